@@ -1,0 +1,106 @@
+#include "core/APICaja.h"
+
+#include "core/Definic.h"
+#include "core/MDataModule.h"
+#include "platform/Equipo.h"
+
+namespace APICaja {
+
+double ObtenerSaldoCaja(int caja) {
+    return MainDataModule->Guardar([&](bd::Transaccion &t) {
+        bd::Fila f = t.procedimiento("OBTENERSALDOCAJA", {{"CAJA", caja}});
+        return f[0].isNull() ? 0.0 : f[0].toDouble();
+    });
+}
+
+QString RegistraCaja(const QString &nombrePC) {
+    return MainDataModule->Guardar([&](bd::Transaccion &t) {
+        bd::Fila f = t.procedimiento("REGISTRACAJA", {{"NOMBREPC", nombrePC}});
+        return f["NCAJA"].toString();
+    });
+}
+
+bool RegistraAjusteCaja(const QString &fecha, const QString &hora, int codOperacion,
+                        double saldo, const QString &responsable, const QString &causa,
+                        const QString &usuario, double iniCaja, double finCaja, int caja) {
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.procedimiento("AJUSTECAJA", {{"FECHA", fecha},
+                                           {"HORA", hora},
+                                           {"CODOPERACION", codOperacion},
+                                           {"SALDO", saldo},
+                                           {"RESPONSABLE", responsable},
+                                           {"CAUSA", causa},
+                                           {"USUARIO", usuario},
+                                           {"INICAJA", iniCaja},
+                                           {"FINCAJA", finCaja},
+                                           {"CAJA", caja}});
+        });
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+ListaCajas ObtenerListaCajas() {
+    ListaCajas lista;
+    try {
+        // Starts afresh so the list reflects what other tills committed.
+        MainDataModule->DefaultTrans.commit();
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            for (const bd::Fila &f : t.consultar("select * from ObtenerInfoCaja")) {
+                auto c = std::make_unique<TEntidadCaja>();
+                c->IdCaja = f["CAJA"].toInt();
+                c->Nombre = f["NOMBRE"].toString();
+                c->NombrePC = f["NOMBREPC"].toString();
+                lista.push_back(std::move(c));
+            }
+        });
+    } catch (...) {
+        lista.clear();
+    }
+    return lista;
+}
+
+namespace {
+std::unique_ptr<TEntidadCaja> buscar(const QString &sql, const QString &valor) {
+    try {
+        MainDataModule->DefaultTrans.commit();
+        return MainDataModule->Guardar([&](bd::Transaccion &t) {
+            auto c = std::make_unique<TEntidadCaja>();
+            if (auto f = t.primera(sql, {valor})) {
+                c->IdCaja = (*f)["CAJA_ID"].toInt();
+                c->Nombre = (*f)["NOMBRE"].toString();
+                c->NombrePC = (*f)["NOMBREPC"].toString();
+            }
+            return c;
+        });
+    } catch (...) {
+        return nullptr;
+    }
+}
+} // namespace
+
+std::unique_ptr<TEntidadCaja> ObtenerCajaPorNombrePC(const QString &nombrePC) {
+    return buscar("select first 1 CAJA_ID, NOMBRE, NOMBREPC from CAJAS where NOMBREPC = ? "
+                  "order by CAJA_ID",
+                  nombrePC);
+}
+
+std::unique_ptr<TEntidadCaja> ObtenerCajaPorNombre(const QString &nombreCaja) {
+    return buscar("select first 1 CAJA_ID, NOMBRE, NOMBREPC from CAJAS where NOMBRE = ? "
+                  "order by CAJA_ID",
+                  nombreCaja);
+}
+
+void LeeNombrePC() { Definic::NombrePC = Equipo::Nombre(); }
+
+void CargaCajaDelPC() {
+    auto c = ObtenerCajaPorNombrePC(Definic::NombrePC.toUpper());
+    if (!c)
+        return;
+    Definic::NombreCaja = c->Nombre;
+    Definic::NumeroCaja = c->IdCaja;
+}
+
+} // namespace APICaja

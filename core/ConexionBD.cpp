@@ -1,0 +1,112 @@
+#include "core/ConexionBD.h"
+
+#include "core/Claves.h"
+#include "core/MDataModule.h"
+#include "core/Rutas.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
+
+#include "ui_TfrmConexionBD.h"
+
+#include <QFileInfo>
+
+namespace {
+bd::ParametrosConexion parametros(const DatosConexion &d) {
+    return ParametrosDesde(d.Servidor, d.Camino, d.Usuario, d.Clave);
+}
+} // namespace
+
+TfrmConexionBD::TfrmConexionBD(QWidget *parent) : TPantalla(parent), ui(new Ui::TfrmConexionBD) {
+    ui->setupUi(this);
+    prepararTeclado(ui->btnCancelar);
+    connect(ui->btnProbar, &QPushButton::clicked, this, &TfrmConexionBD::btnProbarClick);
+    connect(ui->btnAceptar, &QPushButton::clicked, this, &TfrmConexionBD::btnAceptarClick);
+    connect(ui->btnCancelar, &QPushButton::clicked, this, &TfrmConexionBD::btnCancelarClick);
+    for (QLineEdit *e : {ui->EditServidor, ui->EditCamino, ui->EditUsuario, ui->EditClave})
+        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    DatosConexion d = LeerDatosConexion();
+    ui->EditServidor->setText(d.Servidor);
+    ui->EditCamino->setText(d.Camino);
+    ui->EditUsuario->setText(d.Usuario);
+    // The password box stays empty: a stored or default password is never shown.
+}
+
+TfrmConexionBD::~TfrmConexionBD() { delete ui; }
+
+void TfrmConexionBD::PonerServidor(const QString &s) { ui->EditServidor->setText(s); }
+
+DatosConexion TfrmConexionBD::tipeados() const {
+    return {ui->EditServidor->text(), ui->EditCamino->text(), ui->EditUsuario->text(),
+            ui->EditClave->text()};
+}
+
+bool TfrmConexionBD::ProbarConexion() {
+    bd::ParametrosConexion p = parametros(tipeados());
+    // An embedded path that does not exist would be a new empty file: not a working database.
+    if (!p.baseDatos.contains(':') && !QFileInfo::exists(p.baseDatos))
+        return false;
+    return bd::Conexion::probar(p);
+}
+
+bool TfrmConexionBD::ConectarDesdeIni() {
+    DatosConexion d = LeerDatosConexion();
+    bd::ParametrosConexion p = parametros(d);
+    if (!p.baseDatos.contains(':') && !QFileInfo::exists(p.baseDatos))
+        return false;
+    if (!bd::Conexion::probar(p))
+        return false;
+    MainDataModule->TendaroDB.cerrar();
+    MainDataModule->Parametros = p;
+    return true;
+}
+
+DatosConexion TfrmConexionBD::LeerDatosConexion() {
+    ArchivoIni ini(Rutas::ConfigIni());
+    DatosConexion d{ini.leer("ConexionDB", "Servidor"), ini.leer("ConexionDB", "Camino"),
+                    ini.leer("ConexionDB", "Usuario"),
+                    Claves::Transformar(ini.leer("ConexionDB", "Clave"))};
+    return d;
+}
+
+bool TfrmConexionBD::GrabarDatosConexion(const DatosConexion &d) {
+    ArchivoIni ini(Rutas::ConfigIni());
+    bool ok = ini.escribir("ConexionDB", "Servidor", d.Servidor) &&
+              ini.escribir("ConexionDB", "Camino", d.Camino) &&
+              ini.escribir("ConexionDB", "Usuario", d.Usuario) &&
+              ini.escribir("ConexionDB", "Clave", d.Clave);
+    if (!ok)
+        Dialogos::Error(QStringLiteral(
+            "Ocurrio un Error escriebiendo los datos de conexion a la BD. Por favor verifique que "
+            "tiene acceso de escritura en la carpeta de la applicacion"));
+    return ok;
+}
+
+void TfrmConexionBD::btnProbarClick() {
+    if (ProbarConexion())
+        Dialogos::Mensaje(QStringLiteral("Conexión realizada exitosamente."));
+    else
+        Dialogos::Mensaje(QStringLiteral("No se pudó establecer conexión."));
+}
+
+void TfrmConexionBD::btnAceptarClick() {
+    if (!ProbarConexion())
+        return;
+    DatosConexion d = tipeados();
+    // The stored password must come back unchanged through the transform.
+    if (!Claves::EnAlfabeto(d.Clave)) {
+        Dialogos::Mensaje(
+            QStringLiteral("La clave sólo puede contener letras sin acentos y dígitos."));
+        ui->EditClave->setFocus();
+        return;
+    }
+    bd::ParametrosConexion p = parametros(d);
+    d.Clave = Claves::Transformar(d.Clave);
+    if (!GrabarDatosConexion(d))
+        return;
+    MainDataModule->TendaroDB.cerrar();
+    MainDataModule->Parametros = p;
+    Dialogos::Mensaje(QStringLiteral("Los resultados fueron guardados correctamente."));
+    accept();
+}
+
+void TfrmConexionBD::btnCancelarClick() { reject(); }

@@ -1,0 +1,129 @@
+#include "core/Esquema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+// The scripts live in a static library: their resource must be registered by hand.
+static void registrarScripts() { Q_INIT_RESOURCE(schema); }
+
+namespace Esquema {
+
+QStringList Sentencias(const QString &script) {
+    QStringList r;
+    QString term = ";";
+    QString actual;
+    const QStringList lineas = QString(script).replace("\r\n", "\n").split('\n');
+    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    bool enComentario = false;
+    for (const QString &linea : lineas) {
+        QString l;
+        // Drop /* */ and -- comments outside string literals.
+        bool enTexto = false;
+        for (int i = 0; i < linea.size(); ++i) {
+            QChar c = linea[i];
+            if (enComentario) {
+                if (c == '*' && i + 1 < linea.size() && linea[i + 1] == '/') {
+                    enComentario = false;
+                    ++i;
+                }
+                continue;
+            }
+            if (c == '\'')
+                enTexto = !enTexto;
+            if (!enTexto && c == '-' && i + 1 < linea.size() && linea[i + 1] == '-')
+                break;
+            if (!enTexto && c == '/' && i + 1 < linea.size() && linea[i + 1] == '*') {
+                enComentario = true;
+                ++i;
+                continue;
+            }
+            l += c;
+        }
+        auto m = setTerm.match(l);
+        if (m.hasMatch() && actual.trimmed().isEmpty()) {
+            QString nuevo = m.captured(1);
+            // "SET TERM ^ ;" ends with the old terminator.
+            if (nuevo.endsWith(term) && nuevo.size() > term.size())
+                nuevo.chop(term.size());
+            term = nuevo;
+            actual.clear();
+            continue;
+        }
+        actual += l + '\n';
+        QString t = actual.trimmed();
+        if (t.endsWith(term)) {
+            t.chop(term.size());
+            t = t.trimmed();
+            if (!t.isEmpty())
+                r << t;
+            actual.clear();
+        }
+    }
+    if (!actual.trimmed().isEmpty())
+        r << actual.trimmed();
+    return r;
+}
+
+namespace {
+
+QString recurso(const QString &nombre) {
+    registrarScripts();
+    QFile f(":/schema/" + nombre);
+    if (!f.open(QIODevice::ReadOnly))
+        throw bd::Error(QStringLiteral("Falta el script %1").arg(nombre));
+    return QString::fromUtf8(f.readAll());
+}
+
+void correr(bd::Conexion &c, const QString &script) {
+    bd::Transaccion t(c);
+    static const QRegularExpression ddl(
+        QStringLiteral("^(CREATE|ALTER|RECREATE|DROP|DECLARE|GRANT|COMMENT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &s : Sentencias(script)) {
+        if (s.compare("COMMIT", Qt::CaseInsensitive) == 0 ||
+            s.compare("COMMIT WORK", Qt::CaseInsensitive) == 0) {
+            t.commit();
+            continue;
+        }
+        bd::Sentencia st(t, s);
+        st.ejecutar();
+        // New objects must be committed before rows use them.
+        if (ddl.match(s).hasMatch())
+            t.commit();
+    }
+    t.commit();
+}
+
+} // namespace
+
+void Cargar(bd::Conexion &c) {
+    correr(c, recurso("01_tablas.sql"));
+    correr(c, recurso("02_procedimientos.sql"));
+    correr(c, recurso("03_semilla.sql"));
+}
+
+void Sembrar(bd::Conexion &c) { correr(c, recurso("03_semilla.sql")); }
+
+void CrearBase(const bd::ParametrosConexion &p) {
+    bd::Conexion c;
+    c.crear(p);
+    try {
+        Cargar(c);
+    } catch (...) {
+        c.cerrar();
+        // A half-made embedded file would look like a database next time: remove it.
+        if (!p.baseDatos.contains(':') && QFileInfo::exists(p.baseDatos))
+            QFile::remove(p.baseDatos);
+        throw;
+    }
+}
+
+bool Existe(const bd::ParametrosConexion &p) {
+    if (!p.baseDatos.contains(':'))
+        return QFileInfo::exists(p.baseDatos);
+    return bd::Conexion::probar(p);
+}
+
+} // namespace Esquema

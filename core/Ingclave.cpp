@@ -1,0 +1,107 @@
+#include "core/Ingclave.h"
+
+#include "core/Claves.h"
+#include "core/Iniciolb.h"
+#include "core/MDataModule.h"
+#include "core/Rutas.h"
+#include "platform/Dialogos.h"
+
+#include "ui_TIngresoClave.h"
+
+using namespace Iniciolb;
+
+TIngresoClave *IngresoClave = nullptr;
+
+TIngresoClave::TIngresoClave(QWidget *parent) : TPantalla(parent), ui(new Ui::TIngresoClave) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    prepararTeclado(ui->Cancelar);
+    QPixmap p;
+    if (p.load(Rutas::En(Rutas::Utilitarios(), "Ini2.bmp")))
+        ui->Imagen->setPixmap(p);
+    IngresoValido = false;
+    IntentosFallidos = 0;
+    connect(ui->User, &QLineEdit::returnPressed, this, &TIngresoClave::UserReturn);
+    connect(ui->Password, &QLineEdit::returnPressed, this, &TIngresoClave::Validar);
+    connect(ui->OK, &QPushButton::clicked, this, &TIngresoClave::Validar);
+    connect(ui->Cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TIngresoClave::~TIngresoClave() { delete ui; }
+
+void TIngresoClave::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    ui->Password->clear();
+    ui->User->setFocus();
+    if (ModoPrimerIngreso)
+        IngresoValido = false;
+}
+
+void TIngresoClave::PonerUsuario(const QString &usuario) { ui->User->setText(usuario); }
+
+void TIngresoClave::UserReturn() {
+    if (ui->User->text().isEmpty()) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar un Usuario para entrar al Sistema."));
+        return;
+    }
+    ui->Password->setFocus();
+}
+
+void TIngresoClave::intentoFallido() {
+    bool cerrar = IntentosFallidos == 2;
+    ++IntentosFallidos;
+    if (cerrar)
+        reject();
+}
+
+void TIngresoClave::Validar() {
+    const QString usuario = ui->User->text();
+    if (usuario.isEmpty()) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar un Usuario para entrar al Sistema."));
+        ui->Password->clear();
+        ui->User->setFocus();
+        return;
+    }
+    std::optional<bd::Fila> fila;
+    try {
+        fila = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            return t.primera("select USUARIO, PASSWORD, PRIVILEGIO from USUARIOS "
+                             "where USUARIO = ? and coalesce(ESTADO, 0) <> 1",
+                             {usuario});
+        });
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return;
+    }
+    if (!fila) {
+        Dialogos::Mensaje(QStringLiteral("Usuario no registrado en el Sistema."));
+        intentoFallido();
+        if (isVisible()) {
+            ui->Password->clear();
+            ui->User->selectAll();
+            ui->User->setFocus();
+        }
+        return;
+    }
+    if (!Claves::Verificar(ui->Password->text(), (*fila)["PASSWORD"].toString())) {
+        Dialogos::Mensaje(QStringLiteral("Password Inválido."));
+        intentoFallido();
+        if (isVisible()) {
+            ui->Password->clear();
+            ui->User->setFocus();
+        }
+        return;
+    }
+    int nivel = (*fila)["PRIVILEGIO"].toInt();
+    if (ModoPrimerIngreso) {
+        ModoPrimerIngreso = false;
+        IngresoValido = true;
+        UsuarioActual = usuario;
+        PrivilegioActual = nivel;
+    } else {
+        OtroUsuarioValidado = true;
+        UsuarioAutoriza = usuario;
+        PrivilegioAutoriza = nivel;
+    }
+    accept();
+}

@@ -1,0 +1,296 @@
+#include "core/Iniciolb.h"
+
+#include "core/Definic.h"
+#include "core/Ingclave.h"
+#include "core/MDataModule.h"
+#include "core/PrimerOperador.h"
+#include "core/Rutas.h"
+#include "core/Varios.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
+#include "platform/Pantallas.h"
+
+#include "ui_TInicio.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QMenu>
+
+using namespace Iniciolb;
+using namespace Definic;
+
+TInicio *Inicio = nullptr;
+
+TInicio::TInicio(QWidget *parent) : TPantalla(parent), ui(new Ui::TInicio) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    prepararTeclado(ui->Cancelar);
+    menuImagen = new QMenu(this);
+    CambiarImagen1 = menuImagen->addAction(QStringLiteral("Cambiar Imagen"));
+    AutoAjustar1 = menuImagen->addAction(QStringLiteral("Ajustar Imagen"));
+    AutoAjustar1->setCheckable(true);
+    connect(ui->Image1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { menuImagen->popup(ui->Image1->mapToGlobal(p)); });
+    connect(CambiarImagen1, &QAction::triggered, this, &TInicio::CambiarImagen1Click);
+    connect(AutoAjustar1, &QAction::triggered, this, &TInicio::AutoAjustar1Click);
+    connect(ui->OK, &QPushButton::clicked, this, &TInicio::OKClick);
+    connect(ui->Cancelar, &QPushButton::clicked, this, &TInicio::CancelarClick);
+}
+
+TInicio::~TInicio() { delete ui; }
+
+void TInicio::FormCreate() {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Chile));
+    try {
+        MainDataModule->Guardar([](bd::Transaccion &t) {
+            t.ejecutar("delete from TMPVENTA where CAJA = ?", {NombreCaja});
+        });
+        ActualizaVarios();
+        LeerConfiguracion();
+    } catch (const ErrorConversion &e) {
+        Dialogos::Error(e.mensaje());
+    } catch (const bd::Error &e) {
+        Dialogos::Error(e.mensaje());
+    }
+}
+
+namespace {
+bool existeFuente(const QString &nombre) {
+    return !nombre.isEmpty() && QFileInfo(Rutas::En(Rutas::Utilitarios(), nombre)).isFile();
+}
+} // namespace
+
+void TInicio::ActualizaVarios() {
+    QVector<FilaVarios> filas;
+    QStringList archivosFuente;
+    QString impresora;
+    bool hayImpresora = false;
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        for (const bd::Fila &f : t.consultar("select ITEM, VALOR, TIPOITEM from VARIOS"))
+            filas.push_back({f[0].toString(), f[1], f[2].toInt()});
+        for (const bd::Fila &f :
+             t.consultar("select ITEM from VARIOS where TIPOITEM >= 100 group by ITEM"))
+            archivosFuente << f[0].toString();
+        if (auto f = t.primera("select VALORTEXTO from VARIOSCORRE where ITEM = 1 and CAJA = ?",
+                               {NombreCaja})) {
+            hayImpresora = true;
+            impresora = (*f)[0].toString();
+        }
+    });
+    Varios::Aplicar(filas, existeFuente);
+    // Font files are available to the program while it runs; failures are ignored.
+    QuitarFuentes();
+    for (const QString &a : archivosFuente) {
+        if (!existeFuente(a))
+            continue;
+        int id = QFontDatabase::addApplicationFont(Rutas::En(Rutas::Utilitarios(), a));
+        if (id >= 0)
+            fuentesRegistradas_ << id;
+    }
+    if (hayImpresora)
+        ImpresoraCorrelativo = impresora;
+}
+
+void TInicio::QuitarFuentes() {
+    for (int id : fuentesRegistradas_)
+        QFontDatabase::removeApplicationFont(id);
+    fuentesRegistradas_.clear();
+}
+
+void TInicio::LeerConfiguracion() {
+    ArchivoConfig = Rutas::ConfigIni();
+    ArchivoIni ini(ArchivoConfig);
+    auto leer = [&](const char *clave) { return ini.leer("Imagen", clave); };
+    QString path = leer("Path");
+    QString strech = leer("Strech");
+    QString tres = leer("TresVtas"), pactual = leer("Pactual"), porce = leer("Porce");
+    QString imp = leer("Imp"), graba = leer("GrabaBol"), valor = leer("Valor");
+    TituloVentana = leer("Titulo");
+    QString copias = leer("Copias2");
+    RutaLogoBoleta = leer("ImagenBoleta");
+    DirAuxiliar = leer("ValProd");
+    DirExportacion = leer("DropBox");
+    SegundaImpresora = leer("Impresora2");
+    ProductoDefecto = leer("ProDefecto");
+    if (copias.isEmpty()) {
+        CopiasImpresora2 = 1;
+    } else {
+        bool ok = false;
+        int n = copias.trimmed().toInt(&ok);
+        if (!ok)
+            throw ErrorConversion(QStringLiteral("'%1' no es un número entero válido").arg(copias));
+        CopiasImpresora2 = n;
+    }
+    QString nota = leer("NotaVenta"), ingNota = leer("IngNotaVenta");
+    if (DirAuxiliar.isEmpty())
+        DirAuxiliar = Rutas::AuxiliarPorDefecto();
+    cargarImagenes(strech != "N", path);
+    TresVentas = tres == "S";
+    DeudaPrecioActual = pactual == "S";
+    DescuentoPorcentaje = porce == "S";
+    ImprimeBoleta = imp == "S";
+    GrabaBoleta = graba == "S";
+    VentasPorValor = valor == "S";
+    TerminalNotaVenta = nota == "S";
+    CajaNotaVenta = ingNota == "S";
+}
+
+void TInicio::cargarImagenes(bool estirar, const QString &camino) {
+    // Pictures are cosmetic: a missing or broken file leaves the picture empty.
+    ui->Image1->setScaledContents(estirar);
+    AutoAjustar1->setChecked(estirar);
+    QPixmap p;
+    if (!camino.isEmpty() && p.load(camino))
+        ui->Image1->setPixmap(p);
+    QPixmap i;
+    if (i.load(Rutas::En(Rutas::Utilitarios(), "Ini1.bmp")))
+        ui->Image3->setPixmap(i);
+}
+
+void TInicio::CambiarImagen1Click() {
+    QString archivo = QFileDialog::getOpenFileName(this, QString(), Rutas::CarpetaImagenes(),
+                                                   QStringLiteral("BMP (*.bmp)"));
+    if (archivo.isEmpty())
+        return;
+    QPixmap p;
+    if (p.load(archivo))
+        ui->Image1->setPixmap(p);
+    ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Path", archivo);
+}
+
+void TInicio::AutoAjustar1Click() {
+    bool estirar = AutoAjustar1->isChecked();
+    ui->Image1->setScaledContents(estirar);
+    ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Strech", estirar ? "S" : "N");
+}
+
+void TInicio::OKClick() {
+    if (PrimeraEntrada) {
+        PrimeraEntrada = false;
+        try {
+            for (const char *tabla : {"TMPVENTA", "TMPVENT2", "TMPVENT3"})
+                MainDataModule->Guardar([&](bd::Transaccion &t) {
+                    t.ejecutar(QStringLiteral("delete from %1 where CAJA = ?").arg(tabla),
+                               {NombreCaja});
+                });
+        } catch (...) {
+            Dialogos::Error(QStringLiteral("Programa en Ejecución. Imposible Abrir."));
+            close();
+            return;
+        }
+    }
+    // A new shop has no operator yet: its first SuperAdmin is created before the login.
+    if (!TPrimerOperador::HayOperadores()) {
+        TPrimerOperador primero(this);
+        if (Pantallas::MostrarModal(&primero) != QDialog::Accepted)
+            return;
+    }
+    hide();
+    ModoPrimerIngreso = true;
+    Pantallas::MostrarModal(IngresoClave);
+    if (IngresoValido) {
+        AbrirMenuPrincipal();
+        show();
+    } else {
+        close();
+    }
+}
+
+void TInicio::CancelarClick() { close(); }
+
+void TInicio::closeEvent(QCloseEvent *e) {
+    TPantalla::closeEvent(e);
+    emit Cerrada();
+}
+
+void TInicio::Verifica_Privilegios(int nivel, bool &autorizado) {
+    autorizado = false;
+    if (PrivilegioActual >= nivel) {
+        autorizado = true;
+        UsuarioResponsable = UsuarioActual;
+        return;
+    }
+    Dialogos::Mensaje(QStringLiteral("Usuario Sin Privilegio para esta Operación."));
+    if (!Dialogos::Pregunta(QStringLiteral("Desea Ingresar Otro Usuario para esta Operación?")))
+        return;
+    OtroUsuarioValidado = false;
+    Pantallas::MostrarModal(IngresoClave);
+    if (!OtroUsuarioValidado)
+        return;
+    if (PrivilegioAutoriza < nivel) {
+        Dialogos::Mensaje(QStringLiteral("Usuario sin privilegio para esta operación."));
+        return;
+    }
+    autorizado = true;
+    UsuarioResponsable = UsuarioAutoriza;
+}
+
+void TInicio::Verifica_Persona(bool &autorizado) {
+    autorizado = false;
+    OtroUsuarioValidado = false;
+    QString esperado = VerificandoResponsable ? UsuarioResponsable : UsuarioActual;
+    IngresoClave->PonerUsuario(esperado);
+    Pantallas::MostrarModal(IngresoClave);
+    if (!OtroUsuarioValidado) {
+        Dialogos::Mensaje(QStringLiteral("Imposible realizar operación sin clave actual."));
+        return;
+    }
+    if (UsuarioAutoriza != esperado) {
+        Dialogos::Mensaje(
+            QStringLiteral("Imposible realizar operación sin clave de usuario actual."));
+        return;
+    }
+    autorizado = true;
+}
+
+void TInicio::Verifica_Limpieza(int nivel, bool &autorizado) {
+    autorizado = false;
+    bool responsableCalifica = false;
+    if (!UsuarioResponsable.isEmpty()) {
+        try {
+            QVariant p = MainDataModule->Guardar([](bd::Transaccion &t) {
+                return t.escalar("select PRIVILEGIO from USUARIOS where USUARIO = ?",
+                                 {UsuarioResponsable});
+            });
+            responsableCalifica = !p.isNull() && p.toInt() == nivel;
+        } catch (const bd::Error &) {
+            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+            return;
+        }
+    }
+    if (PrivilegioActual == nivel || responsableCalifica) {
+        Dialogos::Advertencia(
+            QStringLiteral("Por favor reingrese su password para verficar su identidad."));
+        VerificandoResponsable = true;
+        Verifica_Persona(autorizado);
+        VerificandoResponsable = false;
+        return;
+    }
+    Dialogos::Mensaje(QStringLiteral("Usuario sin Privilegio para esta Operación."));
+    if (!Dialogos::Pregunta(QStringLiteral("Desea Ingresar Otro Usuario para esta Operación?")))
+        return;
+    OtroUsuarioValidado = false;
+    Pantallas::MostrarModal(IngresoClave);
+    if (!OtroUsuarioValidado)
+        return;
+    if (PrivilegioAutoriza < nivel) {
+        Dialogos::Mensaje(QStringLiteral("Usuario sin privilegio para esta operación."));
+        return;
+    }
+    autorizado = true;
+    UsuarioResponsable = UsuarioAutoriza;
+}
+
+void TInicio::ValidaRut(long long cuerpo, QString &digito) {
+    long long suma = 0;
+    int peso = 2;
+    while (cuerpo != 0) {
+        suma += (cuerpo % 10) * peso;
+        cuerpo /= 10;
+        peso = peso == 7 ? 2 : peso + 1;
+    }
+    int d = 11 - static_cast<int>(suma % 11);
+    digito = d == 10 ? QStringLiteral("K") : d == 11 ? QStringLiteral("0") : QString::number(d);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The start form TInicio: start-up screen, settings loading and the access checks that every
+// screen calls.
+
+#include "core/Pantalla.h"
+
+#include <QString>
+
+namespace Ui {
+class TInicio;
+}
+class QMenu;
+class QAction;
+
+// Login state shared by every screen.
+namespace Iniciolb {
+inline QString UsuarioActual;
+inline int PrivilegioActual = 0;
+inline QString UsuarioAutoriza;
+inline int PrivilegioAutoriza = 0;
+inline bool OtroUsuarioValidado = false;
+inline QString UsuarioResponsable;
+inline bool Autorizado = false;
+inline bool ModoPrimerIngreso = false;
+inline bool IngresoValido = false;
+inline bool VerificandoResponsable = false;
+} // namespace Iniciolb
+
+class TInicio : public TPantalla {
+    Q_OBJECT
+public:
+    explicit TInicio(QWidget *parent = nullptr);
+    ~TInicio() override;
+
+    // Per-computer switches from Config.Ini [Imagen].
+    bool TresVentas = false;
+    bool DeudaPrecioActual = false;
+    bool DescuentoPorcentaje = false;
+    bool ImprimeBoleta = false;
+    bool GrabaBoleta = false;
+
+    bool PrimeraEntrada = true;
+
+    void FormCreate();
+    // Loads the shop settings from VARIOS and VARIOSCORRE. Throws ErrorConversion or bd::Error.
+    void ActualizaVarios();
+    // Reads Config.Ini [Imagen]. Throws ErrorConversion on a bad Copias2.
+    void LeerConfiguracion();
+
+    void Verifica_Privilegios(int nivel, bool &autorizado);
+    void Verifica_Persona(bool &autorizado);
+    void Verifica_Limpieza(int nivel, bool &autorizado);
+    // Modulus-11 check digit of a RUT body: "0".."9" or "K".
+    static void ValidaRut(long long cuerpo, QString &digito);
+
+    void OKClick();
+    void CancelarClick();
+    void CambiarImagen1Click();
+    void AutoAjustar1Click();
+
+    // Font files registered at load; removed at exit.
+    void QuitarFuentes();
+
+signals:
+    // The start form closed: the program ends.
+    void Cerrada();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void cargarImagenes(bool estirar, const QString &camino);
+    Ui::TInicio *ui;
+    QMenu *menuImagen;
+    QAction *CambiarImagen1;
+    QAction *AutoAjustar1;
+    QList<int> fuentesRegistradas_;
+};
+
+extern TInicio *Inicio;
+
+// Shows the main menu modally (after a successful login).
+void AbrirMenuPrincipal();
+
+// Shown in place of a screen that this version does not have yet.
+inline const char *const OpcionNoDisponible = "Opción no disponible en esta versión.";

@@ -1,0 +1,22 @@
+#pragma once
+// Keyboard habits every screen shares: Enter never presses a default button behind the
+// operator's back, a focused button acts on Enter, Esc presses the screen's cancel button.
+
+#include <QDialog>
+#include <QPointer>
+
+class QAbstractButton;
+
+class TPantalla : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPantalla(QWidget *parent = nullptr);
+
+protected:
+    // Call after the form is built: turns default buttons off and names the cancel button.
+    void prepararTeclado(QAbstractButton *cancelar);
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    QPointer<QAbstractButton> cancelar_;
+};

@@ -1,0 +1,71 @@
+#include "core/PrimerOperador.h"
+
+#include "core/Claves.h"
+#include "core/MDataModule.h"
+#include "platform/Dialogos.h"
+
+#include "ui_TPrimerOperador.h"
+
+TPrimerOperador::TPrimerOperador(QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TPrimerOperador) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Cancelar);
+    connect(ui->User, &QLineEdit::returnPressed, this, [this] { ui->Password->setFocus(); });
+    connect(ui->Password, &QLineEdit::returnPressed, this, [this] { ui->Password2->setFocus(); });
+    connect(ui->Password2, &QLineEdit::returnPressed, this, &TPrimerOperador::OKClick);
+    connect(ui->OK, &QPushButton::clicked, this, &TPrimerOperador::OKClick);
+    connect(ui->Cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TPrimerOperador::~TPrimerOperador() { delete ui; }
+
+bool TPrimerOperador::HayOperadores() {
+    try {
+        return MainDataModule->Guardar([](bd::Transaccion &t) {
+            return !t.escalar("select first 1 1 from USUARIOS").isNull();
+        });
+    } catch (const bd::Error &) {
+        return true; // the login dialog then reports the trouble
+    }
+}
+
+void TPrimerOperador::OKClick() {
+    const QString usuario = ui->User->text().trimmed();
+    if (usuario.isEmpty()) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar un Usuario para entrar al Sistema."));
+        ui->User->setFocus();
+        return;
+    }
+    if (ui->Password->text().isEmpty()) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar una Clave."));
+        ui->Password->setFocus();
+        return;
+    }
+    if (ui->Password->text() != ui->Password2->text()) {
+        Dialogos::Mensaje(QStringLiteral("Las claves no coinciden."));
+        ui->Password->clear();
+        ui->Password2->clear();
+        ui->Password->setFocus();
+        return;
+    }
+    QString hash = Claves::Hash(ui->Password->text());
+    if (hash.isEmpty()) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return;
+    }
+    try {
+        int filas = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            // Only while the table is still empty: another till may have been first.
+            return t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) "
+                              "select ?, ?, 3, 0 from RDB$DATABASE "
+                              "where not exists (select 1 from USUARIOS)",
+                              {usuario, hash});
+        });
+        if (filas == 0)
+            Dialogos::Mensaje(QStringLiteral("Ya existe un operador registrado en el Sistema."));
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,52 @@
+#include "core/Redondeo.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace {
+
+double parEscalado(double x, double escala) {
+    // Scale through a decimal text so 0.125 * 100 does not drift before the tie test.
+    double y = std::stod(QString::number(x * escala, 'g', 15).toStdString());
+    double piso = std::floor(y);
+    double resto = y - piso;
+    if (resto > 0.5)
+        return (piso + 1) / escala;
+    if (resto < 0.5)
+        return piso / escala;
+    return (std::fmod(piso, 2.0) == 0 ? piso : piso + 1) / escala;
+}
+
+} // namespace
+
+namespace Redondeo {
+
+double Pesos(double x) { return parEscalado(x, 1); }
+double DosDecimales(double x) { return parEscalado(x, 100); }
+int Entero(double x) { return static_cast<int>(Pesos(x)); }
+
+QString Formato(double x, int decimales) {
+    double escala = std::pow(10.0, decimales);
+    double y = std::stod(QString::number(std::fabs(x) * escala, 'g', 15).toStdString());
+    double r = std::floor(y + 0.5) / escala;
+    if (x < 0 && r != 0)
+        r = -r;
+    return QString::number(r, 'f', decimales);
+}
+
+double Cantidad(double x) {
+    double y = std::stod(QString::number(std::fabs(x) * 1000, 'g', 15).toStdString());
+    double r = std::floor(y + 0.5) / 1000;
+    return x < 0 ? -r : r;
+}
+
+double Caja(double total) {
+    double t = Pesos(total);
+    double decenas = std::floor(t / 10) * 10;
+    double digito = t - decenas;
+    if (digito == 0)
+        return t;
+    return digito <= 5 ? decenas : decenas + 10;
+}
+
+} // namespace Redondeo

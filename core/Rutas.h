@@ -1,0 +1,46 @@
+#pragma once
+// Every path of the installation, under one data root (MORVANTA_HOME, default ~/Morvanta).
+// No other code joins path literals.
+
+#include <QString>
+
+namespace Rutas {
+
+QString Raiz();
+// Tests and several tills on one machine point the program at another root.
+void fijarRaiz(const QString &raiz);
+
+QString ConfigIni();          // <root>/Config.Ini
+QString CarpetaBaseFb();      // <root>/databasefb
+QString BaseDatos();          // <root>/databasefb/tendaro.fdb
+QString CarpetaParadox();     // <root>/database
+QString CarpetaInformes();    // <root>/rpt
+QString CarpetaPromocion();   // <root>/imagenes/promocion
+QString CarpetaLocales();     // <root>/imagenes/locales
+QString CarpetaImagenes();    // <root>/imagenes
+QString Utilitarios();        // <root>/utilitarios
+QString Respaldos();          // <root>/utilitarios/respaldos
+QString Sonidos();            // <root>/sounds
+QString CarpetaSql();         // <root>/sql
+QString CarpetaFiscal();      // <root>/fiscal
+QString CarpetaBloqueos();    // <root>/lock (embedded engine lock files)
+QString ArchivoUnaCopia();    // <root>/morvanta.lock
+QString PdoxUsrsNet();        // <root>/PDOXUSRS.NET
+QString LogProductos();       // <root>/LogProductos.txt
+QString AuxiliarPorDefecto(); // <root>/utilitarios/Nueva
+
+// A file inside one of the folders above.
+QString En(const QString &carpeta, const QString &nombre);
+
+// Updater: the running copy and a new copy delivered into the promotions folder.
+QString Actualizador();
+QString ActualizadorNuevo();
+QString FirmaActualizadorNuevo();
+
+// Creates the data root and its folders when missing; copies the installation files.
+bool CrearRaiz(QString *error = nullptr);
+// Folder of the installation files shipped with the program.
+QString CarpetaInstalacion();
+void fijarCarpetaInstalacion(const QString &c);
+
+} // namespace Rutas

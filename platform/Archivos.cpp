@@ -1,0 +1,51 @@
+#include "platform/Archivos.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace archivos {
+
+bool escribirAtomico(const QString &camino, const QByteArray &datos, int modo) {
+    QByteArray destino = QFile::encodeName(camino);
+    QByteArray temp = destino + ".tmp" + QByteArray::number(getpid());
+    int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, modo);
+    if (fd < 0)
+        return false;
+    fchmod(fd, modo);
+    const char *p = datos.constData();
+    qsizetype resta = datos.size();
+    while (resta > 0) {
+        ssize_t n = ::write(fd, p, resta);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(temp.constData());
+            return false;
+        }
+        p += n;
+        resta -= n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    if (::rename(temp.constData(), destino.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+bool copiar(const QString &origen, const QString &destino) {
+    QFile f(origen);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray datos = f.readAll();
+    int modo = QFileInfo(origen).isExecutable() ? 0755 : 0644;
+    return escribirAtomico(destino, datos, modo);
+}
+
+} // namespace archivos

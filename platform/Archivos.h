@@ -1,0 +1,12 @@
+#pragma once
+// File operations the system relies on: atomic writes and plain copies.
+
+#include <QByteArray>
+#include <QString>
+
+namespace archivos {
+// Writes to a temporary file, flushes it to disk and renames it over `camino`.
+bool escribirAtomico(const QString &camino, const QByteArray &datos, int modo = 0644);
+// Copies a file, replacing the target; false when the copy fails.
+bool copiar(const QString &origen, const QString &destino);
+} // namespace archivos

@@ -1,0 +1,762 @@
+#include "platform/BaseDatos.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+using namespace Firebird;
+
+namespace bd {
+
+namespace {
+
+IMaster *master() {
+    static IMaster *m = fb_get_master_interface();
+    return m;
+}
+
+QString textoEstado(IStatus *st) {
+    char buf[2048];
+    master()->getUtilInterface()->formatStatus(buf, sizeof buf, st);
+    return QString::fromUtf8(buf).trimmed();
+}
+
+[[noreturn]] void lanzar(IStatus *st) {
+    const intptr_t *v = st->getErrors();
+    long gds = 0;
+    for (int i = 0; v[i] != isc_arg_end; i += 2) {
+        if (v[i] == isc_arg_gds && gds == 0 && v[i + 1] != isc_random)
+            gds = static_cast<long>(v[i + 1]);
+        if (v[i] == isc_arg_gds && (v[i + 1] == isc_update_conflict || v[i + 1] == isc_deadlock ||
+                                    v[i + 1] == isc_lock_conflict || v[i + 1] == isc_lock_timeout ||
+                                    v[i + 1] == isc_unique_key_violation ||
+                                    v[i + 1] == isc_no_dup)) {
+            gds = static_cast<long>(v[i + 1]);
+            break;
+        }
+    }
+    int sqlcode = isc_sqlcode(v);
+    throw Error(textoEstado(st), gds, sqlcode);
+}
+
+// Wraps one call so a failure becomes bd::Error with the engine's text.
+template <typename F> auto llamar(F &&f) {
+    IStatus *st = master()->getStatus();
+    CheckStatusWrapper w(st);
+    struct Liberar {
+        IStatus *s;
+        ~Liberar() { s->dispose(); }
+    } lib{st};
+    auto hecho = [&](auto r) {
+        if (w.getState() & IStatus::STATE_ERRORS)
+            lanzar(st);
+        return r;
+    };
+    if constexpr (std::is_void_v<decltype(f(&w))>) {
+        f(&w);
+        if (w.getState() & IStatus::STATE_ERRORS)
+            lanzar(st);
+    } else {
+        return hecho(f(&w));
+    }
+}
+
+std::vector<unsigned char> dpb(const ParametrosConexion &p, bool crear) {
+    IXpbBuilder *b = llamar([&](CheckStatusWrapper *w) {
+        return master()->getUtilInterface()->getXpbBuilder(w, IXpbBuilder::DPB, nullptr, 0);
+    });
+    llamar([&](CheckStatusWrapper *w) {
+        b->insertString(w, isc_dpb_user_name, p.usuario.toUtf8().constData());
+        if (!p.clave.isEmpty())
+            b->insertString(w, isc_dpb_password, p.clave.toUtf8().constData());
+        b->insertString(w, isc_dpb_lc_ctype, "UTF8");
+        if (crear) {
+            b->insertString(w, isc_dpb_set_db_charset, "UTF8");
+            b->insertInt(w, isc_dpb_sql_dialect, 3);
+            b->insertInt(w, isc_dpb_page_size, 8192);
+        }
+    });
+    const unsigned char *buf = llamar([&](CheckStatusWrapper *w) { return b->getBuffer(w); });
+    unsigned len = llamar([&](CheckStatusWrapper *w) { return b->getBufferLength(w); });
+    std::vector<unsigned char> r(buf, buf + len);
+    b->dispose();
+    return r;
+}
+
+IAttachment *conectar(const ParametrosConexion &p, bool crear) {
+    auto d = dpb(p, crear);
+    IProvider *prov = master()->getDispatcher();
+    QByteArray nombre = p.baseDatos.toUtf8();
+    IAttachment *a = nullptr;
+    try {
+        a = llamar([&](CheckStatusWrapper *w) {
+            return crear ? prov->createDatabase(w, nombre.constData(), d.size(), d.data())
+                         : prov->attachDatabase(w, nombre.constData(), d.size(), d.data());
+        });
+    } catch (...) {
+        prov->release();
+        throw;
+    }
+    prov->release();
+    return a;
+}
+
+} // namespace
+
+Error::Error(const QString &mensaje, long gdscode, int sqlcode)
+    : std::runtime_error(mensaje.toStdString()), gdscode_(gdscode), sqlcode_(sqlcode) {}
+
+bool Error::esConflicto() const {
+    return gdscode_ == isc_update_conflict || gdscode_ == isc_deadlock ||
+           gdscode_ == isc_lock_conflict || gdscode_ == isc_lock_timeout;
+}
+
+bool Error::esClaveDuplicada() const {
+    return gdscode_ == isc_unique_key_violation || gdscode_ == isc_no_dup;
+}
+
+// ---- Fila
+
+Fila::Fila(std::shared_ptr<const QStringList> nombres, QVector<QVariant> valores)
+    : nombres_(std::move(nombres)), valores_(std::move(valores)) {}
+
+int Fila::indice(const QString &nombre) const {
+    if (!nombres_)
+        return -1;
+    for (int i = 0; i < nombres_->size(); ++i)
+        if (nombres_->at(i).compare(nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QVariant &Fila::operator[](const QString &nombre) const {
+    int i = indice(nombre);
+    if (i < 0)
+        throw Error(QStringLiteral("Columna desconocida: %1").arg(nombre));
+    return valores_.at(i);
+}
+
+// ---- Conexion
+
+Conexion::Conexion() = default;
+
+Conexion::~Conexion() {
+    try {
+        cerrar();
+    } catch (...) {
+    }
+}
+
+void Conexion::abrir(const ParametrosConexion &p) {
+    cerrar();
+    att_ = conectar(p, false);
+    params_ = p;
+}
+
+void Conexion::crear(const ParametrosConexion &p) {
+    cerrar();
+    att_ = conectar(p, true);
+    params_ = p;
+}
+
+bool Conexion::probar(const ParametrosConexion &p, QString *error) {
+    try {
+        IAttachment *a = conectar(p, false);
+        llamar([&](CheckStatusWrapper *w) { a->detach(w); });
+        return true;
+    } catch (const Error &e) {
+        if (error)
+            *error = e.mensaje();
+        return false;
+    }
+}
+
+void Conexion::liberarSentencias() {
+    for (auto &[sql, s] : cache_) {
+        IStatus *st = master()->getStatus();
+        CheckStatusWrapper w(st);
+        s->free(&w);
+        st->dispose();
+    }
+    cache_.clear();
+}
+
+void Conexion::cerrar() {
+    if (!att_)
+        return;
+    liberarSentencias();
+    IStatus *st = master()->getStatus();
+    CheckStatusWrapper w(st);
+    att_->detach(&w);
+    if (w.getState() & IStatus::STATE_ERRORS) {
+        att_->release();
+    }
+    st->dispose();
+    att_ = nullptr;
+}
+
+IStatement *Conexion::preparada(ITransaction *tra, const QString &sql) {
+    if (!att_)
+        throw Error(QStringLiteral("No hay conexión con la base de datos."));
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return it->second;
+    QByteArray texto = sql.toUtf8();
+    IStatement *s = llamar([&](CheckStatusWrapper *w) {
+        return att_->prepare(w, tra, 0, texto.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    });
+    // Keep the ordinary statements; DDL and one-offs are not worth holding.
+    if (cache_.size() < 500)
+        cache_.emplace(sql, s);
+    return s;
+}
+
+// ---- Transaccion
+
+Transaccion::Transaccion(Conexion &c) : con_(c), op_() {}
+Transaccion::Transaccion(Conexion &c, Opciones o) : con_(c), op_(o) {}
+
+Transaccion::~Transaccion() {
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Transaccion::iniciar() {
+    if (tra_)
+        return;
+    if (!con_.abierta())
+        throw Error(QStringLiteral("No hay conexión con la base de datos."));
+    IXpbBuilder *b = llamar([&](CheckStatusWrapper *w) {
+        return master()->getUtilInterface()->getXpbBuilder(w, IXpbBuilder::TPB, nullptr, 0);
+    });
+    llamar([&](CheckStatusWrapper *w) {
+        b->insertTag(w, op_.soloLectura ? isc_tpb_read : isc_tpb_write);
+        b->insertTag(w, isc_tpb_read_committed);
+        b->insertTag(w, isc_tpb_rec_version);
+        if (op_.espera) {
+            b->insertTag(w, isc_tpb_wait);
+            if (op_.tiempoBloqueo > 0)
+                b->insertInt(w, isc_tpb_lock_timeout, op_.tiempoBloqueo);
+        } else {
+            b->insertTag(w, isc_tpb_nowait);
+        }
+    });
+    const unsigned char *buf = llamar([&](CheckStatusWrapper *w) { return b->getBuffer(w); });
+    unsigned len = llamar([&](CheckStatusWrapper *w) { return b->getBufferLength(w); });
+    try {
+        tra_ = llamar([&](CheckStatusWrapper *w) {
+            return con_.attachment()->startTransaction(w, len, buf);
+        });
+    } catch (...) {
+        b->dispose();
+        throw;
+    }
+    b->dispose();
+}
+
+void Transaccion::commit() {
+    if (!tra_)
+        return;
+    llamar([&](CheckStatusWrapper *w) { tra_->commit(w); });
+    tra_ = nullptr;
+}
+
+void Transaccion::rollback() {
+    if (!tra_)
+        return;
+    ITransaction *t = tra_;
+    tra_ = nullptr;
+    IStatus *st = master()->getStatus();
+    CheckStatusWrapper w(st);
+    t->rollback(&w);
+    if (w.getState() & IStatus::STATE_ERRORS)
+        t->release();
+    st->dispose();
+}
+
+QVector<Fila> Transaccion::consultar(const QString &sql, const QVector<QVariant> &params) {
+    Sentencia s(*this, sql);
+    s.ejecutar(params);
+    QVector<Fila> r;
+    while (s.siguiente())
+        r.push_back(s.fila());
+    return r;
+}
+
+std::optional<Fila> Transaccion::primera(const QString &sql, const QVector<QVariant> &params) {
+    Sentencia s(*this, sql);
+    s.ejecutar(params);
+    if (s.siguiente())
+        return s.fila();
+    return std::nullopt;
+}
+
+QVariant Transaccion::escalar(const QString &sql, const QVector<QVariant> &params) {
+    auto f = primera(sql, params);
+    if (!f || f->columnas() == 0)
+        return {};
+    return (*f)[0];
+}
+
+int Transaccion::ejecutar(const QString &sql, const QVector<QVariant> &params) {
+    Sentencia s(*this, sql);
+    s.ejecutar(params);
+    return s.filasAfectadas();
+}
+
+Fila Transaccion::procedimiento(const QString &nombre,
+                                const QVector<QPair<QString, QVariant>> &entradas) {
+    asegurarActiva();
+    // The caller names its inputs; they must be the procedure's own, in its declared order.
+    auto declarados =
+        consultar("select trim(rdb$parameter_name) from rdb$procedure_parameters "
+                  "where rdb$procedure_name = ? and rdb$parameter_type = 0 "
+                  "order by rdb$parameter_number",
+                  {nombre.toUpper()});
+    if (declarados.size() != entradas.size())
+        throw Error(QStringLiteral("El procedimiento %1 espera %2 parámetros y recibió %3.")
+                        .arg(nombre)
+                        .arg(declarados.size())
+                        .arg(entradas.size()));
+    QVector<QVariant> valores;
+    QStringList marcas;
+    for (int i = 0; i < entradas.size(); ++i) {
+        QString d = declarados[i][0].toString();
+        if (d.compare(entradas[i].first, Qt::CaseInsensitive) != 0)
+            throw Error(QStringLiteral("Parámetro %1 de %2 fuera de orden (se esperaba %3).")
+                            .arg(entradas[i].first, nombre, d));
+        valores.push_back(entradas[i].second);
+        marcas << QStringLiteral("?");
+    }
+    Sentencia s(*this, QStringLiteral("execute procedure %1(%2)").arg(nombre, marcas.join(',')));
+    s.ejecutar(valores);
+    return s.fila();
+}
+
+// ---- Sentencia
+
+Sentencia::Sentencia(Transaccion &t, const QString &sql) : t_(t), sql_(sql) {
+    t_.asegurarActiva();
+    stmt_ = t_.conexion().preparada(t_.handle(), sql_);
+    unsigned tipo = llamar([&](CheckStatusWrapper *w) { return stmt_->getType(w); });
+    esSelect_ = tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd;
+    prepararSalida();
+}
+
+Sentencia::~Sentencia() {
+    cerrar();
+    if (salida_)
+        salida_->release();
+}
+
+void Sentencia::cerrar() {
+    if (cursor_) {
+        IStatus *st = master()->getStatus();
+        CheckStatusWrapper w(st);
+        cursor_->close(&w);
+        if (w.getState() & IStatus::STATE_ERRORS)
+            cursor_->release();
+        st->dispose();
+        cursor_ = nullptr;
+    }
+}
+
+void Sentencia::prepararSalida() {
+    IMessageMetadata *meta =
+        llamar([&](CheckStatusWrapper *w) { return stmt_->getOutputMetadata(w); });
+    unsigned n = llamar([&](CheckStatusWrapper *w) { return meta->getCount(w); });
+    if (n == 0) {
+        meta->release();
+        nombres_ = std::make_shared<QStringList>();
+        return;
+    }
+    IMetadataBuilder *b = llamar([&](CheckStatusWrapper *w) { return meta->getBuilder(w); });
+    auto lista = std::make_shared<QStringList>();
+    for (unsigned i = 0; i < n; ++i) {
+        unsigned tipo = llamar([&](CheckStatusWrapper *w) { return meta->getType(w, i); }) & ~1u;
+        int escala = llamar([&](CheckStatusWrapper *w) { return meta->getScale(w, i); });
+        const char *alias = llamar([&](CheckStatusWrapper *w) { return meta->getAlias(w, i); });
+        lista->push_back(QString::fromUtf8(alias).trimmed());
+        llamar([&](CheckStatusWrapper *w) {
+            switch (tipo) {
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64:
+                if (escala != 0) {
+                    b->setType(w, i, SQL_DOUBLE + 1);
+                    b->setLength(w, i, sizeof(double));
+                    b->setScale(w, i, 0);
+                } else {
+                    b->setType(w, i, SQL_INT64 + 1);
+                    b->setLength(w, i, sizeof(ISC_INT64));
+                }
+                break;
+            case SQL_FLOAT:
+            case SQL_D_FLOAT:
+            case SQL_DOUBLE:
+                b->setType(w, i, SQL_DOUBLE + 1);
+                b->setLength(w, i, sizeof(double));
+                break;
+            case SQL_BOOLEAN:
+                b->setType(w, i, SQL_SHORT + 1);
+                b->setLength(w, i, sizeof(short));
+                break;
+            default:
+                b->setType(w, i, tipo + 1);
+                break;
+            }
+        });
+    }
+    meta->release();
+    salida_ = llamar([&](CheckStatusWrapper *w) { return b->getMetadata(w); });
+    b->release();
+    unsigned largo = llamar([&](CheckStatusWrapper *w) { return salida_->getMessageLength(w); });
+    bufSalida_.assign(largo, 0);
+    nombres_ = lista;
+}
+
+namespace {
+
+struct Entrada {
+    IMessageMetadata *meta = nullptr;
+    std::vector<unsigned char> buf;
+    ~Entrada() {
+        if (meta)
+            meta->release();
+    }
+};
+
+void armarEntrada(IStatement *stmt, const QVector<QVariant> &params, Entrada &e) {
+    IMessageMetadata *decl = llamar([&](CheckStatusWrapper *w) { return stmt->getInputMetadata(w); });
+    unsigned n = llamar([&](CheckStatusWrapper *w) { return decl->getCount(w); });
+    if (n != static_cast<unsigned>(params.size())) {
+        decl->release();
+        throw Error(QStringLiteral("La sentencia espera %1 parámetros y recibió %2.")
+                        .arg(n)
+                        .arg(params.size()));
+    }
+    if (n == 0) {
+        decl->release();
+        return;
+    }
+    IMetadataBuilder *b = llamar([&](CheckStatusWrapper *w) { return decl->getBuilder(w); });
+    std::vector<QByteArray> textos(n);
+    for (unsigned i = 0; i < n; ++i) {
+        const QVariant &v = params[i];
+        llamar([&](CheckStatusWrapper *w) {
+            if (v.isNull()) {
+                unsigned t = decl->getType(w, i) & ~1u;
+                b->setType(w, i, t + 1);
+                return;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::Long:
+                b->setType(w, i, SQL_INT64 + 1);
+                b->setLength(w, i, sizeof(ISC_INT64));
+                b->setScale(w, i, 0);
+                break;
+            case QMetaType::Bool:
+                b->setType(w, i, SQL_SHORT + 1);
+                b->setLength(w, i, sizeof(short));
+                b->setScale(w, i, 0);
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                b->setType(w, i, SQL_DOUBLE + 1);
+                b->setLength(w, i, sizeof(double));
+                b->setScale(w, i, 0);
+                break;
+            case QMetaType::QDateTime:
+                b->setType(w, i, SQL_TIMESTAMP + 1);
+                b->setLength(w, i, sizeof(ISC_TIMESTAMP));
+                break;
+            case QMetaType::QDate:
+                b->setType(w, i, SQL_TYPE_DATE + 1);
+                b->setLength(w, i, sizeof(ISC_DATE));
+                break;
+            case QMetaType::QTime:
+                b->setType(w, i, SQL_TYPE_TIME + 1);
+                b->setLength(w, i, sizeof(ISC_TIME));
+                break;
+            default:
+                textos[i] = v.toString().toUtf8();
+                b->setType(w, i, SQL_VARYING + 1);
+                b->setLength(w, i, std::max<unsigned>(1, textos[i].size()));
+                b->setCharSet(w, i, 4); // UTF8
+                b->setScale(w, i, 0);
+                break;
+            }
+        });
+    }
+    decl->release();
+    e.meta = llamar([&](CheckStatusWrapper *w) { return b->getMetadata(w); });
+    b->release();
+    unsigned largo = llamar([&](CheckStatusWrapper *w) { return e.meta->getMessageLength(w); });
+    e.buf.assign(largo, 0);
+    IUtil *util = master()->getUtilInterface();
+    for (unsigned i = 0; i < n; ++i) {
+        unsigned off = llamar([&](CheckStatusWrapper *w) { return e.meta->getOffset(w, i); });
+        unsigned noff = llamar([&](CheckStatusWrapper *w) { return e.meta->getNullOffset(w, i); });
+        unsigned char *p = e.buf.data() + off;
+        short *nulo = reinterpret_cast<short *>(e.buf.data() + noff);
+        const QVariant &v = params[i];
+        if (v.isNull()) {
+            *nulo = -1;
+            continue;
+        }
+        *nulo = 0;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::Long: {
+            ISC_INT64 x = v.toLongLong();
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case QMetaType::Bool: {
+            short x = v.toBool() ? 1 : 0;
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            double x = v.toDouble();
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            QDateTime dt = v.toDateTime();
+            QDate d = dt.date();
+            QTime t = dt.time();
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = util->encodeDate(d.year(), d.month(), d.day());
+            ts.timestamp_time = util->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
+            std::memcpy(p, &ts, sizeof ts);
+            break;
+        }
+        case QMetaType::QDate: {
+            QDate d = v.toDate();
+            ISC_DATE x = util->encodeDate(d.year(), d.month(), d.day());
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case QMetaType::QTime: {
+            QTime t = v.toTime();
+            ISC_TIME x = util->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        default: {
+            const QByteArray &s = textos[i];
+            unsigned short l = static_cast<unsigned short>(s.size());
+            std::memcpy(p, &l, sizeof l);
+            std::memcpy(p + sizeof l, s.constData(), s.size());
+            break;
+        }
+        }
+    }
+}
+
+QVariant leerBlob(IAttachment *att, ITransaction *tra, ISC_QUAD id) {
+    IBlob *blob = llamar([&](CheckStatusWrapper *w) { return att->openBlob(w, tra, &id, 0, nullptr); });
+    QByteArray datos;
+    char trozo[8192];
+    for (;;) {
+        unsigned leido = 0;
+        IStatus *st = master()->getStatus();
+        CheckStatusWrapper w(st);
+        int r = blob->getSegment(&w, sizeof trozo, trozo, &leido);
+        bool error = w.getState() & IStatus::STATE_ERRORS;
+        st->dispose();
+        if (error) {
+            blob->release();
+            throw Error(QStringLiteral("No se pudo leer un dato largo."));
+        }
+        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+            datos.append(trozo, leido);
+        else
+            break;
+    }
+    llamar([&](CheckStatusWrapper *w) { blob->close(w); });
+    return QString::fromUtf8(datos);
+}
+
+} // namespace
+
+void Sentencia::ejecutar(const QVector<QVariant> &params) {
+    cerrar();
+    t_.asegurarActiva();
+    Entrada e;
+    armarEntrada(stmt_, params, e);
+    ITransaction *tra = t_.handle();
+    void *in = e.buf.empty() ? nullptr : e.buf.data();
+    if (esSelect_) {
+        cursor_ = llamar([&](CheckStatusWrapper *w) {
+            return stmt_->openCursor(w, tra, e.meta, in, salida_, 0);
+        });
+        afectadas_ = 0;
+        return;
+    }
+    bool hayFila = salida_ != nullptr;
+    llamar([&](CheckStatusWrapper *w) {
+        stmt_->execute(w, tra, e.meta, in, salida_, hayFila ? bufSalida_.data() : nullptr);
+    });
+    afectadas_ = static_cast<int>(
+        llamar([&](CheckStatusWrapper *w) { return stmt_->getAffectedRecords(w); }));
+    fila_ = hayFila ? leerFila(bufSalida_.data()) : Fila(nombres_, {});
+}
+
+bool Sentencia::siguiente() {
+    if (!cursor_)
+        return false;
+    int r = llamar([&](CheckStatusWrapper *w) { return cursor_->fetchNext(w, bufSalida_.data()); });
+    if (r != IStatus::RESULT_OK) {
+        cerrar();
+        return false;
+    }
+    fila_ = leerFila(bufSalida_.data());
+    return true;
+}
+
+Fila Sentencia::leerFila(const unsigned char *buf) {
+    unsigned n = llamar([&](CheckStatusWrapper *w) { return salida_->getCount(w); });
+    QVector<QVariant> vals;
+    vals.reserve(n);
+    IUtil *util = master()->getUtilInterface();
+    for (unsigned i = 0; i < n; ++i) {
+        unsigned off = llamar([&](CheckStatusWrapper *w) { return salida_->getOffset(w, i); });
+        unsigned noff = llamar([&](CheckStatusWrapper *w) { return salida_->getNullOffset(w, i); });
+        unsigned tipo = llamar([&](CheckStatusWrapper *w) { return salida_->getType(w, i); }) & ~1u;
+        unsigned largo = llamar([&](CheckStatusWrapper *w) { return salida_->getLength(w, i); });
+        const unsigned char *p = buf + off;
+        if (*reinterpret_cast<const short *>(buf + noff)) {
+            vals.push_back(QVariant());
+            continue;
+        }
+        switch (tipo) {
+        case SQL_INT64: {
+            ISC_INT64 x;
+            std::memcpy(&x, p, sizeof x);
+            if (x >= INT32_MIN && x <= INT32_MAX)
+                vals.push_back(static_cast<int>(x));
+            else
+                vals.push_back(static_cast<qlonglong>(x));
+            break;
+        }
+        case SQL_SHORT: {
+            short x;
+            std::memcpy(&x, p, sizeof x);
+            vals.push_back(static_cast<int>(x));
+            break;
+        }
+        case SQL_DOUBLE: {
+            double x;
+            std::memcpy(&x, p, sizeof x);
+            vals.push_back(x);
+            break;
+        }
+        case SQL_TEXT: {
+            QString s = QString::fromUtf8(reinterpret_cast<const char *>(p), largo);
+            while (s.endsWith(' '))
+                s.chop(1);
+            vals.push_back(s);
+            break;
+        }
+        case SQL_VARYING: {
+            unsigned short l;
+            std::memcpy(&l, p, sizeof l);
+            vals.push_back(QString::fromUtf8(reinterpret_cast<const char *>(p + 2), l));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, p, sizeof ts);
+            unsigned y, m, d, h, mi, s, f;
+            util->decodeDate(ts.timestamp_date, &y, &m, &d);
+            util->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
+            vals.push_back(QDateTime(QDate(y, m, d), QTime(h, mi, s, f / 10)));
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, p, sizeof x);
+            unsigned y, m, d;
+            util->decodeDate(x, &y, &m, &d);
+            vals.push_back(QDate(y, m, d));
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, p, sizeof x);
+            unsigned h, mi, s, f;
+            util->decodeTime(x, &h, &mi, &s, &f);
+            vals.push_back(QTime(h, mi, s, f / 10));
+            break;
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            vals.push_back(leerBlob(t_.conexion().attachment(), t_.handle(), id));
+            break;
+        }
+        default:
+            vals.push_back(QVariant());
+            break;
+        }
+    }
+    return Fila(nombres_, std::move(vals));
+}
+
+// ---- process-wide engine settings
+
+namespace {
+int tuboSenal[2] = {-1, -1};
+
+void alRecibirSenal(int sig) {
+    // Only async-signal-safe work here; the engine is shut down from the event loop.
+    char c = static_cast<char>(sig);
+    if (write(tuboSenal[1], &c, 1) < 0)
+        _exit(1);
+}
+} // namespace
+
+void instalarManejoSenales() {
+    // The engine sets its own handlers when it first attaches; this runs again after that.
+    if (tuboSenal[0] < 0) {
+        if (pipe(tuboSenal) != 0)
+            return;
+        auto *notificador = new QSocketNotifier(tuboSenal[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notificador, &QSocketNotifier::activated, [] {
+            // Without a time limit the engine waits for ever on the open attachment.
+            fb_shutdown(3000, fb_shutrsn_signal);
+            _exit(0);
+        });
+    }
+    struct sigaction sa {};
+    sa.sa_handler = alRecibirSenal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void fijarCarpetaBloqueos(const QString &carpeta) {
+    qputenv("FIREBIRD_LOCK", carpeta.toLocal8Bit());
+}
+
+} // namespace bd

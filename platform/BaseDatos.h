@@ -1,0 +1,172 @@
+#pragma once
+// Thin data layer over Firebird's C++ interface: attachments, transactions with explicit
+// parameters, prepared statements with bound parameters, typed rows and procedure calls.
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+namespace bd {
+
+// A database error with the engine's codes, so callers can tell a conflict from a bug.
+class Error : public std::runtime_error {
+public:
+    Error(const QString &mensaje, long gdscode = 0, int sqlcode = 0);
+    QString mensaje() const { return QString::fromUtf8(what()); }
+    long gdscode() const { return gdscode_; }
+    int sqlcode() const { return sqlcode_; }
+    // Another transaction holds the row (update conflict or lock timeout): worth a retry.
+    bool esConflicto() const;
+    bool esClaveDuplicada() const;
+
+private:
+    long gdscode_;
+    int sqlcode_;
+};
+
+struct ParametrosConexion {
+    QString baseDatos; // "path" for embedded, "host/port:path" for a server
+    QString usuario = "SYSDBA";
+    QString clave;
+};
+
+// One row of a result: values by position or by column name (names compared without case).
+class Fila {
+public:
+    Fila() = default;
+    Fila(std::shared_ptr<const QStringList> nombres, QVector<QVariant> valores);
+    int columnas() const { return valores_.size(); }
+    QString nombre(int i) const { return nombres_ ? nombres_->at(i) : QString(); }
+    const QVariant &operator[](int i) const { return valores_.at(i); }
+    const QVariant &operator[](const QString &nombre) const;
+    bool contiene(const QString &nombre) const { return indice(nombre) >= 0; }
+    int indice(const QString &nombre) const;
+    const QVector<QVariant> &valores() const { return valores_; }
+
+private:
+    std::shared_ptr<const QStringList> nombres_;
+    QVector<QVariant> valores_;
+};
+
+class Sentencia;
+
+class Conexion {
+public:
+    Conexion();
+    ~Conexion();
+    Conexion(const Conexion &) = delete;
+    Conexion &operator=(const Conexion &) = delete;
+
+    void abrir(const ParametrosConexion &p);
+    void cerrar();
+    bool abierta() const { return att_ != nullptr; }
+    const ParametrosConexion &parametros() const { return params_; }
+
+    // Creates a new, empty database (UTF8, dialect 3) and leaves it attached.
+    void crear(const ParametrosConexion &p);
+    // Opens and closes a connection to tell whether the parameters work.
+    static bool probar(const ParametrosConexion &p, QString *error = nullptr);
+
+    Firebird::IAttachment *attachment() const { return att_; }
+    Firebird::IStatement *preparada(Firebird::ITransaction *tra, const QString &sql);
+
+private:
+    void liberarSentencias();
+    Firebird::IAttachment *att_ = nullptr;
+    ParametrosConexion params_;
+    std::map<QString, Firebird::IStatement *> cache_;
+};
+
+class Transaccion {
+public:
+    struct Opciones {
+        bool soloLectura = false;
+        bool espera = true;
+        int tiempoBloqueo = 10; // seconds a waiting till gives up after; 0 = no wait limit
+    };
+    explicit Transaccion(Conexion &c);
+    Transaccion(Conexion &c, Opciones o);
+    ~Transaccion(); // rolls back what is still open
+    Transaccion(const Transaccion &) = delete;
+    Transaccion &operator=(const Transaccion &) = delete;
+
+    void iniciar();
+    bool activa() const { return tra_ != nullptr; }
+    void asegurarActiva() {
+        if (!activa())
+            iniciar();
+    }
+    void commit();
+    void rollback();
+    Conexion &conexion() { return con_; }
+    Firebird::ITransaction *handle() const { return tra_; }
+
+    // Conveniences: every value is a bound parameter.
+    QVector<Fila> consultar(const QString &sql, const QVector<QVariant> &params = {});
+    std::optional<Fila> primera(const QString &sql, const QVector<QVariant> &params = {});
+    QVariant escalar(const QString &sql, const QVector<QVariant> &params = {});
+    // Runs a statement; returns the rows it changed.
+    int ejecutar(const QString &sql, const QVector<QVariant> &params = {});
+    // EXECUTE PROCEDURE with the inputs named in their declared order; returns the outputs.
+    Fila procedimiento(const QString &nombre, const QVector<QPair<QString, QVariant>> &entradas);
+
+private:
+    Conexion &con_;
+    Opciones op_;
+    Firebird::ITransaction *tra_ = nullptr;
+};
+
+// A prepared statement bound to a transaction, with its cursor when it returns rows.
+class Sentencia {
+public:
+    Sentencia(Transaccion &t, const QString &sql);
+    ~Sentencia();
+    Sentencia(const Sentencia &) = delete;
+    Sentencia &operator=(const Sentencia &) = delete;
+
+    // Runs with the given parameters. For a select, rows are then read with siguiente().
+    void ejecutar(const QVector<QVariant> &params = {});
+    bool siguiente();
+    const Fila &fila() const { return fila_; }
+    int filasAfectadas() const { return afectadas_; }
+    QStringList columnas() const { return nombres_ ? *nombres_ : QStringList(); }
+    void cerrar();
+
+private:
+    void prepararSalida();
+    Fila leerFila(const unsigned char *buf);
+    Transaccion &t_;
+    QString sql_;
+    Firebird::IStatement *stmt_ = nullptr;
+    Firebird::IResultSet *cursor_ = nullptr;
+    Firebird::IMessageMetadata *salida_ = nullptr;
+    std::vector<unsigned char> bufSalida_;
+    std::shared_ptr<const QStringList> nombres_;
+    Fila fila_;
+    int afectadas_ = 0;
+    bool esSelect_ = false;
+};
+
+// Shuts the embedded engine down cleanly on SIGTERM and SIGINT. Call again after the first
+// attachment, which installs the engine's own handlers.
+void instalarManejoSenales();
+// Where the embedded engine keeps its lock files.
+void fijarCarpetaBloqueos(const QString &carpeta);
+
+} // namespace bd

@@ -1,0 +1,60 @@
+#include "platform/Dialogos.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Dialogos {
+
+namespace {
+
+QWidget *padre() { return QApplication::activeWindow(); }
+
+class Reales : public Respondedor {
+public:
+    void mensaje(const QString &texto, Tipo tipo) override {
+        QMessageBox::Icon icono = tipo == Tipo::Error         ? QMessageBox::Critical
+                                  : tipo == Tipo::Advertencia ? QMessageBox::Warning
+                                                              : QMessageBox::Information;
+        QMessageBox box(icono, QApplication::applicationDisplayName(), texto, QMessageBox::Ok,
+                        padre());
+        box.exec();
+    }
+    bool pregunta(const QString &texto) override {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), texto,
+                        QMessageBox::NoButton, padre());
+        QPushButton *si = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        box.exec();
+        return box.clickedButton() == si;
+    }
+    std::optional<QString> entrada(const QString &titulo, const QString &etiqueta,
+                                   const QString &valor, bool oculta) override {
+        bool ok = false;
+        QString t = QInputDialog::getText(padre(), titulo, etiqueta,
+                                          oculta ? QLineEdit::Password : QLineEdit::Normal, valor,
+                                          &ok);
+        if (!ok)
+            return std::nullopt;
+        return t;
+    }
+};
+
+Reales reales;
+Respondedor *actual = &reales;
+
+} // namespace
+
+void Mensaje(const QString &texto) { actual->mensaje(texto, Tipo::Informacion); }
+void Advertencia(const QString &texto) { actual->mensaje(texto, Tipo::Advertencia); }
+void Error(const QString &texto) { actual->mensaje(texto, Tipo::Error); }
+bool Pregunta(const QString &texto) { return actual->pregunta(texto); }
+std::optional<QString> Entrada(const QString &titulo, const QString &etiqueta,
+                               const QString &valor, bool oculta) {
+    return actual->entrada(titulo, etiqueta, valor, oculta);
+}
+
+void instalar(Respondedor *r) { actual = r ? r : &reales; }
+
+} // namespace Dialogos

@@ -1,0 +1,65 @@
+#include "tests/support/Fixtures.h"
+
+#include "core/Esquema.h"
+#include "core/Rutas.h"
+#include "platform/BaseDatos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+namespace {
+QTemporaryDir *dirPlantilla = nullptr;
+}
+
+QString BaseFresca::Plantilla() {
+    if (!dirPlantilla) {
+        dirPlantilla = new QTemporaryDir;
+        bd::fijarCarpetaBloqueos(dirPlantilla->path() + "/lock");
+        QDir().mkpath(dirPlantilla->path() + "/lock");
+        bd::ParametrosConexion p;
+        p.baseDatos = dirPlantilla->path() + "/plantilla.fdb";
+        Esquema::CrearBase(p);
+    }
+    return dirPlantilla->path() + "/plantilla.fdb";
+}
+
+void BaseFresca::SetUp() {
+    QString plantilla = Plantilla();
+    dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir->isValid());
+    Rutas::fijarRaiz(dir->path());
+    Rutas::fijarCarpetaInstalacion(QStringLiteral(MORVANTA_SOURCE_INSTALL));
+    ASSERT_TRUE(Rutas::CrearRaiz());
+    ASSERT_TRUE(QFile::copy(plantilla, Rutas::BaseDatos()));
+    QFile::setPermissions(Rutas::BaseDatos(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dm = std::make_unique<TMainDataModule>();
+    MainDataModule = dm.get();
+    dm->Abrir();
+}
+
+void BaseFresca::TearDown() {
+    if (MainDataModule == dm.get())
+        MainDataModule = nullptr;
+    dm.reset();
+    dir.reset();
+}
+
+bool ServidorPrueba::disponible() { return !qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT"); }
+
+bd::ParametrosConexion ServidorPrueba::parametros(const QString &archivo) {
+    bd::ParametrosConexion p;
+    p.baseDatos = QStringLiteral("127.0.0.1/%1:%2")
+                      .arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"), archivo);
+    p.usuario = QStringLiteral("SYSDBA");
+    p.clave = qEnvironmentVariable("MORVANTA_TEST_FB_PASSWORD");
+    return p;
+}
+
+bd::ParametrosConexion ServidorPrueba::crearBase(const QString &nombre) {
+    QString archivo = qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + '/' + nombre + '-' +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces) + ".fdb";
+    bd::ParametrosConexion p = parametros(archivo);
+    Esquema::CrearBase(p);
+    return p;
+}
