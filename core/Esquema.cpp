@@ -13,53 +13,37 @@ QStringList Sentencias(const QString &script) {
     QStringList r;
     QString term = ";";
     QString actual;
-    const QStringList lineas = QString(script).replace("\r\n", "\n").split('\n');
-    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)"),
+    static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    bool enComentario = false;
-    for (const QString &linea : lineas) {
-        QString l;
-        // Drop /* */ and -- comments outside string literals.
-        bool enTexto = false;
-        for (int i = 0; i < linea.size(); ++i) {
-            QChar c = linea[i];
-            if (enComentario) {
-                if (c == '*' && i + 1 < linea.size() && linea[i + 1] == '/') {
-                    enComentario = false;
-                    ++i;
-                }
-                continue;
-            }
-            if (c == '\'')
-                enTexto = !enTexto;
-            if (!enTexto && c == '-' && i + 1 < linea.size() && linea[i + 1] == '-')
-                break;
-            if (!enTexto && c == '/' && i + 1 < linea.size() && linea[i + 1] == '*') {
-                enComentario = true;
-                ++i;
-                continue;
-            }
-            l += c;
-        }
-        auto m = setTerm.match(l);
-        if (m.hasMatch() && actual.trimmed().isEmpty()) {
-            QString nuevo = m.captured(1);
-            // "SET TERM ^ ;" ends with the old terminator.
-            if (nuevo.endsWith(term) && nuevo.size() > term.size())
-                nuevo.chop(term.size());
-            term = nuevo;
-            actual.clear();
+    const QString texto = QString(script).replace("\r\n", "\n");
+    bool enTexto = false;
+    for (int i = 0; i < texto.size(); ++i) {
+        QChar c = texto[i];
+        if (!enTexto && c == '-' && texto.mid(i, 2) == "--") {
+            int fin = texto.indexOf('\n', i);
+            i = fin < 0 ? texto.size() : fin - 1;
             continue;
         }
-        actual += l + '\n';
-        QString t = actual.trimmed();
-        if (t.endsWith(term)) {
-            t.chop(term.size());
-            t = t.trimmed();
-            if (!t.isEmpty())
-                r << t;
-            actual.clear();
+        if (!enTexto && c == '/' && texto.mid(i, 2) == "/*") {
+            int fin = texto.indexOf("*/", i + 2);
+            i = fin < 0 ? texto.size() : fin + 1;
+            actual += ' ';
+            continue;
         }
+        if (c == '\'')
+            enTexto = !enTexto;
+        if (!enTexto && texto.mid(i, term.size()) == term) {
+            i += term.size() - 1;
+            QString t = actual.trimmed();
+            actual.clear();
+            auto m = setTerm.match(t);
+            if (m.hasMatch())
+                term = m.captured(1);
+            else if (!t.isEmpty())
+                r << t;
+            continue;
+        }
+        actual += c;
     }
     if (!actual.trimmed().isEmpty())
         r << actual.trimmed();

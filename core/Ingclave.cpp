@@ -33,6 +33,8 @@ void TIngresoClave::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
     ui->Password->clear();
     ui->User->setFocus();
+    // Three failures close the dialog each time it is shown.
+    IntentosFallidos = 0;
     if (ModoPrimerIngreso)
         IngresoValido = false;
 }

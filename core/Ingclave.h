@@ -13,7 +13,7 @@ public:
     explicit TIngresoClave(QWidget *parent = nullptr);
     ~TIngresoClave() override;
 
-    // Failed attempts during this run of the program.
+    // Failed attempts since the dialog was last shown.
     static inline int IntentosFallidos = 0;
 
     void Validar();

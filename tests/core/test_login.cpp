@@ -1,1 +1,223 @@
+#include "core/Claves.h"
+#include "core/Ingclave.h"
+#include "core/Iniciolb.h"
+#include "platform/Pantallas.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QLineEdit>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+using namespace Iniciolb;
+
+namespace {
+
+// Types a login into the dialog with real keys and presses Enter in the password box.
+Pantallas::Guion teclear(const QString &usuario, const QString &clave) {
+    return [=](QDialog *d) {
+        auto *u = d->findChild<QLineEdit *>("User");
+        auto *p = d->findChild<QLineEdit *>("Password");
+        u->clear();
+        QTest::keyClicks(u, usuario);
+        QTest::keyClick(u, Qt::Key_Return);
+        QTest::keyClicks(p, clave);
+        QTest::keyClick(p, Qt::Key_Return);
+    };
+}
+
+class Login : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        struct { const char *u; int nivel; int estado; } ops[] = {
+            {"cajero", 0, 0}, {"super", 1, 0}, {"duena", 2, 0}, {"admin", 3, 0}, {"cerrado", 3, 1}};
+        for (auto o : ops)
+            T().ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values (?, ?, ?, ?)",
+                         {o.u, Claves::Hash(QString(o.u) + "-clave"), o.nivel, o.estado});
+        T().commit();
+        ingreso = std::make_unique<TIngresoClave>();
+        IngresoClave = ingreso.get();
+        inicio = std::make_unique<TInicio>();
+        Pantallas::limpiarGuiones();
+    }
+    void TearDown() override {
+        EXPECT_EQ(Pantallas::guionesPendientes(), 0);
+        IngresoClave = nullptr;
+        inicio.reset();
+        ingreso.reset();
+        BaseFresca::TearDown();
+    }
+    void entrarComo(const QString &u) {
+        ModoPrimerIngreso = true;
+        Pantallas::encolarGuion(teclear(u, u + "-clave"));
+        Pantallas::MostrarModal(IngresoClave);
+        ASSERT_TRUE(IngresoValido);
+    }
+    std::unique_ptr<TIngresoClave> ingreso;
+    std::unique_ptr<TInicio> inicio;
+};
+
+} // namespace
+
+TEST_F(Login, PrimerIngresoFijaElOperadorActual) {
+    entrarComo("duena");
+    EXPECT_EQ(UsuarioActual, "duena");
+    EXPECT_EQ(PrivilegioActual, 2);
+    EXPECT_FALSE(ModoPrimerIngreso);
+}
+
+TEST_F(Login, NivelesConAutorizacionDeOtroOperador) {
+    struct {
+        const char *actual;
+        int nivel;
+        const char *autoriza; // nullptr: decline the second operator
+        bool autorizado;
+        const char *responsable;
+    } casos[] = {
+        {"cajero", 0, nullptr, true, "cajero"},
+        {"super", 1, nullptr, true, "super"},
+        {"cajero", 1, "duena", true, "duena"},
+        {"cajero", 1, "cajero", false, ""},
+        {"super", 3, "duena", false, ""},
+        {"duena", 3, "admin", true, "admin"},
+        {"cajero", 2, nullptr, false, ""},
+    };
+    for (const auto &c : casos) {
+        entrarComo(c.actual);
+        UsuarioResponsable.clear();
+        RespondedorGuion r;
+        int actual = PrivilegioActual;
+        if (actual < c.nivel) {
+            r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."));
+            r.pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"),
+                       c.autoriza != nullptr);
+            if (c.autoriza) {
+                Pantallas::encolarGuion(teclear(c.autoriza, QString(c.autoriza) + "-clave"));
+                if (!c.autorizado)
+                    r.espera(QString::fromUtf8("Usuario sin privilegio para esta operación."));
+            }
+        }
+        bool autorizado = true;
+        inicio->Verifica_Privilegios(c.nivel, autorizado);
+        EXPECT_EQ(autorizado, c.autorizado) << c.actual << " nivel " << c.nivel;
+        EXPECT_EQ(UsuarioResponsable.toStdString(), c.responsable) << c.actual << " " << c.nivel;
+        EXPECT_EQ(UsuarioActual.toStdString(), c.actual) << "the logged-in operator stays";
+    }
+}
+
+TEST_F(Login, OperadorCerradoNoEntraNiAutoriza) {
+    ModoPrimerIngreso = true;
+    RespondedorGuion r;
+    r.espera("Usuario no registrado en el Sistema.");
+    Pantallas::encolarGuion([](QDialog *d) {
+        teclear("cerrado", "cerrado-clave")(d);
+        EXPECT_TRUE(d->isVisible()) << "one failure keeps the dialog open";
+        d->reject();
+    });
+    Pantallas::MostrarModal(IngresoClave);
+    EXPECT_FALSE(IngresoValido);
+
+    entrarComo("cajero");
+    r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."));
+    r.pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"), true);
+    r.espera("Usuario no registrado en el Sistema.");
+    Pantallas::encolarGuion(teclear("cerrado", "cerrado-clave"));
+    bool autorizado = true;
+    inicio->Verifica_Privilegios(3, autorizado);
+    EXPECT_FALSE(autorizado);
+}
+
+TEST_F(Login, TresFallosCierranElDialogoCadaVez) {
+    for (int vez = 0; vez < 2; ++vez) {
+        ModoPrimerIngreso = true;
+        RespondedorGuion r;
+        r.espera(QString::fromUtf8("Password Inválido."));
+        r.espera("Usuario no registrado en el Sistema.");
+        r.espera("Usuario no registrado en el Sistema.");
+        Pantallas::encolarGuion([](QDialog *d) {
+            teclear("cajero", "mala")(d);
+            teclear("Cajero", "cajero-clave")(d); // case matters
+            EXPECT_TRUE(d->isVisible());
+            teclear("nadie", "x")(d);
+            EXPECT_FALSE(d->isVisible()) << "the third failure closes it";
+        });
+        EXPECT_EQ(Pantallas::MostrarModal(IngresoClave), QDialog::Rejected);
+        EXPECT_FALSE(IngresoValido);
+    }
+}
+
+TEST_F(Login, UsuarioVacioNoCuentaComoFallo) {
+    ModoPrimerIngreso = true;
+    RespondedorGuion r;
+    for (int i = 0; i < 3; ++i)
+        r.espera("Debe ingresar un Usuario para entrar al Sistema.");
+    Pantallas::encolarGuion([](QDialog *d) {
+        auto *u = d->findChild<QLineEdit *>("User");
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(u, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        teclear("super", "super-clave")(d);
+    });
+    Pantallas::MostrarModal(IngresoClave);
+    EXPECT_TRUE(IngresoValido);
+}
+
+TEST_F(Login, ReingresoDeLaPropiaClave) {
+    entrarComo("super");
+    UsuarioResponsable = "super";
+    {
+        RespondedorGuion r;
+        Pantallas::encolarGuion([](QDialog *d) {
+            EXPECT_EQ(d->findChild<QLineEdit *>("User")->text(), "super");
+            QTest::keyClicks(d->findChild<QLineEdit *>("Password"), "super-clave");
+            QTest::keyClick(d->findChild<QLineEdit *>("Password"), Qt::Key_Return);
+        });
+        bool ok = false;
+        inicio->Verifica_Persona(ok);
+        EXPECT_TRUE(ok);
+    }
+    {
+        RespondedorGuion r;
+        r.espera(QString::fromUtf8("Imposible realizar operación sin clave de usuario actual."));
+        Pantallas::encolarGuion(teclear("duena", "duena-clave"));
+        bool ok = true;
+        inicio->Verifica_Persona(ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(UsuarioResponsable, "super") << "unchanged by the re-entry";
+    }
+    {
+        RespondedorGuion r;
+        r.espera(QString::fromUtf8("Imposible realizar operación sin clave actual."));
+        Pantallas::encolarGuion([](QDialog *d) { d->reject(); });
+        bool ok = true;
+        inicio->Verifica_Persona(ok);
+        EXPECT_FALSE(ok);
+    }
+}
+
+TEST_F(Login, LimpiezaNivelExacto) {
+    // A SuperAdmin who is his own responsible operator does not match level 2 exactly.
+    entrarComo("admin");
+    UsuarioResponsable = "admin";
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Usuario sin Privilegio para esta Operación."));
+    r.pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"), true);
+    Pantallas::encolarGuion(teclear("duena", "duena-clave"));
+    bool ok = false;
+    inicio->Verifica_Limpieza(2, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(UsuarioResponsable, "duena");
+
+    // The exact level re-enters the responsible operator's password.
+    r.espera(QString::fromUtf8("Por favor reingrese su password para verficar su identidad."));
+    Pantallas::encolarGuion([](QDialog *d) {
+        EXPECT_EQ(d->findChild<QLineEdit *>("User")->text(), "duena");
+        QTest::keyClicks(d->findChild<QLineEdit *>("Password"), "duena-clave");
+        QTest::keyClick(d->findChild<QLineEdit *>("Password"), Qt::Key_Return);
+    });
+    ok = false;
+    inicio->Verifica_Limpieza(2, ok);
+    EXPECT_TRUE(ok);
+}

@@ -1,1 +1,76 @@
+#include "platform/BaseDatos.h"
+#include "tests/support/Fixtures.h"
+
 #include <gtest/gtest.h>
+
+using BaseDatos = BaseFresca;
+
+TEST_F(BaseDatos, ValoresTipadosIdaYVuelta) {
+    T().ejecutar("create table PRUEBA (T varchar(20), C char(4), I integer, S smallint, "
+                 "D double precision, N numeric(15,2), F timestamp, DD date, H time)");
+    T().commit();
+    QDateTime ts(QDate(2026, 12, 16), QTime(23, 59, 58, 120));
+    T().ejecutar("insert into PRUEBA values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {QString::fromUtf8("ñandú 'x'"), "12", 2147483647, 7, 0.1 + 0.2, 12.34, ts,
+                  QDate(2000, 2, 29), QTime(6, 0)});
+    T().ejecutar("insert into PRUEBA (T) values (?)", {QVariant()});
+    auto filas = T().consultar("select * from PRUEBA order by I nulls last");
+    ASSERT_EQ(filas.size(), 2);
+    const bd::Fila &f = filas[0];
+    EXPECT_EQ(f["t"].toString(), QString::fromUtf8("ñandú 'x'"));
+    EXPECT_EQ(f["C"].toString(), "12") << "fixed text comes back without padding";
+    EXPECT_EQ(f["I"].toInt(), 2147483647);
+    EXPECT_EQ(f["S"].toInt(), 7);
+    EXPECT_DOUBLE_EQ(f["D"].toDouble(), 0.1 + 0.2);
+    EXPECT_DOUBLE_EQ(f["N"].toDouble(), 12.34);
+    EXPECT_EQ(f["F"].toDateTime(), ts);
+    EXPECT_EQ(f["DD"].toDate(), QDate(2000, 2, 29));
+    EXPECT_EQ(f["H"].toTime(), QTime(6, 0));
+    EXPECT_TRUE(filas[1]["T"].isNull());
+    EXPECT_TRUE(filas[1]["I"].isNull());
+}
+
+TEST_F(BaseDatos, ParametroNoCambiaLaSentencia) {
+    QString malicioso = "x' or '1'='1";
+    EXPECT_EQ(T().escalar("select count(*) from USUARIOS where USUARIO = ?", {malicioso}).toInt(),
+              0);
+    EXPECT_THROW(T().consultar("select * from USUARIOS where USUARIO = ?", {}), bd::Error)
+        << "a missing parameter is an error, never an empty value";
+}
+
+TEST_F(BaseDatos, ProcedimientoExigeNombresEnOrdenDeclarado) {
+    T().procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
+    EXPECT_THROW(T().procedimiento("AJUSTECAJA", {{"HORA", "10:00"}, {"FECHA", "01/01/2026"}}),
+                 bd::Error);
+    EXPECT_THROW(T().procedimiento("REGISTRACAJA", {}), bd::Error);
+}
+
+TEST_F(BaseDatos, RollbackDejaLaBaseComoEstaba) {
+    EXPECT_THROW(dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("insert into CORRE (TIPO, NUMERO) values (?, ?)", {"ZZ", 1});
+        t.ejecutar("insert into CORRE (TIPO, NUMERO) values (?, ?)", {"ZZ", 2});
+    }),
+                 bd::Error);
+    EXPECT_EQ(T().escalar("select count(*) from CORRE where TIPO = ?", {"ZZ"}).toInt(), 0);
+}
+
+TEST_F(BaseDatos, FilaBloqueadaPorOtraTransaccionEsConflicto) {
+    bd::Transaccion::Opciones corta;
+    corta.tiempoBloqueo = 1;
+    bd::Transaccion otra(dm->TendaroDB, corta);
+    T().ejecutar("update CORRE set NUMERO = NUMERO + 1 where TIPO = ?", {"FA"});
+    try {
+        otra.ejecutar("update CORRE set NUMERO = NUMERO + 1 where TIPO = ?", {"FA"});
+        FAIL() << "the second writer must not pass the lock";
+    } catch (const bd::Error &e) {
+        EXPECT_TRUE(e.esConflicto()) << e.mensaje().toStdString();
+    }
+}
+
+TEST(Conexion, BaseInexistenteNoConecta) {
+    bd::ParametrosConexion p;
+    p.baseDatos = "/nonexistent/dir/x.fdb";
+    QString error;
+    EXPECT_FALSE(bd::Conexion::probar(p, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
