@@ -221,3 +221,37 @@ TEST_F(Login, LimpiezaNivelExacto) {
     inicio->Verifica_Limpieza(2, ok);
     EXPECT_TRUE(ok);
 }
+
+#include "core/PrimerOperador.h"
+
+using PrimerOperador = BaseFresca;
+
+TEST_F(PrimerOperador, CreaAlSuperAdminConClaveRepetida) {
+    ASSERT_FALSE(TPrimerOperador::HayOperadores());
+    TPrimerOperador d;
+    RespondedorGuion r;
+    r.espera("Las claves no coinciden.");
+    Pantallas::encolarGuion([](QDialog *dlg) {
+        auto *u = dlg->findChild<QLineEdit *>("User");
+        auto *p1 = dlg->findChild<QLineEdit *>("Password");
+        auto *p2 = dlg->findChild<QLineEdit *>("Password2");
+        QTest::keyClicks(u, "rosa");
+        QTest::keyClick(u, Qt::Key_Return);
+        QTest::keyClicks(p1, "uno");
+        QTest::keyClick(p1, Qt::Key_Return);
+        QTest::keyClicks(p2, "dos");
+        QTest::keyClick(p2, Qt::Key_Return);
+        EXPECT_TRUE(dlg->isVisible());
+        QTest::keyClicks(p1, "clave9");
+        QTest::keyClick(p1, Qt::Key_Return);
+        QTest::keyClicks(p2, "clave9");
+        QTest::keyClick(p2, Qt::Key_Return);
+    });
+    EXPECT_EQ(Pantallas::MostrarModal(&d), QDialog::Accepted);
+    auto f = T().primera("select PASSWORD, PRIVILEGIO, ESTADO from USUARIOS where USUARIO = 'rosa'");
+    ASSERT_TRUE(f);
+    EXPECT_EQ((*f)[1].toInt(), 3);
+    EXPECT_EQ((*f)[2].toInt(), 0);
+    EXPECT_TRUE(Claves::Verificar("clave9", (*f)[0].toString()));
+    EXPECT_TRUE(TPrimerOperador::HayOperadores());
+}

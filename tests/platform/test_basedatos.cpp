@@ -74,3 +74,21 @@ TEST(Conexion, BaseInexistenteNoConecta) {
     EXPECT_FALSE(bd::Conexion::probar(p, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+#include "core/ModeloTabla.h"
+
+TEST_F(BaseDatos, ModeloDeGrillaSobreUnaConsulta) {
+    ModeloTabla m;
+    m.cargar(T(), "select CODIDBASICO, DESCRIPCION, 1.125 as PRECIO from NUEVOPRD "
+                  "where CODIDBASICO <= ? order by CODIDBASICO",
+             {"0003"});
+    ASSERT_EQ(m.rowCount(), 3);
+    ASSERT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "DESCRIPCION");
+    m.fijarTitulos({"Código"});
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Código");
+    EXPECT_EQ(m.data(m.index(2, 0), Qt::DisplayRole).toString(), "0003");
+    m.fijarDecimales(2, 2);
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "1.13");
+    EXPECT_EQ(m.fila(1)["DESCRIPCION"].toString(), "*** DISPONIBLE ***");
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A read-only table model over the rows of a query, for the grids of the screens.
+
+#include "platform/BaseDatos.h"
+
+#include <QAbstractTableModel>
+
+class ModeloTabla : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ModeloTabla(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Runs the query in `t` and shows its rows; the columns are the query's.
+    void cargar(bd::Transaccion &t, const QString &sql, const QVector<QVariant> &params = {});
+    void poner(QStringList columnas, QVector<bd::Fila> filas);
+    // Column captions (by position); the query's names are used where none is set.
+    void fijarTitulos(const QStringList &titulos);
+    // Display format per column: decimals for numbers (-1 = as is).
+    void fijarDecimales(int columna, int decimales);
+
+    const bd::Fila &fila(int r) const { return filas_.at(r); }
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : filas_.size(); }
+    int columnCount(const QModelIndex &p = {}) const override {
+        return p.isValid() ? 0 : columnas_.size();
+    }
+    QVariant data(const QModelIndex &i, int rol) const override;
+    QVariant headerData(int seccion, Qt::Orientation o, int rol) const override;
+
+private:
+    QStringList columnas_;
+    QStringList titulos_;
+    QHash<int, int> decimales_;
+    QVector<bd::Fila> filas_;
+};

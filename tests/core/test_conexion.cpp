@@ -1,0 +1,98 @@
+#include "core/ConexionBD.h"
+#include "core/Claves.h"
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/Rutas.h"
+#include "core/Varios.h"
+#include "platform/Ini.h"
+#include "platform/Pantallas.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Definic;
+using Conexion_ = BaseFresca;
+
+namespace {
+void escribirImagen(std::initializer_list<std::pair<const char *, const char *>> claves) {
+    QFile::remove(Rutas::ConfigIni());
+    ArchivoIni ini(Rutas::ConfigIni());
+    for (auto [k, v] : claves)
+        ini.escribir("Imagen", k, v);
+}
+} // namespace
+
+TEST_F(Conexion_, ConfirmarGuardaLaClaveTransformadaYLaDevuelve) {
+    TfrmConexionBD form;
+    RespondedorGuion r;
+    r.espera("Los resultados fueron guardados correctamente.");
+    Pantallas::encolarGuion([](QDialog *d) {
+        auto *camino = d->findChild<QLineEdit *>("EditCamino");
+        auto *usuario = d->findChild<QLineEdit *>("EditUsuario");
+        auto *clave = d->findChild<QLineEdit *>("EditClave");
+        EXPECT_EQ(clave->text(), "") << "never prefilled";
+        camino->setText(Rutas::BaseDatos());
+        usuario->setText("SYSDBA");
+        QTest::keyClicks(clave, "Tendero2026");
+        auto *confirmar = d->findChild<QPushButton *>("btnAceptar");
+        confirmar->setFocus();
+        QTest::keyClick(confirmar, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(Pantallas::MostrarModal(&form), QDialog::Accepted);
+    ArchivoIni ini(Rutas::ConfigIni());
+    EXPECT_EQ(ini.leer("ConexionDB", "Camino"), Rutas::BaseDatos());
+    EXPECT_NE(ini.leer("ConexionDB", "Clave"), "Tendero2026") << "not stored in clear";
+    EXPECT_EQ(ini.leer("ConexionDB", "Clave"), Claves::Transformar("Tendero2026"));
+    EXPECT_EQ(form.LeerDatosConexion().Clave, "Tendero2026");
+    EXPECT_TRUE(form.ConectarDesdeIni());
+}
+
+TEST_F(Conexion_, ClaveFueraDelAlfabetoSeRechazaYProbarInforma) {
+    TfrmConexionBD form;
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("No se pudó establecer conexión."));
+    r.espera(QString::fromUtf8("Conexión realizada exitosamente."));
+    r.espera(QString::fromUtf8("La clave sólo puede contener letras sin acentos y dígitos."));
+    Pantallas::encolarGuion([](QDialog *d) {
+        d->findChild<QLineEdit *>("EditCamino")->setText("/no/existe.fdb");
+        d->findChild<QPushButton *>("btnProbar")->click();
+        // Confirming a failing connection does nothing at all.
+        d->findChild<QPushButton *>("btnAceptar")->click();
+        EXPECT_TRUE(d->isVisible());
+        d->findChild<QLineEdit *>("EditCamino")->setText(Rutas::BaseDatos());
+        d->findChild<QPushButton *>("btnProbar")->click();
+        d->findChild<QLineEdit *>("EditClave")->setText(QString::fromUtf8("clave con ñ"));
+        d->findChild<QPushButton *>("btnAceptar")->click();
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClick(d, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(Pantallas::MostrarModal(&form), QDialog::Rejected);
+    EXPECT_EQ(ArchivoIni(Rutas::ConfigIni()).leer("ConexionDB", "Clave"), "");
+}
+
+TEST_F(Conexion_, ConfiguracionPorComputador) {
+    TInicio inicio;
+    escribirImagen({{"Strech", "n"}, {"TresVtas", "s"}, {"Porce", "S"}, {"Copias2", ""},
+                    {"NotaVenta", "S"}, {"Titulo", "Almacen"}});
+    inicio.LeerConfiguracion();
+    EXPECT_FALSE(inicio.TresVentas) << "only S is on";
+    EXPECT_TRUE(inicio.DescuentoPorcentaje);
+    EXPECT_EQ(CopiasImpresora2, 1);
+    EXPECT_TRUE(TerminalNotaVenta);
+    EXPECT_EQ(TituloVentana, "Almacen");
+    EXPECT_EQ(DirAuxiliar, Rutas::AuxiliarPorDefecto());
+
+    escribirImagen({{"Copias2", "dos"}, {"TresVtas", "S"}, {"NotaVenta", "S"}});
+    TerminalNotaVenta = false;
+    TInicio otro;
+    EXPECT_THROW(otro.LeerConfiguracion(), ErrorConversion);
+    EXPECT_FALSE(otro.TresVentas) << "switches stay off after the error";
+    EXPECT_FALSE(TerminalNotaVenta);
+}
