@@ -178,10 +178,10 @@ bool Conexion::probar(const ParametrosConexion &p, QString *error) {
 }
 
 void Conexion::liberarSentencias() {
-    for (auto &[sql, s] : cache_) {
+    for (auto &[sql, p] : cache_) {
         IStatus *st = master()->getStatus();
         CheckStatusWrapper w(st);
-        s->free(&w);
+        p.stmt->free(&w);
         st->dispose();
     }
     cache_.clear();
@@ -201,20 +201,32 @@ void Conexion::cerrar() {
     att_ = nullptr;
 }
 
-IStatement *Conexion::preparada(ITransaction *tra, const QString &sql) {
+IStatement *Conexion::preparada(ITransaction *tra, const QString &sql, bool &propia) {
     if (!att_)
         throw Error(QStringLiteral("No hay conexión con la base de datos."));
     auto it = cache_.find(sql);
-    if (it != cache_.end())
-        return it->second;
+    if (it != cache_.end() && !it->second.enUso) {
+        it->second.enUso = true;
+        propia = false;
+        return it->second.stmt;
+    }
     QByteArray texto = sql.toUtf8();
     IStatement *s = llamar([&](CheckStatusWrapper *w) {
         return att_->prepare(w, tra, 0, texto.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
     });
-    // Keep the ordinary statements; DDL and one-offs are not worth holding.
-    if (cache_.size() < 500)
-        cache_.emplace(sql, s);
+    // The same text already running (a nested read) gets a statement of its own.
+    propia = it != cache_.end() || cache_.size() >= 500;
+    if (!propia)
+        cache_.emplace(sql, Preparada{s, true});
     return s;
+}
+
+void Conexion::devolver(IStatement *s) {
+    for (auto &[sql, p] : cache_)
+        if (p.stmt == s) {
+            p.enUso = false;
+            return;
+        }
 }
 
 // ---- Transaccion
@@ -345,16 +357,30 @@ Fila Transaccion::procedimiento(const QString &nombre,
 
 Sentencia::Sentencia(Transaccion &t, const QString &sql) : t_(t), sql_(sql) {
     t_.asegurarActiva();
-    stmt_ = t_.conexion().preparada(t_.handle(), sql_);
-    unsigned tipo = llamar([&](CheckStatusWrapper *w) { return stmt_->getType(w); });
-    esSelect_ = tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd;
-    prepararSalida();
+    stmt_ = t_.conexion().preparada(t_.handle(), sql_, propia_);
+    try {
+        unsigned tipo = llamar([&](CheckStatusWrapper *w) { return stmt_->getType(w); });
+        esSelect_ = tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd;
+        prepararSalida();
+    } catch (...) {
+        if (!propia_)
+            t_.conexion().devolver(stmt_);
+        throw;
+    }
 }
 
 Sentencia::~Sentencia() {
     cerrar();
     if (salida_)
         salida_->release();
+    if (propia_) {
+        IStatus *st = master()->getStatus();
+        CheckStatusWrapper w(st);
+        stmt_->free(&w);
+        st->dispose();
+    } else if (stmt_) {
+        t_.conexion().devolver(stmt_);
+    }
 }
 
 void Sentencia::cerrar() {

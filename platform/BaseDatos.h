@@ -84,13 +84,20 @@ public:
     static bool probar(const ParametrosConexion &p, QString *error = nullptr);
 
     Firebird::IAttachment *attachment() const { return att_; }
-    Firebird::IStatement *preparada(Firebird::ITransaction *tra, const QString &sql);
+    // A prepared statement for `sql`, reused while no other Sentencia holds it; `propia` tells
+    // the caller to free it itself.
+    Firebird::IStatement *preparada(Firebird::ITransaction *tra, const QString &sql, bool &propia);
+    void devolver(Firebird::IStatement *s);
 
 private:
     void liberarSentencias();
     Firebird::IAttachment *att_ = nullptr;
     ParametrosConexion params_;
-    std::map<QString, Firebird::IStatement *> cache_;
+    struct Preparada {
+        Firebird::IStatement *stmt;
+        bool enUso;
+    };
+    std::map<QString, Preparada> cache_;
 };
 
 class Transaccion {
@@ -161,6 +168,7 @@ private:
     Fila fila_;
     int afectadas_ = 0;
     bool esSelect_ = false;
+    bool propia_ = false;
 };
 
 // Shuts the embedded engine down cleanly on SIGTERM and SIGINT. Call again after the first

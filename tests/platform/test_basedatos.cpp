@@ -92,3 +92,16 @@ TEST_F(BaseDatos, ModeloDeGrillaSobreUnaConsulta) {
     EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "1.13");
     EXPECT_EQ(m.fila(1)["DESCRIPCION"].toString(), "*** DISPONIBLE ***");
 }
+
+TEST_F(BaseDatos, LecturaAnidadaDeLaMismaConsulta) {
+    const QString sql = "select CODIDBASICO from NUEVOPRD where CODIDBASICO <= ? order by 1";
+    bd::Sentencia externa(T(), sql);
+    externa.ejecutar({"0002"});
+    int pares = 0;
+    while (externa.siguiente()) {
+        auto internas = T().consultar(sql, {"0003"});
+        EXPECT_EQ(internas.size(), 3);
+        ++pares;
+    }
+    EXPECT_EQ(pares, 2);
+}
