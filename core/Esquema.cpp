@@ -85,6 +85,7 @@ void correr(bd::Conexion &c, const QString &script) {
 void Cargar(bd::Conexion &c) {
     correr(c, recurso("01_tablas.sql"));
     correr(c, recurso("02_procedimientos.sql"));
+    correr(c, recurso("04_venta.sql"));
     correr(c, recurso("03_semilla.sql"));
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/Rutas.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 TMainDataModule *MainDataModule = nullptr;
 
 namespace {
@@ -53,4 +56,9 @@ bd::ParametrosConexion ParametrosDesde(const QString &servidor, const QString &c
     p.usuario = usuario;
     p.clave = clave;
     return p;
+}
+
+void esperarAntesDeReintentar(int intento) {
+    int tope = 5 + 5 * std::min(intento, 10);
+    QThread::msleep(1 + QRandomGenerator::global()->bounded(tope));
 }

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// A short random pause that grows with the attempt, so two tills do not collide again.
+void esperarAntesDeReintentar(int intento);
+
 class TMainDataModule {
 public:
     TMainDataModule();
@@ -28,7 +31,8 @@ public:
     void RecalculaDeuda(const QString &rut);
 
     // Runs `trabajo` in DefaultTrans and commits; on any error rolls back and rethrows.
-    // A conflict with another till is retried a few times before it is given up.
+    // A conflict with another till (it changed a shared row first) starts the work again after
+    // a short random pause, a bounded number of times.
     template <typename F> auto Guardar(F &&trabajo) {
         for (int intento = 1;; ++intento) {
             try {
@@ -44,8 +48,9 @@ public:
                 }
             } catch (const bd::Error &e) {
                 DefaultTrans.rollback();
-                if (!e.esConflicto() || intento >= 3)
+                if (!e.esConflicto() || intento >= 20)
                     throw;
+                esperarAntesDeReintentar(intento);
             } catch (...) {
                 DefaultTrans.rollback();
                 throw;

@@ -77,6 +77,13 @@ TEST_F(Esquema_, ProcedimientosConSusParametrosEnOrden) {
          {}},
         {"OBTENERINFOCAJA", {}, {"CAJA", "NOMBRE", "NOMBREPC"}},
         {"RECALCULADEUDA", {"RUT"}, {}},
+        {"INSDELTRXCAJA", {"CAJA", "CAUSA", "MONTO", "OPERACION", "USUARIO", "RESPONSABLE"}, {}},
+        {"REGISTRAVENTA",
+         {"TEMPORAL", "TIPOVENTA", "SUBTOTALVENTA", "DESCUENTOVENTA", "TOTALVENTA", "VENDEDOR",
+          "USUARIO", "TIPOCREDITO", "IDAUX", "CAUSAAUX", "OPERCONBOL", "TIPOCREDITOAUX",
+          "TOTALCONBOL", "CAJA", "CODEVENTO", "CODVENDEDOR", "AFECTO", "DOCUMENTO", "FORMAPAGO",
+          "BOLETAFISCAL", "PARTECREDITO", "TIPOVENTA2"},
+         {"BOLETA", "NOTA"}},
     };
     for (const auto &c : casos) {
         for (int tipo : {0, 1}) {
