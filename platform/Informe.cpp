@@ -29,7 +29,8 @@ namespace {
 
 // {?name} or {?name:format}
 const QRegularExpression &refParametro() {
-    static const QRegularExpression re(QStringLiteral(R"(\{\?([A-Za-z0-9_]+)(?::([A-Za-z0-9.]+))?\})"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(\{\?([A-Za-z0-9_]+)(?::([A-Za-z0-9.]+))?\})"));
     return re;
 }
 const QString MarcaSeleccion = QStringLiteral("{SELECCION}");
@@ -90,26 +91,38 @@ QString centrar(const QString &s, int ancho) {
     return QString((ancho - t.size()) / 2, ' ') + t;
 }
 
-bool esNumerico(const Columna &c) { return c.formato == "0" || c.formato.startsWith("0."); }
+bool esNumerico(const Columna &c) {
+    return c.formato == "0" || c.formato.startsWith("0.");
+}
 
 QString casting(Tipo t) {
     switch (t) {
-    case Tipo::Texto: return QStringLiteral("CAST(? AS VARCHAR(%1))").arg(LargoTexto);
-    case Tipo::Numero: return QStringLiteral("CAST(? AS DOUBLE PRECISION)");
-    case Tipo::Fecha: return QStringLiteral("CAST(? AS DATE)");
-    case Tipo::FechaHora: return QStringLiteral("CAST(? AS TIMESTAMP)");
-    case Tipo::Hora: return QStringLiteral("CAST(? AS TIME)");
+    case Tipo::Texto:
+        return QStringLiteral("CAST(? AS VARCHAR(%1))").arg(LargoTexto);
+    case Tipo::Numero:
+        return QStringLiteral("CAST(? AS DOUBLE PRECISION)");
+    case Tipo::Fecha:
+        return QStringLiteral("CAST(? AS DATE)");
+    case Tipo::FechaHora:
+        return QStringLiteral("CAST(? AS TIMESTAMP)");
+    case Tipo::Hora:
+        return QStringLiteral("CAST(? AS TIME)");
     }
     return QStringLiteral("?");
 }
 
 QString formatoPorTipo(Tipo t) {
     switch (t) {
-    case Tipo::Numero: return QStringLiteral("0");
-    case Tipo::Fecha: return QStringLiteral("FECHA");
-    case Tipo::FechaHora: return QStringLiteral("FECHAHORA");
-    case Tipo::Hora: return QStringLiteral("HORA");
-    default: return QStringLiteral("TEXTO");
+    case Tipo::Numero:
+        return QStringLiteral("0");
+    case Tipo::Fecha:
+        return QStringLiteral("FECHA");
+    case Tipo::FechaHora:
+        return QStringLiteral("FECHAHORA");
+    case Tipo::Hora:
+        return QStringLiteral("HORA");
+    default:
+        return QStringLiteral("TEXTO");
     }
 }
 
@@ -131,15 +144,19 @@ QString FormatoValor(const QVariant &v, const QString &formato) {
             .toString(QStringLiteral("HH:mm"));
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return Redondeo::Formato(v.toDouble(), 0);
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm"));
+    case QMetaType::Float:
+        return Redondeo::Formato(v.toDouble(), 0);
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm"));
     case QMetaType::QDateTime: {
         QDateTime dt = v.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd/MM/yyyy"))
                                         : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     }
-    default: return v.toString().trimmed();
+    default:
+        return v.toString().trimmed();
     }
 }
 
@@ -206,7 +223,8 @@ Definicion Definicion::Leer(const QString &texto, const QString &nombre) {
             d.encabezado << resto;
         } else if (dir == "RESUMEN") {
             // Leading blanks of a summary line are part of its layout.
-            const QString sinSangria = linea.mid(linea.indexOf(QRegularExpression(QStringLiteral("\\S"))));
+            const QString sinSangria =
+                linea.mid(linea.indexOf(QRegularExpression(QStringLiteral("\\S"))));
             d.resumen << sinSangria.mid(dir.size() + 1);
         } else if (dir == "CONSULTA") {
             if (!d.consulta.isEmpty())
@@ -325,7 +343,9 @@ void Ejecucion::fijarParametros(const QVector<Valor> &valores) {
         QVariant dato;
         if (ok) {
             switch (p.tipo) {
-            case Tipo::Texto: dato = v.dato.toString().left(LargoTexto); break;
+            case Tipo::Texto:
+                dato = v.dato.toString().left(LargoTexto);
+                break;
             case Tipo::Numero: {
                 double x = v.dato.toDouble(&ok);
                 ok = ok && std::isfinite(x);
@@ -347,9 +367,10 @@ void Ejecucion::fijarParametros(const QVector<Valor> &valores) {
             }
         }
         if (!ok)
-            throw Error(QStringLiteral("El parámetro %1 (%2) del informe %3 no es del tipo declarado.")
-                            .arg(i)
-                            .arg(p.nombre, def_.nombre));
+            throw Error(
+                QStringLiteral("El parámetro %1 (%2) del informe %3 no es del tipo declarado.")
+                    .arg(i)
+                    .arg(p.nombre, def_.nombre));
         listos << dato;
     }
     valores_ = listos;
@@ -381,8 +402,8 @@ Documento Ejecucion::generar(bd::Conexion &c) const {
     QVector<bd::Fila> filas;
     if (!def_.consulta.isEmpty()) {
         QString sql = def_.consulta;
-        sql.replace(MarcaSeleccion, seleccion_.isEmpty() ? QStringLiteral("1=1")
-                                                          : '(' + seleccion_ + ')');
+        sql.replace(MarcaSeleccion,
+                    seleccion_.isEmpty() ? QStringLiteral("1=1") : '(' + seleccion_ + ')');
         // Parameter references become bound markers: no value ever becomes SQL text.
         QString final;
         QVector<QVariant> enlazados;
@@ -534,11 +555,12 @@ QPageLayout disposicion(const Documento &doc) {
     if (doc.recibo) {
         int lineas = doc.paginas.isEmpty() ? 1 : int(doc.paginas.first().size());
         double alto = 2 * MargenReciboMm + lineas * LineaReciboMm + 2;
-        return QPageLayout(QPageSize(QSizeF(80, alto), QPageSize::Millimeter,
-                                     QStringLiteral("Recibo"), QPageSize::ExactMatch),
-                           QPageLayout::Portrait,
-                           QMarginsF(MargenReciboMm, MargenReciboMm, MargenReciboMm, MargenReciboMm),
-                           QPageLayout::Millimeter);
+        return QPageLayout(
+            QPageSize(QSizeF(80, alto), QPageSize::Millimeter, QStringLiteral("Recibo"),
+                      QPageSize::ExactMatch),
+            QPageLayout::Portrait,
+            QMarginsF(MargenReciboMm, MargenReciboMm, MargenReciboMm, MargenReciboMm),
+            QPageLayout::Millimeter);
     }
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                        QMarginsF(MargenMm, MargenMm, MargenMm, MargenMm), QPageLayout::Millimeter);

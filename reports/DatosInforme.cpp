@@ -117,7 +117,7 @@ void TDatosInforme::Preparar() {
     setWindowTitle(QString::fromUtf8(TituloProducto) + QStringLiteral(" - Opciones del Informe"));
 
     QList<QWidget *> todos{ui->lblFecha, ui->lblHora, ui->lblDesde, ui->lblHasta, FechDe,
-                           FechHa,       HoDe,        HoHa,        ui->texto,     Vendedor,
+                           FechHa,       HoDe,        HoHa,         ui->texto,    Vendedor,
                            ui->Expli1,   ui->Expli2,  ui->Etiqueta, ComboInf,     ui->EtiFam,
                            Familia,      ui->lblCaja, ComboCaja};
     for (QWidget *w : todos)
@@ -131,7 +131,8 @@ void TDatosInforme::Preparar() {
 
     const QString hoy = Reloj::Hoy().toString(QStringLiteral("d/MM/yyyy"));
     auto fechas = [&] {
-        for (QWidget *w : QList<QWidget *>{ui->lblFecha, ui->lblDesde, ui->lblHasta, FechDe, FechHa})
+        for (QWidget *w :
+             QList<QWidget *>{ui->lblFecha, ui->lblDesde, ui->lblHasta, FechDe, FechHa})
             w->show();
         FechDe->setText(hoy);
         FechHa->setText(hoy);
@@ -242,7 +243,8 @@ void TDatosInforme::Preparar() {
         break;
     case 200:
         fechas();
-        lista(QStringLiteral("Tipo de Cuadro:"), {QStringLiteral("Parcial"), QStringLiteral("Oficial")});
+        lista(QStringLiteral("Tipo de Cuadro:"),
+              {QStringLiteral("Parcial"), QStringLiteral("Oficial")});
         break;
     default:
         primero = OK;
@@ -290,8 +292,8 @@ void TDatosInforme::Enter(QWidget *w) {
         confirmados_[w] = true;
         if (w == FechDe) {
             FechaDesde = FechDe->text();
-            const bool aHasta = QList<int>{30, 40, 50, 80, 100, 200}.contains(k) ||
-                                (k == 51 && !ConHora);
+            const bool aHasta =
+                QList<int>{30, 40, 50, 80, 100, 200}.contains(k) || (k == 51 && !ConHora);
             (aHasta ? FechHa : HoDe)->setFocus();
         } else {
             FechaHasta = FechHa->text();
@@ -352,8 +354,8 @@ void TDatosInforme::Enter(QWidget *w) {
 void TDatosInforme::Salida(QWidget *w) {
     if (preparando_ || !isVisible())
         return;
-    const bool vigilado = w == FechDe || w == FechHa || w == HoDe || w == HoHa || w == Vendedor ||
-                          w == ComboInf;
+    const bool vigilado =
+        w == FechDe || w == FechHa || w == HoDe || w == HoHa || w == Vendedor || w == ComboInf;
     if (!vigilado)
         return;
     if (marcaAtras_.value(w, false)) {
@@ -393,7 +395,9 @@ void TDatosInforme::BuscarProducto() {
     }
 }
 
-void TDatosInforme::OKClick() { accept(); }
+void TDatosInforme::OKClick() {
+    accept();
+}
 
 void TDatosInforme::TerminarClick() {
     ContinuaInforme = false;

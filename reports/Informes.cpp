@@ -18,7 +18,8 @@ QString ValorTodos(const QString &texto) {
 }
 
 std::optional<QDate> LeerFecha(const QString &texto) {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})\s*$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})\s*$)"));
     const auto m = re.match(texto);
     if (!m.hasMatch())
         return std::nullopt;
@@ -40,7 +41,8 @@ std::optional<QDate> LeerFecha(const QString &texto) {
 }
 
 std::optional<QTime> LeerHora(const QString &texto) {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)"));
     const auto m = re.match(texto);
     if (!m.hasMatch())
         return std::nullopt;
@@ -122,11 +124,10 @@ bool InformeSimple(const QString &archivo, const Destino &destino) {
 bool InformeCompras(bool sala, const QString &familia, const Destino &destino) {
     const QString valor = ValorTodos(familia);
     const bool todas = valor == QLatin1String(Todos);
-    return EjecutarInforme(sala ? QStringLiteral("CompSala.rpt") : QStringLiteral("CompNeg.rpt"),
-                           {Informe::Valor::Texto(valor)},
-                           todas ? QString::fromUtf8(sala ? FormulaCompSala : FormulaCompNeg)
-                                 : QString(),
-                           destino);
+    return EjecutarInforme(
+        sala ? QStringLiteral("CompSala.rpt") : QStringLiteral("CompNeg.rpt"),
+        {Informe::Valor::Texto(valor)},
+        todas ? QString::fromUtf8(sala ? FormulaCompSala : FormulaCompNeg) : QString(), destino);
 }
 
 bool InformeStock(const QString &codigo, const QString &descripcion, const QDate &desde,
@@ -147,35 +148,35 @@ std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &des
         "select CODOPERACION K, coalesce(trim(CAUSA), '') C, coalesce(TOTAL, 0) T, INICAJA, "
         "FINCAJA, cast(FECHA as date) + cast(HORA as time) M from TRXCAJA where CAJA = ? "
         "and cast(FECHA as date) + cast(HORA as time) between ? and ?");
-    static const QString sumas = QStringLiteral(
-        "select count(*) N,"
-        " sum(case when K in (0, 1, 7, 10, 15, 16, 17) then T else 0 end),"
-        " sum(case when K in (0, 1) and C <> 'FIADO' then T else 0 end),"
-        " sum(case when K in (15, 16) then T else 0 end),"
-        " 0e0,"
-        " sum(case when K in (-1, 3, 6, 25) then T else 0 end),"
-        " sum(case when K = -1 and C = 'Retiro' then T else 0 end),"
-        " sum(case when K = -1 and C = 'Otras' then T else 0 end),"
-        " sum(case when K = 3 then T else 0 end),"
-        " sum(case when K = -1 and C = 'P. Factura' then T else 0 end),"
-        " sum(case when K = 6 then T else 0 end),"
-        " sum(case when K = -1 and C = 'Extravío' then T else 0 end),"
-        " sum(case when K = -1 and C = 'Hurto' then T else 0 end),"
-        " sum(case when K = 7 then T else 0 end),"
-        " sum(case when K = 10 and C = 'Sencillo' then T else 0 end),"
-        " sum(case when K = 10 and C = 'Custodia' then T else 0 end),"
-        " sum(case when K = 10 and C = 'Reposición' then T else 0 end),"
-        " sum(case when K = 17 then T else 0 end),"
-        " sum(case when K = -1 and C = 'Custodia' then T else 0 end),"
-        " sum(case when K in (0, 1, 15, 16) and C = 'EFECTIVO' then T else 0 end),"
-        " sum(case when K in (0, 1, 15, 16) and C = 'T. DEBITO' then T else 0 end),"
-        " sum(case when K in (0, 1, 15, 16) and C = 'T. CREDITO' then T else 0 end),"
-        " sum(case when K in (0, 1, 15, 16) and C = 'CHEQUE' then T else 0 end),"
-        " sum(case when K in (0, 1, 15, 16) and C = 'O. COMPRA' then T else 0 end),"
-        " sum(case when K in (0, 1, 15, 16) and C = 'DOCUMENTO' then T else 0 end),"
-        " sum(case when K in (0, 1, 10) and C = 'REDONDEO' then T else 0 end),"
-        " sum(case when K in (0, 1) and C = 'FIADO' then T else 0 end)"
-        " from (%1)");
+    static const QString sumas =
+        QStringLiteral("select count(*) N,"
+                       " sum(case when K in (0, 1, 7, 10, 15, 16, 17) then T else 0 end),"
+                       " sum(case when K in (0, 1) and C <> 'FIADO' then T else 0 end),"
+                       " sum(case when K in (15, 16) then T else 0 end),"
+                       " 0e0,"
+                       " sum(case when K in (-1, 3, 6, 25) then T else 0 end),"
+                       " sum(case when K = -1 and C = 'Retiro' then T else 0 end),"
+                       " sum(case when K = -1 and C = 'Otras' then T else 0 end),"
+                       " sum(case when K = 3 then T else 0 end),"
+                       " sum(case when K = -1 and C = 'P. Factura' then T else 0 end),"
+                       " sum(case when K = 6 then T else 0 end),"
+                       " sum(case when K = -1 and C = 'Extravío' then T else 0 end),"
+                       " sum(case when K = -1 and C = 'Hurto' then T else 0 end),"
+                       " sum(case when K = 7 then T else 0 end),"
+                       " sum(case when K = 10 and C = 'Sencillo' then T else 0 end),"
+                       " sum(case when K = 10 and C = 'Custodia' then T else 0 end),"
+                       " sum(case when K = 10 and C = 'Reposición' then T else 0 end),"
+                       " sum(case when K = 17 then T else 0 end),"
+                       " sum(case when K = -1 and C = 'Custodia' then T else 0 end),"
+                       " sum(case when K in (0, 1, 15, 16) and C = 'EFECTIVO' then T else 0 end),"
+                       " sum(case when K in (0, 1, 15, 16) and C = 'T. DEBITO' then T else 0 end),"
+                       " sum(case when K in (0, 1, 15, 16) and C = 'T. CREDITO' then T else 0 end),"
+                       " sum(case when K in (0, 1, 15, 16) and C = 'CHEQUE' then T else 0 end),"
+                       " sum(case when K in (0, 1, 15, 16) and C = 'O. COMPRA' then T else 0 end),"
+                       " sum(case when K in (0, 1, 15, 16) and C = 'DOCUMENTO' then T else 0 end),"
+                       " sum(case when K in (0, 1, 10) and C = 'REDONDEO' then T else 0 end),"
+                       " sum(case when K in (0, 1) and C = 'FIADO' then T else 0 end)"
+                       " from (%1)");
     const QVector<QVariant> p{caja, desde, hasta};
     const auto s = t.primera(sumas.arg(filas), p);
     if (!s || (*s)[0].toInt() == 0)
@@ -185,10 +186,10 @@ std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &des
         c[i] = (*s)[i - 1].toDouble();
     for (int i = 25; i <= 32; ++i)
         c[i] = (*s)[i - 6].toDouble();
-    const auto primera = t.primera(
-        QStringLiteral("select first 1 INICAJA from (%1) order by M").arg(filas), p);
-    const auto ultima = t.primera(
-        QStringLiteral("select first 1 FINCAJA from (%1) order by M desc").arg(filas), p);
+    const auto primera =
+        t.primera(QStringLiteral("select first 1 INICAJA from (%1) order by M").arg(filas), p);
+    const auto ultima =
+        t.primera(QStringLiteral("select first 1 FINCAJA from (%1) order by M desc").arg(filas), p);
     c[0] = primera ? (*primera)[0].toDouble() : 0;
     c[1] = ultima ? (*ultima)[0].toDouble() : 0;
     return c;
@@ -201,12 +202,24 @@ bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDa
     QVector<V> v;
     for (int i = 0; i < 33; ++i) {
         switch (i) {
-        case 20: v << V::Fecha(fechaDesde); break;
-        case 21: v << V::Fecha(fechaHasta); break;
-        case 22: v << V::Hora(horaDesde); break;
-        case 23: v << V::Hora(horaHasta); break;
-        case 24: v << V::Numero(numeroCaja); break;
-        default: v << V::Numero(cifras[i]); break;
+        case 20:
+            v << V::Fecha(fechaDesde);
+            break;
+        case 21:
+            v << V::Fecha(fechaHasta);
+            break;
+        case 22:
+            v << V::Hora(horaDesde);
+            break;
+        case 23:
+            v << V::Hora(horaHasta);
+            break;
+        case 24:
+            v << V::Numero(numeroCaja);
+            break;
+        default:
+            v << V::Numero(cifras[i]);
+            break;
         }
     }
     return EjecutarInforme(QStringLiteral("InfMovCaja.rpt"), v, {}, destino);

@@ -126,8 +126,8 @@ TEST(EjecucionInforme, ParametrosPorPosicionYTipo) {
 TEST(EjecucionInforme, FormulaDesconocidaRechazada) {
     Ejecucion e(Definicion::Leer(QString::fromUtf8(Productos), "Prod.rpt"));
     EXPECT_NO_THROW(e.fijarFormula(R"({MAESPRDT.ESTADO} = "ACTIVO")"));
-    for (const char *f : {R"({MAESPRDT.ESTADO} = "ACTIVO" )", "ESTADO = 'ACTIVO'",
-                          "1=1) or (1=1", "PROPIA"})
+    for (const char *f :
+         {R"({MAESPRDT.ESTADO} = "ACTIVO" )", "ESTADO = 'ACTIVO'", "1=1) or (1=1", "PROPIA"})
         EXPECT_THROW(e.fijarFormula(f), Error) << f;
 }
 
@@ -137,8 +137,12 @@ TEST(FormatoInforme, FormatosDeColumna) {
         const char *f;
         const char *esperado;
     } casos[] = {
-        {2.5, "0", "3"},        {-2.5, "0", "-3"},       {0.125, "0.00", "0.13"},
-        {1.0, "0.000", "1.000"}, {1234.5, "TEXTO", "1235"}, {QVariant(), "0", ""},
+        {2.5, "0", "3"},
+        {-2.5, "0", "-3"},
+        {0.125, "0.00", "0.13"},
+        {1.0, "0.000", "1.000"},
+        {1234.5, "TEXTO", "1235"},
+        {QVariant(), "0", ""},
         {QDate(2026, 2, 3), "FECHA", "03/02/2026"},
         {QDateTime(QDate(2026, 2, 3), QTime(9, 5)), "FECHAHORA", "03/02/2026 09:05"},
         {QDateTime(QDate(2026, 2, 3), QTime(9, 5)), "HORA", "09:05"},

@@ -22,11 +22,11 @@ TEST(ValidarHF, FechasYHoras) {
         const char *texto;
         bool hora, valido;
     } casos[] = {
-        {"14/12/26", false, true},    {"14/12/2026", false, true}, {"1/2/2026", false, true},
+        {"14/12/26", false, true},    {"14/12/2026", false, true},  {"1/2/2026", false, true},
         {"31/02/2026", false, false}, {"2026-12-14", false, false}, {"", false, false},
-        {"14/13/2026", false, false}, {"abc", false, false},      {"00:00", true, true},
-        {"23:59", true, true},        {"23:59:59", true, true},    {"24:00", true, false},
-        {"12:60", true, false},       {"14/12/26", true, false},   {"10:00", false, false},
+        {"14/13/2026", false, false}, {"abc", false, false},        {"00:00", true, true},
+        {"23:59", true, true},        {"23:59:59", true, true},     {"24:00", true, false},
+        {"12:60", true, false},       {"14/12/26", true, false},    {"10:00", false, false},
     };
     for (const auto &c : casos)
         EXPECT_EQ(TDatosInforme::ValidarHF(c.texto, c.hora), c.valido) << c.texto;
@@ -92,10 +92,20 @@ TEST_F(DatosInforme_, ControlesPresetsYFocoPorTipo) {
         QStringList lista;
         bool horas;
     } casos[] = {
-        {10, {"ComboInf", "Familia"}, "ComboInf", {}, {"Compras Negocio", "Reposicion Sala"}, false},
+        {10,
+         {"ComboInf", "Familia"},
+         "ComboInf",
+         {},
+         {"Compras Negocio", "Reposicion Sala"},
+         false},
         {20, {"FechDe", "FechHa", "HoDe", "HoHa", "lblCaja", "ComboCaja"}, "FechDe", {}, {}, true},
         {30, {"FechDe", "FechHa", "Vendedor", "Expli2"}, "FechDe", "Código Producto:", {}, false},
-        {31, {"FechDe", "FechHa", "HoDe", "HoHa", "Vendedor"}, "FechDe", "Codigo Cliente:", {}, true},
+        {31,
+         {"FechDe", "FechHa", "HoDe", "HoHa", "Vendedor"},
+         "FechDe",
+         "Codigo Cliente:",
+         {},
+         true},
         {40,
          {"FechDe", "FechHa", "Vendedor", "Expli1", "ComboInf"},
          "FechDe",

@@ -35,7 +35,7 @@ QString TextoPdf(const QString &archivo) {
 TEST(ValorTodos, TodasVacioOBlancoSon4000) {
     struct {
         const char *texto, *esperado;
-    } casos[] = {{"TODAS", "-4000"}, {"", "-4000"},     {" ", "-4000"},
+    } casos[] = {{"TODAS", "-4000"}, {"", "-4000"},      {" ", "-4000"},
                  {"  ", "  "},       {"todas", "todas"}, {"LACTEOS", "LACTEOS"}};
     for (const auto &c : casos)
         EXPECT_EQ(ValorTodos(c.texto), c.esperado) << c.texto;
@@ -148,8 +148,8 @@ TEST_F(Informes_, ErroresDeLaEjecucionSeAvisan) {
     r.espera("El informe CompNeg.rpt declara 1 parámetros y recibió 2.");
     r.espera("El parámetro 0 (Familia) del informe CompNeg.rpt no es del tipo declarado.");
     Dialogos::instalar(&r);
-    EXPECT_FALSE(EjecutarInforme("compneg.RPT", {V::Texto("-4000")}, "{MAESPRDT.ESTADO} = 1",
-                                 aPdf()));
+    EXPECT_FALSE(
+        EjecutarInforme("compneg.RPT", {V::Texto("-4000")}, "{MAESPRDT.ESTADO} = 1", aPdf()));
     EXPECT_FALSE(EjecutarInforme("CompNeg.rpt", {V::Texto("A"), V::Texto("B")}, {}, aPdf()));
     EXPECT_FALSE(EjecutarInforme("CompNeg.rpt", {V::Numero(1)}, {}, aPdf()));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -251,9 +251,9 @@ TEST_F(MovCaja, CifrasPorCodigoYCausa) {
     struct {
         int pos;
         double valor;
-    } esperado[] = {{0, 100},  {1, 1454}, {2, 2204}, {3, 1000}, {4, 400},  {5, 0},
-                    {6, 350},  {7, 0},    {9, 0},    {12, 50},  {15, 0},   {16, 300},
-                    {19, 200}, {25, 1000}, {26, 400}, {31, 4},  {32, 500}, {30, 0}};
+    } esperado[] = {{0, 100},  {1, 1454},  {2, 2204}, {3, 1000}, {4, 400},  {5, 0},
+                    {6, 350},  {7, 0},     {9, 0},    {12, 50},  {15, 0},   {16, 300},
+                    {19, 200}, {25, 1000}, {26, 400}, {31, 4},   {32, 500}, {30, 0}};
     for (const auto &e : esperado)
         EXPECT_EQ((*c)[e.pos], e.valor) << "posición " << e.pos;
     EXPECT_FALSE(cifras(3));
