@@ -254,6 +254,26 @@ TEST_F(DatosInforme_, RecordatorioAlSalirSinEnter) {
     EXPECT_EQ(r.vistos.size(), 2);
 }
 
+TEST_F(DatosInforme_, ListaCambiadaSinEnterRecuerda) {
+    mostrar(80, [&](TDatosInforme &d) {
+        d.ComboInf->setFocus();
+        // Untouched, the list counts as confirmed.
+        QTest::keyClick(d.ComboInf, Qt::Key_Tab);
+        QTest::qWait(20);
+        EXPECT_NE(QApplication::focusWidget(), d.ComboInf);
+        d.ComboInf->setFocus();
+        QTest::keyClick(d.ComboInf, Qt::Key_Down);
+        EXPECT_EQ(d.ComboInf->currentText(), "Devolución");
+        r.espera("Recuerde presionar ENTER para confirmar cada dato");
+        QTest::keyClick(d.ComboInf, Qt::Key_Tab);
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::focusWidget(), d.ComboInf);
+        QTest::keyClick(d.ComboInf, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), d.OK);
+    });
+    EXPECT_EQ(r.vistos.size(), 1);
+}
+
 TEST_F(DatosInforme_, CancelarYEscapeDejanContinuaFalso) {
     ContinuarMenuBoletas = true;
     mostrar(50, [&](TDatosInforme &d) { d.Terminar->click(); });
