@@ -1,0 +1,68 @@
+#pragma once
+// TDatosInforme: the report options dialog. The caller sets Informes::ContinuaInforme and
+// Informes::TipoInforme and the title, shows it modally, then reads the shared options and
+// the controls. It lays itself out for the kind each time it is shown.
+
+#include "core/Pantalla.h"
+
+#include <QHash>
+#include <functional>
+
+namespace Ui {
+class TDatosInforme;
+}
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TDatosInforme : public TPantalla {
+    Q_OBJECT
+public:
+    explicit TDatosInforme(QWidget *parent = nullptr);
+    ~TDatosInforme() override;
+
+    // Set by the callers of kind 51 before every showing.
+    bool SinCaja = false;
+    bool ConHora = false;
+    // True while the product search is open; the search clears it when a product is chosen
+    // (and leaves its basic code in Informes::CodigoInforme).
+    bool BusquedaPendiente = false;
+    // Opens the product search for this dialog (set by the search screen's module).
+    static inline std::function<void(TDatosInforme &)> AbrirBusqueda;
+
+    static bool ValidarHF(const QString &texto, bool esHora);
+    void CargaFamilia();
+    void CargaCajas();
+    void ValidaTab(QLineEdit *edit, bool confirmado);
+
+    // Controls the callers read or set.
+    QLabel *Titulo;
+    QLineEdit *FechDe, *FechHa, *HoDe, *HoHa, *Vendedor;
+    QComboBox *ComboInf, *Familia, *ComboCaja;
+    QPushButton *OK, *Terminar;
+
+    void OKClick();
+    void TerminarClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void Preparar();
+    void Enter(QWidget *w);
+    void Salida(QWidget *w);
+    void BuscarProducto();
+    bool confirmado(QWidget *w) const { return confirmados_.value(w, false); }
+    Ui::TDatosInforme *ui;
+    QHash<QWidget *, bool> confirmados_;
+    QHash<QWidget *, bool> marcaAtras_;
+    bool preparando_ = false;
+};
+
+// The program's one options dialog (created at start-up); a report run closes it.
+extern TDatosInforme *DatosInforme;
+
+// The product title that precedes the dialog's caption.
+inline const char *const TituloProducto = "Morvanta";

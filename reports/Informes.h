@@ -1,0 +1,83 @@
+#pragma once
+// Report runs: the one run sequence every screen follows (EjecutarInforme), the shared report
+// options that TDatosInforme fills, and the runners of the reports this version ships.
+
+#include "platform/Informe.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVector>
+
+#include <array>
+#include <optional>
+
+namespace bd {
+class Transaccion;
+}
+
+namespace Informes {
+
+// Shared options of the report options dialog, one set for the whole program.
+inline int TipoInforme = 0;
+inline bool ContinuaInforme = false;
+inline QString FechaDesde;
+inline QString FechaHasta;
+inline QString HoraDesde;
+inline QString HoraHasta;
+inline QString CodigoInforme;
+inline QString CajaInforme;
+// The receipts menu's own go-ahead; "Cancelar" of the options dialog clears it too.
+inline bool ContinuarMenuBoletas = false;
+
+// The parameter value that stands for all families, products or customers.
+inline const char *const Todos = "-4000";
+// "-4000" for "TODAS", an empty text or a single blank; the text itself otherwise.
+QString ValorTodos(const QString &texto);
+
+// Dates are typed day/month/year, the year with two or four digits; hours as h:mm[:ss].
+std::optional<QDate> LeerFecha(const QString &texto);
+std::optional<QTime> LeerHora(const QString &texto);
+// A typed date with a typed hour; an empty or invalid hour means 00:00.
+QDateTime FechaHora(const QString &fecha, const QString &hora = {});
+
+struct Destino {
+    Informe::Salida salida = Informe::Salida::Ventana;
+    int copias = 1;
+    QString archivoPdf; // for Salida::Pdf
+};
+
+// Runs a report of the report folder: hourglass, definition as stored, output, the formula
+// when given (an alternative of the definition), the parameters by position, the options
+// dialog closed, the run, the default cursor back. An error is shown and false returned.
+bool EjecutarInforme(const QString &archivo, const QVector<Informe::Valor> &valores,
+                     const QString &formula = {}, const Destino &destino = {});
+
+// Runners of the reports shipped with this version.
+inline const char *const FormulaCompNeg =
+    R"({MAESPRDT.ESTADO} = "ACTIVO" and {MAESTOCK.ACTUALNEGOCIO} <= {MAESTOCK.MINNEGOCIO})";
+inline const char *const FormulaCompSala =
+    R"({MAESPRDT.ESTADO} = "ACTIVO" and {MAESTOCK.ACTUALSALA} <= {MAESTOCK.MINSALA})";
+
+bool InformeSimple(const QString &archivo, const Destino &destino = {});
+// "CompNeg.rpt" (shop) or "CompSala.rpt" (sales floor) for one family or all of them.
+bool InformeCompras(bool sala, const QString &familia, const Destino &destino = {});
+
+struct MovimientosStock {
+    double inicial = 0, compras = 0, otrasEntradas = 0, ventas = 0, otrasSalidas = 0, final = 0;
+};
+bool InformeStock(const QString &codigo, const QString &descripcion, const QDate &desde,
+                  const QDate &hasta, const MovimientosStock &m, const Destino &destino = {});
+
+// The cash journal figures of one box between two date-times, positions 0 to 19 and 25 to 32
+// of "InfMovCaja.rpt" (20 to 24 are the period and the cash box number). Nothing when the
+// period has no rows.
+using CifrasCaja = std::array<double, 33>;
+std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
+                                        const QDateTime &hasta, int caja);
+bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDate &fechaHasta,
+                    const QTime &horaDesde, const QTime &horaHasta, int numeroCaja,
+                    const Destino &destino = {});
+
+} // namespace Informes

@@ -1,0 +1,274 @@
+#include "reports/Informes.h"
+
+#include "core/Rutas.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+#include "reports/DatosInforme.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Informes;
+using V = Informe::Valor;
+
+namespace {
+
+// The text of a PDF as pdftotext reads it.
+QString TextoPdf(const QString &archivo) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", archivo, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext falló>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(ValorTodos, TodasVacioOBlancoSon4000) {
+    struct {
+        const char *texto, *esperado;
+    } casos[] = {{"TODAS", "-4000"}, {"", "-4000"},      {" ", "-4000"},
+                 {"  ", "  "},       {"todas", "todas"}, {"LACTEOS", "LACTEOS"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(ValorTodos(c.texto), c.esperado) << c.texto;
+}
+
+TEST(FechasInforme, FechaConHora) {
+    Reloj::fijar(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    EXPECT_EQ(FechaHora("14/12/26", "23:59"), QDateTime(QDate(2026, 12, 14), QTime(23, 59)));
+    EXPECT_EQ(FechaHora("14/12/26", "23:59"), FechaHora("14/12/2026", "23:59"));
+    EXPECT_EQ(FechaHora("1/02/2026", ""), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    EXPECT_FALSE(FechaHora("31/02/2026", "10:00").isValid());
+    Reloj::fijar({});
+}
+
+class Informes_ : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        Reloj::fijar(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        pdf = dir->path() + "/salida.pdf";
+    }
+    void TearDown() override {
+        Reloj::fijar({});
+        BaseFresca::TearDown();
+    }
+    Destino aPdf() const { return {Informe::Salida::Pdf, 1, pdf}; }
+    void producto(const char *cod, const char *fam, const char *desc, const char *estado,
+                  double actual, double minimo, double maximo, double costo) {
+        static int n = 1;
+        dm->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, FAMILIA, DESCRIPCION, "
+                       "ESTADO, COSTO) values (?, ?, ?, ?, ?, ?)",
+                       {cod, n++, fam, desc, estado, costo});
+            t.ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, MINNEGOCIO, MAXNEGOCIO) "
+                       "values (?, ?, ?, ?)",
+                       {cod, actual, minimo, maximo});
+        });
+    }
+    QString pdf;
+};
+
+TEST_F(Informes_, StockEnPdf) {
+    dm->Guardar([&](bd::Transaccion &t) {
+        const char *sql = "insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
+                          "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, ?, '0001', ?, ?, ?)";
+        auto fila = [&](QDate d, QTime h, int tipo, double c, double ini, double fin) {
+            t.ejecutar(sql, {QDateTime(d, QTime(0, 0)), QDateTime(d, h), tipo, c, ini, fin});
+        };
+        fila(QDate(2026, 12, 1), QTime(9, 0), 8, 12.5, 10, 22.5);
+        fila(QDate(2026, 12, 2), QTime(11, 30), 0, 3.25, 22.5, 19.25);
+        fila(QDate(2026, 11, 30), QTime(8, 0), 0, 777, 0, 0); // outside the period
+    });
+    MovimientosStock m;
+    m.inicial = 10;
+    m.compras = 12.5;
+    m.ventas = 3.25;
+    m.final = 19.25;
+    ASSERT_TRUE(InformeStock("0001", "Arroz grado 1 de grano largo", QDate(2026, 12, 1),
+                             QDate(2026, 12, 14), m, aPdf()));
+    const QString t = TextoPdf(pdf);
+    EXPECT_TRUE(t.contains("Movimientos de Stock")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Producto: 0001 Arroz grado 1 de gra")) << t.toStdString();
+    EXPECT_FALSE(t.contains("Arroz grado 1 de gran")); // first 20 characters only
+    EXPECT_TRUE(t.contains("Período: 01/12/2026 al 14/12/2026"));
+    EXPECT_TRUE(t.contains("01/12/2026")) << t.toStdString();
+    EXPECT_TRUE(t.contains("12.500"));
+    EXPECT_TRUE(t.contains("19.250"));
+    EXPECT_FALSE(t.contains("777"));
+    EXPECT_TRUE(t.contains(QRegularExpression("Compras:\\s+12.500")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Ventas:\\s+3.250")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Stock final:\\s+19.250")));
+    EXPECT_TRUE(t.contains("Página 1 de 1"));
+}
+
+TEST_F(Informes_, ComprasTodasUsaFormulaYNoSeArrastra) {
+    producto("0001", "ABARROTES", "Arroz", "ACTIVO", 2, 5, 20, 100);
+    producto("0002", "LACTEOS", "Leche", "ACTIVO", 1, 3, 10, 50);
+    producto("0003", "LACTEOS", "Yogur", "ACTIVO", 9, 3, 10, 50);     // above minimum
+    producto("0004", "ABARROTES", "Fideos", "INACTIVO", 0, 5, 9, 10); // inactive
+    ASSERT_TRUE(InformeCompras(false, "TODAS", aPdf()));
+    QString t = TextoPdf(pdf);
+    EXPECT_TRUE(t.contains("Familia: -4000")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Arroz"));
+    EXPECT_TRUE(t.contains("Leche"));
+    EXPECT_FALSE(t.contains("Yogur"));
+    EXPECT_FALSE(t.contains("Fideos"));
+    // 18 * 100 + 9 * 50
+    EXPECT_TRUE(t.contains(QRegularExpression("Total\\s+2250")));
+
+    ASSERT_TRUE(InformeCompras(false, "LACTEOS", aPdf()));
+    t = TextoPdf(pdf);
+    EXPECT_TRUE(t.contains("Familia: LACTEOS"));
+    EXPECT_TRUE(t.contains("Leche"));
+    EXPECT_FALSE(t.contains("Arroz"));
+    EXPECT_FALSE(t.contains("Yogur"));
+}
+
+TEST_F(Informes_, InformeFaltanteSeAvisaYDevuelveElCursor) {
+    RespondedorGuion r;
+    r.espera("No se encuentra el informe NoExiste.rpt.");
+    Dialogos::instalar(&r);
+    EXPECT_FALSE(EjecutarInforme("NoExiste.rpt", {}, {}, aPdf()));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Dialogos::instalar(nullptr);
+}
+
+TEST_F(Informes_, ErroresDeLaEjecucionSeAvisan) {
+    RespondedorGuion r;
+    r.espera("El informe compneg.RPT no tiene la selección pedida.");
+    r.espera("El informe CompNeg.rpt declara 1 parámetros y recibió 2.");
+    r.espera("El parámetro 0 (Familia) del informe CompNeg.rpt no es del tipo declarado.");
+    Dialogos::instalar(&r);
+    EXPECT_FALSE(
+        EjecutarInforme("compneg.RPT", {V::Texto("-4000")}, "{MAESPRDT.ESTADO} = 1", aPdf()));
+    EXPECT_FALSE(EjecutarInforme("CompNeg.rpt", {V::Texto("A"), V::Texto("B")}, {}, aPdf()));
+    EXPECT_FALSE(EjecutarInforme("CompNeg.rpt", {V::Numero(1)}, {}, aPdf()));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(QFile::exists(pdf));
+    Dialogos::instalar(nullptr);
+}
+
+TEST_F(Informes_, VistaPreviaMaximizadaConGuardarPdf) {
+    dm->Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("insert into MAESPROV (RUT, NOMBRE, DIRECCION, FONO) values "
+                   "('76123456K', 'Distribuidora Sur', 'Los Olmos 12', '555')");
+    });
+    TDatosInforme opciones;
+    opciones.show();
+    bool visto = false;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *v = qobject_cast<QPrintPreviewDialog *>(d);
+        ASSERT_NE(v, nullptr);
+        visto = true;
+        EXPECT_TRUE(v->windowState() & Qt::WindowMaximized);
+        EXPECT_NE(v->findChild<QAction *>("GuardarPdf"), nullptr);
+        // The options dialog is closed before the report shows.
+        EXPECT_FALSE(opciones.isVisible());
+        // The preview is the user's: no hourglass over it.
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        v->reject();
+    });
+    EXPECT_TRUE(InformeSimple("InfProv.rpt"));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(Pantallas::guionesPendientes(), 0);
+}
+
+TEST_F(Informes_, ProveedoresEnPdf) {
+    dm->Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("insert into MAESPROV (RUT, NOMBRE, DIRECCION, FONO, CONTACTO) values "
+                   "('76123456K', 'Distribuidora Sur', 'Los Olmos 12', '555', 'Ana')");
+    });
+    ASSERT_TRUE(InformeSimple("infprov.rpt", aPdf()));
+    const QString t = TextoPdf(pdf);
+    EXPECT_TRUE(t.contains("Listado de Proveedores"));
+    EXPECT_TRUE(t.contains(QRegularExpression("76123456K\\s+Distribuidora Sur\\s+Los Olmos 12")))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains("Fecha: 14/12/2026"));
+}
+
+class MovCaja : public Informes_ {
+protected:
+    void fila(int caja, QDateTime cuando, int codigo, double total, const QString &causa,
+              double ini, double fin) {
+        dm->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("insert into TRXCAJA (FECHA, HORA, CODOPERACION, TOTAL, CAUSA, INICAJA, "
+                       "FINCAJA, CAJA) values (?, ?, ?, ?, ?, ?, ?, ?)",
+                       {QDateTime(cuando.date(), QTime(0, 0)), cuando, codigo, total, causa, ini,
+                        fin, caja});
+        });
+    }
+    std::optional<CifrasCaja> cifras(int caja) {
+        bd::Transaccion t(dm->TendaroDB);
+        t.iniciar();
+        return CifrasMovCaja(t, QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                             QDateTime(QDate(2026, 12, 14), QTime(23, 59)), caja);
+    }
+};
+
+TEST_F(MovCaja, SoloUnaVentaEnEfectivo) {
+    fila(1, QDateTime(QDate(2026, 12, 14), QTime(9, 0)), 0, 1000, "EFECTIVO", 500, 1500);
+    const auto c = cifras(1);
+    ASSERT_TRUE(c);
+    for (int i = 0; i < 33; ++i) {
+        double esperado = 0;
+        if (i == 0)
+            esperado = 500;
+        else if (i == 1)
+            esperado = 1500;
+        else if (i == 2 || i == 3 || i == 25)
+            esperado = 1000;
+        if (i < 20 || i > 24) {
+            EXPECT_EQ((*c)[i], esperado) << "posición " << i;
+        }
+    }
+}
+
+TEST_F(MovCaja, CifrasPorCodigoYCausa) {
+    const QDate d(2026, 12, 14);
+    fila(1, QDateTime(d, QTime(8, 0)), 0, 1000, "EFECTIVO", 100, 1100);
+    fila(1, QDateTime(d, QTime(8, 5)), 1, 500, "FIADO", 1100, 1100);
+    fila(1, QDateTime(d, QTime(8, 10)), -1, 200, "Custodia", 1100, 900);
+    fila(1, QDateTime(d, QTime(8, 15)), 10, 300, "Custodia", 900, 1200);
+    fila(1, QDateTime(d, QTime(8, 20)), -1, 50, "Extravío ", 1200, 1150);
+    fila(1, QDateTime(d, QTime(8, 25)), 15, 400, "T. DEBITO", 1150, 1550);
+    fila(1, QDateTime(d, QTime(8, 30)), 10, 4, "REDONDEO", 1550, 1554);
+    fila(1, QDateTime(d, QTime(8, 35)), 25, 70, "EFECTIVO", 1554, 1484);
+    fila(1, QDateTime(d, QTime(8, 40)), 2, 999, "EFECTIVO", 1484, 1484); // in no figure
+    fila(1, QDateTime(d, QTime(8, 45)), -1, 30, "Rara", 1484, 1454);     // only in 6
+    fila(1, QDateTime(d.addDays(1), QTime(0, 0)), 0, 5000, "EFECTIVO", 1454, 6454);
+    fila(2, QDateTime(d, QTime(9, 0)), 0, 7000, "EFECTIVO", 0, 7000); // another box
+    const auto c = cifras(1);
+    ASSERT_TRUE(c);
+    struct {
+        int pos;
+        double valor;
+    } esperado[] = {{0, 100},  {1, 1454},  {2, 2204}, {3, 1000}, {4, 400},  {5, 0},
+                    {6, 350},  {7, 0},     {9, 0},    {12, 50},  {15, 0},   {16, 300},
+                    {19, 200}, {25, 1000}, {26, 400}, {31, 4},   {32, 500}, {30, 0}};
+    for (const auto &e : esperado)
+        EXPECT_EQ((*c)[e.pos], e.valor) << "posición " << e.pos;
+    EXPECT_FALSE(cifras(3));
+}
+
+TEST_F(MovCaja, InformeEnPaginaDeRecibo) {
+    fila(2, QDateTime(QDate(2026, 12, 14), QTime(9, 0)), 0, 1000, "EFECTIVO", 500, 1500);
+    const auto c = cifras(2);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(InformeMovCaja(*c, QDate(2026, 12, 14), QDate(2026, 12, 14), QTime(0, 0),
+                               QTime(23, 59), 7, aPdf()));
+    const QString t = TextoPdf(pdf);
+    EXPECT_TRUE(t.contains("Caja: 7")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Desde: 14/12/2026 00:00"));
+    EXPECT_TRUE(t.contains(QRegularExpression("Saldo inicial\\s+500")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Efectivo\\s+1000")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Saldo final\\s+1500")));
+}
