@@ -377,3 +377,20 @@ TEST_F(Capa, DocumentoNoFiscalPruebaYHora) {
     r.espera("RESP_FECHA_FUERA_DE_RANGO").espera("ha ocurrido un error ajustando hora");
     EXPECT_FALSE(AjustarHora(1, 86400));
 }
+
+namespace {
+// A printer that accepts the closing but keeps its number.
+class SinNumeroNuevo : public EmuladorFiscal {
+public:
+    using EmuladorFiscal::EmuladorFiscal;
+    int cerrarboleta() override { return RESP_EXITO; }
+};
+} // namespace
+
+TEST_F(Capa, BoletaSinNumeroNuevoNoCuenta) {
+    RespondedorGuion r;
+    ASSERT_EQ(boletaSimple(), 1);
+    fijarFabrica([] { return std::make_unique<SinNumeroNuevo>(Rutas::CarpetaFiscal()); });
+    r.espera("La impresora no entregó un número de boleta nuevo.");
+    EXPECT_EQ(boletaSimple(), 0);
+}
