@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <iterator>
+
 namespace FiscalPrinter {
 
 namespace {
