@@ -1,0 +1,78 @@
+#pragma once
+// Every job of the fiscal printer, each one self-contained exchange with the printer's control:
+// create the control, open the port, check that the printer answers, send, close, release.
+
+#include "platform/ImpresoraFiscal.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// One fiscal receipt line.
+struct TProducto {
+    QString Descripcion;
+    int Cantidad = 0;  // whole units of the quantity
+    int Milesimas = 0; // thousandths of the quantity, 0-999
+    int Precio = 0;    // unit price in pesos
+};
+
+namespace FiscalPrinter {
+
+// State k of the printer is the value of ordinal k - 1.
+enum class TImpresoraEstado {
+    ESTADO_JORNADA_FISCAL_NOINICIADA,
+    ESTADO_JORNADA_FISCAL_INICIADA,
+    ESTADO_NF_ABIERTO,
+    ESTADO_NFMP_ABIERTO,
+    ESTADO_BF_ABIERTO,
+    ESTADO_BF_PAGO,
+    ESTADO_MEMORIA_LLENA,
+    ESTADO_INFO_RANGO_Z,
+    ESTADO_INFO_TRANSAC_RANGO,
+    ESTADO_INFO_FECHA_Z,
+    ESTADO_INFO_TRANSAC_FECHA,
+    ESTADO_LOAD_BIT_IMG,
+};
+
+// Answer codes of the control's commands (code = ordinal).
+enum TRespuestas : int {
+    RESP_EXITO = 0,
+    RESP_24H_REQ_CIERRE_Z = 35,
+};
+
+inline constexpr int SinRespuesta = 1000;
+
+// A control instance for each routine; tests put their own in place.
+using Fabrica = std::function<std::unique_ptr<ImpresoraFiscal>()>;
+void fijarFabrica(Fabrica f); // an empty one restores the emulator under Rutas::CarpetaFiscal()
+
+// The serial port of the fiscal printer: the fourth character of the receipt printer port
+// setting read as a number ("COM3" gives 3); 0 when it is not a digit.
+int PuertoFiscal(const QString &puertoImpresora);
+// The receipt line of a quantity: whole units and the last three digits of "0.000".
+TProducto LineaFiscal(const QString &descripcion, double cantidad, double precio);
+
+int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
+                       int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
+                       qint16 Apertura);
+bool InformeX(int Puerto);
+bool InformeZ(int Puerto);
+bool InformeZPorRango(int Puerto, int Desde, int Hasta);
+bool InformeZPorFecha(int Puerto, const QString &Desde, const QString &Hasta);
+bool InformeZPorTransacciones(int Puerto, int Desde, int Hasta);
+bool InformeTransaccionesPorFecha(int Puerto, const QString &Desde, const QString &Hasta);
+// The routines below report failures to the operator; their result lets a caller know.
+bool ImprimirDocNoFiscal(int Puerto, const QStringList &Lineas, int Tipo);
+bool ProbarImpresora(int Puerto);
+bool AjustarHora(int Puerto, int Segundos);
+bool GrabarCabecera(int Puerto, const QString &Texto);
+bool GrabarPie(int Puerto, const QString &Texto);
+int CargarLogo(int Puerto, const QString &RutaImagen);
+
+QString TextoEstado(int Estado);
+QString TextoRespuesta(int Codigo);
+
+} // namespace FiscalPrinter
