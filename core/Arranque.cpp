@@ -151,7 +151,8 @@ void AsegurarCorrelativos() {
     });
 }
 
-int Ejecutar(QApplication &app, const QStringList &argumentos) {
+int Ejecutar(QApplication &app, const QStringList &argumentos,
+             const std::function<void()> &crearPantallas) {
     if (argumentos.contains("--crear-base"))
         return CrearBase();
 
@@ -224,6 +225,8 @@ int Ejecutar(QApplication &app, const QStringList &argumentos) {
     TInicio inicio;
     Inicio = &inicio;
     inicio.FormCreate();
+    if (crearPantallas)
+        crearPantallas();
 
     // 12. temporary pictures
     for (const char *n : {"Ini1.bmp", "Ini2.bmp", "ico1.bmp", "ico2.bmp", "ico3.bmp", "ico4.bmp"})

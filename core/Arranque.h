@@ -3,12 +3,16 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QApplication;
 
 namespace Arranque {
 
-// Runs the program; returns its exit status.
-int Ejecutar(QApplication &app, const QStringList &argumentos);
+// Runs the program; returns its exit status. `crearPantallas` creates the long-lived screens
+// of the other folders once the start form exists (they find the settings loaded).
+int Ejecutar(QApplication &app, const QStringList &argumentos,
+             const std::function<void()> &crearPantallas = {});
 
 // `--crear-base`: creates the data root and the database Config.Ini names; 0 on success, also
 // when the database already exists (it is left untouched).
