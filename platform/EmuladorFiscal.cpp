@@ -386,48 +386,35 @@ static int ajuste(QJsonObject &d, Ajuste a, qint64 monto) {
     return EXITO;
 }
 
-int EmuladorFiscal::agregardevolucion(const QString &texto, int32_t monto) {
-    if (int r = antesDe("agregardevolucion"); r >= 0)
+// Returns, surcharges and discounts share their checks and their printed line.
+int EmuladorFiscal::ajustarBoleta(const char *operacion, int tipo, const QString &texto,
+                                  int32_t monto) {
+    if (int r = antesDe(operacion); r >= 0)
         return r;
+    const Ajuste a = static_cast<Ajuste>(tipo);
     QJsonObject d = documento();
-    if (int r = ajuste(d, Ajuste::Devolucion, monto); r != EXITO)
+    if (int r = ajuste(d, a, monto); r != EXITO)
         return r;
-    if (monto == 0)
+    if (monto == 0 && a == Ajuste::Devolucion)
         return EXITO; // nothing to print or keep
     if (!imprime())
         return NO_HAY_PAPEL;
     mem_["documento"] = d;
     grabar();
-    imprimir({QStringLiteral("%1 -%2").arg(texto).arg(monto)});
+    imprimir({QStringLiteral("%1 %2%3").arg(texto, a == Ajuste::Recargo ? "" : "-").arg(monto)});
     return EXITO;
+}
+
+int EmuladorFiscal::agregardevolucion(const QString &texto, int32_t monto) {
+    return ajustarBoleta("agregardevolucion", static_cast<int>(Ajuste::Devolucion), texto, monto);
 }
 
 int EmuladorFiscal::agregarrecargo(const QString &texto, int32_t monto) {
-    if (int r = antesDe("agregarrecargo"); r >= 0)
-        return r;
-    QJsonObject d = documento();
-    if (int r = ajuste(d, Ajuste::Recargo, monto); r != EXITO)
-        return r;
-    if (!imprime())
-        return NO_HAY_PAPEL;
-    mem_["documento"] = d;
-    grabar();
-    imprimir({QStringLiteral("%1 %2").arg(texto).arg(monto)});
-    return EXITO;
+    return ajustarBoleta("agregarrecargo", static_cast<int>(Ajuste::Recargo), texto, monto);
 }
 
 int EmuladorFiscal::agregardescuento(const QString &texto, int32_t monto) {
-    if (int r = antesDe("agregardescuento"); r >= 0)
-        return r;
-    QJsonObject d = documento();
-    if (int r = ajuste(d, Ajuste::Descuento, monto); r != EXITO)
-        return r;
-    if (!imprime())
-        return NO_HAY_PAPEL;
-    mem_["documento"] = d;
-    grabar();
-    imprimir({QStringLiteral("%1 -%2").arg(texto).arg(monto)});
-    return EXITO;
+    return ajustarBoleta("agregardescuento", static_cast<int>(Ajuste::Descuento), texto, monto);
 }
 
 int EmuladorFiscal::agregarpago(int16_t codigo, int32_t monto) {

@@ -78,6 +78,7 @@ private:
     // Returns -1 when the command may act.
     int antesDe(const QString &op);
     bool imprime(); // false when out of paper
+    int ajustarBoleta(const char *operacion, int tipo, const QString &texto, int32_t monto);
     void cargar();
     void grabar();
     void imprimir(const QStringList &lineas);
