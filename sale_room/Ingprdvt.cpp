@@ -87,15 +87,11 @@ TIngresoProductoVenta::TIngresoProductoVenta(QWidget *parent)
         connect(v.Timer, &QTimer::timeout, this, [saldo] { saldo->setVisible(!saldo->isVisible()); });
         v.Timer->start();
         Ventana *pv = &v;
-        connect(v.IngCodigo, &QLineEdit::returnPressed, this, [this, pv] { IngCodigoKeyDown(*pv); });
-        connect(v.Vendedor, &QLineEdit::returnPressed, this, [this, pv] { VendedorKeyDown(*pv); });
         connect(v.Totalizar, &QPushButton::clicked, this, [this, pv] { TotalizarClick(*pv); });
         connect(v.Abortar, &QPushButton::clicked, this, [this, pv] { AbortarClick(*pv); });
         connect(v.CheckImprimir, &QCheckBox::clicked, this, [this](bool c) { CheckImprimirClick(c); });
         connect(v.CheckBoleta, &QCheckBox::clicked, this,
                 [this] { activa().IngCodigo->setFocus(); });
-        v.IngCodigo->installEventFilter(this);
-        v.Totalizar->installEventFilter(this);
     }
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -248,8 +244,10 @@ void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
         v.EsperaCantidad = e.esperaCantidad;
         switch (a) {
         case Accion::MostrarProducto:
-            if (v.LineaPendiente)
+            if (v.LineaPendiente) {
                 RegistrarProductos(v);
+                v.LineaPendiente = false; // registered once, even when the next is refused
+            }
             mostrarProducto(v, *p);
             return;
         case Accion::Cantidad:
@@ -310,8 +308,10 @@ void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
         seleccionar(v.IngCodigo);
         return;
     }
-    if (v.LineaPendiente)
+    if (v.LineaPendiente) {
         RegistrarProductos(v);
+        v.LineaPendiente = false; // registered once, even when the label is refused
+    }
     std::optional<DatosVenta::Producto> p;
     std::optional<DatosVenta::Stock> stock;
     MainDataModule->Guardar([&](bd::Transaccion &t) {
@@ -654,7 +654,17 @@ bool TIngresoProductoVenta::eventFilter(QObject *o, QEvent *e) {
     if (e->type() != QEvent::KeyPress)
         return TPantalla::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     for (Ventana &v : v_) {
+        // Enter is taken here, so that the focus it moves never presses a button as well.
+        if (enter && o == v.IngCodigo) {
+            IngCodigoKeyDown(v);
+            return true;
+        }
+        if (enter && o == v.Vendedor) {
+            VendedorKeyDown(v);
+            return true;
+        }
         if (o == v.IngCodigo && k->key() == Qt::Key_Plus &&
             (k->modifiers() & Qt::KeypadModifier)) {
             IngCodigoBusqueda(v);
