@@ -203,4 +203,52 @@ bool ArchivoCritico(const QString &codigo, int stock, int minimo) {
     return f.write(datos) == datos.size() && f.flush();
 }
 
+QString ArchivoCatalogo() {
+    const QString carpeta = Definic::DirAuxiliar;
+    if (carpeta.isEmpty() || !QDir(carpeta).exists())
+        return {};
+    for (const QString &nombre : QDir(carpeta).entryList(QDir::Files))
+        if (nombre.compare("MaesPrdt.db", Qt::CaseInsensitive) == 0)
+            return Rutas::En(carpeta, nombre);
+    return {};
+}
+
+std::optional<QString> ImportarProducto(const paradox::Registro &r) {
+    const QString disponible = "*** DISPONIBLE ***";
+    return MainDataModule->Guardar([&](bd::Transaccion &t) -> std::optional<QString> {
+        QVariant c = t.escalar(
+            "SELECT MIN(n.CODIDBASICO) FROM NUEVOPRD n WHERE n.DESCRIPCION = ? AND NOT EXISTS "
+            "(SELECT 1 FROM MAESPRDT p WHERE p.CODIDBASICO = n.CODIDBASICO)",
+            {disponible});
+        if (c.isNull())
+            return std::nullopt;
+        const QString codigo = c.toString().trimmed();
+        auto texto = [&](const char *campo) {
+            QVariant v = r.value(campo);
+            return v.isNull() ? QVariant() : QVariant(v.toString());
+        };
+        auto entero = [&](const char *campo) {
+            QVariant v = r.value(campo);
+            return v.isNull() ? QVariant() : QVariant(Redondeo::Pesos(v.toDouble()));
+        };
+        const QString descripcion = r.value("Descripcion").toString().left(50);
+        t.ejecutar("INSERT INTO MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
+                   "MEDIDA, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, TIPOACTIVO, NROREGISTRO, "
+                   "COSTONETO, PRECIONETO, ESTADO, FAMILIA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "NEXT VALUE FOR GEN_MAESPRDT_NROREGISTRO, ?, ?, ?, ?)",
+                   {texto("CodBarra"), codigo, codigo, descripcion, texto("Medida"),
+                    r.value("Impuesto").isNull() ? QVariant() : QVariant(r.value("Impuesto").toInt()),
+                    entero("Costo"), entero("Margen"), entero("PrecioVenta"), texto("TipoActivo"),
+                    entero("CostoNeto"), entero("PrecioNeto"), texto("Estado"), texto("Familia")});
+        t.ejecutar("DELETE FROM MAESTOCK WHERE CODIDBASICO = ?", {codigo});
+        t.ejecutar("INSERT INTO MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
+                   "MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
+                   "VALUES (?, ?, 6, 12, 6, 12, 0, 0, 0)",
+                   {codigo, descripcion});
+        t.ejecutar("UPDATE NUEVOPRD SET DESCRIPCION = ? WHERE CODIDBASICO = ?",
+                   {descripcion, codigo});
+        return codigo;
+    });
+}
+
 } // namespace DatosVenta

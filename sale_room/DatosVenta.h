@@ -3,6 +3,7 @@
 // TMPVENT3, the product lookups and the critical stock alert file.
 
 #include "platform/BaseDatos.h"
+#include "platform/Paradox.h"
 #include "sale_room/ReglasVenta.h"
 
 #include <QString>
@@ -50,5 +51,13 @@ void CalculaAfectoexento(int venta);
 // Appends one line to AlertaStockCritico.txt in DirExportacion when the stock is at or below
 // its minimum and the folder exists. False when the file cannot be written.
 bool ArchivoCritico(const QString &codigo, int stock, int minimo);
+
+// MaesPrdt.db in DirAuxiliar (its name's case aside); empty when the folder or file is missing.
+QString ArchivoCatalogo();
+
+// Imports a row of the auxiliary catalogue under the lowest free pool code that no live
+// product holds: product, stock row and pool row in one transaction. Returns the code, or
+// nothing when the pool has no free code.
+std::optional<QString> ImportarProducto(const paradox::Registro &r);
 
 } // namespace DatosVenta

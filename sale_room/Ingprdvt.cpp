@@ -362,6 +362,32 @@ void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
 }
 
 void TIngresoProductoVenta::productoDesconocido(Ventana &v, const QString &s) {
+    const QString catalogo = DatosVenta::ArchivoCatalogo();
+    if (!catalogo.isEmpty()) {
+        QString error;
+        auto registro = paradox::Buscar(catalogo, s, &error);
+        if (!registro && !error.isEmpty())
+            Dialogos::Error("No se pudo leer la Base de Datos Auxiliar.");
+        if (registro &&
+            Dialogos::Pregunta("¡¡ Este producto no existe, pero fue encontrado  en la Base de "
+                               "Datos Auxiliar !! ¿ Desea importarlo ?")) {
+            // The pool code is claimed only now, after the cashier's Yes.
+            if (!DatosVenta::ImportarProducto(*registro)) {
+                Dialogos::Mensaje("No quedan códigos de producto disponibles.");
+                seleccionar(v.IngCodigo);
+                return;
+            }
+            v.ProductoCreado = Enlaces::RevisarProductoImportado(s);
+            if (v.ProductoCreado) {
+                v.ProductoCreado = false;
+                v.IngCodigo->setText(s);
+                IngCodigoKeyDown(v);
+            } else {
+                seleccionar(v.IngCodigo);
+            }
+            return;
+        }
+    }
     if (!Dialogos::Pregunta("¡¡ Este producto no existe  !! ¿ Desea crearlo ?")) {
         refrescar();
         seleccionar(v.IngCodigo);

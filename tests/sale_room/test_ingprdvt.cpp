@@ -11,6 +11,7 @@
 #include "tests/support/Respondedor.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -301,4 +302,77 @@ TEST_F(PantallaVenta, CerrarSinProductosPregunta) {
     });
     AbrirTIngresoProductoVenta();
     EXPECT_FALSE(Ingprdvt::ContinuaVenta);
+}
+
+TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
+    const QString aux = dir->path() + "/auxiliar";
+    QDir().mkpath(aux);
+    Definic::DirAuxiliar = aux;
+    ASSERT_TRUE(EscribeCatalogo(aux + "/MaesPrdt.db",
+                                {{"7809999999999", "ACEITE 1L", "Unidad", 0, 1500.4, 30.0, 1990.5,
+                                  "S", 1260.8, 1672.7, "A", "ABARROTES"}}));
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("DELETE FROM NUEVOPRD");
+        t.ejecutar("INSERT INTO NUEVOPRD VALUES ('0001', '*** DISPONIBLE ***')");
+        t.ejecutar("INSERT INTO NUEVOPRD VALUES ('0002', '*** DISPONIBLE ***')");
+        t.ejecutar("INSERT INTO NUEVOPRD VALUES ('0003', '*** DISPONIBLE ***')");
+        AgregaProducto(t, "0001", "VIVO", 100); // a live product on a pool code stays
+        t.ejecutar("INSERT INTO MAESTOCK (CODIDBASICO, ACTUALNEGOCIO) VALUES ('0002', 99)");
+    });
+    QStringList revisados;
+    Enlaces::Ganchos g;
+    g.revisarProducto = [&](const QString &c) {
+        revisados << c;
+        return true;
+    };
+    Enlaces::instalar(g);
+    const QString importar = "¡¡ Este producto no existe, pero fue encontrado  en la Base de "
+                             "Datos Auxiliar !! ¿ Desea importarlo ?";
+    RespondedorGuion r;
+    r.pregunta(importar, false)
+        .pregunta("¡¡ Este producto no existe  !! ¿ Desea crearlo ?", false)
+        .pregunta(importar, true);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        teclea(v.IngCodigo, "7809999999999"); // declined: nothing claimed
+        EXPECT_EQ(T().escalar("SELECT COUNT(*) FROM MAESPRDT WHERE CODIDBASICO = '0002'").toInt(), 0);
+        T().commit();
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "7809999999999");
+        EXPECT_EQ(v.DespCodigo->text(), "0002");
+        EXPECT_EQ(v.Precio->text(), "1990"); // 1990.5 rounded to even
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_EQ(revisados, QStringList{"7809999999999"});
+    auto p = T().primera("SELECT * FROM MAESPRDT WHERE CODIDBASICO = '0002'");
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)["CODIDAMPLIADO"].toString(), "0002");
+    EXPECT_EQ((*p)["DESCRIPCION"].toString(), "ACEITE 1L");
+    EXPECT_DOUBLE_EQ((*p)["COSTO"].toDouble(), 1500);
+    EXPECT_EQ((*p)["FAMILIA"].toString(), "ABARROTES");
+    auto s = T().primera("SELECT * FROM MAESTOCK WHERE CODIDBASICO = '0002'");
+    EXPECT_DOUBLE_EQ((*s)["ACTUALNEGOCIO"].toDouble(), 0);
+    EXPECT_DOUBLE_EQ((*s)["MINNEGOCIO"].toDouble(), 6);
+    EXPECT_EQ(T().escalar("SELECT DESCRIPCION FROM NUEVOPRD WHERE CODIDBASICO = '0002'").toString(),
+              "ACEITE 1L");
+    EXPECT_EQ(T().escalar("SELECT DESCRIPCION FROM MAESPRDT WHERE CODIDBASICO = '0001'").toString(),
+              "VIVO");
+    T().rollback();
+    Definic::DirAuxiliar.clear();
+}
+
+TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
+    Opventa::Boleta = "123";
+    RespondedorGuion r;
+    r.espera(OpcionNoDisponible).espera(OpcionNoDisponible);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *s = S(d);
+        QTest::keyClick(s->activa().IngCodigo, Qt::Key_F5);
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClick(s->activa().IngCodigo, Qt::Key_F2);
+        EXPECT_EQ(s->ventana(3).lblBoleta->text(), "Nro:123");
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
 }
