@@ -13,7 +13,9 @@ namespace {
 struct Iniciador {
     Iniciador() { PX_boot(); }
 };
-void iniciar() { static Iniciador i; }
+void iniciar() {
+    static Iniciador i;
+}
 
 struct Documento {
     pxdoc_t *doc = PX_new();
@@ -136,15 +138,30 @@ bool Crear(const QString &archivo, const QVector<Campo> &campos,
         std::memcpy(pxf[i].px_fname, nombre.constData(), nombre.size() + 1);
         pxf[i].px_fdc = 0;
         switch (campos[i].tipo) {
-        case Campo::Alfa: pxf[i].px_ftype = pxfAlpha; pxf[i].px_flen = campos[i].largo; break;
-        case Campo::Corto: pxf[i].px_ftype = pxfShort; pxf[i].px_flen = 2; break;
-        case Campo::Largo: pxf[i].px_ftype = pxfLong; pxf[i].px_flen = 4; break;
-        case Campo::Numero: pxf[i].px_ftype = pxfNumber; pxf[i].px_flen = 8; break;
-        case Campo::Logico: pxf[i].px_ftype = pxfLogical; pxf[i].px_flen = 1; break;
+        case Campo::Alfa:
+            pxf[i].px_ftype = pxfAlpha;
+            pxf[i].px_flen = campos[i].largo;
+            break;
+        case Campo::Corto:
+            pxf[i].px_ftype = pxfShort;
+            pxf[i].px_flen = 2;
+            break;
+        case Campo::Largo:
+            pxf[i].px_ftype = pxfLong;
+            pxf[i].px_flen = 4;
+            break;
+        case Campo::Numero:
+            pxf[i].px_ftype = pxfNumber;
+            pxf[i].px_flen = 8;
+            break;
+        case Campo::Logico:
+            pxf[i].px_ftype = pxfLogical;
+            pxf[i].px_flen = 1;
+            break;
         }
     }
-    if (PX_create_file(d.doc, pxf, n, QFile::encodeName(archivo).constData(),
-                       pxfFileTypIndexDB) < 0) {
+    if (PX_create_file(d.doc, pxf, n, QFile::encodeName(archivo).constData(), pxfFileTypIndexDB) <
+        0) {
         if (error)
             *error = "no se pudo crear " + archivo;
         return false;
@@ -170,8 +187,12 @@ bool Crear(const QString &archivo, const QVector<Campo> &campos,
                 break;
             case Campo::Corto:
             case Campo::Largo:
-            case Campo::Logico: vals[i]->value.lval = v.toLongLong(); break;
-            case Campo::Numero: vals[i]->value.dval = v.toDouble(); break;
+            case Campo::Logico:
+                vals[i]->value.lval = v.toLongLong();
+                break;
+            case Campo::Numero:
+                vals[i]->value.dval = v.toDouble();
+                break;
             }
         }
         int r = PX_insert_record(d.doc, vals);

@@ -40,9 +40,12 @@ std::optional<Producto> porColumna(bd::Transaccion &t, const char *columna, cons
 }
 
 FilaVenta aFila(const bd::Fila &f) {
-    return {f["CODIDBASICO"].toString().trimmed(), f["DESCRIPCION"].toString(),
-            f["PRECIO"].toDouble(),   f["CANTIDAD"].toDouble(),
-            f["SUBTOTAL"].toDouble(), f["DESCUENTO"].toDouble(),
+    return {f["CODIDBASICO"].toString().trimmed(),
+            f["DESCRIPCION"].toString(),
+            f["PRECIO"].toDouble(),
+            f["CANTIDAD"].toDouble(),
+            f["SUBTOTAL"].toDouble(),
+            f["DESCUENTO"].toDouble(),
             f["TOTAL"].toDouble()};
 }
 } // namespace
@@ -71,24 +74,24 @@ std::optional<Producto> ProductoPorCodigo(bd::Transaccion &t, const QString &cod
 }
 
 std::optional<Stock> StockDe(bd::Transaccion &t, const QString &codigo) {
-    auto f = t.primera("SELECT ACTUALNEGOCIO, MINNEGOCIO FROM MAESTOCK WHERE CODIDBASICO = ?",
-                       {codigo});
+    auto f =
+        t.primera("SELECT ACTUALNEGOCIO, MINNEGOCIO FROM MAESTOCK WHERE CODIDBASICO = ?", {codigo});
     if (!f)
         return std::nullopt;
     return Stock{(*f)["ACTUALNEGOCIO"].toDouble(), (*f)["MINNEGOCIO"].toDouble()};
 }
 
 int ContarFilas(bd::Transaccion &t, int venta) {
-    return t.escalar("SELECT COUNT(*) FROM " + Tabla(venta) + " WHERE CAJA = ?",
-                     {Definic::NombreCaja})
+    return t
+        .escalar("SELECT COUNT(*) FROM " + Tabla(venta) + " WHERE CAJA = ?", {Definic::NombreCaja})
         .toInt();
 }
 
 QVector<FilaVenta> Filas(bd::Transaccion &t, int venta) {
     QVector<FilaVenta> r;
-    for (const auto &f : t.consultar("SELECT * FROM " + Tabla(venta) +
-                                         " WHERE CAJA = ? ORDER BY CODIDBASICO",
-                                     {Definic::NombreCaja}))
+    for (const auto &f :
+         t.consultar("SELECT * FROM " + Tabla(venta) + " WHERE CAJA = ? ORDER BY CODIDBASICO",
+                     {Definic::NombreCaja}))
         r.append(aFila(f));
     return r;
 }
@@ -102,8 +105,9 @@ std::optional<FilaVenta> Fila(bd::Transaccion &t, int venta, const QString &codi
 }
 
 double SumaTotal(bd::Transaccion &t, int venta) {
-    return t.escalar("SELECT COALESCE(SUM(TOTAL), 0) FROM " + Tabla(venta) + " WHERE CAJA = ?",
-                     {Definic::NombreCaja})
+    return t
+        .escalar("SELECT COALESCE(SUM(TOTAL), 0) FROM " + Tabla(venta) + " WHERE CAJA = ?",
+                 {Definic::NombreCaja})
         .toDouble();
 }
 
@@ -158,12 +162,11 @@ Fusion RegistrarLinea(int venta, const Linea &l) {
 void CalculaAfectoexento(int venta) {
     QVector<FilaImpuesto> filas;
     MainDataModule->Guardar([&](bd::Transaccion &t) {
-        for (const auto &f :
-             t.consultar("SELECT v.TOTAL, p.CODIDBASICO AS PRODUCTO, p.IMPUESTO FROM " +
-                             Tabla(venta) +
-                             " v LEFT JOIN MAESPRDT p ON p.CODIDBASICO = v.CODIDBASICO "
-                             "WHERE v.CAJA = ?",
-                         {Definic::NombreCaja})) {
+        for (const auto &f : t.consultar(
+                 "SELECT v.TOTAL, p.CODIDBASICO AS PRODUCTO, p.IMPUESTO FROM " + Tabla(venta) +
+                     " v LEFT JOIN MAESPRDT p ON p.CODIDBASICO = v.CODIDBASICO "
+                     "WHERE v.CAJA = ?",
+                 {Definic::NombreCaja})) {
             FilaImpuesto fi{f["TOTAL"].toDouble(), std::nullopt};
             if (!f["PRODUCTO"].isNull())
                 fi.impuesto = f["IMPUESTO"].toInt();
@@ -197,8 +200,13 @@ bool ArchivoCritico(const QString &codigo, int stock, int minimo) {
     QByteArray datos;
     if (nuevo)
         datos += QByteArray(CabeceraAlerta) + "\r\n";
-    QStringList cols{Reloj::Hoy().toString("dd/MM/yyyy"), codigo, barra, descripcion,
-                     QString::number(stock), QString::number(minimo), *mensaje};
+    QStringList cols{Reloj::Hoy().toString("dd/MM/yyyy"),
+                     codigo,
+                     barra,
+                     descripcion,
+                     QString::number(stock),
+                     QString::number(minimo),
+                     *mensaje};
     datos += cols.join('\t').toUtf8() + "\r\n";
     return f.write(datos) == datos.size() && f.flush();
 }
@@ -232,14 +240,15 @@ std::optional<QString> ImportarProducto(const paradox::Registro &r) {
             return v.isNull() ? QVariant() : QVariant(Redondeo::Pesos(v.toDouble()));
         };
         const QString descripcion = r.value("Descripcion").toString().left(50);
-        t.ejecutar("INSERT INTO MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
-                   "MEDIDA, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, TIPOACTIVO, NROREGISTRO, "
-                   "COSTONETO, PRECIONETO, ESTADO, FAMILIA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                   "NEXT VALUE FOR GEN_MAESPRDT_NROREGISTRO, ?, ?, ?, ?)",
-                   {texto("CodBarra"), codigo, codigo, descripcion, texto("Medida"),
-                    r.value("Impuesto").isNull() ? QVariant() : QVariant(r.value("Impuesto").toInt()),
-                    entero("Costo"), entero("Margen"), entero("PrecioVenta"), texto("TipoActivo"),
-                    entero("CostoNeto"), entero("PrecioNeto"), texto("Estado"), texto("Familia")});
+        t.ejecutar(
+            "INSERT INTO MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
+            "MEDIDA, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, TIPOACTIVO, NROREGISTRO, "
+            "COSTONETO, PRECIONETO, ESTADO, FAMILIA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "NEXT VALUE FOR GEN_MAESPRDT_NROREGISTRO, ?, ?, ?, ?)",
+            {texto("CodBarra"), codigo, codigo, descripcion, texto("Medida"),
+             r.value("Impuesto").isNull() ? QVariant() : QVariant(r.value("Impuesto").toInt()),
+             entero("Costo"), entero("Margen"), entero("PrecioVenta"), texto("TipoActivo"),
+             entero("CostoNeto"), entero("PrecioNeto"), texto("Estado"), texto("Familia")});
         t.ejecutar("DELETE FROM MAESTOCK WHERE CODIDBASICO = ?", {codigo});
         t.ejecutar("INSERT INTO MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
                    "MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "

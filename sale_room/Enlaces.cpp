@@ -7,10 +7,14 @@ namespace Enlaces {
 
 namespace {
 Ganchos ganchos;
-void noDisponible() { Dialogos::Mensaje(OpcionNoDisponible); }
+void noDisponible() {
+    Dialogos::Mensaje(OpcionNoDisponible);
+}
 } // namespace
 
-void instalar(const Ganchos &g) { ganchos = g; }
+void instalar(const Ganchos &g) {
+    ganchos = g;
+}
 
 bool BuscarProducto(QString &codigo) {
     if (ganchos.buscarProducto)

@@ -24,9 +24,15 @@ using namespace ReglasVenta;
 TIngresoProductoVenta *IngresoProductoVenta = nullptr;
 
 namespace {
-bool tresVentas() { return Inicio && Inicio->TresVentas; }
-bool terminalONotaVenta() { return Definic::TerminalNotaVenta || Definic::CajaNotaVenta; }
-double numeroCaja(const QString &s) { return s.trimmed().toDouble(); }
+bool tresVentas() {
+    return Inicio && Inicio->TresVentas;
+}
+bool terminalONotaVenta() {
+    return Definic::TerminalNotaVenta || Definic::CajaNotaVenta;
+}
+double numeroCaja(const QString &s) {
+    return s.trimmed().toDouble();
+}
 const QSet<QString> codigosMusica = {"5301", "5311", "5321", "5331", "5341",
                                      "5351", "5361", "5371", "5381", "5391"};
 } // namespace
@@ -44,34 +50,74 @@ TIngresoProductoVenta::TIngresoProductoVenta(QWidget *parent)
     };
     {
         Ventana &v = arma(1);
-        v.Panel = ui->Panel1; v.Caption = ui->Label6; v.IngCodigo = ui->IngCodigo;
-        v.Etiqueta = ui->Etiqueta; v.DespCodigo = ui->DespCodigo; v.Descripcion = ui->Descripcion;
-        v.Medida = ui->Medida; v.Precio = ui->Precio; v.Cantidad = ui->Cantidad;
-        v.SubTotal = ui->SubTotal; v.Total = ui->Total; v.Saldo = ui->Saldo1;
-        v.LblCantidad = ui->LblCantidad1; v.lblBoleta = ui->lblBoleta; v.Vendedor = ui->Vendedor1;
-        v.CheckImprimir = ui->CheckImprimir; v.CheckBoleta = ui->CheckBoleta;
-        v.Totalizar = ui->Totalizar; v.Abortar = ui->Abortar; v.OK = ui->OK; v.Grilla = ui->DBGrid1;
+        v.Panel = ui->Panel1;
+        v.Caption = ui->Label6;
+        v.IngCodigo = ui->IngCodigo;
+        v.Etiqueta = ui->Etiqueta;
+        v.DespCodigo = ui->DespCodigo;
+        v.Descripcion = ui->Descripcion;
+        v.Medida = ui->Medida;
+        v.Precio = ui->Precio;
+        v.Cantidad = ui->Cantidad;
+        v.SubTotal = ui->SubTotal;
+        v.Total = ui->Total;
+        v.Saldo = ui->Saldo1;
+        v.LblCantidad = ui->LblCantidad1;
+        v.lblBoleta = ui->lblBoleta;
+        v.Vendedor = ui->Vendedor1;
+        v.CheckImprimir = ui->CheckImprimir;
+        v.CheckBoleta = ui->CheckBoleta;
+        v.Totalizar = ui->Totalizar;
+        v.Abortar = ui->Abortar;
+        v.OK = ui->OK;
+        v.Grilla = ui->DBGrid1;
     }
     {
         Ventana &v = arma(2);
-        v.Panel = ui->Panel2; v.Caption = ui->Label17; v.IngCodigo = ui->IngCodigo2;
-        v.Etiqueta = ui->Etiqueta2; v.DespCodigo = ui->DespCodigo2; v.Descripcion = ui->Descripcion2;
-        v.Medida = ui->Medida2; v.Precio = ui->Precio2; v.Cantidad = ui->Cantidad2;
-        v.SubTotal = ui->SubTotal2; v.Total = ui->Total2; v.Saldo = ui->Saldo2;
-        v.LblCantidad = ui->LblCantidad2; v.lblBoleta = ui->lblBoleta2; v.Vendedor = ui->Vendedor2;
-        v.CheckImprimir = ui->CheckImprimir2; v.CheckBoleta = ui->CheckBoleta2;
-        v.Totalizar = ui->Totalizar2; v.Abortar = ui->Abortar2; v.OK = ui->BitBtn1;
+        v.Panel = ui->Panel2;
+        v.Caption = ui->Label17;
+        v.IngCodigo = ui->IngCodigo2;
+        v.Etiqueta = ui->Etiqueta2;
+        v.DespCodigo = ui->DespCodigo2;
+        v.Descripcion = ui->Descripcion2;
+        v.Medida = ui->Medida2;
+        v.Precio = ui->Precio2;
+        v.Cantidad = ui->Cantidad2;
+        v.SubTotal = ui->SubTotal2;
+        v.Total = ui->Total2;
+        v.Saldo = ui->Saldo2;
+        v.LblCantidad = ui->LblCantidad2;
+        v.lblBoleta = ui->lblBoleta2;
+        v.Vendedor = ui->Vendedor2;
+        v.CheckImprimir = ui->CheckImprimir2;
+        v.CheckBoleta = ui->CheckBoleta2;
+        v.Totalizar = ui->Totalizar2;
+        v.Abortar = ui->Abortar2;
+        v.OK = ui->BitBtn1;
         v.Grilla = ui->DBGrid3;
     }
     {
         Ventana &v = arma(3);
-        v.Panel = ui->Panel3; v.Caption = ui->Label26; v.IngCodigo = ui->IngCodigo3;
-        v.Etiqueta = ui->Etiqueta3; v.DespCodigo = ui->DespCodigo3; v.Descripcion = ui->Descripcion3;
-        v.Medida = ui->Medida3; v.Precio = ui->Precio3; v.Cantidad = ui->Cantidad3;
-        v.SubTotal = ui->SubTotal3; v.Total = ui->Total3; v.Saldo = ui->Saldo3;
-        v.LblCantidad = ui->LblCantidad3; v.lblBoleta = ui->lblBoleta3; v.Vendedor = ui->Vendedor3;
-        v.CheckImprimir = ui->CheckImprimir3; v.CheckBoleta = ui->CheckBoleta3;
-        v.Totalizar = ui->Totalizar3; v.Abortar = ui->Abortar3; v.OK = ui->BitBtn4;
+        v.Panel = ui->Panel3;
+        v.Caption = ui->Label26;
+        v.IngCodigo = ui->IngCodigo3;
+        v.Etiqueta = ui->Etiqueta3;
+        v.DespCodigo = ui->DespCodigo3;
+        v.Descripcion = ui->Descripcion3;
+        v.Medida = ui->Medida3;
+        v.Precio = ui->Precio3;
+        v.Cantidad = ui->Cantidad3;
+        v.SubTotal = ui->SubTotal3;
+        v.Total = ui->Total3;
+        v.Saldo = ui->Saldo3;
+        v.LblCantidad = ui->LblCantidad3;
+        v.lblBoleta = ui->lblBoleta3;
+        v.Vendedor = ui->Vendedor3;
+        v.CheckImprimir = ui->CheckImprimir3;
+        v.CheckBoleta = ui->CheckBoleta3;
+        v.Totalizar = ui->Totalizar3;
+        v.Abortar = ui->Abortar3;
+        v.OK = ui->BitBtn4;
         v.Grilla = ui->DBGrid2;
     }
 
@@ -84,12 +130,14 @@ TIngresoProductoVenta::TIngresoProductoVenta(QWidget *parent)
         v.Timer = new QTimer(this);
         v.Timer->setInterval(1000);
         QLabel *saldo = v.Saldo;
-        connect(v.Timer, &QTimer::timeout, this, [saldo] { saldo->setVisible(!saldo->isVisible()); });
+        connect(v.Timer, &QTimer::timeout, this,
+                [saldo] { saldo->setVisible(!saldo->isVisible()); });
         v.Timer->start();
         Ventana *pv = &v;
         connect(v.Totalizar, &QPushButton::clicked, this, [this, pv] { TotalizarClick(*pv); });
         connect(v.Abortar, &QPushButton::clicked, this, [this, pv] { AbortarClick(*pv); });
-        connect(v.CheckImprimir, &QCheckBox::clicked, this, [this](bool c) { CheckImprimirClick(c); });
+        connect(v.CheckImprimir, &QCheckBox::clicked, this,
+                [this](bool c) { CheckImprimirClick(c); });
         connect(v.CheckBoleta, &QCheckBox::clicked, this,
                 [this] { activa().IngCodigo->setFocus(); });
     }
@@ -181,8 +229,8 @@ void TIngresoProductoVenta::refrescar() {
 }
 
 void TIngresoProductoVenta::MuestraTotalGeneral() {
-    double total = MainDataModule->Guardar(
-        [](bd::Transaccion &t) { return DatosVenta::SumaTotal(t, 1); });
+    double total =
+        MainDataModule->Guardar([](bd::Transaccion &t) { return DatosVenta::SumaTotal(t, 1); });
     ui->Edt_Total->setText(Redondeo::Formato(total, 0));
     ui->pan_Total->show();
 }
@@ -293,8 +341,8 @@ void TIngresoProductoVenta::cotizar(Ventana &v) {
     Enlaces::ReproducirSonido(Rutas::En(Rutas::Sonidos(), "Cotizar.wav"));
     v.ProductoMostrado = v.EsperaCantidad = v.LineaPendiente = false;
     ponerPrompt(v, PromptProducto);
-    for (QLineEdit *e : {v.IngCodigo, v.Cantidad, v.Descripcion, v.DespCodigo, v.Precio, v.Medida,
-                         v.SubTotal})
+    for (QLineEdit *e :
+         {v.IngCodigo, v.Cantidad, v.Descripcion, v.DespCodigo, v.Precio, v.Medida, v.SubTotal})
         e->clear();
     v.IngCodigo->setFocus();
 }
@@ -412,8 +460,8 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
     v.DespCodigo->setText(p.codigo);
     v.Medida->setText(p.medida);
     double precio = p.precio;
-    if (AplicaRecargo(Reloj::Ahora().time(), Definic::InicioRecargo, Definic::FinRecargo,
-                      p.familia, Definic::FamiliasRecargo))
+    if (AplicaRecargo(Reloj::Ahora().time(), Definic::InicioRecargo, Definic::FinRecargo, p.familia,
+                      Definic::FamiliasRecargo))
         precio += Definic::RecargoNocturno;
     v.PrecioUnitario = precio;
     v.Precio->setText(Redondeo::Formato(precio, 0));
@@ -474,9 +522,9 @@ void TIngresoProductoVenta::ingresoCantidad(Ventana &v, const QString &s) {
     auto fila = MainDataModule->Guardar([&](bd::Transaccion &t) {
         return DatosVenta::Fila(t, v.n, v.DespCodigo->text().trimmed());
     });
-    QString error = ChequeaNegativo(valor, prompt,
-                                    fila ? std::optional(fila->cantidad) : std::nullopt,
-                                    fila ? std::optional(fila->precio) : std::nullopt);
+    QString error =
+        ChequeaNegativo(valor, prompt, fila ? std::optional(fila->cantidad) : std::nullopt,
+                        fila ? std::optional(fila->precio) : std::nullopt);
     if (!error.isEmpty()) {
         Dialogos::Mensaje(error);
         v.IngCodigo->clear();
@@ -500,8 +548,13 @@ void TIngresoProductoVenta::ingresoCantidad(Ventana &v, const QString &s) {
 }
 
 bool TIngresoProductoVenta::Valida_Cantidad(Ventana &v, bool sobreescribe) {
-    EntradaCantidad e{v.Cantidad->text(), sobreescribe, Definic::VentasPorValor, v.Medida->text(),
-                      numeroCaja(v.Precio->text()), v.PrecioUnitario, v.HayStock};
+    EntradaCantidad e{v.Cantidad->text(),
+                      sobreescribe,
+                      Definic::VentasPorValor,
+                      v.Medida->text(),
+                      numeroCaja(v.Precio->text()),
+                      v.PrecioUnitario,
+                      v.HayStock};
     ResultadoCantidad r = ValidaCantidad(e);
     v.CantidadLinea = r.cantidadLinea;
     if (!r.aceptada) {
@@ -518,8 +571,8 @@ void TIngresoProductoVenta::RegistrarProductos(Ventana &v) {
     v.ProductoMostrado = false;
     if (v.n == 1 && codigosMusica.contains(v.CodigoActual))
         Ingprdvt::MusicaEspecial = true;
-    Linea l{v.CodigoActual, v.Descripcion->text(), numeroCaja(v.Precio->text()),
-            v.CantidadLinea, v.SubtotalLinea, v.TotalLinea};
+    Linea l{v.CodigoActual,  v.Descripcion->text(), numeroCaja(v.Precio->text()),
+            v.CantidadLinea, v.SubtotalLinea,       v.TotalLinea};
     if (DatosVenta::RegistrarLinea(v.n, l) == Fusion::Rechazar) {
         Dialogos::Mensaje(MensajeSoloPositivas);
         Limpiar_Boxs(v);
@@ -531,7 +584,9 @@ void TIngresoProductoVenta::RegistrarProductos(Ventana &v) {
         MuestraTotalGeneral();
 }
 
-void TIngresoProductoVenta::CalculaAfectoexento(Ventana &v) { DatosVenta::CalculaAfectoexento(v.n); }
+void TIngresoProductoVenta::CalculaAfectoexento(Ventana &v) {
+    DatosVenta::CalculaAfectoexento(v.n);
+}
 
 // ---- Seller, totalization, abort ----
 
@@ -691,8 +746,7 @@ bool TIngresoProductoVenta::eventFilter(QObject *o, QEvent *e) {
             VendedorKeyDown(v);
             return true;
         }
-        if (o == v.IngCodigo && k->key() == Qt::Key_Plus &&
-            (k->modifiers() & Qt::KeypadModifier)) {
+        if (o == v.IngCodigo && k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) {
             IngCodigoBusqueda(v);
             return true;
         }
@@ -744,7 +798,8 @@ bool TIngresoProductoVenta::FormCloseQuery() {
     Ventana &v = activa();
     Opventa::BoletaPorImprimir = v.CheckImprimir->isChecked();
     if (activas == 0 && Ingprdvt::ContinuaVenta) {
-        if (!Dialogos::Pregunta("Desea terminar el ingreso de productos sin haber ingresado ninguno?"))
+        if (!Dialogos::Pregunta(
+                "Desea terminar el ingreso de productos sin haber ingresado ninguno?"))
             return false;
         Ingprdvt::ContinuaVenta = false;
     } else if (v.ProductoMostrado && Ingprdvt::ContinuaVenta) {

@@ -35,7 +35,7 @@ inline int VentaActiva = 1;  // sale being worked on, 1..3
 inline int VentaElegida = 0; // sale to open next, 0 = not chosen
 inline bool BoletaPorImprimir = false;
 inline bool NotaVentaAutomatica = false;
-inline QString Boleta;          // the receipt number box
+inline QString Boleta;              // the receipt number box
 inline bool VentaPendiente = false; // Timer2: "VENTA PENDIENTE...!" blinks
 } // namespace Opventa
 
@@ -80,7 +80,7 @@ public:
     Ventana &activa() { return ventana(Opventa::VentaActiva); }
 
     // Handlers, in the order a cashier meets them.
-    void IngCodigoKeyDown(Ventana &v); // Enter in the code box
+    void IngCodigoKeyDown(Ventana &v);  // Enter in the code box
     void IngCodigoBusqueda(Ventana &v); // '+' of the numeric pad in the code box
     void VendedorKeyDown(Ventana &v);
     void TotalizarClick(Ventana &v);

@@ -16,7 +16,9 @@ std::optional<double> numero(const QString &s) {
         return std::nullopt;
     return v;
 }
-bool fraccion(double v) { return v != std::floor(v); }
+bool fraccion(double v) {
+    return v != std::floor(v);
+}
 bool soloDigitos(const QString &s) {
     if (s.isEmpty())
         return false;
@@ -104,12 +106,18 @@ Accion Decidir(const QString &texto, bool encontrado, EstadoEntrada &e) {
 
 QString MensajeDe(Accion a) {
     switch (a) {
-    case Accion::NoExiste: return "Este producto no existe";
-    case Accion::ValorInvalido: return "Valor ingresado no es válido";
-    case Accion::SinFraccionUnidad: return "No puede ingresar cantidad en fracciones.";
-    case Accion::SinFraccionValor: return "No puede ingresar valores en fracciones.";
-    case Accion::NoIngresado: return "Producto No Ingresado en la Base de Datos.";
-    default: return {};
+    case Accion::NoExiste:
+        return "Este producto no existe";
+    case Accion::ValorInvalido:
+        return "Valor ingresado no es válido";
+    case Accion::SinFraccionUnidad:
+        return "No puede ingresar cantidad en fracciones.";
+    case Accion::SinFraccionValor:
+        return "No puede ingresar valores en fracciones.";
+    case Accion::NoIngresado:
+        return "Producto No Ingresado en la Base de Datos.";
+    default:
+        return {};
     }
 }
 
@@ -132,8 +140,7 @@ bool EnVentanaRecargo(const QTime &ahora, const QTime &inicio, const QTime &fin)
 bool AplicaRecargo(const QTime &ahora, const QTime &inicio, const QTime &fin,
                    const QString &familia, const QString &familiasRecargo) {
     QString fam = familia.trimmed().toUpper();
-    return EnVentanaRecargo(ahora, inicio, fin) && !fam.isEmpty() &&
-           familiasRecargo.contains(fam);
+    return EnVentanaRecargo(ahora, inicio, fin) && !fam.isEmpty() && familiasRecargo.contains(fam);
 }
 
 ResultadoCantidad ValidaCantidad(const EntradaCantidad &e) {
@@ -216,8 +223,8 @@ ResultadoFusion Fusionar(const std::optional<FilaVenta> &existente, const Linea 
         if (l.cantidad <= 0)
             return {Fusion::Rechazar, {}};
         r.accion = Fusion::Insertar;
-        r.fila = {l.codigo, l.descripcion, l.precio, Redondeo::Cantidad(l.cantidad),
-                  l.subtotal, 0, l.total};
+        r.fila = {l.codigo, l.descripcion, l.precio, Redondeo::Cantidad(l.cantidad), l.subtotal,
+                  0,        l.total};
         return r;
     }
     r.fila = *existente;

@@ -32,11 +32,11 @@ Campos CamposBusqueda(const QString &texto);
 
 // ---- Scale labels ----
 struct Etiqueta {
-    QString codigo;      // positions 4-7
-    bool porValor;       // mode "VAL"
-    double peso = 0;     // mode "CAN": kilograms, built from the digits
-    double monto = 0;    // mode "VAL": whole pesos
-    QString textoPeso;   // "1.500" (mode "CAN")
+    QString codigo;    // positions 4-7
+    bool porValor;     // mode "VAL"
+    double peso = 0;   // mode "CAN": kilograms, built from the digits
+    double monto = 0;  // mode "VAL": whole pesos
+    QString textoPeso; // "1.500" (mode "CAN")
 };
 // Nothing when the weight or amount positions are not digits.
 std::optional<Etiqueta> DecodificaEtiqueta(const QString &texto, const QString &modo);
@@ -77,7 +77,7 @@ bool AplicaRecargo(const QTime &ahora, const QTime &inicio, const QTime &fin,
 
 // ---- Valida_Cantidad ----
 struct EntradaCantidad {
-    QString texto;           // the Cantidad box
+    QString texto; // the Cantidad box
     bool sobreescribe = false;
     bool ventasPorValor = false;
     QString medida;
@@ -87,10 +87,10 @@ struct EntradaCantidad {
 };
 struct ResultadoCantidad {
     bool aceptada = false;
-    QString mensaje;         // refusal text
+    QString mensaje; // refusal text
     double cantidadLinea = 1;
     double subtotalLinea = 0;
-    QString textoCantidad;   // what the Cantidad box shows afterwards
+    QString textoCantidad; // what the Cantidad box shows afterwards
 };
 ResultadoCantidad ValidaCantidad(const EntradaCantidad &e);
 inline const char *const MensajePrecioCero =

@@ -27,11 +27,11 @@ inline void AgregaProducto(bd::Transaccion &t, const QString &codigo, const QStr
 // The auxiliary catalogue MaesPrdt.db with the fields the import reads, keyed by barcode.
 inline bool EscribeCatalogo(const QString &archivo, const QVector<QVector<QVariant>> &filas) {
     using paradox::Campo;
-    QVector<Campo> campos{{"CodBarra", Campo::Alfa, 15},   {"Descripcion", Campo::Alfa, 50},
-                          {"Medida", Campo::Alfa, 10},     {"Impuesto", Campo::Corto, 0},
-                          {"Costo", Campo::Numero, 0},     {"Margen", Campo::Numero, 0},
+    QVector<Campo> campos{{"CodBarra", Campo::Alfa, 15},     {"Descripcion", Campo::Alfa, 50},
+                          {"Medida", Campo::Alfa, 10},       {"Impuesto", Campo::Corto, 0},
+                          {"Costo", Campo::Numero, 0},       {"Margen", Campo::Numero, 0},
                           {"PrecioVenta", Campo::Numero, 0}, {"TipoActivo", Campo::Alfa, 10},
-                          {"CostoNeto", Campo::Numero, 0}, {"PrecioNeto", Campo::Numero, 0},
-                          {"Estado", Campo::Alfa, 10},     {"Familia", Campo::Alfa, 25}};
+                          {"CostoNeto", Campo::Numero, 0},   {"PrecioNeto", Campo::Numero, 0},
+                          {"Estado", Campo::Alfa, 10},       {"Familia", Campo::Alfa, 25}};
     return paradox::Crear(archivo, campos, filas);
 }

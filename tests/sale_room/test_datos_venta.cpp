@@ -1,7 +1,7 @@
 #include "core/Definic.h"
+#include "platform/Reloj.h"
 #include "sale_room/DatosVenta.h"
 #include "sale_room/TotalesVenta.h"
-#include "platform/Reloj.h"
 #include "tests/sale_room/Catalogo.h"
 #include "tests/support/Fixtures.h"
 
@@ -41,8 +41,8 @@ protected:
 TEST_F(DatosVentaTest, BuscaPorCodigoInternoAmpliadoYBarra) {
     struct Caso {
         const char *texto, *codigo;
-    } casos[] = {{"0042", "0042"},  {"7802", "0043"}, {"12345", "0100"},
-                 {"1234567", "0100"}, {"0099", ""},    {"7801", "0042"}};
+    } casos[] = {{"0042", "0042"},    {"7802", "0043"}, {"12345", "0100"},
+                 {"1234567", "0100"}, {"0099", ""},     {"7801", "0042"}};
     for (const auto &c : casos) {
         auto p = DatosVenta::BuscaProducto(T(), c.texto);
         EXPECT_EQ(p ? p->codigo : QString(), c.codigo) << c.texto;
@@ -78,7 +78,8 @@ TEST_F(DatosVentaTest, FusionEnLaTablaYTotales) {
     EXPECT_FALSE(DatosVenta::Fila(T(), 2, "0042"));
     EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 0);
     // The other cash box's row is still there, untouched.
-    EXPECT_DOUBLE_EQ(T().escalar("SELECT CANTIDAD FROM TMPVENT2 WHERE CAJA = 'CAJA2'").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(T().escalar("SELECT CANTIDAD FROM TMPVENT2 WHERE CAJA = 'CAJA2'").toDouble(),
+                     7);
     T().rollback();
 }
 
@@ -94,8 +95,8 @@ TEST_F(DatosVentaTest, CantidadCeroONegativaSinLineaSeRechaza) {
 }
 
 TEST_F(DatosVentaTest, AfectoYExentoDeLaVenta) {
-    DatosVenta::RegistrarLinea(3, linea("0042", 2));           // taxable 1000
-    DatosVenta::RegistrarLinea(3, {"0043", "PAN", 990, 1, 990, 990}); // exempt 990
+    DatosVenta::RegistrarLinea(3, linea("0042", 2));                   // taxable 1000
+    DatosVenta::RegistrarLinea(3, {"0043", "PAN", 990, 1, 990, 990});  // exempt 990
     DatosVenta::RegistrarLinea(3, {"0777", "BORRADO", 50, 1, 50, 50}); // product missing
     otraCaja(3, "0100", 1);
     DatosVenta::CalculaAfectoexento(3);

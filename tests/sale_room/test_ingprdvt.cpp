@@ -73,7 +73,8 @@ protected:
         d->reject();
     }
     std::optional<double> cantidad(const QString &tabla, const QString &codigo) {
-        auto v = T().escalar("SELECT CANTIDAD FROM " + tabla + " WHERE CODIDBASICO = ? AND CAJA = 'CAJA1'",
+        auto v = T().escalar("SELECT CANTIDAD FROM " + tabla +
+                                 " WHERE CODIDBASICO = ? AND CAJA = 'CAJA1'",
                              {codigo});
         T().commit();
         if (v.isNull())
@@ -132,6 +133,11 @@ TEST_F(PantallaVenta, TeclasDePagina) {
 }
 
 TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("INSERT INTO TMPVENT3 (CODIDBASICO, CANTIDAD, TOTAL, CAJA) "
+                   "VALUES ('0043', 1, 990, 'CAJA2')");
+    });
+    Opventa::VentaElegida = 1;
     RespondedorGuion r;
     Pantallas::encolarGuion([&](QDialog *d) {
         Ventana &v = S(d)->ventana(1);
@@ -152,6 +158,16 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
     EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 2000);
     EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 2000);
     EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[0], 0);
+    EXPECT_FALSE(Opventa::VentaPendiente); // another cash box's parked sale is not ours
+
+    // A sale parked in window 2 makes the operation screen's pending label blink.
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("INSERT INTO TMPVENT2 (CODIDBASICO, CANTIDAD, TOTAL, CAJA) "
+                   "VALUES ('0043', 1, 990, 'CAJA1')");
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { S(d)->ventana(1).Totalizar->click(); });
+    AbrirTIngresoProductoVenta();
+    EXPECT_TRUE(Opventa::VentaPendiente);
 }
 
 TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
@@ -335,7 +351,8 @@ TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
     Pantallas::encolarGuion([&](QDialog *d) {
         Ventana &v = S(d)->ventana(1);
         teclea(v.IngCodigo, "7809999999999"); // declined: nothing claimed
-        EXPECT_EQ(T().escalar("SELECT COUNT(*) FROM MAESPRDT WHERE CODIDBASICO = '0002'").toInt(), 0);
+        EXPECT_EQ(T().escalar("SELECT COUNT(*) FROM MAESPRDT WHERE CODIDBASICO = '0002'").toInt(),
+                  0);
         T().commit();
         v.IngCodigo->clear();
         teclea(v.IngCodigo, "7809999999999");

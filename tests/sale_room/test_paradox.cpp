@@ -8,9 +8,11 @@ TEST(Paradox, EscribeYBuscaPorClave) {
     QTemporaryDir dir;
     QString archivo = dir.path() + "/MaesPrdt.db";
     ASSERT_TRUE(EscribeCatalogo(archivo, {
-        {"7801111111111", "ARROZ 1KG", "Unidad", 0, 800.4, 30.6, 1090.5, "S", 672.6, 916.4, "A", "ABARROTES"},
-        {"7802222222222", "SAL", "Unidad", 2, 100.0, 20.0, 120.0, "S", 100.0, 120.0, "A", QVariant()},
-    }));
+                                             {"7801111111111", "ARROZ 1KG", "Unidad", 0, 800.4,
+                                              30.6, 1090.5, "S", 672.6, 916.4, "A", "ABARROTES"},
+                                             {"7802222222222", "SAL", "Unidad", 2, 100.0, 20.0,
+                                              120.0, "S", 100.0, 120.0, "A", QVariant()},
+                                         }));
     auto r = paradox::Buscar(archivo, "7802222222222");
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["Descripcion"].toString(), "SAL");

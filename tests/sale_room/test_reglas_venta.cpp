@@ -72,8 +72,11 @@ TEST(Codigos, ClasificacionYCamposDeBusqueda) {
     struct CasoC {
         const char *texto;
         bool basico, ampliado;
-    } campos[] = {{"1", false, true}, {"0042", true, true}, {"123456", false, true},
-                  {"1234567", false, false}, {"7801234567890", false, false}};
+    } campos[] = {{"1", false, true},
+                  {"0042", true, true},
+                  {"123456", false, true},
+                  {"1234567", false, false},
+                  {"7801234567890", false, false}};
     for (const auto &c : campos) {
         auto r = CamposBusqueda(c.texto);
         EXPECT_EQ(r.basico, c.basico) << c.texto;
@@ -138,7 +141,8 @@ TEST(Recargo, VentanaNocturna) {
         SCOPED_TRACE(c.ahora.toString().toStdString());
         EXPECT_EQ(EnVentanaRecargo(c.ahora, c.inicio, c.fin), c.aplica);
     }
-    EXPECT_TRUE(AplicaRecargo(QTime(23, 0), QTime(22, 0), QTime(6, 0), "pan", "LACTEOS PANADERIA "));
+    EXPECT_TRUE(
+        AplicaRecargo(QTime(23, 0), QTime(22, 0), QTime(6, 0), "pan", "LACTEOS PANADERIA "));
     EXPECT_FALSE(AplicaRecargo(QTime(23, 0), QTime(22, 0), QTime(6, 0), "", "LACTEOS "));
     EXPECT_FALSE(AplicaRecargo(QTime(23, 0), QTime(22, 0), QTime(6, 0), "ASEO", "LACTEOS "));
 }
@@ -162,7 +166,8 @@ TEST(Cantidades, ValidaCantidad) {
         {"999.5", true, false, "Kilo", 1000, true, false, "Cantidad o Código no válido.", 1, 0, ""},
         {"-999.999", false, false, "Kilo", 10, true, true, "", -999.999, -10000, ""},
         {"abc", false, false, "Unidad", 10, true, false, "Cantidad o Código no válido.", 1, 0, ""},
-        {"0", false, false, "Unidad", 10, true, false, "Debe ingresar cantidades distintas de 0.", 0, 0, ""},
+        {"0", false, false, "Unidad", 10, true, false, "Debe ingresar cantidades distintas de 0.",
+         0, 0, ""},
         {"2", false, false, "Unidad", 10, false, false, Dialogos::ProblemasBase, 2, 0, ""},
         {"0.355", false, false, "Kilo", 990, true, true, "", 0.355, 351, "0.355"},
         {"500", false, true, "Kilo", 1000, true, true, "", 0.5, 500, "0.500"},
@@ -171,7 +176,8 @@ TEST(Cantidades, ValidaCantidad) {
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.texto);
-        EntradaCantidad e{c.texto, c.sobreescribe, c.porValor, c.medida, c.precio, c.precio, c.stock};
+        EntradaCantidad e{c.texto,  c.sobreescribe, c.porValor, c.medida,
+                          c.precio, c.precio,       c.stock};
         auto r = ValidaCantidad(e);
         EXPECT_EQ(r.aceptada, c.acepta);
         EXPECT_EQ(r.mensaje, c.mensaje);
@@ -197,8 +203,9 @@ TEST(Cantidades, NegativosAntesDeValidar) {
               "No puede ingresar cantidad negativa a un nuevo producto");
     EXPECT_EQ(ChequeaNegativo(-1, PromptCantidad, std::nullopt, std::nullopt),
               "No puede ingresar cantidad negativa a un nuevo producto");
-    EXPECT_EQ(ChequeaNegativo(-300, PromptValor, 0.2, 1000.0),
-              "No puede ingresar cantidad o valor negativa mayor a la cantidad o valor de productos");
+    EXPECT_EQ(
+        ChequeaNegativo(-300, PromptValor, 0.2, 1000.0),
+        "No puede ingresar cantidad o valor negativa mayor a la cantidad o valor de productos");
     EXPECT_EQ(ChequeaNegativo(-200, PromptValor, 0.2, 1000.0), "");
     EXPECT_EQ(ChequeaNegativo(-5, PromptValor, std::nullopt, std::nullopt),
               "No puede ingresar cantidad o valor negativo a un nuevo producto");
