@@ -393,3 +393,34 @@ TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
     });
     AbrirTIngresoProductoVenta();
 }
+
+TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
+    Definic::VentasPorValor = true;
+    dm->Guardar([](bd::Transaccion &t) { AgregaProducto(t, "0050", "QUESO", 1000, "Kilo"); });
+    RespondedorGuion r;
+    r.espera("Debe ingresar un código de vendedor mayor o igual a 0.")
+        .espera("El código del vendedor no es válido.")
+        .espera("Debe ingresar Valor.");
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        v.Vendedor->setText("x");
+        teclea(v.Vendedor, "");
+        EXPECT_EQ(d->focusWidget(), v.Vendedor);
+        v.Totalizar->click();
+        v.Vendedor->setText("2");
+        teclea(v.Vendedor, "");
+        EXPECT_EQ(d->focusWidget(), v.IngCodigo);
+        teclea(v.IngCodigo, "0050");
+        EXPECT_EQ(v.Etiqueta->text(), "Valor:");
+        teclea(v.IngCodigo, "");
+        teclea(v.IngCodigo, "500");
+        EXPECT_EQ(v.Cantidad->text(), "0.500");
+        EXPECT_EQ(v.SubTotal->text(), "500");
+        v.Totalizar->click();
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_NEAR(cantidad("TMPVENTA", "0050").value_or(-1), 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 500);
+    EXPECT_EQ(IngresoProductoVenta->ventana(1).Vendedor->text(), "2");
+    Definic::VentasPorValor = false;
+}
