@@ -1,0 +1,263 @@
+#include "sale_room/DatosVenta.h"
+
+#include "core/Definic.h"
+#include "core/MDataModule.h"
+#include "core/Redondeo.h"
+#include "core/Rutas.h"
+#include "platform/Reloj.h"
+#include "sale_room/TotalesVenta.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace ReglasVenta;
+
+namespace DatosVenta {
+
+namespace {
+const char *const columnasProducto =
+    "SELECT CODIDBASICO, CODIDAMPLIADO, CODBARRA, DESCRIPCION, MEDIDA, PRECIOVENTA, FAMILIA, "
+    "IMPUESTO FROM MAESPRDT WHERE ";
+
+Producto aProducto(const bd::Fila &f) {
+    Producto p;
+    p.codigo = f["CODIDBASICO"].toString().trimmed();
+    p.ampliado = f["CODIDAMPLIADO"].toString();
+    p.barra = f["CODBARRA"].toString();
+    p.descripcion = f["DESCRIPCION"].toString();
+    p.medida = f["MEDIDA"].toString().trimmed();
+    p.precio = f["PRECIOVENTA"].toDouble();
+    p.familia = f["FAMILIA"].toString();
+    p.impuesto = f["IMPUESTO"].toInt();
+    return p;
+}
+
+std::optional<Producto> porColumna(bd::Transaccion &t, const char *columna, const QString &v) {
+    auto f = t.primera(QString(columnasProducto) + columna + " = ? ORDER BY CODIDBASICO", {v});
+    if (!f)
+        return std::nullopt;
+    return aProducto(*f);
+}
+
+FilaVenta aFila(const bd::Fila &f) {
+    return {f["CODIDBASICO"].toString().trimmed(),
+            f["DESCRIPCION"].toString(),
+            f["PRECIO"].toDouble(),
+            f["CANTIDAD"].toDouble(),
+            f["SUBTOTAL"].toDouble(),
+            f["DESCUENTO"].toDouble(),
+            f["TOTAL"].toDouble()};
+}
+} // namespace
+
+QString Tabla(int venta) {
+    static const char *const tablas[] = {"TMPVENTA", "TMPVENT2", "TMPVENT3"};
+    if (venta < 1 || venta > 3)
+        throw std::out_of_range("venta");
+    return tablas[venta - 1];
+}
+
+std::optional<Producto> BuscaProducto(bd::Transaccion &t, const QString &texto) {
+    Campos c = CamposBusqueda(texto);
+    std::optional<Producto> p;
+    if (c.basico)
+        p = porColumna(t, "CODIDBASICO", texto);
+    if (!p && c.ampliado)
+        p = porColumna(t, "CODIDAMPLIADO", texto);
+    if (!p && c.barra)
+        p = porColumna(t, "CODBARRA", texto);
+    return p;
+}
+
+std::optional<Producto> ProductoPorCodigo(bd::Transaccion &t, const QString &codigo) {
+    return porColumna(t, "CODIDBASICO", codigo);
+}
+
+std::optional<Stock> StockDe(bd::Transaccion &t, const QString &codigo) {
+    auto f =
+        t.primera("SELECT ACTUALNEGOCIO, MINNEGOCIO FROM MAESTOCK WHERE CODIDBASICO = ?", {codigo});
+    if (!f)
+        return std::nullopt;
+    return Stock{(*f)["ACTUALNEGOCIO"].toDouble(), (*f)["MINNEGOCIO"].toDouble()};
+}
+
+int ContarFilas(bd::Transaccion &t, int venta) {
+    return t
+        .escalar("SELECT COUNT(*) FROM " + Tabla(venta) + " WHERE CAJA = ?", {Definic::NombreCaja})
+        .toInt();
+}
+
+QVector<FilaVenta> Filas(bd::Transaccion &t, int venta) {
+    QVector<FilaVenta> r;
+    for (const auto &f :
+         t.consultar("SELECT * FROM " + Tabla(venta) + " WHERE CAJA = ? ORDER BY CODIDBASICO",
+                     {Definic::NombreCaja}))
+        r.append(aFila(f));
+    return r;
+}
+
+std::optional<FilaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo) {
+    auto f = t.primera("SELECT * FROM " + Tabla(venta) + " WHERE CODIDBASICO = ? AND CAJA = ?",
+                       {codigo, Definic::NombreCaja});
+    if (!f)
+        return std::nullopt;
+    return aFila(*f);
+}
+
+double SumaTotal(bd::Transaccion &t, int venta) {
+    return t
+        .escalar("SELECT COALESCE(SUM(TOTAL), 0) FROM " + Tabla(venta) + " WHERE CAJA = ?",
+                 {Definic::NombreCaja})
+        .toDouble();
+}
+
+void BorrarFilas(int venta) {
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("DELETE FROM " + Tabla(venta) + " WHERE CAJA = ?", {Definic::NombreCaja});
+    });
+}
+
+Fusion RegistrarLinea(int venta, const Linea &l) {
+    bool habia = false;
+    Fusion hecho = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        habia = ContarFilas(t, venta) > 0;
+        ResultadoFusion r = Fusionar(Fila(t, venta, l.codigo), l);
+        const FilaVenta &f = r.fila;
+        switch (r.accion) {
+        case Fusion::Insertar:
+            t.ejecutar("INSERT INTO " + Tabla(venta) +
+                           " (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, DESCUENTO, "
+                           "TOTAL, CAJA) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                       {f.codigo, f.descripcion.left(50), f.precio, f.cantidad, f.subtotal,
+                        f.descuento, f.total, Definic::NombreCaja});
+            break;
+        case Fusion::Actualizar:
+            t.ejecutar("UPDATE " + Tabla(venta) +
+                           " SET CANTIDAD = ?, SUBTOTAL = ?, TOTAL = ?, DESCUENTO = 0 "
+                           "WHERE CODIDBASICO = ? AND CAJA = ?",
+                       {f.cantidad, f.subtotal, f.total, f.codigo, Definic::NombreCaja});
+            break;
+        case Fusion::Borrar:
+            t.ejecutar("DELETE FROM " + Tabla(venta) + " WHERE CODIDBASICO = ? AND CAJA = ?",
+                       {f.codigo, Definic::NombreCaja});
+            break;
+        case Fusion::Rechazar:
+            break;
+        }
+        return r.accion;
+    });
+    if (hecho == Fusion::Rechazar)
+        return hecho;
+    int i = venta - 1;
+    if (!habia) {
+        Ingprdvt::SubtotalVenta[i] = l.subtotal;
+        Ingprdvt::TotalVenta[i] = l.total;
+    } else {
+        Ingprdvt::SubtotalVenta[i] += l.subtotal;
+        Ingprdvt::TotalVenta[i] += l.total;
+    }
+    return hecho;
+}
+
+void CalculaAfectoexento(int venta) {
+    QVector<FilaImpuesto> filas;
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        for (const auto &f : t.consultar(
+                 "SELECT v.TOTAL, p.CODIDBASICO AS PRODUCTO, p.IMPUESTO FROM " + Tabla(venta) +
+                     " v LEFT JOIN MAESPRDT p ON p.CODIDBASICO = v.CODIDBASICO "
+                     "WHERE v.CAJA = ?",
+                 {Definic::NombreCaja})) {
+            FilaImpuesto fi{f["TOTAL"].toDouble(), std::nullopt};
+            if (!f["PRODUCTO"].isNull())
+                fi.impuesto = f["IMPUESTO"].toInt();
+            filas.append(fi);
+        }
+    });
+    AfectoExento r = ReglasVenta::CalculaAfectoexento(filas);
+    Ingprdvt::AfectoVenta[venta - 1] = r.afecto;
+    Ingprdvt::ExentoVenta[venta - 1] = r.exento;
+}
+
+bool ArchivoCritico(const QString &codigo, int stock, int minimo) {
+    const QString dir = Definic::DirExportacion;
+    if (dir.isEmpty() || !QDir(dir).exists())
+        return true;
+    auto mensaje = MensajeAlerta(stock, minimo);
+    if (!mensaje)
+        return true;
+    QString barra, descripcion;
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        if (auto f = t.primera("SELECT CODBARRA, DESCRIPCION FROM MAESPRDT WHERE CODIDBASICO = ?",
+                               {codigo})) {
+            barra = (*f)["CODBARRA"].toString();
+            descripcion = (*f)["DESCRIPCION"].toString();
+        }
+    });
+    QFile f(Rutas::En(dir, "AlertaStockCritico.txt"));
+    bool nuevo = !f.exists();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    QByteArray datos;
+    if (nuevo)
+        datos += QByteArray(CabeceraAlerta) + "\r\n";
+    QStringList cols{Reloj::Hoy().toString("dd/MM/yyyy"),
+                     codigo,
+                     barra,
+                     descripcion,
+                     QString::number(stock),
+                     QString::number(minimo),
+                     *mensaje};
+    datos += cols.join('\t').toUtf8() + "\r\n";
+    return f.write(datos) == datos.size() && f.flush();
+}
+
+QString ArchivoCatalogo() {
+    const QString carpeta = Definic::DirAuxiliar;
+    if (carpeta.isEmpty() || !QDir(carpeta).exists())
+        return {};
+    for (const QString &nombre : QDir(carpeta).entryList(QDir::Files))
+        if (nombre.compare("MaesPrdt.db", Qt::CaseInsensitive) == 0)
+            return Rutas::En(carpeta, nombre);
+    return {};
+}
+
+std::optional<QString> ImportarProducto(const paradox::Registro &r) {
+    const QString disponible = "*** DISPONIBLE ***";
+    return MainDataModule->Guardar([&](bd::Transaccion &t) -> std::optional<QString> {
+        QVariant c = t.escalar(
+            "SELECT MIN(n.CODIDBASICO) FROM NUEVOPRD n WHERE n.DESCRIPCION = ? AND NOT EXISTS "
+            "(SELECT 1 FROM MAESPRDT p WHERE p.CODIDBASICO = n.CODIDBASICO)",
+            {disponible});
+        if (c.isNull())
+            return std::nullopt;
+        const QString codigo = c.toString().trimmed();
+        auto texto = [&](const char *campo) {
+            QVariant v = r.value(campo);
+            return v.isNull() ? QVariant() : QVariant(v.toString());
+        };
+        auto entero = [&](const char *campo) {
+            QVariant v = r.value(campo);
+            return v.isNull() ? QVariant() : QVariant(Redondeo::Pesos(v.toDouble()));
+        };
+        const QString descripcion = r.value("Descripcion").toString().left(50);
+        t.ejecutar(
+            "INSERT INTO MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
+            "MEDIDA, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, TIPOACTIVO, NROREGISTRO, "
+            "COSTONETO, PRECIONETO, ESTADO, FAMILIA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "NEXT VALUE FOR GEN_MAESPRDT_NROREGISTRO, ?, ?, ?, ?)",
+            {texto("CodBarra"), codigo, codigo, descripcion, texto("Medida"),
+             r.value("Impuesto").isNull() ? QVariant() : QVariant(r.value("Impuesto").toInt()),
+             entero("Costo"), entero("Margen"), entero("PrecioVenta"), texto("TipoActivo"),
+             entero("CostoNeto"), entero("PrecioNeto"), texto("Estado"), texto("Familia")});
+        t.ejecutar("DELETE FROM MAESTOCK WHERE CODIDBASICO = ?", {codigo});
+        t.ejecutar("INSERT INTO MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
+                   "MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
+                   "VALUES (?, ?, 6, 12, 6, 12, 0, 0, 0)",
+                   {codigo, descripcion});
+        t.ejecutar("UPDATE NUEVOPRD SET DESCRIPCION = ? WHERE CODIDBASICO = ?",
+                   {descripcion, codigo});
+        return codigo;
+    });
+}
+
+} // namespace DatosVenta

@@ -1,0 +1,63 @@
+#pragma once
+// The sale entry's data: this cash box's rows of the scratch tables TMPVENTA, TMPVENT2 and
+// TMPVENT3, the product lookups and the critical stock alert file.
+
+#include "platform/BaseDatos.h"
+#include "platform/Paradox.h"
+#include "sale_room/ReglasVenta.h"
+
+#include <QString>
+#include <optional>
+
+namespace DatosVenta {
+
+// Scratch table of sale 1..3.
+QString Tabla(int venta);
+
+struct Producto {
+    QString codigo; // CODIDBASICO
+    QString ampliado;
+    QString barra;
+    QString descripcion;
+    QString medida;
+    double precio = 0;
+    QString familia;
+    int impuesto = 0;
+};
+struct Stock {
+    double actual = 0; // ACTUALNEGOCIO
+    double minimo = 0; // MINNEGOCIO
+};
+
+// Lookup of a typed code: CODIDBASICO (4 characters), CODIDAMPLIADO (1 to 6), CODBARRA.
+std::optional<Producto> BuscaProducto(bd::Transaccion &t, const QString &texto);
+std::optional<Producto> ProductoPorCodigo(bd::Transaccion &t, const QString &codigo);
+std::optional<Stock> StockDe(bd::Transaccion &t, const QString &codigo);
+
+// Rows of this cash box only.
+int ContarFilas(bd::Transaccion &t, int venta);
+QVector<ReglasVenta::FilaVenta> Filas(bd::Transaccion &t, int venta);
+std::optional<ReglasVenta::FilaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo);
+double SumaTotal(bd::Transaccion &t, int venta);
+void BorrarFilas(int venta);
+
+// Merges a line into sale n's scratch table and commits; keeps TotalVenta and SubtotalVenta.
+// Returns what was done (Rechazar writes nothing).
+ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l);
+
+// Splits sale n's total into AfectoVenta and ExentoVenta.
+void CalculaAfectoexento(int venta);
+
+// Appends one line to AlertaStockCritico.txt in DirExportacion when the stock is at or below
+// its minimum and the folder exists. False when the file cannot be written.
+bool ArchivoCritico(const QString &codigo, int stock, int minimo);
+
+// MaesPrdt.db in DirAuxiliar (its name's case aside); empty when the folder or file is missing.
+QString ArchivoCatalogo();
+
+// Imports a row of the auxiliary catalogue under the lowest free pool code that no live
+// product holds: product, stock row and pool row in one transaction. Returns the code, or
+// nothing when the pool has no free code.
+std::optional<QString> ImportarProducto(const paradox::Registro &r);
+
+} // namespace DatosVenta

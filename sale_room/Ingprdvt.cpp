@@ -1,0 +1,851 @@
+#include "sale_room/Ingprdvt.h"
+
+#include "ui_TIngresoProductoVenta.h"
+
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/MDataModule.h"
+#include "core/ModeloTabla.h"
+#include "core/Redondeo.h"
+#include "core/Rutas.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+#include "sale_room/Enlaces.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+
+using namespace ReglasVenta;
+
+TIngresoProductoVenta *IngresoProductoVenta = nullptr;
+
+namespace {
+bool tresVentas() {
+    return Inicio && Inicio->TresVentas;
+}
+bool terminalONotaVenta() {
+    return Definic::TerminalNotaVenta || Definic::CajaNotaVenta;
+}
+double numeroCaja(const QString &s) {
+    return s.trimmed().toDouble();
+}
+const QSet<QString> codigosMusica = {"5301", "5311", "5321", "5331", "5341",
+                                     "5351", "5361", "5371", "5381", "5391"};
+} // namespace
+
+TIngresoProductoVenta::TIngresoProductoVenta(QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TIngresoProductoVenta) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Abortar);
+    setWindowTitle(Definic::TituloVentana.isEmpty() ? windowTitle() : Definic::TituloVentana);
+
+    auto arma = [&](int n) -> Ventana & {
+        Ventana &v = v_[n - 1];
+        v.n = n;
+        return v;
+    };
+    {
+        Ventana &v = arma(1);
+        v.Panel = ui->Panel1;
+        v.Caption = ui->Label6;
+        v.IngCodigo = ui->IngCodigo;
+        v.Etiqueta = ui->Etiqueta;
+        v.DespCodigo = ui->DespCodigo;
+        v.Descripcion = ui->Descripcion;
+        v.Medida = ui->Medida;
+        v.Precio = ui->Precio;
+        v.Cantidad = ui->Cantidad;
+        v.SubTotal = ui->SubTotal;
+        v.Total = ui->Total;
+        v.Saldo = ui->Saldo1;
+        v.LblCantidad = ui->LblCantidad1;
+        v.lblBoleta = ui->lblBoleta;
+        v.Vendedor = ui->Vendedor1;
+        v.CheckImprimir = ui->CheckImprimir;
+        v.CheckBoleta = ui->CheckBoleta;
+        v.Totalizar = ui->Totalizar;
+        v.Abortar = ui->Abortar;
+        v.OK = ui->OK;
+        v.Grilla = ui->DBGrid1;
+    }
+    {
+        Ventana &v = arma(2);
+        v.Panel = ui->Panel2;
+        v.Caption = ui->Label17;
+        v.IngCodigo = ui->IngCodigo2;
+        v.Etiqueta = ui->Etiqueta2;
+        v.DespCodigo = ui->DespCodigo2;
+        v.Descripcion = ui->Descripcion2;
+        v.Medida = ui->Medida2;
+        v.Precio = ui->Precio2;
+        v.Cantidad = ui->Cantidad2;
+        v.SubTotal = ui->SubTotal2;
+        v.Total = ui->Total2;
+        v.Saldo = ui->Saldo2;
+        v.LblCantidad = ui->LblCantidad2;
+        v.lblBoleta = ui->lblBoleta2;
+        v.Vendedor = ui->Vendedor2;
+        v.CheckImprimir = ui->CheckImprimir2;
+        v.CheckBoleta = ui->CheckBoleta2;
+        v.Totalizar = ui->Totalizar2;
+        v.Abortar = ui->Abortar2;
+        v.OK = ui->BitBtn1;
+        v.Grilla = ui->DBGrid3;
+    }
+    {
+        Ventana &v = arma(3);
+        v.Panel = ui->Panel3;
+        v.Caption = ui->Label26;
+        v.IngCodigo = ui->IngCodigo3;
+        v.Etiqueta = ui->Etiqueta3;
+        v.DespCodigo = ui->DespCodigo3;
+        v.Descripcion = ui->Descripcion3;
+        v.Medida = ui->Medida3;
+        v.Precio = ui->Precio3;
+        v.Cantidad = ui->Cantidad3;
+        v.SubTotal = ui->SubTotal3;
+        v.Total = ui->Total3;
+        v.Saldo = ui->Saldo3;
+        v.LblCantidad = ui->LblCantidad3;
+        v.lblBoleta = ui->lblBoleta3;
+        v.Vendedor = ui->Vendedor3;
+        v.CheckImprimir = ui->CheckImprimir3;
+        v.CheckBoleta = ui->CheckBoleta3;
+        v.Totalizar = ui->Totalizar3;
+        v.Abortar = ui->Abortar3;
+        v.OK = ui->BitBtn4;
+        v.Grilla = ui->DBGrid2;
+    }
+
+    for (Ventana &v : v_) {
+        v.Caption->setStyleSheet("color: red;");
+        v.LblCantidad->setStyleSheet("color: red;");
+        v.Modelo = new ModeloTabla(this);
+        v.Grilla->setModel(v.Modelo);
+        v.Grilla->verticalHeader()->hide();
+        v.Timer = new QTimer(this);
+        v.Timer->setInterval(1000);
+        QLabel *saldo = v.Saldo;
+        connect(v.Timer, &QTimer::timeout, this,
+                [saldo] { saldo->setVisible(!saldo->isVisible()); });
+        v.Timer->start();
+        Ventana *pv = &v;
+        connect(v.Totalizar, &QPushButton::clicked, this, [this, pv] { TotalizarClick(*pv); });
+        connect(v.Abortar, &QPushButton::clicked, this, [this, pv] { AbortarClick(*pv); });
+        connect(v.CheckImprimir, &QCheckBox::clicked, this,
+                [this](bool c) { CheckImprimirClick(c); });
+        connect(v.CheckBoleta, &QCheckBox::clicked, this,
+                [this] { activa().IngCodigo->setFocus(); });
+    }
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    Timer4 = new QTimer(this);
+    Timer4->setInterval(1000);
+    connect(Timer4, &QTimer::timeout, this, &TIngresoProductoVenta::Timer4Timer);
+    v_[0].EsperaCantidad = false;
+    v_[0].LineaPendiente = false;
+    BloqueaCierre();
+}
+
+TIngresoProductoVenta::~TIngresoProductoVenta() {
+    if (IngresoProductoVenta == this)
+        IngresoProductoVenta = nullptr;
+    delete ui;
+}
+
+void TIngresoProductoVenta::BloqueaCierre() {
+    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+}
+
+// ---- Showing ----
+
+void TIngresoProductoVenta::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    for (Ventana &v : v_)
+        v.Grilla->setVisible(Definic::VisorProductos);
+    mostrarVentana(Opventa::VentaActiva);
+    refrescar();
+    FormActivate();
+}
+
+void TIngresoProductoVenta::FormActivate() {
+    for (Ventana &v : v_)
+        v.lblBoleta->setText("Nro " + Opventa::Boleta);
+    if (Inicio && Inicio->ImprimeBoleta)
+        v_[0].CheckImprimir->setChecked(true);
+    for (Ventana &v : v_) {
+        v.Saldo->setVisible(Definic::VisorSaldos);
+        v.Saldo->clear();
+    }
+    for (Ventana &v : v_) {
+        if (v_[0].CheckImprimir->isChecked()) {
+            v.CheckBoleta->setChecked(true);
+            v.CheckBoleta->setEnabled(false);
+        } else {
+            v.CheckBoleta->setEnabled(true);
+            if (Inicio && Inicio->GrabaBoleta)
+                v.CheckBoleta->setChecked(true);
+        }
+    }
+    Ventana &v = activa();
+    if (!Definic::ProductoDefecto.isEmpty()) {
+        v.IngCodigo->setText(Definic::ProductoDefecto);
+        v.IngCodigo->setFocus();
+        v.IngCodigo->selectAll();
+    } else {
+        v.IngCodigo->setFocus();
+    }
+    Opventa::NotaVentaAutomatica ? Timer4->start() : Timer4->stop();
+    ui->pan_Total->hide();
+}
+
+void TIngresoProductoVenta::mostrarVentana(int n) {
+    for (Ventana &v : v_)
+        v.Panel->setVisible(v.n == n);
+    Opventa::VentaActiva = n;
+    ventana(n).IngCodigo->setFocus();
+}
+
+void TIngresoProductoVenta::refrescar() {
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        for (Ventana &v : v_) {
+            v.Modelo->cargar(t,
+                             "SELECT CODIDBASICO, DESCRIPCION, CANTIDAD, TOTAL FROM " +
+                                 DatosVenta::Tabla(v.n) + " WHERE CAJA = ? ORDER BY CODIDBASICO",
+                             {Definic::NombreCaja});
+            v.Modelo->fijarTitulos({"Cod.", "Desc.", "Cant.", "TOTAL"});
+            v.Modelo->fijarDecimales(2, 3);
+            v.Modelo->fijarDecimales(3, 0);
+            int filas = v.Modelo->rowCount();
+            v.LblCantidad->setVisible(filas > 0);
+            if (filas > 0)
+                v.LblCantidad->setText(QString::number(filas) + "  Productos en esta Venta");
+        }
+    });
+}
+
+void TIngresoProductoVenta::MuestraTotalGeneral() {
+    double total =
+        MainDataModule->Guardar([](bd::Transaccion &t) { return DatosVenta::SumaTotal(t, 1); });
+    ui->Edt_Total->setText(Redondeo::Formato(total, 0));
+    ui->pan_Total->show();
+}
+
+void TIngresoProductoVenta::seleccionar(QLineEdit *e) {
+    e->setFocus();
+    e->selectAll();
+}
+
+void TIngresoProductoVenta::ponerPrompt(Ventana &v, const QString &prompt) {
+    v.Etiqueta->setText(prompt);
+    v.Etiqueta->setStyleSheet(prompt == PromptProducto ? "color: black;" : "color: blue;");
+}
+
+void TIngresoProductoVenta::Limpiar_Boxs(Ventana &v) {
+    for (QLineEdit *e : {v.IngCodigo, v.Cantidad, v.Descripcion, v.DespCodigo, v.Precio, v.Medida,
+                         v.SubTotal, v.Total})
+        e->clear();
+}
+
+// ---- The code box ----
+
+void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
+    const QString s = v.IngCodigo->text().trimmed();
+    try {
+        switch (Clasificar(s, v.n, Definic::CajaNotaVenta, Definic::TerminalNotaVenta,
+                           Definic::PrefijoBalanza)) {
+        case ClaseEntrada::NotaVenta:
+            Enlaces::CargarNotaVenta(s);
+            refrescar();
+            MuestraTotalGeneral();
+            return;
+        case ClaseEntrada::Vacia:
+            if (EsPesable(v.Medida->text()) && v.EsperaCantidad) {
+                Dialogos::Mensaje(Definic::VentasPorValor ? "Debe ingresar Valor."
+                                                          : "Debe ingresar cantidad.");
+                v.IngCodigo->setFocus();
+            } else if (v.LineaPendiente) {
+                RegistrarProductos(v);
+                v.LineaPendiente = false;
+                v.Totalizar->setFocus();
+            } else if (v.EsperaCantidad) {
+                Dialogos::Mensaje("Debe ingresar cantidad.");
+            } else {
+                v.Totalizar->setFocus();
+            }
+            return;
+        case ClaseEntrada::EtiquetaBalanza:
+            etiquetaBalanza(v, s);
+            return;
+        case ClaseEntrada::Codigo:
+            break;
+        }
+        auto p = MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return DatosVenta::BuscaProducto(t, s); });
+        EstadoEntrada e{v.Etiqueta->text(), v.EsperaCantidad, v.LineaPendiente, v.Medida->text(),
+                        Definic::VentasPorValor};
+        Accion a = Decidir(s, p.has_value(), e);
+        v.EsperaCantidad = e.esperaCantidad;
+        switch (a) {
+        case Accion::MostrarProducto:
+            if (v.LineaPendiente) {
+                RegistrarProductos(v);
+                v.LineaPendiente = false; // registered once, even when the next is refused
+            }
+            mostrarProducto(v, *p);
+            return;
+        case Accion::Cantidad:
+            ingresoCantidad(v, s);
+            return;
+        case Accion::Cotizar:
+            cotizar(v);
+            return;
+        case Accion::Desconocido:
+            productoDesconocido(v, s);
+            return;
+        default:
+            Dialogos::Mensaje(MensajeDe(a));
+            seleccionar(v.IngCodigo);
+            return;
+        }
+    } catch (const bd::Error &) {
+        Dialogos::Error(Dialogos::ProblemasBase);
+        seleccionar(v.IngCodigo);
+    }
+}
+
+void TIngresoProductoVenta::IngCodigoBusqueda(Ventana &v) {
+    v.BusquedaPendiente = true;
+    QString codigo;
+    if (Enlaces::BuscarProducto(codigo)) {
+        // The dialog hands the chosen code to the three windows.
+        for (Ventana &w : v_) {
+            w.CodigoBuscado = codigo;
+            w.BusquedaPendiente = false;
+        }
+    }
+    if (v.BusquedaPendiente) {
+        v.BusquedaPendiente = false;
+        v.IngCodigo->clear();
+        return;
+    }
+    v.IngCodigo->setText(v.CodigoBuscado);
+    IngCodigoKeyDown(v);
+}
+
+void TIngresoProductoVenta::cotizar(Ventana &v) {
+    Enlaces::ReproducirSonido(Rutas::En(Rutas::Sonidos(), "Cotizar.wav"));
+    v.ProductoMostrado = v.EsperaCantidad = v.LineaPendiente = false;
+    ponerPrompt(v, PromptProducto);
+    for (QLineEdit *e :
+         {v.IngCodigo, v.Cantidad, v.Descripcion, v.DespCodigo, v.Precio, v.Medida, v.SubTotal})
+        e->clear();
+    v.IngCodigo->setFocus();
+}
+
+void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
+    const char *noValido =
+        "Se esta reconociendo un código de barras de balanza, pero el producto no es válido...";
+    auto e = DecodificaEtiqueta(s, Definic::ModoBalanza);
+    if (!e) {
+        Dialogos::Mensaje(noValido);
+        seleccionar(v.IngCodigo);
+        return;
+    }
+    if (v.LineaPendiente) {
+        RegistrarProductos(v);
+        v.LineaPendiente = false; // registered once, even when the label is refused
+    }
+    std::optional<DatosVenta::Producto> p;
+    std::optional<DatosVenta::Stock> stock;
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        p = DatosVenta::ProductoPorCodigo(t, e->codigo);
+        if (p)
+            stock = DatosVenta::StockDe(t, p->codigo);
+    });
+    if (!p) {
+        Dialogos::Mensaje(noValido);
+        seleccionar(v.IngCodigo);
+        return;
+    }
+    if (p->medida.trimmed() != "Kilo") {
+        Dialogos::Mensaje("El producto consultado no pertenece a la medida KILO...");
+        seleccionar(v.IngCodigo);
+        return;
+    }
+    if (e->porValor && p->precio == 0) {
+        Dialogos::Mensaje(MensajePrecioCero);
+        seleccionar(v.IngCodigo);
+        return;
+    }
+    v.DespCodigo->setText(p->codigo);
+    v.Descripcion->setText(p->descripcion);
+    v.Precio->setText(QString::number(p->precio));
+    v.Medida->setText("Kilo");
+    if (e->porValor) {
+        v.CantidadLinea = Redondeo::Cantidad(e->monto / p->precio);
+        v.Cantidad->setText(Redondeo::Formato(v.CantidadLinea, 3));
+        v.SubTotal->setText(Redondeo::Formato(e->monto, 2));
+        v.SubtotalLinea = v.TotalLinea = e->monto;
+    } else {
+        v.Cantidad->setText(e->textoPeso);
+        v.CantidadLinea = e->peso;
+        v.SubtotalLinea = v.TotalLinea = Redondeo::Pesos(e->peso * p->precio);
+        v.SubTotal->setText(QString::number(v.SubtotalLinea));
+    }
+    v.PrecioUnitario = p->precio;
+    if (AplicaRecargo(Reloj::Ahora().time(), Definic::InicioRecargo, Definic::FinRecargo,
+                      p->familia, Definic::FamiliasRecargo))
+        v.PrecioUnitario += Definic::RecargoNocturno;
+    v.HayStock = stock.has_value();
+    v.Total->setText(v.SubTotal->text());
+    v.CodigoActual = p->codigo;
+    v.ProductoMostrado = true;
+    v.IngCodigo->clear();
+    v.LineaPendiente = true;
+}
+
+void TIngresoProductoVenta::productoDesconocido(Ventana &v, const QString &s) {
+    const QString catalogo = DatosVenta::ArchivoCatalogo();
+    if (!catalogo.isEmpty()) {
+        QString error;
+        auto registro = paradox::Buscar(catalogo, s, &error);
+        if (!registro && !error.isEmpty())
+            Dialogos::Error("No se pudo leer la Base de Datos Auxiliar.");
+        if (registro &&
+            Dialogos::Pregunta("¡¡ Este producto no existe, pero fue encontrado  en la Base de "
+                               "Datos Auxiliar !! ¿ Desea importarlo ?")) {
+            // The pool code is claimed only now, after the cashier's Yes.
+            if (!DatosVenta::ImportarProducto(*registro)) {
+                Dialogos::Mensaje("No quedan códigos de producto disponibles.");
+                seleccionar(v.IngCodigo);
+                return;
+            }
+            v.ProductoCreado = Enlaces::RevisarProductoImportado(s);
+            if (v.ProductoCreado) {
+                v.ProductoCreado = false;
+                v.IngCodigo->setText(s);
+                IngCodigoKeyDown(v);
+            } else {
+                seleccionar(v.IngCodigo);
+            }
+            return;
+        }
+    }
+    if (!Dialogos::Pregunta("¡¡ Este producto no existe  !! ¿ Desea crearlo ?")) {
+        refrescar();
+        seleccionar(v.IngCodigo);
+        return;
+    }
+    v.ProductoCreado = Enlaces::CrearProductoDesdeVenta(s);
+    if (v.ProductoCreado) {
+        v.ProductoCreado = false;
+        v.IngCodigo->setText(s);
+        IngCodigoKeyDown(v);
+    } else {
+        seleccionar(v.IngCodigo);
+    }
+}
+
+// ---- Showing a product, quantities and registration ----
+
+void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Producto &p) {
+    v.CodigoActual = p.codigo;
+    v.ProductoMostrado = true;
+    v.Descripcion->setText(p.descripcion);
+    v.DespCodigo->setText(p.codigo);
+    v.Medida->setText(p.medida);
+    double precio = p.precio;
+    if (AplicaRecargo(Reloj::Ahora().time(), Definic::InicioRecargo, Definic::FinRecargo, p.familia,
+                      Definic::FamiliasRecargo))
+        precio += Definic::RecargoNocturno;
+    v.PrecioUnitario = precio;
+    v.Precio->setText(Redondeo::Formato(precio, 0));
+
+    auto stock = MainDataModule->Guardar(
+        [&](bd::Transaccion &t) { return DatosVenta::StockDe(t, p.codigo); });
+    v.HayStock = stock.has_value();
+    if (!stock) {
+        // Without its stock row the product cannot be sold: nothing stays in hand.
+        v.ProductoMostrado = false;
+        Dialogos::Error("Existen Problemas con la base. Contacte su distribuidor.");
+        return;
+    }
+    int actual = Redondeo::Entero(stock->actual), minimo = Redondeo::Entero(stock->minimo);
+    if (Definic::VisorSaldos) {
+        v.Saldo->setText("Saldo:" + QString::number(actual));
+        QFont f = v.Saldo->font();
+        if (actual < minimo) {
+            v.Saldo->setStyleSheet("color: red;");
+            f.setPointSize(24);
+            v.Timer->start();
+        } else {
+            v.Saldo->setStyleSheet(Definic::ColorEtiquetas.isEmpty()
+                                       ? QString()
+                                       : "color: " + Definic::ColorEtiquetas + ";");
+            f.setPointSize(18);
+            v.Timer->stop();
+            v.Saldo->setVisible(true);
+        }
+        v.Saldo->setFont(f);
+    }
+    if (Definic::ExportaArchivos && !DatosVenta::ArchivoCritico(p.codigo, actual, minimo)) {
+        Dialogos::Error("No se pudo escribir el archivo AlertaStockCritico.txt.");
+        return;
+    }
+    if (!EsPesable(p.medida)) {
+        v.LineaPendiente = true;
+        v.Cantidad->setText(Redondeo::Formato(1, 3));
+        v.EsperaCantidad = true;
+        if (Valida_Cantidad(v, true)) {
+            v.TotalLinea = v.SubtotalLinea;
+            v.IngCodigo->clear();
+            v.IngCodigo->setFocus();
+        }
+    } else {
+        v.EsperaCantidad = true;
+        ponerPrompt(v, Definic::VentasPorValor ? PromptValor : PromptCantidad);
+        v.Cantidad->clear();
+        v.SubTotal->clear();
+        v.IngCodigo->clear();
+        v.IngCodigo->setFocus();
+    }
+}
+
+void TIngresoProductoVenta::ingresoCantidad(Ventana &v, const QString &s) {
+    const double valor = s.toDouble();
+    const QString prompt = v.Etiqueta->text();
+    auto fila = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        return DatosVenta::Fila(t, v.n, v.DespCodigo->text().trimmed());
+    });
+    QString error =
+        ChequeaNegativo(valor, prompt, fila ? std::optional(fila->cantidad) : std::nullopt,
+                        fila ? std::optional(fila->precio) : std::nullopt);
+    if (!error.isEmpty()) {
+        Dialogos::Mensaje(error);
+        v.IngCodigo->clear();
+        return;
+    }
+    const QString anterior = v.Cantidad->text();
+    v.Cantidad->setText(s);
+    if (Valida_Cantidad(v, !v.EsperaCantidad)) {
+        if (!Definic::VentasPorValor)
+            v.Cantidad->setText(s);
+        v.TotalLinea = v.SubtotalLinea;
+        ponerPrompt(v, PromptProducto);
+        v.EsperaCantidad = v.LineaPendiente = false;
+        RegistrarProductos(v);
+        v.IngCodigo->clear();
+        v.IngCodigo->setFocus();
+    } else {
+        v.Cantidad->setText(anterior);
+        seleccionar(v.IngCodigo);
+    }
+}
+
+bool TIngresoProductoVenta::Valida_Cantidad(Ventana &v, bool sobreescribe) {
+    EntradaCantidad e{v.Cantidad->text(),
+                      sobreescribe,
+                      Definic::VentasPorValor,
+                      v.Medida->text(),
+                      numeroCaja(v.Precio->text()),
+                      v.PrecioUnitario,
+                      v.HayStock};
+    ResultadoCantidad r = ValidaCantidad(e);
+    v.CantidadLinea = r.cantidadLinea;
+    if (!r.aceptada) {
+        Dialogos::Mensaje(r.mensaje);
+        return false;
+    }
+    v.SubtotalLinea = r.subtotalLinea;
+    v.Cantidad->setText(r.textoCantidad);
+    v.SubTotal->setText(Redondeo::Formato(v.SubtotalLinea, 0));
+    return true;
+}
+
+void TIngresoProductoVenta::RegistrarProductos(Ventana &v) {
+    v.ProductoMostrado = false;
+    if (v.n == 1 && codigosMusica.contains(v.CodigoActual))
+        Ingprdvt::MusicaEspecial = true;
+    Linea l{v.CodigoActual,  v.Descripcion->text(), numeroCaja(v.Precio->text()),
+            v.CantidadLinea, v.SubtotalLinea,       v.TotalLinea};
+    if (DatosVenta::RegistrarLinea(v.n, l) == Fusion::Rechazar) {
+        Dialogos::Mensaje(MensajeSoloPositivas);
+        Limpiar_Boxs(v);
+    } else {
+        v.Total->setText(Redondeo::Formato(Ingprdvt::TotalVenta[v.n - 1], 0));
+    }
+    refrescar();
+    if (v.n == 1)
+        MuestraTotalGeneral();
+}
+
+void TIngresoProductoVenta::CalculaAfectoexento(Ventana &v) {
+    DatosVenta::CalculaAfectoexento(v.n);
+}
+
+// ---- Seller, totalization, abort ----
+
+void TIngresoProductoVenta::VendedorKeyDown(Ventana &v) {
+    if (ValidaEntero(v.Vendedor->text())) {
+        seleccionar(v.IngCodigo);
+    } else {
+        Dialogos::Mensaje("Debe ingresar un código de vendedor mayor o igual a 0.");
+        seleccionar(v.Vendedor);
+    }
+}
+
+bool TIngresoProductoVenta::esperaPeso(Ventana &v) {
+    // A weighed product shown and still without its quantity or amount.
+    if (!(v.ProductoMostrado && v.EsperaCantidad && EsPesable(v.Medida->text())))
+        return false;
+    Dialogos::Mensaje(Definic::VentasPorValor ? "Debe ingresar Valor." : "Debe ingresar cantidad.");
+    v.IngCodigo->setFocus();
+    return true;
+}
+
+void TIngresoProductoVenta::TotalizarClick(Ventana &v) {
+    if (v.Vendedor->text().trimmed().isEmpty()) {
+        Dialogos::Mensaje("Debe ingresar un código de vendedor");
+        v.Vendedor->setFocus();
+        return;
+    }
+    if (!ValidaEntero(v.Vendedor->text())) {
+        Dialogos::Mensaje("El código del vendedor no es válido.");
+        v.Vendedor->setFocus();
+        return;
+    }
+    if (esperaPeso(v))
+        return;
+    try {
+        int filas = MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return DatosVenta::ContarFilas(t, v.n); });
+        if (filas == 0 && !v.ProductoMostrado) {
+            Dialogos::Mensaje("Debe ingresar un producto para poder Totalizar.");
+            v.Abortar->setFocus();
+            return;
+        }
+        if (v.ProductoMostrado)
+            RegistrarProductos(v);
+        CalculaAfectoexento(v);
+        Limpiar_Boxs(v);
+        Opventa::VentaElegida = v.n;
+        accept();
+    } catch (const bd::Error &) {
+        Dialogos::Error(Dialogos::ProblemasBase);
+    }
+}
+
+void TIngresoProductoVenta::TotalizarMas(Ventana &v) {
+    if (v.n != 1 && terminalONotaVenta())
+        return;
+    if (esperaPeso(v))
+        return;
+    try {
+        Ingprdvt::RevisarLineas = false;
+        if (v.ProductoMostrado)
+            RegistrarProductos(v);
+        CalculaAfectoexento(v);
+        Limpiar_Boxs(v);
+        accept();
+    } catch (const bd::Error &) {
+        Dialogos::Error(Dialogos::ProblemasBase);
+    }
+}
+
+void TIngresoProductoVenta::AbortarClick(Ventana &v) {
+    if (!Dialogos::Pregunta("Desea abortar el ingreso de productos?"))
+        return;
+    ponerPrompt(v, PromptProducto);
+    v.SubTotal->clear();
+    Ingprdvt::ContinuaVenta = false;
+    reject();
+}
+
+void TIngresoProductoVenta::CheckImprimirClick(bool marcado) {
+    for (Ventana &v : v_) {
+        v.CheckImprimir->setChecked(marcado);
+        if (marcado)
+            v.CheckBoleta->setChecked(true);
+        v.CheckBoleta->setEnabled(!marcado);
+    }
+    if (Inicio) {
+        Inicio->ImprimeBoleta = marcado;
+        if (marcado)
+            Inicio->GrabaBoleta = true;
+    }
+    ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Imp", marcado ? "S" : "N");
+    activa().IngCodigo->setFocus();
+}
+
+// ---- Keys ----
+
+void TIngresoProductoVenta::FormKeyDown(int tecla, bool &atendida) {
+    atendida = false;
+    if (!tresVentas())
+        return;
+    switch (tecla) {
+    case Qt::Key_F5:
+        atendida = true;
+        hide();
+        Enlaces::AbrirCancelaCredCli();
+        show();
+        return;
+    case Qt::Key_F12:
+        atendida = true;
+        Opventa::NotaVentaAutomatica = !Opventa::NotaVentaAutomatica;
+        Opventa::NotaVentaAutomatica ? Timer4->start() : Timer4->stop();
+        return;
+    case Qt::Key_F2: {
+        atendida = true;
+        bool autorizado = false;
+        if (Inicio)
+            Inicio->Verifica_Privilegios(1, autorizado);
+        if (autorizado)
+            Enlaces::AbrirCambiaBoleta();
+        for (Ventana &v : v_)
+            v.lblBoleta->setText("Nro:" + Opventa::Boleta);
+        return;
+    }
+    default:
+        break;
+    }
+    if (terminalONotaVenta())
+        return;
+    int n = Opventa::VentaActiva;
+    if (tecla == Qt::Key_PageDown && n < 3) {
+        atendida = true;
+        mostrarVentana(n + 1);
+    } else if (tecla == Qt::Key_PageUp && n > 1) {
+        atendida = true;
+        mostrarVentana(n - 1);
+    }
+}
+
+void TIngresoProductoVenta::Timer4Timer() {
+    Timer4->stop();
+    Enlaces::DialogoNotaVenta();
+}
+
+bool TIngresoProductoVenta::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() != QEvent::KeyPress)
+        return TPantalla::eventFilter(o, e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    for (Ventana &v : v_) {
+        // Enter is taken here, so that the focus it moves never presses a button as well.
+        if (enter && o == v.IngCodigo) {
+            IngCodigoKeyDown(v);
+            return true;
+        }
+        if (enter && o == v.Vendedor) {
+            VendedorKeyDown(v);
+            return true;
+        }
+        if (o == v.IngCodigo && k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) {
+            IngCodigoBusqueda(v);
+            return true;
+        }
+        if (o == v.Totalizar) {
+            if (k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) {
+                TotalizarMas(v);
+                return true;
+            }
+            if (k->key() == Qt::Key_I && (k->modifiers() & Qt::ControlModifier)) {
+                v.CheckImprimir->click();
+                v.Totalizar->setFocus();
+                return true;
+            }
+        }
+    }
+    switch (k->key()) {
+    case Qt::Key_F2:
+    case Qt::Key_F5:
+    case Qt::Key_F12:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        bool atendida = false;
+        FormKeyDown(k->key(), atendida);
+        return true;
+    }
+    default:
+        return TPantalla::eventFilter(o, e);
+    }
+}
+
+void TIngresoProductoVenta::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        activa().Abortar->click();
+        return;
+    }
+    TPantalla::keyPressEvent(e);
+}
+
+// ---- Closing ----
+
+bool TIngresoProductoVenta::FormCloseQuery() {
+    const int n = Opventa::VentaActiva;
+    int activas = 0, otras = 0;
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        for (int i = 1; i <= 3; ++i)
+            (i == n ? activas : otras) += DatosVenta::ContarFilas(t, i);
+    });
+    Opventa::VentaPendiente = otras > 0;
+    Ventana &v = activa();
+    Opventa::BoletaPorImprimir = v.CheckImprimir->isChecked();
+    if (activas == 0 && Ingprdvt::ContinuaVenta) {
+        if (!Dialogos::Pregunta(
+                "Desea terminar el ingreso de productos sin haber ingresado ninguno?"))
+            return false;
+        Ingprdvt::ContinuaVenta = false;
+    } else if (v.ProductoMostrado && Ingprdvt::ContinuaVenta) {
+        if (!Dialogos::Pregunta("Desea terminar el ingreso de productos?"))
+            return false;
+    }
+    v.LineaPendiente = v.EsperaCantidad = v.ProductoMostrado = false;
+    Limpiar_Boxs(v);
+    v.IngCodigo->setFocus();
+    return true;
+}
+
+void TIngresoProductoVenta::done(int r) {
+    bool cerrar = true;
+    try {
+        cerrar = FormCloseQuery();
+    } catch (const bd::Error &) {
+        Dialogos::Error(Dialogos::ProblemasBase);
+    }
+    if (!cerrar)
+        return;
+    Timer4->stop();
+    TPantalla::done(r);
+}
+
+// ---- The operation screen's way in ----
+
+void AbrirTIngresoProductoVenta() {
+    if (!IngresoProductoVenta)
+        IngresoProductoVenta = new TIngresoProductoVenta;
+    int venta = Opventa::VentaElegida;
+    if (venta == 0) {
+        venta = 1;
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            for (int i = 1; i <= 3; ++i) {
+                if (!IngresoProductoVenta->ventana(i).SubTotal->text().isEmpty() ||
+                    DatosVenta::ContarFilas(t, i) > 0) {
+                    venta = i;
+                    return;
+                }
+            }
+        });
+    }
+    Opventa::VentaActiva = venta;
+    Ingprdvt::RevisarLineas = true;
+    Ingprdvt::ContinuaVenta = true;
+    Ingprdvt::MusicaEspecial = false;
+    Pantallas::MostrarModal(IngresoProductoVenta);
+}

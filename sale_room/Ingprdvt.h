@@ -1,0 +1,133 @@
+#pragma once
+// TIngresoProductoVenta: the item entry of a sale, with three parallel sales per cash box,
+// each a window over its own scratch table (TMPVENTA, TMPVENT2, TMPVENT3).
+
+#include "core/Pantalla.h"
+#include "sale_room/DatosVenta.h"
+#include "sale_room/TotalesVenta.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace Ui {
+class TIngresoProductoVenta;
+}
+class QLineEdit;
+class QLabel;
+class QFrame;
+class QCheckBox;
+class QPushButton;
+class QTableView;
+class QTimer;
+class ModeloTabla;
+
+namespace Ingprdvt {
+// Unit flags read by the operation screen after the entry closes.
+inline bool ContinuaVenta = true; // False: the entry was aborted
+inline bool RevisarLineas = true; // False: straight to payment ('+' on "TOTALIZAR")
+inline bool MusicaEspecial = false;
+} // namespace Ingprdvt
+
+// State of the operation screen TOprVenta that the sale entry reads and writes.
+namespace Opventa {
+inline int VentaActiva = 1;  // sale being worked on, 1..3
+inline int VentaElegida = 0; // sale to open next, 0 = not chosen
+inline bool BoletaPorImprimir = false;
+inline bool NotaVentaAutomatica = false;
+inline QString Boleta;              // the receipt number box
+inline bool VentaPendiente = false; // Timer2: "VENTA PENDIENTE...!" blinks
+} // namespace Opventa
+
+class TIngresoProductoVenta : public TPantalla {
+    Q_OBJECT
+public:
+    explicit TIngresoProductoVenta(QWidget *parent = nullptr);
+    ~TIngresoProductoVenta() override;
+
+    struct Ventana {
+        int n = 1;
+        QFrame *Panel = nullptr;
+        QLabel *Caption = nullptr;
+        QLineEdit *IngCodigo = nullptr;
+        QLabel *Etiqueta = nullptr;
+        QLineEdit *DespCodigo = nullptr, *Descripcion = nullptr, *Medida = nullptr,
+                  *Precio = nullptr, *Cantidad = nullptr, *SubTotal = nullptr, *Total = nullptr;
+        QLabel *Saldo = nullptr, *LblCantidad = nullptr, *lblBoleta = nullptr;
+        QLineEdit *Vendedor = nullptr;
+        QCheckBox *CheckImprimir = nullptr, *CheckBoleta = nullptr;
+        QPushButton *Totalizar = nullptr, *Abortar = nullptr, *OK = nullptr;
+        QTableView *Grilla = nullptr;
+        ModeloTabla *Modelo = nullptr;
+        QTimer *Timer = nullptr; // blinks the stock label
+
+        bool EsperaCantidad = false;
+        bool LineaPendiente = false;
+        bool ProductoMostrado = false;
+        QString CodigoActual;
+        double CantidadLinea = 0;
+        double SubtotalLinea = 0;
+        double TotalLinea = 0;
+        bool BusquedaPendiente = false;
+        QString CodigoBuscado;
+        bool ProductoCreado = false;
+        // The product in hand: its unit price (surcharged when it applies) and stock row.
+        double PrecioUnitario = 0;
+        bool HayStock = false;
+    };
+
+    Ventana &ventana(int n) { return v_[n - 1]; }
+    Ventana &activa() { return ventana(Opventa::VentaActiva); }
+
+    // Handlers, in the order a cashier meets them.
+    void IngCodigoKeyDown(Ventana &v);  // Enter in the code box
+    void IngCodigoBusqueda(Ventana &v); // '+' of the numeric pad in the code box
+    void VendedorKeyDown(Ventana &v);
+    void TotalizarClick(Ventana &v);
+    void TotalizarMas(Ventana &v);
+    void AbortarClick(Ventana &v);
+    void CheckImprimirClick(bool marcado);
+    void FormKeyDown(int tecla, bool &atendida);
+    void Timer4Timer();
+
+    bool Valida_Cantidad(Ventana &v, bool sobreescribe);
+    void RegistrarProductos(Ventana &v);
+    void CalculaAfectoexento(Ventana &v);
+    void Limpiar_Boxs(Ventana &v);
+    void MuestraTotalGeneral();
+    void BloqueaCierre();
+
+    QTimer *Timer4 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+public:
+    void done(int r) override;
+
+private:
+    bool FormCloseQuery();
+    void FormActivate();
+    void mostrarVentana(int n);
+    void mostrarProducto(Ventana &v, const DatosVenta::Producto &p);
+    void ingresoCantidad(Ventana &v, const QString &s);
+    void etiquetaBalanza(Ventana &v, const QString &s);
+    void productoDesconocido(Ventana &v, const QString &s);
+    void cotizar(Ventana &v);
+    void ponerPrompt(Ventana &v, const QString &prompt);
+    void refrescar();
+    void seleccionar(QLineEdit *e);
+    bool esperaPeso(Ventana &v);
+
+    Ui::TIngresoProductoVenta *ui;
+    std::array<Ventana, 3> v_;
+};
+
+extern TIngresoProductoVenta *IngresoProductoVenta;
+
+// The operation screen's way in: chooses the sale (Opventa::VentaElegida, else the first sale
+// with lines of this cash box, else sale 1), resets the unit flags and shows the entry modally.
+// Afterwards Ingprdvt::ContinuaVenta tells whether the sale Opventa::VentaActiva goes on.
+void AbrirTIngresoProductoVenta();

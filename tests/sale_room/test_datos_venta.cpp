@@ -1,0 +1,157 @@
+#include "core/Definic.h"
+#include "platform/Reloj.h"
+#include "sale_room/DatosVenta.h"
+#include "sale_room/TotalesVenta.h"
+#include "tests/sale_room/Catalogo.h"
+#include "tests/support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace ReglasVenta;
+
+namespace {
+class DatosVentaTest : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        Definic::NombreCaja = "CAJA1";
+        dm->Guardar([](bd::Transaccion &t) {
+            AgregaProducto(t, "0042", "LECHE", 500, "Unidad", "7801", "", "", 0);
+            AgregaProducto(t, "0043", "PAN", 990, "Kilo", "7802", "0042", "PAN", 2);
+            AgregaProducto(t, "0100", "QUESO", 2000, "Unidad", "1234567", "12345");
+        });
+        for (int i = 0; i < 3; ++i)
+            Ingprdvt::TotalVenta[i] = Ingprdvt::SubtotalVenta[i] = 0;
+    }
+    void otraCaja(int venta, const QString &codigo, double cantidad) {
+        dm->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("INSERT INTO " + DatosVenta::Tabla(venta) +
+                           " (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, DESCUENTO, "
+                           "TOTAL, CAJA) VALUES (?, 'X', 100, ?, 100, 0, 100, 'CAJA2')",
+                       {codigo, cantidad});
+        });
+    }
+    Linea linea(const QString &codigo, double cantidad, double precio = 500) {
+        return {codigo, "LECHE", precio, cantidad, cantidad * precio, cantidad * precio};
+    }
+};
+} // namespace
+
+TEST_F(DatosVentaTest, BuscaPorCodigoInternoAmpliadoYBarra) {
+    struct Caso {
+        const char *texto, *codigo;
+    } casos[] = {{"0042", "0042"},    {"7802", "0043"}, {"12345", "0100"},
+                 {"1234567", "0100"}, {"0099", ""},     {"7801", "0042"}};
+    for (const auto &c : casos) {
+        auto p = DatosVenta::BuscaProducto(T(), c.texto);
+        EXPECT_EQ(p ? p->codigo : QString(), c.codigo) << c.texto;
+    }
+    // 0043's extended code is 0042, but the internal code wins.
+    EXPECT_EQ(DatosVenta::BuscaProducto(T(), "0042")->descripcion, "LECHE");
+    T().rollback();
+}
+
+TEST_F(DatosVentaTest, FusionEnLaTablaYTotales) {
+    otraCaja(2, "0042", 7);
+    using DatosVenta::RegistrarLinea;
+    EXPECT_EQ(RegistrarLinea(2, linea("0042", 1)), Fusion::Insertar);
+    EXPECT_EQ(RegistrarLinea(2, linea("0042", 1)), Fusion::Actualizar);
+    auto f = DatosVenta::Fila(T(), 2, "0042");
+    ASSERT_TRUE(f);
+    EXPECT_DOUBLE_EQ(f->cantidad, 2);
+    EXPECT_DOUBLE_EQ(f->subtotal, 1000);
+    EXPECT_EQ(DatosVenta::ContarFilas(T(), 2), 1); // CAJA2's row is not counted
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 1000);
+    EXPECT_DOUBLE_EQ(Ingprdvt::SubtotalVenta[1], 1000);
+
+    // A discount on the row is reset by the next merge.
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("UPDATE TMPVENT2 SET DESCUENTO = 100, TOTAL = 900 WHERE CAJA = 'CAJA1'");
+    });
+    RegistrarLinea(2, linea("0042", 1));
+    f = DatosVenta::Fila(T(), 2, "0042");
+    EXPECT_DOUBLE_EQ(f->descuento, 0);
+    EXPECT_DOUBLE_EQ(f->total, 1400);
+
+    EXPECT_EQ(RegistrarLinea(2, linea("0042", -3)), Fusion::Borrar);
+    EXPECT_FALSE(DatosVenta::Fila(T(), 2, "0042"));
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 0);
+    // The other cash box's row is still there, untouched.
+    EXPECT_DOUBLE_EQ(T().escalar("SELECT CANTIDAD FROM TMPVENT2 WHERE CAJA = 'CAJA2'").toDouble(),
+                     7);
+    T().rollback();
+}
+
+TEST_F(DatosVentaTest, CantidadCeroONegativaSinLineaSeRechaza) {
+    otraCaja(1, "0100", 1); // another cash box's rows do not count as this sale's
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0042", 0)), Fusion::Rechazar);
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0042", -1)), Fusion::Rechazar);
+    EXPECT_EQ(DatosVenta::ContarFilas(T(), 1), 0);
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0043", 1)), Fusion::Insertar);
+    // A zero weight merged into an existing row is kept.
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0043", 0)), Fusion::Actualizar);
+    T().rollback();
+}
+
+TEST_F(DatosVentaTest, AfectoYExentoDeLaVenta) {
+    DatosVenta::RegistrarLinea(3, linea("0042", 2));                   // taxable 1000
+    DatosVenta::RegistrarLinea(3, {"0043", "PAN", 990, 1, 990, 990});  // exempt 990
+    DatosVenta::RegistrarLinea(3, {"0777", "BORRADO", 50, 1, 50, 50}); // product missing
+    otraCaja(3, "0100", 1);
+    DatosVenta::CalculaAfectoexento(3);
+    EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[2], 1000);
+    EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[2], 990);
+    DatosVenta::BorrarFilas(3);
+    EXPECT_EQ(DatosVenta::ContarFilas(T(), 3), 0);
+    EXPECT_EQ(T().escalar("SELECT COUNT(*) FROM TMPVENT3").toInt(), 1);
+    T().rollback();
+}
+
+TEST_F(DatosVentaTest, ArchivoDeStockCritico) {
+    Reloj::fijar(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+    QString dirExp = dir->path() + "/export";
+    Definic::DirExportacion = dirExp;
+    QString archivo = dirExp + "/AlertaStockCritico.txt";
+    EXPECT_TRUE(DatosVenta::ArchivoCritico("0042", 1, 2)); // no folder: nothing
+    EXPECT_FALSE(QFile::exists(archivo));
+    QDir().mkpath(dirExp);
+    EXPECT_TRUE(DatosVenta::ArchivoCritico("0042", 3, 2)); // above the minimum: nothing
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_TRUE(DatosVenta::ArchivoCritico("0042", 2, 2));
+    EXPECT_TRUE(DatosVenta::ArchivoCritico("0999", -1, 3));
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              "Fecha Alerta\tCodigo Producto\tCodigo Barra\tDescripcion\tSaldo Actual\tStock "
+              "Minimo\tMensaje\r\n"
+              "09/03/2026\t0042\t7801\tLECHE\t2\t2\tStock bajo el mínimo\r\n"
+              "09/03/2026\t0999\t\t\t-1\t3\tCon stock negativo\r\n");
+    Definic::DirExportacion.clear();
+    Reloj::fijar(QDateTime());
+}
+
+TEST(DatosVentaServidor, DosCajasNoSeVenEntreSi) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    auto p = ServidorPrueba::crearBase("ventas");
+    TMainDataModule a, b;
+    a.Parametros = p;
+    b.Parametros = p;
+    a.Abrir();
+    b.Abrir();
+    MainDataModule = &a;
+    Definic::NombreCaja = "CAJA1";
+    DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 2, 1000, 1000});
+    MainDataModule = &b;
+    Definic::NombreCaja = "CAJA2";
+    EXPECT_EQ(DatosVenta::ContarFilas(b.DefaultTrans, 1), 0);
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 0, 0, 0}), Fusion::Rechazar);
+    DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 1, 500, 500});
+    DatosVenta::BorrarFilas(1);
+    MainDataModule = &a;
+    Definic::NombreCaja = "CAJA1";
+    EXPECT_DOUBLE_EQ(DatosVenta::Fila(a.DefaultTrans, 1, "0042")->cantidad, 2);
+    a.DefaultTrans.rollback();
+    MainDataModule = nullptr;
+}

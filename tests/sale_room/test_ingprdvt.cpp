@@ -1,0 +1,426 @@
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/Rutas.h"
+#include "platform/Ini.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+#include "sale_room/Enlaces.h"
+#include "sale_room/Ingprdvt.h"
+#include "tests/sale_room/Catalogo.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using Ventana = TIngresoProductoVenta::Ventana;
+
+namespace {
+class PantallaVenta : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        Definic::NombreCaja = "CAJA1";
+        Definic::PrefijoBalanza = "20";
+        Definic::ModoBalanza = "CAN";
+        Definic::VentasPorValor = false;
+        Definic::TerminalNotaVenta = Definic::CajaNotaVenta = false;
+        Definic::FamiliasRecargo.clear();
+        Definic::RecargoNocturno = 0;
+        Definic::InicioRecargo = Definic::FinRecargo = QTime();
+        Opventa::VentaElegida = 0;
+        Opventa::NotaVentaAutomatica = false;
+        Iniciolb::PrivilegioActual = 3;
+        dm->Guardar([](bd::Transaccion &t) {
+            AgregaProducto(t, "0042", "LECHE", 500, "Unidad", "7801");
+            AgregaProducto(t, "0043", "PAN", 990, "Kilo", "7802", "", "PAN", 2);
+            AgregaProducto(t, "0044", "JUGO", 700, "Unidad", "", "", "", 0, std::nullopt);
+        });
+        inicio = std::make_unique<TInicio>();
+        inicio->TresVentas = true;
+        Inicio = inicio.get();
+        Enlaces::instalar({});
+    }
+    void TearDown() override {
+        delete IngresoProductoVenta;
+        Inicio = nullptr;
+        inicio.reset();
+        Enlaces::instalar({});
+        Reloj::fijar(QDateTime());
+        Pantallas::limpiarGuiones();
+        BaseFresca::TearDown();
+    }
+    // The screen as the cashier has it: active, so focus moves as on the till.
+    static TIngresoProductoVenta *S(QDialog *d) {
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        return static_cast<TIngresoProductoVenta *>(d);
+    }
+    static void teclea(QWidget *w, const QString &texto) {
+        if (!texto.isEmpty())
+            QTest::keyClicks(w, texto);
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    // Leaves the screen without questions (as an aborted entry).
+    static void salir(QDialog *d) {
+        Ingprdvt::ContinuaVenta = false;
+        d->reject();
+    }
+    std::optional<double> cantidad(const QString &tabla, const QString &codigo) {
+        auto v = T().escalar("SELECT CANTIDAD FROM " + tabla +
+                                 " WHERE CODIDBASICO = ? AND CAJA = 'CAJA1'",
+                             {codigo});
+        T().commit();
+        if (v.isNull())
+            return std::nullopt;
+        return v.toDouble();
+    }
+    std::unique_ptr<TInicio> inicio;
+};
+} // namespace
+
+TEST_F(PantallaVenta, TeclasDePagina) {
+    struct Caso {
+        bool tres, nota;
+        int inicio;
+        std::vector<Qt::Key> teclas;
+        int final;
+    } casos[] = {
+        {true, false, 1, {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp}, 2},
+        {true, false, 3, {Qt::Key_PageDown}, 3},
+        {true, false, 1, {Qt::Key_PageUp}, 1},
+        {true, false, 2, {Qt::Key_PageUp}, 1},
+        {true, false, 2, {Qt::Key_PageDown}, 3},
+        {false, false, 1, {Qt::Key_PageDown}, 1},
+        {true, true, 1, {Qt::Key_PageDown, Qt::Key_PageDown}, 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.inicio);
+        inicio->TresVentas = c.tres;
+        Definic::TerminalNotaVenta = c.nota;
+        Opventa::VentaElegida = c.inicio;
+        int visible = 0;
+        Pantallas::encolarGuion([&](QDialog *d) {
+            auto *s = S(d);
+            for (Qt::Key k : c.teclas)
+                QTest::keyClick(s->activa().IngCodigo, k);
+            for (int n = 1; n <= 3; ++n)
+                if (s->ventana(n).Panel->isVisible())
+                    visible = visible ? -1 : n;
+            salir(d);
+        });
+        AbrirTIngresoProductoVenta();
+        EXPECT_EQ(visible, c.final);
+        EXPECT_EQ(Opventa::VentaActiva, c.final);
+    }
+    // F12 does nothing with "Tres Ventas" off, and toggles the automatic note dialog with it on.
+    for (bool tres : {false, true}) {
+        inicio->TresVentas = tres;
+        Opventa::NotaVentaAutomatica = false;
+        Pantallas::encolarGuion([&](QDialog *d) {
+            QTest::keyClick(S(d)->activa().IngCodigo, Qt::Key_F12);
+            salir(d);
+        });
+        AbrirTIngresoProductoVenta();
+        EXPECT_EQ(Opventa::NotaVentaAutomatica, tres);
+    }
+}
+
+TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("INSERT INTO TMPVENT3 (CODIDBASICO, CANTIDAD, TOTAL, CAJA) "
+                   "VALUES ('0043', 1, 990, 'CAJA2')");
+    });
+    Opventa::VentaElegida = 1;
+    RespondedorGuion r;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        teclea(v.IngCodigo, "0042");
+        EXPECT_EQ(v.Cantidad->text(), "1.000");
+        EXPECT_EQ(v.SubTotal->text(), "500");
+        teclea(v.IngCodigo, "0042"); // registers the first, shows the second
+        teclea(v.IngCodigo, "3");    // replaces the prepared 1
+        teclea(v.IngCodigo, "");
+        EXPECT_EQ(d->focusWidget(), v.Totalizar);
+        QTest::keyClick(v.Totalizar, Qt::Key_Return);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_TRUE(Ingprdvt::ContinuaVenta);
+    EXPECT_TRUE(Ingprdvt::RevisarLineas);
+    EXPECT_EQ(Opventa::VentaElegida, 1);
+    EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 4);
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 2000);
+    EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 2000);
+    EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[0], 0);
+    EXPECT_FALSE(Opventa::VentaPendiente); // another cash box's parked sale is not ours
+
+    // A sale parked in window 2 makes the operation screen's pending label blink.
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("INSERT INTO TMPVENT2 (CODIDBASICO, CANTIDAD, TOTAL, CAJA) "
+                   "VALUES ('0043', 1, 990, 'CAJA1')");
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { S(d)->ventana(1).Totalizar->click(); });
+    AbrirTIngresoProductoVenta();
+    EXPECT_TRUE(Opventa::VentaPendiente);
+}
+
+TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
+    Reloj::fijar(QDateTime(QDate(2026, 3, 9), QTime(23, 30)));
+    Definic::InicioRecargo = QTime(22, 0);
+    Definic::FinRecargo = QTime(6, 0);
+    Definic::FamiliasRecargo = "PANADERIA ";
+    Definic::RecargoNocturno = 100;
+    RespondedorGuion r;
+    r.espera("Debe ingresar cantidad.");
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        teclea(v.IngCodigo, "0043");
+        EXPECT_EQ(v.Etiqueta->text(), "Cantidad:");
+        EXPECT_EQ(v.Precio->text(), "1090");
+        v.Totalizar->click(); // the weight is still missing
+        EXPECT_TRUE(d->isVisible());
+        teclea(v.IngCodigo, "0.355");
+        EXPECT_EQ(v.Etiqueta->text(), "Producto:");
+        EXPECT_EQ(v.SubTotal->text(), "387"); // 0.355 x 1090 = 386.95
+        QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_TRUE(Ingprdvt::ContinuaVenta);
+    EXPECT_FALSE(Ingprdvt::RevisarLineas);
+    EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.355, 1e-9);
+    EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[0], 387);
+}
+
+TEST_F(PantallaVenta, EtiquetaDeBalanzaEnLaSegundaVenta) {
+    Opventa::VentaElegida = 2;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(2);
+        teclea(v.IngCodigo, "2090043015007");
+        EXPECT_EQ(v.Cantidad->text(), "1.500");
+        EXPECT_EQ(v.SubTotal->text(), "1485");
+        EXPECT_TRUE(v.LineaPendiente);
+        QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier); // registers it first
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_NEAR(cantidad("TMPVENT2", "0043").value_or(-1), 1.5, 1e-9);
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 1485);
+    EXPECT_EQ(Opventa::VentaActiva, 2);
+}
+
+TEST_F(PantallaVenta, MensajesDelCuadroDeCodigo) {
+    QStringList sonidos;
+    Enlaces::Ganchos g;
+    g.reproducirSonido = [&](const QString &a) { sonidos << a; };
+    Enlaces::instalar(g);
+    RespondedorGuion r;
+    r.espera("Este producto no existe")
+        .espera("Producto No Ingresado en la Base de Datos.")
+        .pregunta("¡¡ Este producto no existe  !! ¿ Desea crearlo ?", false)
+        .espera("No puede ingresar cantidad negativa a un nuevo producto")
+        .espera("El producto consultado no pertenece a la medida KILO...")
+        .espera("Existen Problemas con la base. Contacte su distribuidor.")
+        .espera("No puede ingresar cantidad en fracciones.")
+        .espera("Debe ingresar un código de vendedor")
+        .pregunta("Desea abortar el ingreso de productos?", true);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        teclea(v.IngCodigo, "0099");
+        EXPECT_EQ(v.IngCodigo->selectedText(), "0099");
+        teclea(v.IngCodigo, "123"); // typed over the selected text
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "12345678");
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "0042"); // unit product in hand
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "-1");
+        teclea(v.IngCodigo, "2090042015007"); // registers LECHE, then the label is refused
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "0044"); // no stock row
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "0042");
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "2.5");
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "0"); // price check drops it
+        EXPECT_TRUE(v.DespCodigo->text().isEmpty());
+        v.Vendedor->clear();
+        v.Totalizar->click();
+        QTest::keyClick(v.IngCodigo, Qt::Key_Escape);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_FALSE(Ingprdvt::ContinuaVenta);
+    EXPECT_EQ(sonidos, QStringList{Rutas::En(Rutas::Sonidos(), "Cotizar.wav")});
+    EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 1);
+}
+
+TEST_F(PantallaVenta, BusquedaYFilasDeOtraCaja) {
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("INSERT INTO TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
+                   "DESCUENTO, TOTAL, CAJA) VALUES ('0043', 'PAN', 990, 1, 990, 0, 990, 'CAJA2')");
+    });
+    Definic::VisorProductos = true;
+    Enlaces::Ganchos g;
+    g.buscarProducto = [](QString &c) {
+        c = "0042";
+        return true;
+    };
+    Enlaces::instalar(g);
+    RespondedorGuion r;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        EXPECT_FALSE(v.LblCantidad->isVisible());
+        EXPECT_EQ(v.Grilla->model()->rowCount(), 0);
+        QTest::keyClick(v.IngCodigo, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(v.Descripcion->text(), "LECHE");
+        teclea(v.IngCodigo, "");
+        EXPECT_EQ(v.Grilla->model()->rowCount(), 1);
+        EXPECT_EQ(v.LblCantidad->text(), "1  Productos en esta Venta");
+        QTest::keyClick(v.Totalizar, Qt::Key_Return);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 500);
+    Definic::VisorProductos = false;
+}
+
+TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
+    Opventa::VentaElegida = 2;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *s = S(d);
+        QTest::mouseClick(s->ventana(2).CheckImprimir, Qt::LeftButton, {},
+                          QPoint(5, s->ventana(2).CheckImprimir->height() / 2));
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_FALSE(s->ventana(n).CheckImprimir->isChecked());
+            EXPECT_TRUE(s->ventana(n).CheckBoleta->isEnabled());
+        }
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_FALSE(inicio->ImprimeBoleta);
+    EXPECT_EQ(ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "Imp"), "N");
+    EXPECT_FALSE(Opventa::BoletaPorImprimir);
+}
+
+TEST_F(PantallaVenta, CerrarSinProductosPregunta) {
+    RespondedorGuion r;
+    r.pregunta("Desea terminar el ingreso de productos sin haber ingresado ninguno?", false)
+        .pregunta("Desea terminar el ingreso de productos sin haber ingresado ninguno?", true);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_FALSE(Ingprdvt::ContinuaVenta);
+}
+
+TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
+    const QString aux = dir->path() + "/auxiliar";
+    QDir().mkpath(aux);
+    Definic::DirAuxiliar = aux;
+    ASSERT_TRUE(EscribeCatalogo(aux + "/MaesPrdt.db",
+                                {{"7809999999999", "ACEITE 1L", "Unidad", 0, 1500.4, 30.0, 1990.5,
+                                  "S", 1260.8, 1672.7, "A", "ABARROTES"}}));
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("DELETE FROM NUEVOPRD");
+        t.ejecutar("INSERT INTO NUEVOPRD VALUES ('0001', '*** DISPONIBLE ***')");
+        t.ejecutar("INSERT INTO NUEVOPRD VALUES ('0002', '*** DISPONIBLE ***')");
+        t.ejecutar("INSERT INTO NUEVOPRD VALUES ('0003', '*** DISPONIBLE ***')");
+        AgregaProducto(t, "0001", "VIVO", 100); // a live product on a pool code stays
+        t.ejecutar("INSERT INTO MAESTOCK (CODIDBASICO, ACTUALNEGOCIO) VALUES ('0002', 99)");
+    });
+    QStringList revisados;
+    Enlaces::Ganchos g;
+    g.revisarProducto = [&](const QString &c) {
+        revisados << c;
+        return true;
+    };
+    Enlaces::instalar(g);
+    const QString importar = "¡¡ Este producto no existe, pero fue encontrado  en la Base de "
+                             "Datos Auxiliar !! ¿ Desea importarlo ?";
+    RespondedorGuion r;
+    r.pregunta(importar, false)
+        .pregunta("¡¡ Este producto no existe  !! ¿ Desea crearlo ?", false)
+        .pregunta(importar, true);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        teclea(v.IngCodigo, "7809999999999"); // declined: nothing claimed
+        EXPECT_EQ(T().escalar("SELECT COUNT(*) FROM MAESPRDT WHERE CODIDBASICO = '0002'").toInt(),
+                  0);
+        T().commit();
+        v.IngCodigo->clear();
+        teclea(v.IngCodigo, "7809999999999");
+        EXPECT_EQ(v.DespCodigo->text(), "0002");
+        EXPECT_EQ(v.Precio->text(), "1990"); // 1990.5 rounded to even
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_EQ(revisados, QStringList{"7809999999999"});
+    auto p = T().primera("SELECT * FROM MAESPRDT WHERE CODIDBASICO = '0002'");
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)["CODIDAMPLIADO"].toString(), "0002");
+    EXPECT_EQ((*p)["DESCRIPCION"].toString(), "ACEITE 1L");
+    EXPECT_DOUBLE_EQ((*p)["COSTO"].toDouble(), 1500);
+    EXPECT_EQ((*p)["FAMILIA"].toString(), "ABARROTES");
+    auto s = T().primera("SELECT * FROM MAESTOCK WHERE CODIDBASICO = '0002'");
+    EXPECT_DOUBLE_EQ((*s)["ACTUALNEGOCIO"].toDouble(), 0);
+    EXPECT_DOUBLE_EQ((*s)["MINNEGOCIO"].toDouble(), 6);
+    EXPECT_EQ(T().escalar("SELECT DESCRIPCION FROM NUEVOPRD WHERE CODIDBASICO = '0002'").toString(),
+              "ACEITE 1L");
+    EXPECT_EQ(T().escalar("SELECT DESCRIPCION FROM MAESPRDT WHERE CODIDBASICO = '0001'").toString(),
+              "VIVO");
+    T().rollback();
+    Definic::DirAuxiliar.clear();
+}
+
+TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
+    Opventa::Boleta = "123";
+    RespondedorGuion r;
+    r.espera(OpcionNoDisponible).espera(OpcionNoDisponible);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *s = S(d);
+        QTest::keyClick(s->activa().IngCodigo, Qt::Key_F5);
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClick(s->activa().IngCodigo, Qt::Key_F2);
+        EXPECT_EQ(s->ventana(3).lblBoleta->text(), "Nro:123");
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
+}
+
+TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
+    Definic::VentasPorValor = true;
+    dm->Guardar([](bd::Transaccion &t) { AgregaProducto(t, "0050", "QUESO", 1000, "Kilo"); });
+    RespondedorGuion r;
+    r.espera("Debe ingresar un código de vendedor mayor o igual a 0.")
+        .espera("El código del vendedor no es válido.")
+        .espera("Debe ingresar Valor.");
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        v.Vendedor->setText("x");
+        teclea(v.Vendedor, "");
+        EXPECT_EQ(d->focusWidget(), v.Vendedor);
+        v.Totalizar->click();
+        v.Vendedor->setText("2");
+        teclea(v.Vendedor, "");
+        EXPECT_EQ(d->focusWidget(), v.IngCodigo);
+        teclea(v.IngCodigo, "0050");
+        EXPECT_EQ(v.Etiqueta->text(), "Valor:");
+        teclea(v.IngCodigo, "");
+        teclea(v.IngCodigo, "500");
+        EXPECT_EQ(v.Cantidad->text(), "0.500");
+        EXPECT_EQ(v.SubTotal->text(), "500");
+        v.Totalizar->click();
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_NEAR(cantidad("TMPVENTA", "0050").value_or(-1), 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 500);
+    EXPECT_EQ(IngresoProductoVenta->ventana(1).Vendedor->text(), "2");
+    Definic::VentasPorValor = false;
+}
