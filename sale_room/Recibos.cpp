@@ -249,7 +249,7 @@ QVector<Informe::Valor> ParametrosResumen(const OperacionGrabada &op, const QDat
 
 QVector<Informe::Valor> ParametrosTicketNota(double monto, const QString &codigoBarra,
                                              const QString &nota, const QString &vendedor,
-                                             const QDateTime &momento) {
+                                             int venta, const QDateTime &momento) {
     using V = Informe::Valor;
     return {V::Texto(CodigoTicketNota(codigoBarra)),
             V::Texto(nota),
@@ -257,7 +257,8 @@ QVector<Informe::Valor> ParametrosTicketNota(double monto, const QString &codigo
             V::Texto(momento.toString(QStringLiteral("dd/MM/yyyy  HH:mm"))),
             V::Texto(momento.toString(QStringLiteral("HH:mm"))),
             V::Texto(vendedor),
-            V::Texto(Definic::NombreCaja)};
+            V::Texto(Definic::NombreCaja),
+            V::Numero(venta)};
 }
 
 QString CodigoTicketNota(const QString &operacion) {
@@ -464,8 +465,8 @@ void ImprimeResumenVenta(const OperacionGrabada &op) {
 
 void ImprimeTicketNota(double monto, const QString &codigoBarra, int venta, const QString &nota,
                        const QString &vendedor) {
-    auto valores = ParametrosTicketNota(monto, codigoBarra, nota, vendedor, Reloj::Ahora());
-    valores << Informe::Valor::Numero(venta);
+    const auto valores =
+        ParametrosTicketNota(monto, codigoBarra, nota, vendedor, venta, Reloj::Ahora());
     const Informe::Documento doc = generar(QStringLiteral("TicketNota.rav"), valores);
     enviar(doc, QStringLiteral("TicketNota.rav"), {}, Definic::CopiasBoleta,
            CodigoTicketNota(codigoBarra));

@@ -107,7 +107,7 @@ QVector<Informe::Valor> ParametrosBoleta(const OperacionGrabada &op);
 QVector<Informe::Valor> ParametrosResumen(const OperacionGrabada &op, const QDateTime &momento);
 QVector<Informe::Valor> ParametrosTicketNota(double monto, const QString &codigoBarra,
                                              const QString &nota, const QString &vendedor,
-                                             const QDateTime &momento);
+                                             int venta, const QDateTime &momento);
 // The 12-character code of a sale-note ticket: the operation number in 11 digits and a
 // check digit (the UPC-A one, so the ticket's bar code is a standard UPC-A).
 QString CodigoTicketNota(const QString &operacion);
