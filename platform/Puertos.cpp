@@ -26,8 +26,8 @@ Destino Resolver(const QString &puerto, const QString &configIni) {
         throw Error(QStringLiteral("\"%1\" no es un nombre de puerto.").arg(nombre));
     const QString valor = ArchivoIni(configIni).leer(QStringLiteral("Puertos"), nombre).trimmed();
     if (valor.isEmpty())
-        throw Error(
-            QStringLiteral("El puerto %1 no está configurado en Config.Ini [Puertos].").arg(nombre));
+        throw Error(QStringLiteral("El puerto %1 no está configurado en Config.Ini [Puertos].")
+                        .arg(nombre));
     Destino d;
     if (valor.startsWith(Prefijo, Qt::CaseInsensitive)) {
         d.archivo = true;
@@ -36,8 +36,8 @@ Destino Resolver(const QString &puerto, const QString &configIni) {
         d.camino = valor;
     }
     if (d.camino.isEmpty())
-        throw Error(
-            QStringLiteral("El puerto %1 no está configurado en Config.Ini [Puertos].").arg(nombre));
+        throw Error(QStringLiteral("El puerto %1 no está configurado en Config.Ini [Puertos].")
+                        .arg(nombre));
     return d;
 }
 

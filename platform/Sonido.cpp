@@ -74,15 +74,21 @@ Reproductor *instalado = nullptr;
 
 } // namespace
 
-std::unique_ptr<Reproductor> CrearMultimedia() { return std::make_unique<Multimedia>(); }
+std::unique_ptr<Reproductor> CrearMultimedia() {
+    return std::make_unique<Multimedia>();
+}
 
 Reproductor &Actual() {
     if (instalado)
         return *instalado;
-    static std::unique_ptr<Reproductor> propio = CrearMultimedia();
+    // Kept to the end of the process: the media objects must not outlive the application
+    // object in a static destructor.
+    static Reproductor *propio = CrearMultimedia().release();
     return *propio;
 }
 
-void instalar(Reproductor *r) { instalado = r; }
+void instalar(Reproductor *r) {
+    instalado = r;
+}
 
 } // namespace Sonido

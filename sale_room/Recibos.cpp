@@ -28,8 +28,8 @@ const QByteArray CRLF("\r\n");
 const char ESC = 0x1B;
 
 QString mesLargo(int m) {
-    static const char *const meses[] = {"enero",   "febrero",   "marzo",   "abril",
-                                        "mayo",    "junio",     "julio",   "agosto",
+    static const char *const meses[] = {"enero",      "febrero", "marzo",     "abril",
+                                        "mayo",       "junio",   "julio",     "agosto",
                                         "septiembre", "octubre", "noviembre", "diciembre"};
     return QString::fromLatin1(meses[std::clamp(m, 1, 12) - 1]);
 }
@@ -46,11 +46,15 @@ QString miles(double x, bool vacioEnCero) {
     return negativo ? '-' + s : s;
 }
 
-QString descripcion12(const Linea &l) { return l.descripcionProducto.left(12); }
+QString descripcion12(const Linea &l) {
+    return l.descripcionProducto.left(12);
+}
 
 SalidaInformes salida;
 
-void linea(QByteArray &b, const QString &texto) { b += Cp850(texto) + CRLF; }
+void linea(QByteArray &b, const QString &texto) {
+    b += Cp850(texto) + CRLF;
+}
 
 QString tablaDeVenta(int venta) {
     switch (venta) {
@@ -82,8 +86,12 @@ QString LineaFecha(const QDateTime &momento) {
         .arg(momento.time().toString(QStringLiteral("hh:mm")));
 }
 
-QString FormatoMonto(double x) { return miles(x, true); }
-QString FormatoMiles(double x) { return miles(x, false); }
+QString FormatoMonto(double x) {
+    return miles(x, true);
+}
+QString FormatoMiles(double x) {
+    return miles(x, false);
+}
 
 QString LineaMonto(const QString &rotulo, double monto) {
     return rotulo + RellenaTexto(FormatoMonto(monto), 8, QStringLiteral("D"));
@@ -201,7 +209,9 @@ Texto TicketSimple(const OperacionGrabada &op, const QVector<Linea> &lineas,
     return t;
 }
 
-QByteArray BytesGaveta() { return QByteArray(1, ESC) + "p000" + CRLF; }
+QByteArray BytesGaveta() {
+    return QByteArray(1, ESC) + "p000" + CRLF;
+}
 
 QString ArchivoBoleta(int venta) {
     switch (venta) {
@@ -303,7 +313,9 @@ QVector<Linea> LeerLineas(int venta) {
     return r;
 }
 
-void fijarSalida(const SalidaInformes &s) { salida = s; }
+void fijarSalida(const SalidaInformes &s) {
+    salida = s;
+}
 
 namespace {
 
@@ -321,9 +333,8 @@ QPageLayout paginaRecibo(const Informe::Documento &doc, double extraMm = 0) {
 
 // UPC-A: 95 modules, guards at both ends and in the middle.
 void pintarCodigoBarras(QPainter &p, const QRectF &area, const QString &codigo) {
-    static const char *const izquierda[] = {"0001101", "0011001", "0010011", "0111101",
-                                            "0100011", "0110001", "0101111", "0111011",
-                                            "0110111", "0001011"};
+    static const char *const izquierda[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                            "0110001", "0101111", "0111011", "0110111", "0001011"};
     QString modulos = QStringLiteral("101");
     for (int i = 0; i < 12; ++i) {
         QString patron = QString::fromLatin1(izquierda[codigo[i].digitValue()]);
@@ -363,17 +374,17 @@ void enviar(const Informe::Documento &doc, const QString &informe, const QString
         const double alto = 3.6 * mm;
         QFont f(QStringLiteral("DejaVu Sans Mono"));
         f.setStyleHint(QFont::Monospace);
-        f.setPixelSize(std::max(1, int(std::min(alto * 0.85,
-                                                 area.width() / (std::max(doc.ancho, 1) * 0.61)))));
+        f.setPixelSize(std::max(
+            1, int(std::min(alto * 0.85, area.width() / (std::max(doc.ancho, 1) * 0.61)))));
         p.setFont(f);
         const QStringList pagina = doc.paginas.value(0);
         for (int k = 0; k < pagina.size(); ++k)
             p.drawText(QPointF(0, k * alto + p.fontMetrics().ascent()), pagina[k]);
         if (!barras.isEmpty())
-            pintarCodigoBarras(p, QRectF(0, lineas * alto + 2 * mm, area.width(), 12 * mm),
-                               barras);
+            pintarCodigoBarras(p, QRectF(0, lineas * alto + 2 * mm, area.width(), 12 * mm), barras);
         if (!p.end())
-            throw Informe::Error(QStringLiteral("No se puede imprimir el informe %1.").arg(informe));
+            throw Informe::Error(
+                QStringLiteral("No se puede imprimir el informe %1.").arg(informe));
     };
     for (int copia = 1; copia <= std::max(1, copias); ++copia) {
         if (salida.pdf) {
@@ -384,12 +395,13 @@ void enviar(const Informe::Documento &doc, const QString &informe, const QString
             pintar(w);
             continue;
         }
-        QPrinterInfo info =
-            impresora.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(impresora);
+        QPrinterInfo info = impresora.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                : QPrinterInfo::printerInfo(impresora);
         if (info.isNull())
-            throw Informe::Error(impresora.isEmpty()
-                                     ? QStringLiteral("No hay una impresora disponible.")
-                                     : QStringLiteral("No se encuentra la impresora %1.").arg(impresora));
+            throw Informe::Error(
+                impresora.isEmpty()
+                    ? QStringLiteral("No hay una impresora disponible.")
+                    : QStringLiteral("No se encuentra la impresora %1.").arg(impresora));
         QPrinter pr(info, QPrinter::HighResolution);
         pr.setDocName(doc.titulo);
         pr.setPageLayout(paginaRecibo(doc, extra));

@@ -46,7 +46,7 @@ struct Linea {
     QString codigo;
     QString descripcion; // of the scratch row
     double precio = 0, cantidad = 0, subtotal = 0, descuento = 0, total = 0;
-    bool encontrado = false;    // the product exists in MAESPRDT
+    bool encontrado = false;     // the product exists in MAESPRDT
     QString descripcionProducto; // MAESPRDT.DESCRIPCION
     bool exento = false;         // MAESPRDT.IMPUESTO 2
 };
@@ -76,9 +76,9 @@ QByteArray Cp850(const QString &texto);
 // ---- Byte layouts -------------------------------------------------------------------------
 
 struct Formato {
-    QByteArray inicio;  // first lines, each sent with CR LF
-    int blancos = 0;    // blank lines before the number
-    int items = 0;      // item lines, filled with blank lines up to it
+    QByteArray inicio; // first lines, each sent with CR LF
+    int blancos = 0;   // blank lines before the number
+    int items = 0;     // item lines, filled with blank lines up to it
 };
 // Layouts 1 to 4 of `LargoBoleta`; nothing for another value.
 std::optional<Formato> FormatoBoleta(int largo);
@@ -88,8 +88,8 @@ struct Texto {
     int faltantes = 0; // lines whose product was not found (skipped)
 };
 // The text receipt: the operation's number and totals, the first lines that fit.
-std::optional<Texto> BoletaTexto(int largo, const OperacionGrabada &op, const QVector<Linea> &lineas,
-                                 const QDateTime &momento);
+std::optional<Texto> BoletaTexto(int largo, const OperacionGrabada &op,
+                                 const QVector<Linea> &lineas, const QDateTime &momento);
 // The plain ticket: every line.
 Texto TicketSimple(const OperacionGrabada &op, const QVector<Linea> &lineas,
                    const QDateTime &momento);

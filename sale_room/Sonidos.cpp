@@ -27,9 +27,15 @@ void corto(const char *archivo) {
 
 } // namespace
 
-void SonidoGrabar() { corto(Grabar); }
-void SonidoAbortar() { corto(Abortar); }
-void SonidoCotizar() { corto(Cotizar); }
+void SonidoGrabar() {
+    corto(Grabar);
+}
+void SonidoAbortar() {
+    corto(Abortar);
+}
+void SonidoCotizar() {
+    corto(Cotizar);
+}
 
 void TocarMusicaEspecial() {
     Sonido::Reproductor &r = Sonido::Actual();
@@ -37,14 +43,15 @@ void TocarMusicaEspecial() {
     const QString camino = Camino(MusicaEspecial);
     if (!r.abrir(camino)) {
         Dialogos::Advertencia(
-            QStringLiteral("Operación Realizada con Exito, Pero Problema al leer archivo de sonido ") +
+            QStringLiteral(
+                "Operación Realizada con Exito, Pero Problema al leer archivo de sonido ") +
             camino + QStringLiteral(". Contacte su distribuidor."));
         return;
     }
     QString error;
-    if (!r.reproducir(&error) &&
-        Dialogos::Pregunta(QStringLiteral("Operación Realizada con Exito, Pero Problemas al "
-                                          "Reproducir Sonido. Desea Mas Información del Problema?")))
+    if (!r.reproducir(&error) && Dialogos::Pregunta(QStringLiteral(
+                                     "Operación Realizada con Exito, Pero Problemas al "
+                                     "Reproducir Sonido. Desea Mas Información del Problema?")))
         Dialogos::Mensaje(error);
 }
 

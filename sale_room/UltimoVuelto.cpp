@@ -10,13 +10,14 @@ TForm_UltimoVuelto::TForm_UltimoVuelto(QWidget *parent)
     ui->setupUi(this);
 }
 
-TForm_UltimoVuelto::~TForm_UltimoVuelto() { delete ui; }
+TForm_UltimoVuelto::~TForm_UltimoVuelto() {
+    delete ui;
+}
 
 void TForm_UltimoVuelto::Llenar(const UltimaOperacion &u) {
-    ui->cmbFormaPago->setCurrentIndex(u.FormaPagoUltima >= 0 &&
-                                              u.FormaPagoUltima < ui->cmbFormaPago->count()
-                                          ? u.FormaPagoUltima
-                                          : -1);
+    ui->cmbFormaPago->setCurrentIndex(
+        u.FormaPagoUltima >= 0 && u.FormaPagoUltima < ui->cmbFormaPago->count() ? u.FormaPagoUltima
+                                                                                : -1);
     ui->Afecto->setText(u.AfectoOperacion);
     ui->Exento->setText(u.ExentoUltimo);
     ui->Total->setText(u.TotalUltimo);

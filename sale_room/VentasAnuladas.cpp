@@ -12,7 +12,9 @@
 
 namespace VentasAnuladas {
 
-QString NumeroGeneral(double x) { return QString::number(x, 'g', 15); }
+QString NumeroGeneral(double x) {
+    return QString::number(x, 'g', 15);
+}
 
 QString LineaLog(const Linea &l, const QDateTime &momento, const QString &usuario) {
     return QStringList{momento.toString(QStringLiteral("dd/MM/yyyyHH:mm:ss")),

@@ -29,14 +29,18 @@ OperacionGrabada operacion() {
 
 const QDateTime Momento(QDate(2026, 3, 5), QTime(9, 7, 1));
 
-QByteArray b(const char *s) { return QByteArray(s); }
+QByteArray b(const char *s) {
+    return QByteArray(s);
+}
 
 const QByteArray Fecha = b(" Fecha :5 marzo 2026 Hora:09:07\r\n");
 // Azúcar in code page 850: ú is A3.
-const QByteArray Item1 = b(" 01.50 Az\xA3" "car Iansa   1000   1500\r\n");
+const QByteArray Item1 = b(" 01.50 Az\xA3"
+                           "car Iansa   1000   1500\r\n");
 const QByteArray Item2 = b(" 02.00 Pan             120    240\r\n");
 const QByteArray Item3 = b(" 01.00 \xA5oquis de pa 1234567 1234567\r\n");
-const QByteArray Montos = b(" Total Afecto $:1.234.800\r\n A Pagar       :1.236.300\r\n\x1b" "f\r\n");
+const QByteArray Montos = b(" Total Afecto $:1.234.800\r\n A Pagar       :1.236.300\r\n\x1b"
+                            "f\r\n");
 
 QVector<Linea> tres() {
     return {linea(QString::fromUtf8("Azúcar Iansa 1kg"), 1.5, 1000, 1500),
@@ -54,10 +58,15 @@ TEST(Recibos, RellenaTexto) {
 }
 
 TEST(Recibos, MontosConMiles) {
-    struct { double x; const char *fmt, *miles; } casos[] = {
-        {0, "", "0"},           {999, "999", "999"},     {1000, "1.000", "1.000"},
-        {2.5, "3", "3"},        {1234567, "1.234.567", "1.234.567"},
-        {-1500, "-1.500", "-1.500"}};
+    struct {
+        double x;
+        const char *fmt, *miles;
+    } casos[] = {{0, "", "0"},
+                 {999, "999", "999"},
+                 {1000, "1.000", "1.000"},
+                 {2.5, "3", "3"},
+                 {1234567, "1.234.567", "1.234.567"},
+                 {-1500, "-1.500", "-1.500"}};
     for (auto c : casos) {
         EXPECT_EQ(FormatoMonto(c.x), c.fmt) << c.x;
         EXPECT_EQ(FormatoMiles(c.x), c.miles) << c.x;
@@ -84,11 +93,26 @@ TEST(Recibos, CodigoDePagina850) {
 }
 
 TEST(Recibos, CuatroFormatosConTresLineas) {
-    struct Caso { int largo; QByteArray inicio; int blancos, items; } casos[] = {
-        {1, b("\x1b" "C\x11\r\n"), 0, 7},
-        {2, b("\x1b" "C\x10\r\n"), 6, 12},
-        {3, b("\x1b" "C\x10\r\n"), 1, 17},
-        {4, b("\x1b\x02\r\n\x1b" "C\x11\r\n"), 1, 20}};
+    struct Caso {
+        int largo;
+        QByteArray inicio;
+        int blancos, items;
+    } casos[] = {{1,
+                  b("\x1b"
+                    "C\x11\r\n"),
+                  0, 7},
+                 {2,
+                  b("\x1b"
+                    "C\x10\r\n"),
+                  6, 12},
+                 {3,
+                  b("\x1b"
+                    "C\x10\r\n"),
+                  1, 17},
+                 {4,
+                  b("\x1b\x02\r\n\x1b"
+                    "C\x11\r\n"),
+                  1, 20}};
     for (const Caso &c : casos) {
         QByteArray esperado = c.inicio;
         for (int i = 0; i < c.blancos; ++i)
@@ -112,7 +136,9 @@ TEST(Recibos, NueveLineasImprimenSieteConLosTotalesDeLaOperacion) {
         nueve << linea(QString("Prod%1").arg(i), 1, 100, 100);
     const auto t = BoletaTexto(1, operacion(), nueve, Momento);
     ASSERT_TRUE(t);
-    QByteArray esperado = b("\x1b" "C\x11\r\n N.Bol : 1234\r\n") + Fecha;
+    QByteArray esperado = b("\x1b"
+                            "C\x11\r\n N.Bol : 1234\r\n") +
+                          Fecha;
     for (int i = 1; i <= 7; ++i)
         esperado += QString(" 01.00 Prod%1           100    100\r\n").arg(i).toLatin1();
     EXPECT_EQ(t->bytes, esperado + Montos);
@@ -124,8 +150,9 @@ TEST(Recibos, ProductoFaltanteSeSaltaYNoOcupaLugar) {
     const auto t = BoletaTexto(1, operacion(), l, Momento);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->faltantes, 1);
-    EXPECT_EQ(t->bytes, b("\x1b" "C\x11\r\n N.Bol : 1234\r\n") + Fecha + Item1 + Item2 + Item3 +
-                            b(" \r\n \r\n \r\n \r\n") + Montos);
+    EXPECT_EQ(t->bytes, b("\x1b"
+                          "C\x11\r\n N.Bol : 1234\r\n") +
+                            Fecha + Item1 + Item2 + Item3 + b(" \r\n \r\n \r\n \r\n") + Montos);
 }
 
 TEST(Recibos, TicketSimpleRedondeaLaCantidad) {
@@ -136,15 +163,20 @@ TEST(Recibos, TicketSimpleRedondeaLaCantidad) {
     op.afectoOperacion = 12000;
     const Texto t = TicketSimple(op, l, Momento);
     EXPECT_EQ(t.faltantes, 1);
-    EXPECT_EQ(t.bytes, b("\x1b" "C\x10\r\n N.Bol : 1234\r\n") + Fecha +
+    EXPECT_EQ(t.bytes, b("\x1b"
+                         "C\x10\r\n N.Bol : 1234\r\n") +
+                           Fecha +
                            b(" 2 Queso          8000  12000\r\n"
                              " 3 Pan             100    250\r\n"
                              " A Pagar       :  12.250\r\n"
                              " Total Afecto $:  12.000\r\n"
-                             "\x1b" "f\r\n"));
+                             "\x1b"
+                             "f\r\n"));
 }
 
-TEST(Recibos, BytesDeLaGaveta) { EXPECT_EQ(BytesGaveta(), b("\x1b\x70\x30\x30\x30\x0d\x0a")); }
+TEST(Recibos, BytesDeLaGaveta) {
+    EXPECT_EQ(BytesGaveta(), b("\x1b\x70\x30\x30\x30\x0d\x0a"));
+}
 
 TEST(Recibos, CodigoDelTicketDeNota) {
     // UPC-A check digit: 03600029145 -> 2.

@@ -59,8 +59,11 @@ protected:
         t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
         t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', "
                    "'CAJA1')");
-        struct { const char *cod, *desc; int imp; double precio; } prods[] = {
-            {"0001", "Azúcar Iansa 1kg", 0, 1000}, {"0002", "Huevos color", 2, 500}};
+        struct {
+            const char *cod, *desc;
+            int imp;
+            double precio;
+        } prods[] = {{"0001", "Azúcar Iansa 1kg", 0, 1000}, {"0002", "Huevos color", 2, 500}};
         for (auto p : prods)
             t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
                        "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', ?, 1, ?, 1, 1)",
@@ -77,11 +80,11 @@ protected:
     }
     void linea(const char *tabla, const char *cod, const char *desc, double precio, double cant,
                const char *caja) {
-        T().ejecutar(QString("insert into %1 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
-                             "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, ?, ?, 0, ?, ?)")
-                         .arg(tabla),
-                     {cod, QString::fromUtf8(desc), precio, cant, precio * cant, precio * cant,
-                      caja});
+        T().ejecutar(
+            QString("insert into %1 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
+                    "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, ?, ?, 0, ?, ?)")
+                .arg(tabla),
+            {cod, QString::fromUtf8(desc), precio, cant, precio * cant, precio * cant, caja});
     }
     void mapear(const QString &puerto, const QString &valor) {
         ASSERT_TRUE(ArchivoIni(Rutas::ConfigIni()).escribir("Puertos", puerto, valor));
@@ -105,16 +108,30 @@ protected:
     }
     int registrar(const QString &documento) {
         return MainDataModule->Guardar([&](bd::Transaccion &t) {
-            return t.procedimiento(
-                "REGISTRAVENTA",
-                {{"TEMPORAL", 1},         {"TIPOVENTA", 0},        {"SUBTOTALVENTA", 2750.0},
-                 {"DESCUENTOVENTA", 0.0}, {"TOTALVENTA", 2750.0},  {"VENDEDOR", "7"},
-                 {"USUARIO", "ana"},      {"TIPOCREDITO", 1},      {"IDAUX", ""},
-                 {"CAUSAAUX", ""},        {"OPERCONBOL", 1},       {"TIPOCREDITOAUX", 0},
-                 {"TOTALCONBOL", 0.0},    {"CAJA", 1},             {"CODEVENTO", 0},
-                 {"CODVENDEDOR", 7},      {"AFECTO", 2000.0},      {"DOCUMENTO", ""},
-                 {"FORMAPAGO", "EFECTIVO"}, {"BOLETAFISCAL", 0.0}, {"PARTECREDITO", 0.0},
-                 {"TIPOVENTA2", documento}})["BOLETA"].toInt();
+            return t
+                .procedimiento("REGISTRAVENTA", {{"TEMPORAL", 1},
+                                                 {"TIPOVENTA", 0},
+                                                 {"SUBTOTALVENTA", 2750.0},
+                                                 {"DESCUENTOVENTA", 0.0},
+                                                 {"TOTALVENTA", 2750.0},
+                                                 {"VENDEDOR", "7"},
+                                                 {"USUARIO", "ana"},
+                                                 {"TIPOCREDITO", 1},
+                                                 {"IDAUX", ""},
+                                                 {"CAUSAAUX", ""},
+                                                 {"OPERCONBOL", 1},
+                                                 {"TIPOCREDITOAUX", 0},
+                                                 {"TOTALCONBOL", 0.0},
+                                                 {"CAJA", 1},
+                                                 {"CODEVENTO", 0},
+                                                 {"CODVENDEDOR", 7},
+                                                 {"AFECTO", 2000.0},
+                                                 {"DOCUMENTO", ""},
+                                                 {"FORMAPAGO", "EFECTIVO"},
+                                                 {"BOLETAFISCAL", 0.0},
+                                                 {"PARTECREDITO", 0.0},
+                                                 {"TIPOVENTA2", documento}})["BOLETA"]
+                .toInt();
         });
     }
 };
@@ -147,12 +164,21 @@ TEST_F(Impresion, FacturaTomaElSiguienteNumeroDeFacturaYLoImprime) {
     o.documentoPago = "778899";
     const auto v = Recibos::ParametrosBoleta(o);
     using T = Informe::Tipo;
-    const QVector<QPair<T, QVariant>> esperado = {
-        {T::Texto, "CAJA1"},  {T::Texto, QString::fromUtf8("Almacén La Ñusta")},
-        {T::Texto, "Av. Matta 123"}, {T::Texto, "2"}, {T::Texto, "7"}, {T::Numero, 2750.0},
-        {T::Numero, 2000.0},  {T::Texto, "100"}, {T::Texto, "FACTURA - T. DEBITO"},
-        {T::Texto, "12"},     {T::Numero, 750.0}, {T::Numero, -3.0}, {T::Numero, 400.0},
-        {T::Numero, 0.0},     {T::Texto, "DOCUMENTO: 778899"}};
+    const QVector<QPair<T, QVariant>> esperado = {{T::Texto, "CAJA1"},
+                                                  {T::Texto, QString::fromUtf8("Almacén La Ñusta")},
+                                                  {T::Texto, "Av. Matta 123"},
+                                                  {T::Texto, "2"},
+                                                  {T::Texto, "7"},
+                                                  {T::Numero, 2750.0},
+                                                  {T::Numero, 2000.0},
+                                                  {T::Texto, "100"},
+                                                  {T::Texto, "FACTURA - T. DEBITO"},
+                                                  {T::Texto, "12"},
+                                                  {T::Numero, 750.0},
+                                                  {T::Numero, -3.0},
+                                                  {T::Numero, 400.0},
+                                                  {T::Numero, 0.0},
+                                                  {T::Texto, "DOCUMENTO: 778899"}};
     ASSERT_EQ(v.size(), 15);
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(v[i].tipo, esperado[i].first) << i;
@@ -179,7 +205,8 @@ TEST_F(Impresion, BoletaEnInformeMuestraLineasYTotales) {
     Recibos::ImprimirBoleta(op());
     EXPECT_TRUE(QFile::exists(dir->path() + "/VtaConta.rav-2.pdf"));
     const QString resumen = textoPdf(dir->path() + "/VtaConta.rav-1.pdf");
-    EXPECT_TRUE(resumen.contains(QRegularExpression("05/03/2026\\s+09:07"))) << resumen.toStdString();
+    EXPECT_TRUE(resumen.contains(QRegularExpression("05/03/2026\\s+09:07")))
+        << resumen.toStdString();
     EXPECT_TRUE(resumen.contains(QRegularExpression("TOTAL:\\s+2.750")));
     EXPECT_TRUE(resumen.contains("Huevos color"));
 }
@@ -204,11 +231,14 @@ TEST_F(Impresion, BoletaDeTextoAlPuertoConProductoFaltante) {
         EXPECT_TRUE(Recibos::ImprimeBoletaTexto(op()));
     }
     const QByteArray b = leer(archivo);
-    EXPECT_TRUE(b.startsWith("\x1b" "C\x11\r\n N.Bol : 58\r\n Fecha :5 marzo 2026 Hora:09:07\r\n"));
-    EXPECT_TRUE(b.contains(" 02.00 Az\xA3" "car Iansa   1000   2000\r\n"));
+    EXPECT_TRUE(b.startsWith("\x1b"
+                             "C\x11\r\n N.Bol : 58\r\n Fecha :5 marzo 2026 Hora:09:07\r\n"));
+    EXPECT_TRUE(b.contains(" 02.00 Az\xA3"
+                           "car Iansa   1000   2000\r\n"));
     EXPECT_TRUE(b.contains(" 01.50 Huevos color    500    750\r\n"));
     EXPECT_FALSE(b.contains("No existe"));
-    EXPECT_TRUE(b.endsWith(" Total Afecto $:   2.000\r\n A Pagar       :   2.750\r\n\x1b" "f\r\n"));
+    EXPECT_TRUE(b.endsWith(" Total Afecto $:   2.000\r\n A Pagar       :   2.750\r\n\x1b"
+                           "f\r\n"));
 }
 
 TEST_F(Impresion, SinImpresoraSeAvisaYLaVentaSigueGrabada) {
@@ -235,11 +265,14 @@ TEST_F(Impresion, TicketSimpleEnModoFiscal) {
     Definic::TipoImpresora = "2";
     Recibos::ImprimirSegunModo(op());
     Definic::TipoImpresora = "0";
-    EXPECT_EQ(leer(archivo), QByteArray("\x1b" "C\x10\r\n N.Bol : 58\r\n Fecha :5 marzo 2026 "
-                                        "Hora:09:07\r\n 2 Az\xA3" "car Iansa   1000   2000\r\n"
+    EXPECT_EQ(leer(archivo), QByteArray("\x1b"
+                                        "C\x10\r\n N.Bol : 58\r\n Fecha :5 marzo 2026 "
+                                        "Hora:09:07\r\n 2 Az\xA3"
+                                        "car Iansa   1000   2000\r\n"
                                         " 2 Huevos color    500    750\r\n"
                                         " A Pagar       :   2.750\r\n"
-                                        " Total Afecto $:   2.000\r\n\x1b" "f\r\n"));
+                                        " Total Afecto $:   2.000\r\n\x1b"
+                                        "f\r\n"));
 }
 
 TEST_F(Impresion, GavetaEscribeSinTruncarNiCrear) {
@@ -265,23 +298,24 @@ TEST(VentasAnuladas, EncabezadoUnaVezYFechaHoraJuntas) {
     int segundo = 0;
     auto reloj = [&] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7, segundo++)); };
     using VentasAnuladas::Linea;
-    EXPECT_EQ(VentasAnuladas::Agregar(d.path(), {Linea{"0001", "Pan", 1200, 1.5, 1800}}, "ana",
-                                      reloj),
-              VentasAnuladas::Resultado::Escrito);
+    EXPECT_EQ(
+        VentasAnuladas::Agregar(d.path(), {Linea{"0001", "Pan", 1200, 1.5, 1800}}, "ana", reloj),
+        VentasAnuladas::Resultado::Escrito);
     EXPECT_EQ(VentasAnuladas::Agregar(d.path(),
                                       {Linea{"0002", "Té", 990, 2, 1980},
                                        Linea{"0003", "Sal", 300.25, 0.125, 37.53125}},
                                       "ana", reloj),
               VentasAnuladas::Resultado::Escrito);
     EXPECT_EQ(leer(d.path() + "/VentasAnuladas.txt"),
-              QString::fromUtf8("Fecha\tCodigo Producto\tDescripcion\tPrecio\tCantidad\tSubTotal\tUsuario\r\n"
-                                "05/03/202609:07:00\t0001\tPan\t1200\t1.5\t1800\tana\r\n"
-                                "05/03/202609:07:01\t0002\tTé\t990\t2\t1980\tana\r\n"
-                                "05/03/202609:07:02\t0003\tSal\t300.25\t0.125\t37.53125\tana\r\n")
+              QString::fromUtf8(
+                  "Fecha\tCodigo Producto\tDescripcion\tPrecio\tCantidad\tSubTotal\tUsuario\r\n"
+                  "05/03/202609:07:00\t0001\tPan\t1200\t1.5\t1800\tana\r\n"
+                  "05/03/202609:07:01\t0002\tTé\t990\t2\t1980\tana\r\n"
+                  "05/03/202609:07:02\t0003\tSal\t300.25\t0.125\t37.53125\tana\r\n")
                   .toUtf8());
-    EXPECT_EQ(VentasAnuladas::Agregar(d.path() + "/falta", {Linea{"0001", "Pan", 1, 1, 1}}, "ana",
-                                      reloj),
-              VentasAnuladas::Resultado::SinCarpeta);
+    EXPECT_EQ(
+        VentasAnuladas::Agregar(d.path() + "/falta", {Linea{"0001", "Pan", 1, 1, 1}}, "ana", reloj),
+        VentasAnuladas::Resultado::SinCarpeta);
     EXPECT_FALSE(QFile::exists(d.path() + "/falta"));
 }
 
@@ -295,7 +329,8 @@ TEST_F(Impresion, RegistroDeAnuladasDesdeLaVenta) {
     const QStringList l = QString::fromUtf8(leer(Definic::DirExportacion + "/VentasAnuladas.txt"))
                               .split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(l.size(), 3); // header and this cash box's two lines
-    EXPECT_EQ(l[1], QString::fromUtf8("05/03/202609:07:01\t0001\tAzúcar Iansa 1kg\t1000\t2\t2000\tana"));
+    EXPECT_EQ(l[1],
+              QString::fromUtf8("05/03/202609:07:01\t0001\tAzúcar Iansa 1kg\t1000\t2\t2000\tana"));
     // An unwritable log is reported; the caller goes on.
     Definic::DirExportacion = dir->path() + "/export2";
     ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion + "/VentasAnuladas.txt"));
@@ -359,8 +394,8 @@ TEST_F(Sonidos_, MusicaEspecialAvisaSusProblemas) {
     EXPECT_EQ(g.tocados, QStringList({"MusicaEspecial.wav"}));
     RespondedorGuion r;
     g.abre = false;
-    r.espera("Operación Realizada con Exito, Pero Problema al leer archivo de sonido " +
-             d.path() + "/sounds/MusicaEspecial.wav. Contacte su distribuidor.");
+    r.espera("Operación Realizada con Exito, Pero Problema al leer archivo de sonido " + d.path() +
+             "/sounds/MusicaEspecial.wav. Contacte su distribuidor.");
     Sonidos::TocarMusicaEspecial();
     g.abre = true;
     g.error = "No hay salida de audio";
@@ -388,10 +423,12 @@ TEST(SonidoMultimedia, ArchivosDeLaInstalacionSinTarjetaNoCaen) {
 }
 
 TEST(UltimoVuelto, MuestraLaUltimaOperacionYSeCierraConF5) {
-    struct Caso { UltimaOperacion u; QString forma, afecto, documento; } casos[] = {
-        {UltimaOperacion{}, "", "0", ""},
-        {UltimaOperacion{2, "1500", "300", "1800", "12345678", "2000", "200"}, "T. DEBITO", "1500",
-         "12345678"}};
+    struct Caso {
+        UltimaOperacion u;
+        QString forma, afecto, documento;
+    } casos[] = {{UltimaOperacion{}, "", "0", ""},
+                 {UltimaOperacion{2, "1500", "300", "1800", "12345678", "2000", "200"}, "T. DEBITO",
+                  "1500", "12345678"}};
     for (const Caso &c : casos) {
         bool visto = false;
         Pantallas::encolarGuion([&](QDialog *d) {
