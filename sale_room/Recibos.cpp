@@ -289,8 +289,8 @@ QVector<Linea> LeerLineas(int venta) {
     t.iniciar();
     const auto filas = t.consultar(
         QStringLiteral("select T.CODIDBASICO, T.DESCRIPCION, T.PRECIO, T.CANTIDAD, T.SUBTOTAL, "
-                       "T.DESCUENTO, T.TOTAL, P.CODIDBASICO PCOD, P.DESCRIPCION PDESC, "
-                       "P.IMPUESTO from %1 T left join MAESPRDT P on P.CODIDBASICO = "
+                       "T.DESCUENTO, T.TOTAL, P.CODIDBASICO PCOD, P.DESCRIPCION PDESC "
+                       "from %1 T left join MAESPRDT P on P.CODIDBASICO = "
                        "T.CODIDBASICO where T.CAJA = ?")
             .arg(tabla),
         {Definic::NombreCaja});
@@ -307,7 +307,6 @@ QVector<Linea> LeerLineas(int venta) {
         l.total = f["TOTAL"].toDouble();
         l.encontrado = !f["PCOD"].isNull();
         l.descripcionProducto = f["PDESC"].toString();
-        l.exento = f["IMPUESTO"].toInt() == 2;
         r << l;
     }
     return r;

@@ -48,7 +48,6 @@ struct Linea {
     double precio = 0, cantidad = 0, subtotal = 0, descuento = 0, total = 0;
     bool encontrado = false;     // the product exists in MAESPRDT
     QString descripcionProducto; // MAESPRDT.DESCRIPCION
-    bool exento = false;         // MAESPRDT.IMPUESTO 2
 };
 
 // ---- Text building blocks ---------------------------------------------------------------

@@ -190,9 +190,9 @@ BEGIN
     END
   END
 
-  -- An invoice takes the next invoice number instead of a receipt; the counter row's
-  -- lock orders tills that invoice at once.
-  IF (TIPOVENTA IN (0, 1) AND TIPOVENTA2 = 'FACTURA') THEN
+  -- An invoice takes the next invoice number instead of a receipt (unless a fiscal
+  -- receipt was printed for it); the counter row's lock orders tills that invoice at once.
+  IF (TIPOVENTA IN (0, 1) AND TIPOVENTA2 = 'FACTURA' AND COALESCE(BOLETAFISCAL, 0) <= 0) THEN
   BEGIN
     UPDATE CORRE C SET C.NUMERO = COALESCE(C.NUMERO, 0) + 1 WHERE C.TIPO = 'FA'
       RETURNING C.NUMERO INTO :BOLETA;

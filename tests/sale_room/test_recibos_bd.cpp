@@ -106,7 +106,7 @@ protected:
         o.formaPago = "EFECTIVO";
         return o;
     }
-    int registrar(const QString &documento) {
+    int registrar(const QString &documento, double fiscal = 0) {
         return MainDataModule->Guardar([&](bd::Transaccion &t) {
             return t
                 .procedimiento("REGISTRAVENTA", {{"TEMPORAL", 1},
@@ -128,7 +128,7 @@ protected:
                                                  {"AFECTO", 2000.0},
                                                  {"DOCUMENTO", ""},
                                                  {"FORMAPAGO", "EFECTIVO"},
-                                                 {"BOLETAFISCAL", 0.0},
+                                                 {"BOLETAFISCAL", fiscal},
                                                  {"PARTECREDITO", 0.0},
                                                  {"TIPOVENTA2", documento}})["BOLETA"]
                 .toInt();
@@ -142,11 +142,13 @@ TEST_F(Impresion, FacturaTomaElSiguienteNumeroDeFacturaYLoImprime) {
     EXPECT_EQ(registrar("FACTURA"), 1);
     EXPECT_EQ(registrar("FACTURA"), 2);
     EXPECT_EQ(registrar("BOLETA"), 58);
+    // A fiscal receipt printed for it keeps its own number.
+    EXPECT_EQ(registrar("FACTURA", 70), 70);
     auto &t = T();
     t.asegurarActiva();
     EXPECT_EQ(t.escalar("select NUMERO from CORRE where TIPO = 'FA'").toInt(), 2);
-    EXPECT_EQ(t.escalar("select CORRELATIVO from CORRELATIVO").toInt(), 58);
-    EXPECT_EQ(t.escalar("select count(*) from BOLETAS").toInt(), 1);
+    EXPECT_EQ(t.escalar("select CORRELATIVO from CORRELATIVO").toInt(), 70);
+    EXPECT_EQ(t.escalar("select count(*) from BOLETAS").toInt(), 2);
     EXPECT_EQ(t.escalar("select count(*) from TOTOPERC where NRODOC in (1, 2)").toInt(), 2);
     t.commit();
 
