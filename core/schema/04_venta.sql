@@ -190,9 +190,19 @@ BEGIN
     END
   END
 
+  -- An invoice takes the next invoice number instead of a receipt (unless a fiscal
+  -- receipt was printed for it); the counter row's lock orders tills that invoice at once.
+  IF (TIPOVENTA IN (0, 1) AND TIPOVENTA2 = 'FACTURA' AND COALESCE(BOLETAFISCAL, 0) <= 0) THEN
+  BEGIN
+    UPDATE CORRE C SET C.NUMERO = COALESCE(C.NUMERO, 0) + 1 WHERE C.TIPO = 'FA'
+      RETURNING C.NUMERO INTO :BOLETA;
+    IF (ROW_COUNT = 0) THEN
+      EXCEPTION E_VENTA 'Falta el correlativo de facturas';
+    UPDATE TOTOPERC O SET O.NRODOC = :BOLETA WHERE O.NROOPERACION = :OPER;
+  END
   -- The receipt: the counter row of this box's printer is locked by the update,
   -- so tills that share a printer take consecutive numbers.
-  IF (TIPOVENTA IN (0, 1) AND OPERCONBOL = 1) THEN
+  ELSE IF (TIPOVENTA IN (0, 1) AND OPERCONBOL = 1) THEN
   BEGIN
     IMPRESORA = NULL;
     SELECT FIRST 1 V.VALORTEXTO FROM VARIOSCORRE V WHERE V.ITEM = 1 AND V.CAJA = :NOMBRECAJA

@@ -1,0 +1,93 @@
+#include "sale_room/VentasAnuladas.h"
+
+#include "core/Definic.h"
+#include "core/MDataModule.h"
+#include "platform/BaseDatos.h"
+#include "platform/Dialogos.h"
+#include "platform/Reloj.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace VentasAnuladas {
+
+QString NumeroGeneral(double x) {
+    return QString::number(x, 'g', 15);
+}
+
+QString LineaLog(const Linea &l, const QDateTime &momento, const QString &usuario) {
+    return QStringList{momento.toString(QStringLiteral("dd/MM/yyyyHH:mm:ss")),
+                       l.codigo,
+                       l.descripcion,
+                       NumeroGeneral(l.precio),
+                       NumeroGeneral(l.cantidad),
+                       NumeroGeneral(l.subtotal),
+                       usuario}
+        .join('\t');
+}
+
+Resultado Agregar(const QString &carpeta, const QVector<Linea> &lineas, const QString &usuario,
+                  const std::function<QDateTime()> &reloj) {
+    if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
+        return Resultado::SinCarpeta;
+    QFile f(QDir(carpeta).filePath(QString::fromLatin1(Archivo)));
+    const bool nuevo = !f.exists();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return Resultado::Error;
+    QByteArray b;
+    if (nuevo)
+        b += QByteArray(Encabezado) + "\r\n";
+    for (const Linea &l : lineas)
+        b += LineaLog(l, reloj(), usuario).toUtf8() + "\r\n";
+    if (f.write(b) != b.size() || !f.flush())
+        return Resultado::Error;
+    f.close();
+    return f.error() == QFileDevice::NoError ? Resultado::Escrito : Resultado::Error;
+}
+
+namespace {
+
+QVector<Linea> leer(int venta) {
+    static const char *const tablas[] = {"TMPVENTA", "TMPVENT2", "TMPVENT3"};
+    if (venta < 1 || venta > 3 || !MainDataModule)
+        return {};
+    bd::Transaccion::Opciones o;
+    o.soloLectura = true;
+    bd::Transaccion t(MainDataModule->TendaroDB, o);
+    t.iniciar();
+    const auto filas = t.consultar(
+        QStringLiteral("select CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL from %1 "
+                       "where CAJA = ?")
+            .arg(QLatin1String(tablas[venta - 1])),
+        {Definic::NombreCaja});
+    t.rollback();
+    QVector<Linea> r;
+    for (const bd::Fila &f : filas)
+        r << Linea{f["CODIDBASICO"].toString().trimmed(), f["DESCRIPCION"].toString(),
+                   f["PRECIO"].toDouble(), f["CANTIDAD"].toDouble(), f["SUBTOTAL"].toDouble()};
+    return r;
+}
+
+} // namespace
+
+bool RegistraVentaAnulada(int venta, const QString &usuario) {
+    const QString carpeta = Definic::DirExportacion;
+    if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
+        return true;
+    Resultado r = Resultado::Error;
+    try {
+        r = Agregar(carpeta, leer(venta), usuario, [] { return Reloj::Ahora(); });
+    } catch (const std::exception &) {
+        r = Resultado::Error;
+    }
+    if (r == Resultado::Error) {
+        Dialogos::Error(QStringLiteral("No se pudo escribir el archivo %1. Revise la carpeta de "
+                                       "exportación.")
+                            .arg(QDir(carpeta).filePath(QString::fromLatin1(Archivo))));
+        return false;
+    }
+    return true;
+}
+
+} // namespace VentasAnuladas
