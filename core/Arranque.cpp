@@ -9,6 +9,7 @@
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
+#include "core/Ppal.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 #include "platform/Equipo.h"
@@ -224,6 +225,9 @@ int Ejecutar(QApplication &app, const QStringList &argumentos) {
     TInicio inicio;
     Inicio = &inicio;
     inicio.FormCreate();
+    // 10-11. main menu with its glyphs, the other menus, then the login dialog's frame
+    CrearMenus();
+    ingreso.FormCreate();
 
     // 12. temporary pictures
     for (const char *n : {"Ini1.bmp", "Ini2.bmp", "ico1.bmp", "ico2.bmp", "ico3.bmp", "ico4.bmp"})
@@ -241,6 +245,7 @@ int Ejecutar(QApplication &app, const QStringList &argumentos) {
     int r = app.exec();
     inicio.QuitarFuentes();
     Actualizador::Detener();
+    LiberarMenus();
     IngresoClave = nullptr;
     Inicio = nullptr;
     MainDataModule = nullptr;
