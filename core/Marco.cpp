@@ -363,12 +363,17 @@ void fijarAbridor(Abridor a) {
 
 int MostrarOcultando(QDialog *llamador, QDialog *pantalla) {
     QPointer<QDialog> l(llamador);
+    // Hiding a window moves its focus on; the caller comes back where the operator left it.
+    QPointer<QWidget> foco = llamador ? llamador->focusWidget() : nullptr;
     // QDialog::hide() would end the caller's own modal loop; only its window is hidden.
     if (l)
         l->QWidget::setVisible(false);
     int r = Pantallas::MostrarModal(pantalla);
-    if (l)
+    if (l) {
         l->QWidget::setVisible(true);
+        if (foco)
+            foco->setFocus();
+    }
     return r;
 }
 

@@ -70,6 +70,10 @@ void TPrincipal::CargarGlifos() {
 
 void TPrincipal::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
+    if (volverAlInicio_) {
+        volverAlInicio_ = false;
+        ui->SalaVentas->setFocus();
+    }
     FormActivate();
 }
 
@@ -141,7 +145,8 @@ void TPrincipal::closeEvent(QCloseEvent *e) {
         e->ignore();
         return;
     }
-    ui->SalaVentas->setFocus();
+    // The next showing starts on "  Sala de Ventas ".
+    volverAlInicio_ = true;
     TPantalla::closeEvent(e);
 }
 

@@ -35,6 +35,7 @@ protected:
 
 private:
     Ui::TPrincipal *ui;
+    bool volverAlInicio_ = false;
 };
 
 extern TPrincipal *Principal;

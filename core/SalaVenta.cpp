@@ -36,6 +36,10 @@ void TSalaVenta::FormCreate() {
 
 void TSalaVenta::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
+    if (volverAVentas_) {
+        volverAVentas_ = false;
+        ui->Ventas->setFocus();
+    }
     FormActivate();
 }
 
@@ -47,7 +51,7 @@ void TSalaVenta::FormActivate() {
 
 void TSalaVenta::done(int r) {
     // The next opening starts on "Ventas".
-    ui->Ventas->setFocus();
+    volverAVentas_ = true;
     TPantalla::done(r);
 }
 

@@ -32,6 +32,7 @@ protected:
 
 private:
     Ui::TSalaVenta *ui;
+    bool volverAVentas_ = false;
 };
 
 extern TSalaVenta *SalaVenta;
