@@ -36,7 +36,7 @@ void afichePromocion(int n, int ancho) {
     ASSERT_TRUE(img.save(Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Afiche%1.bmp").arg(n)), "BMP"));
 }
 
-class Marco_ : public BaseFresca {
+class MarcoDePantalla : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
@@ -74,7 +74,7 @@ protected:
 
 } // namespace
 
-TEST_F(Marco_, AfichesDePromocionSoloConLosCinco) {
+TEST_F(MarcoDePantalla, AfichesDePromocionSoloConLosCinco) {
     struct Caso {
         int enPromocion;
         bool dePromocion;
@@ -93,7 +93,7 @@ TEST_F(Marco_, AfichesDePromocionSoloConLosCinco) {
     }
 }
 
-TEST_F(Marco_, LinkDePromocionAunqueFalteUnAfiche) {
+TEST_F(MarcoDePantalla, LinkDePromocionAunqueFalteUnAfiche) {
     for (int i = 1; i <= 4; ++i)
         afichePromocion(i, 12);
     escribir(Rutas::En(Rutas::CarpetaPromocion(), "Link.txt"), "Campaña\nDos\nTres\n");
@@ -102,7 +102,7 @@ TEST_F(Marco_, LinkDePromocionAunqueFalteUnAfiche) {
     EXPECT_EQ(s.findChild<QLabel *>("Texto1")->text(), QStringLiteral("Campaña"));
 }
 
-TEST_F(Marco_, LinkDeTresLineasSoloDaTitulos) {
+TEST_F(MarcoDePantalla, LinkDeTresLineasSoloDaTitulos) {
     escribir(Rutas::En(Rutas::CarpetaLocales(), "Link.txt"), "Uno\r\nDos\r\nTres\r\n");
     TSalaVenta s;
     EXPECT_EQ(s.findChild<QLabel *>("Texto1")->text(), QStringLiteral("Uno"));
@@ -115,7 +115,7 @@ TEST_F(Marco_, LinkDeTresLineasSoloDaTitulos) {
     EXPECT_TRUE(abiertos.isEmpty()) << abiertos.join(' ').toStdString();
 }
 
-TEST_F(Marco_, LineasDelLinkDanHintsYDestinos) {
+TEST_F(MarcoDePantalla, LineasDelLinkDanHintsYDestinos) {
     // Latin-1, as older tills wrote it.
     escribir(Rutas::En(Rutas::CarpetaLocales(), "Link.txt"),
              QByteArray("Ofertas\nNovedades\nContacto\nhttps://a.example.com\nSegundo afiche\n"
@@ -155,7 +155,7 @@ TEST_F(Marco_, LineasDelLinkDanHintsYDestinos) {
     EXPECT_FALSE(s.findChild<QLabel *>("Image9")->pixmap().isNull());
 }
 
-TEST_F(Marco_, SinLinkSeAvisaYLaPantallaIgualSeCrea) {
+TEST_F(MarcoDePantalla, SinLinkSeAvisaYLaPantallaIgualSeCrea) {
     QFile::remove(Rutas::En(Rutas::CarpetaLocales(), "Link.txt"));
     RespondedorGuion r;
     r.espera(QStringLiteral("No se puede abrir el archivo ") +
@@ -168,7 +168,7 @@ TEST_F(Marco_, SinLinkSeAvisaYLaPantallaIgualSeCrea) {
     EXPECT_FALSE(s.findChild<QLabel *>("Afiche1")->pixmap().isNull());
 }
 
-TEST_F(Marco_, FuentesYColorDeEtiquetas) {
+TEST_F(MarcoDePantalla, FuentesYColorDeEtiquetas) {
     struct Caso {
         QString fuente;
         QString color;
@@ -205,7 +205,7 @@ TEST_F(Marco_, FuentesYColorDeEtiquetas) {
     }
 }
 
-TEST_F(Marco_, PanelWebMuestraEnlaceWebODefecto) {
+TEST_F(MarcoDePantalla, PanelWebMuestraEnlaceWebODefecto) {
     ArchivoIni(Rutas::ConfigIni()).escribir("Instalacion", "EnlaceWeb", "https://defecto.example.com");
     struct Caso {
         QVariant enlace;
@@ -231,7 +231,7 @@ TEST_F(Marco_, PanelWebMuestraEnlaceWebODefecto) {
     EXPECT_EQ(suelto.Direccion(), QStringLiteral("https://defecto.example.com"));
 }
 
-TEST_F(Marco_, SoloSeAbrenHttpHttpsYMailto) {
+TEST_F(MarcoDePantalla, SoloSeAbrenHttpHttpsYMailto) {
     struct Caso {
         const char *destino;
         const char *url; // nullptr: refused
@@ -260,7 +260,7 @@ TEST_F(Marco_, SoloSeAbrenHttpHttpsYMailto) {
     }
 }
 
-TEST_F(Marco_, BotonConFocoEnAzul) {
+TEST_F(MarcoDePantalla, BotonConFocoEnAzul) {
     TSalaVenta s;
     s.show();
     QApplication::setActiveWindow(&s);
