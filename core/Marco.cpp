@@ -265,8 +265,9 @@ QString CarpetaAfiches() {
 
 QString ArchivoLink() {
     QString promo = Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Link.txt"));
-    return QFileInfo::exists(promo) ? promo
-                                    : Rutas::En(Rutas::CarpetaLocales(), QStringLiteral("Link.txt"));
+    return QFileInfo::exists(promo)
+               ? promo
+               : Rutas::En(Rutas::CarpetaLocales(), QStringLiteral("Link.txt"));
 }
 
 QStringList LineasLink(const QWidget *pantalla) {
@@ -310,7 +311,9 @@ bool Aplicar(QDialog *pantalla, bool ajustarTamano) {
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
     marco->LineasLink = lineas.mid(0, 8);
-    auto linea = [&](int n) { return n <= marco->LineasLink.size() ? marco->LineasLink[n - 1] : QString(); };
+    auto linea = [&](int n) {
+        return n <= marco->LineasLink.size() ? marco->LineasLink[n - 1] : QString();
+    };
     ponerTexto(pantalla, "Texto1", linea(1));
     ponerTexto(pantalla, "Texto2", linea(2));
     ponerTexto(pantalla, "Texto3", linea(3));
@@ -358,7 +361,8 @@ bool AbrirEnlace(const QString &destino) {
 }
 
 void fijarAbridor(Abridor a) {
-    abridor = a ? std::move(a) : Abridor([](const QUrl &u) { return QDesktopServices::openUrl(u); });
+    abridor =
+        a ? std::move(a) : Abridor([](const QUrl &u) { return QDesktopServices::openUrl(u); });
 }
 
 int MostrarOcultando(QDialog *llamador, QDialog *pantalla) {

@@ -31,7 +31,9 @@ TNivelOperaciones *TNivelOperaciones::Instancia() {
     return NivelOperaciones;
 }
 
-void TNivelOperaciones::SalaVentasClick() { Marco::MostrarOcultando(this, TSalaVenta::Instancia()); }
+void TNivelOperaciones::SalaVentasClick() {
+    Marco::MostrarOcultando(this, TSalaVenta::Instancia());
+}
 
 void TNivelOperaciones::BodegaClick() {
     if (Concedido(1))

@@ -33,7 +33,8 @@ void escribir(const QString &camino, const QByteArray &datos) {
 void afichePromocion(int n, int ancho) {
     QImage img(ancho, 10, QImage::Format_RGB888);
     img.fill(Qt::red);
-    ASSERT_TRUE(img.save(Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Afiche%1.bmp").arg(n)), "BMP"));
+    ASSERT_TRUE(img.save(
+        Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Afiche%1.bmp").arg(n)), "BMP"));
 }
 
 class MarcoDePantalla : public BaseFresca {
@@ -81,7 +82,8 @@ TEST_F(MarcoDePantalla, AfichesDePromocionSoloConLosCinco) {
     };
     for (Caso c : {Caso{0, false}, Caso{4, false}, Caso{5, true}}) {
         for (int i = 1; i <= 5; ++i)
-            QFile::remove(Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Afiche%1.bmp").arg(i)));
+            QFile::remove(
+                Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Afiche%1.bmp").arg(i)));
         for (int i = 1; i <= c.enPromocion; ++i)
             afichePromocion(i, 10 + i);
         EXPECT_EQ(Marco::CarpetaAfiches(),
@@ -206,7 +208,8 @@ TEST_F(MarcoDePantalla, FuentesYColorDeEtiquetas) {
 }
 
 TEST_F(MarcoDePantalla, PanelWebMuestraEnlaceWebODefecto) {
-    ArchivoIni(Rutas::ConfigIni()).escribir("Instalacion", "EnlaceWeb", "https://defecto.example.com");
+    ArchivoIni(Rutas::ConfigIni())
+        .escribir("Instalacion", "EnlaceWeb", "https://defecto.example.com");
     struct Caso {
         QVariant enlace;
         const char *muestra;

@@ -148,12 +148,13 @@ TEST_F(Menus, AccesoPorBotonNivelYAutorizador) {
         SCOPED_TRACE(std::string(c.menu) + " " + c.boton + " nivel " + std::to_string(c.nivel) +
                      " autoriza " + (c.autoriza ? c.autoriza : "-"));
         const bool f = c.boton[0] == 'F' && QChar::fromLatin1(c.boton[1]).isDigit();
-        const int requerido = f ? 3
-                              : (QByteArray(c.boton) == "bBodega" || QByteArray(c.boton) == "Informes" ||
-                                 QByteArray(c.boton) == "Ajustes" || QByteArray(c.boton) == "ModificaPre" ||
-                                 QByteArray(c.boton) == "Bodega")
-                                  ? 1
-                                  : 0;
+        const int requerido =
+            f ? 3
+            : (QByteArray(c.boton) == "bBodega" || QByteArray(c.boton) == "Informes" ||
+               QByteArray(c.boton) == "Ajustes" || QByteArray(c.boton) == "ModificaPre" ||
+               QByteArray(c.boton) == "Bodega")
+                ? 1
+                : 0;
         operador("x", c.nivel);
         abiertas.clear();
         RespondedorGuion r;

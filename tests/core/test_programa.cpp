@@ -78,8 +78,10 @@ TEST_F(Programa, RecorreMenuPrincipalYSalaDeVentas) {
     QApplication::setQuitOnLastWindowClosed(alCerrar);
 
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "sigue", "cerrado"}));
-    EXPECT_EQ(titulo, " - Nombre PC: PRUEBAMENU - Nombre Caja: " + caja + " - Impresora: IMPRESORA1");
+    EXPECT_EQ(vistos,
+              QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "sigue", "cerrado"}));
+    EXPECT_EQ(titulo,
+              " - Nombre PC: PRUEBAMENU - Nombre Caja: " + caja + " - Impresora: IMPRESORA1");
     EXPECT_TRUE(conGlifo);
     EXPECT_FALSE(QFile::exists(Rutas::En(Rutas::Utilitarios(), "ico1.bmp")));
     EXPECT_EQ(Pantallas::guionesPendientes(), 0);
