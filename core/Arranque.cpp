@@ -9,6 +9,7 @@
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
+#include "core/Ppal.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 #include "platform/Equipo.h"
@@ -225,6 +226,9 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
     TInicio inicio;
     Inicio = &inicio;
     inicio.FormCreate();
+    // 10-11. main menu with its glyphs, the other menus, then the login dialog's frame
+    CrearMenus();
+    ingreso.FormCreate();
     if (crearPantallas)
         crearPantallas();
 
@@ -244,6 +248,7 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
     int r = app.exec();
     inicio.QuitarFuentes();
     Actualizador::Detener();
+    LiberarMenus();
     IngresoClave = nullptr;
     Inicio = nullptr;
     MainDataModule = nullptr;

@@ -3,6 +3,7 @@
 #include "core/Claves.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
+#include "core/Marco.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 
@@ -28,6 +29,9 @@ TIngresoClave::TIngresoClave(QWidget *parent) : TPantalla(parent), ui(new Ui::TI
 }
 
 TIngresoClave::~TIngresoClave() { delete ui; }
+
+// The login dialog keeps its own size.
+void TIngresoClave::FormCreate() { Marco::Aplicar(this, false); }
 
 void TIngresoClave::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);

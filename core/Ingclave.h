@@ -16,6 +16,8 @@ public:
     // Failed attempts since the dialog was last shown.
     static inline int IntentosFallidos = 0;
 
+    // The screen frame, once the shop settings are loaded.
+    void FormCreate();
     void Validar();
     // Puts a name into the user box (the password re-entry check).
     void PonerUsuario(const QString &usuario);

@@ -2,6 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/Ingclave.h"
+#include "core/Marco.h"
 #include "core/MDataModule.h"
 #include "core/PrimerOperador.h"
 #include "core/Rutas.h"
@@ -37,6 +38,7 @@ TInicio::TInicio(QWidget *parent) : TPantalla(parent), ui(new Ui::TInicio) {
     connect(AutoAjustar1, &QAction::triggered, this, &TInicio::AutoAjustar1Click);
     connect(ui->OK, &QPushButton::clicked, this, &TInicio::OKClick);
     connect(ui->Cancelar, &QPushButton::clicked, this, &TInicio::CancelarClick);
+    Marco::RecolorearBotones(this);
 }
 
 TInicio::~TInicio() { delete ui; }
@@ -49,6 +51,7 @@ void TInicio::FormCreate() {
         });
         ActualizaVarios();
         LeerConfiguracion();
+        Marco::CambiaFont(this);
     } catch (const ErrorConversion &e) {
         Dialogos::Error(e.mensaje());
     } catch (const bd::Error &e) {

@@ -1,5 +1,186 @@
-#include "core/Iniciolb.h"
-#include "platform/Dialogos.h"
+#include "core/Ppal.h"
 
-// The main menu comes with its own screen; until then the operator is told plainly.
-void AbrirMenuPrincipal() { Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); }
+#include "core/Ayuda.h"
+#include "core/Definic.h"
+#include "core/Form_IrConsola.h"
+#include "core/Frm_Acerca.h"
+#include "core/Frm_Directorio.h"
+#include "core/Iniciolb.h"
+#include "core/Marco.h"
+#include "core/NivelGestion.h"
+#include "core/NivelOperaciones.h"
+#include "core/Pendientes.h"
+#include "core/Rutas.h"
+#include "core/SalaVenta.h"
+#include "platform/Dialogos.h"
+#include "platform/Pantallas.h"
+
+#include "ui_TPrincipal.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+using namespace Definic;
+
+TPrincipal *Principal = nullptr;
+
+bool Concedido(int nivel) {
+    bool ok = false;
+    if (Inicio)
+        Inicio->Verifica_Privilegios(nivel, ok);
+    return ok;
+}
+
+TPrincipal::TPrincipal(QWidget *parent) : TPantalla(parent), ui(new Ui::TPrincipal) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Terminar);
+    connect(ui->SalaVentas, &QPushButton::clicked, this, &TPrincipal::SalaVentasClick);
+    connect(ui->bBodega, &QPushButton::clicked, this, &TPrincipal::bBodegaClick);
+    connect(ui->bMantencion, &QPushButton::clicked, this, &TPrincipal::bMantencionClick);
+    connect(ui->Informes, &QPushButton::clicked, this, &TPrincipal::InformesClick);
+    connect(ui->Ayuda, &QPushButton::clicked, this, &TPrincipal::AyudaClick);
+    connect(ui->Terminar, &QPushButton::clicked, this, &TPrincipal::TerminarClick);
+    FormCreate();
+}
+
+TPrincipal::~TPrincipal() { delete ui; }
+
+void TPrincipal::FormCreate() {
+    Marco::Aplicar(this);
+    ui->SalaVentas->setFocus();
+}
+
+void TPrincipal::CargarGlifos() {
+    QPushButton *botones[] = {ui->SalaVentas, ui->bBodega, ui->bMantencion, ui->Informes};
+    for (int i = 0; i < 4; ++i) {
+        const QString nombre = QStringLiteral("ico%1").arg(i + 1);
+        const QString dat = Rutas::En(Rutas::Utilitarios(), nombre + ".Dat");
+        if (!QFileInfo::exists(dat))
+            continue;
+        const QString bmp = Rutas::En(Rutas::Utilitarios(), nombre + ".bmp");
+        QFile::remove(bmp);
+        QFile::copy(dat, bmp);
+        QPixmap p;
+        if (p.load(bmp))
+            botones[i]->setIcon(QIcon(p));
+    }
+}
+
+void TPrincipal::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    if (volverAlInicio_) {
+        volverAlInicio_ = false;
+        ui->SalaVentas->setFocus();
+    }
+    FormActivate();
+}
+
+void TPrincipal::FormActivate() {
+    setWindowTitle(TituloVentana + QStringLiteral(" - Nombre PC: ") + NombrePC +
+                   QStringLiteral(" - Nombre Caja: ") + NombreCaja +
+                   QStringLiteral(" - Impresora: ") + ImpresoraCorrelativo);
+}
+
+void TPrincipal::SalaVentasClick() {
+    if (PuntosActivos && FactorPuntos == 0) {
+        Dialogos::Mensaje(QStringLiteral(
+            "Verifique que variable Puntos tenga un valor mayor a 0 desde opcion Mantención - "
+            "Impuestos y boletas."));
+        return;
+    }
+    Marco::MostrarOcultando(this, TSalaVenta::Instancia());
+}
+
+void TPrincipal::bBodegaClick() {
+    if (Concedido(1))
+        AbrirTMenuBodega(this);
+}
+
+void TPrincipal::bMantencionClick() { AbrirTMenuMantencion(this); }
+
+void TPrincipal::InformesClick() {
+    if (Concedido(1))
+        AbrirTMenuInformes(this);
+}
+
+void TPrincipal::AyudaClick() { Marco::AyudaClick(this, 1); }
+
+void TPrincipal::TerminarClick() { close(); }
+
+bool TPrincipal::FormKeyDown(int tecla) {
+    switch (tecla) {
+    case Qt::Key_F5:
+        Marco::MostrarOcultando(this, TNivelOperaciones::Instancia());
+        return true;
+    case Qt::Key_F6:
+        Marco::MostrarOcultando(this, TNivelGestion::Instancia());
+        return true;
+    case Qt::Key_F8:
+        if (Inicio)
+            Inicio->Verifica_Privilegios(3, Iniciolb::Autorizado);
+        if (Inicio && Iniciolb::Autorizado)
+            Pantallas::MostrarModal(TForm_IrConsola::Instancia());
+        return true;
+    case Qt::Key_F10:
+        if (Concedido(3)) {
+            TFrm_Directorio directorio;
+            directorio.TipoCarpeta = QStringLiteral("P");
+            Pantallas::MostrarModal(&directorio);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TPrincipal::keyPressEvent(QKeyEvent *e) {
+    if (!FormKeyDown(e->key()))
+        TPantalla::keyPressEvent(e);
+}
+
+void TPrincipal::closeEvent(QCloseEvent *e) {
+    if (!Dialogos::Pregunta(QStringLiteral("Desea salir del Sistema?"))) {
+        e->ignore();
+        return;
+    }
+    // The next showing starts on "  Sala de Ventas ".
+    volverAlInicio_ = true;
+    TPantalla::closeEvent(e);
+}
+
+void CrearMenus() {
+    if (Principal)
+        return;
+    Principal = new TPrincipal;
+    Principal->CargarGlifos();
+    TSalaVenta::Instancia();
+    TNivelOperaciones::Instancia();
+    TNivelGestion::Instancia();
+    TAyuda::Instancia();
+    TFrm_Acerca::Instancia();
+    TForm_IrConsola::Instancia();
+}
+
+namespace {
+template <typename T> void liberar(T *&p) {
+    delete p;
+    p = nullptr;
+}
+} // namespace
+
+void LiberarMenus() {
+    liberar(Principal);
+    liberar(SalaVenta);
+    liberar(NivelOperaciones);
+    liberar(NivelGestion);
+    liberar(Ayuda);
+    liberar(Frm_Acerca);
+    liberar(Form_IrConsola);
+}
+
+void AbrirMenuPrincipal() {
+    CrearMenus();
+    Pantallas::MostrarModal(Principal);
+}

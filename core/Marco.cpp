@@ -1,0 +1,400 @@
+#include "core/Marco.h"
+
+#include "core/Ayuda.h"
+#include "core/Definic.h"
+#include "core/Dondesto.h"
+#include "core/MDataModule.h"
+#include "core/MyWeb.h"
+#include "core/Rutas.h"
+#include "core/Varios.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
+#include "platform/Pantallas.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QToolButton>
+
+using namespace Definic;
+
+namespace Marco {
+
+namespace {
+
+Abridor abridor = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+
+QList<QWidget *> hijos(QWidget *w) {
+    QList<QWidget *> r;
+    for (QWidget *c : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!c->objectName().startsWith(QLatin1String("qt_")))
+            r << c;
+    return r;
+}
+
+bool esPanel(const QWidget *w) { return w->metaObject() == &QFrame::staticMetaObject; }
+bool esGrupo(const QWidget *w) { return qobject_cast<const QGroupBox *>(w) != nullptr; }
+
+// Every control keeps its own font, so a change reaches only the controls a rule names.
+void fijarFuentes(QWidget *w, int nivel) {
+    for (QWidget *c : hijos(w)) {
+        QFont f = c->font();
+        f.setResolveMask(QFont::AllPropertiesResolved);
+        c->setFont(f);
+        if (nivel <= 2 && (esGrupo(c) || esPanel(c)))
+            fijarFuentes(c, nivel + 1);
+    }
+}
+
+void ponerFuente(QWidget *w, const QString &nombre) {
+    if (nombre.isEmpty())
+        return;
+    QFont f = w->font();
+    f.setFamily(nombre);
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    w->setFont(f);
+    w->update();
+}
+
+void ponerEtiqueta(QLabel *l) {
+    if (FuenteEtiquetas.isEmpty())
+        return;
+    ponerFuente(l, FuenteEtiquetas);
+    try {
+        QColor c = Varios::Color(ColorEtiquetas);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, c);
+        l->setPalette(p);
+    } catch (const ErrorConversion &) {
+        // an unreadable colour leaves the label's own
+    }
+}
+
+void ponerWeb(TMyWeb *web) {
+    try {
+        web->DataBase = MainDataModule ? &MainDataModule->TendaroDB : nullptr;
+        web->NavigateURLFromDB();
+        web->setGeometry(623, 51, 384, 616);
+    } catch (...) {
+    }
+}
+
+void cargarLogo(QWidget *forma) {
+    if (auto *logo = forma->findChild<QLabel *>(QStringLiteral("Image9"))) {
+        QPixmap p;
+        if (p.load(Rutas::En(Rutas::Utilitarios(), QStringLiteral("Log1.bmp"))))
+            logo->setPixmap(p);
+    }
+}
+
+enum class Donde { Forma, Grupo, Panel };
+
+void aplicarRegla(QWidget *c, Donde donde) {
+    if (auto *web = qobject_cast<TMyWeb *>(c)) {
+        if (donde != Donde::Grupo)
+            ponerWeb(web);
+    } else if (auto *l = qobject_cast<QLabel *>(c)) {
+        ponerEtiqueta(l);
+    } else if (qobject_cast<QCheckBox *>(c)) {
+        ponerFuente(c, FuenteChecks);
+    } else if (qobject_cast<QPushButton *>(c) || qobject_cast<QToolButton *>(c)) {
+        ponerFuente(c, FuenteBotones);
+    } else if (auto *e = qobject_cast<QLineEdit *>(c)) {
+        ponerFuente(c, e->inputMask().isEmpty() ? FuenteEdits : FuenteMascaras);
+    } else if (qobject_cast<QComboBox *>(c)) {
+        ponerFuente(c, FuenteCombos);
+    } else if (qobject_cast<QAbstractItemView *>(c)) {
+        ponerFuente(c, FuenteGrillas);
+    } else if (esGrupo(c)) {
+        if (donde != Donde::Grupo)
+            ponerFuente(c, FuenteGrupos);
+    } else if (esPanel(c)) {
+        if (donde == Donde::Forma)
+            ponerFuente(c, FuentePaneles);
+    }
+}
+
+// Link lines by target: poster or link text -> line number of the link file (1-based).
+int lineaDestino(const QString &nombre) {
+    if (nombre == QLatin1String("Afiche1") || nombre == QLatin1String("Texto1"))
+        return 4;
+    if (nombre == QLatin1String("Afiche2") || nombre == QLatin1String("Texto2"))
+        return 7;
+    if (nombre == QLatin1String("Afiche3") || nombre == QLatin1String("Texto3"))
+        return 6;
+    if (nombre == QLatin1String("Afiche4"))
+        return 8;
+    return 0;
+}
+
+int enlaceAyuda(const QString &nombre) {
+    for (int i = 1; i <= 3; ++i)
+        if (nombre == QStringLiteral("Ayuda%1").arg(i) ||
+            nombre == QStringLiteral("Lbl_Ayuda%1").arg(i))
+            return i;
+    return 0;
+}
+
+QString enlaceAyudaN(int i) {
+    return i == 1 ? EnlaceAyuda1 : i == 2 ? EnlaceAyuda2 : i == 3 ? EnlaceAyuda3 : QString();
+}
+
+// The frame's per-screen state and handlers: the link lines, clicks on posters, link texts
+// and help links, and the caption recolouring of buttons.
+class TMarco : public QObject {
+public:
+    explicit TMarco(QWidget *forma) : QObject(forma) {
+        setObjectName(QStringLiteral("MarcoPantalla"));
+    }
+    QStringList LineasLink;
+
+    void conectarEnlaces(QWidget *forma) {
+        for (QLabel *l : forma->findChildren<QLabel *>())
+            if (lineaDestino(l->objectName()) || enlaceAyuda(l->objectName())) {
+                l->installEventFilter(this);
+                l->setCursor(Qt::PointingHandCursor);
+            }
+    }
+    void conectarBotones(QWidget *forma) {
+        for (QAbstractButton *b : forma->findChildren<QAbstractButton *>())
+            if (qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b))
+                b->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
+                clic(o->objectName());
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+                QPalette p = b->palette();
+                p.setColor(QPalette::ButtonText,
+                           e->type() == QEvent::FocusIn
+                               ? QColor(Qt::blue)
+                               : QApplication::palette().color(QPalette::WindowText));
+                b->setPalette(p);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void clic(const QString &nombre) {
+        if (int n = lineaDestino(nombre)) {
+            if (n <= LineasLink.size())
+                AbrirEnlace(LineasLink[n - 1]);
+        } else if (int i = enlaceAyuda(nombre)) {
+            AbrirEnlace(enlaceAyudaN(i));
+        }
+    }
+};
+
+TMarco *marcoDe(QWidget *forma) {
+    auto *m = forma->findChild<TMarco *>(QStringLiteral("MarcoPantalla"),
+                                         Qt::FindDirectChildrenOnly);
+    return m ? m : new TMarco(forma);
+}
+
+QString decodificar(const QByteArray &datos) {
+    // Link files written on older tills are often Latin-1.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString s = utf8(datos);
+    if (!utf8.hasError())
+        return s;
+    return QString::fromLatin1(datos);
+}
+
+void ponerTexto(QWidget *forma, const char *nombre, const QString &texto) {
+    if (auto *l = forma->findChild<QLabel *>(QLatin1String(nombre)))
+        l->setText(texto);
+}
+void ponerHint(QWidget *forma, const QString &nombre, const QString &texto) {
+    if (auto *w = forma->findChild<QWidget *>(nombre))
+        w->setToolTip(texto);
+}
+
+} // namespace
+
+void AjustaPantalla(QWidget *forma) { forma->resize(1024, 768); }
+
+void CambiaFont(QWidget *forma) {
+    fijarFuentes(forma, 1);
+    ponerFuente(forma, FuenteFormularios);
+    for (QWidget *c : hijos(forma)) {
+        if (c->objectName() == QLatin1String("Image9") && qobject_cast<QLabel *>(c)) {
+            cargarLogo(forma);
+            continue;
+        }
+        aplicarRegla(c, Donde::Forma);
+        if (esGrupo(c)) {
+            for (QWidget *g : hijos(c))
+                aplicarRegla(g, Donde::Grupo);
+        } else if (esPanel(c)) {
+            for (QWidget *g : hijos(c))
+                aplicarRegla(g, Donde::Panel);
+        }
+    }
+}
+
+QString CarpetaAfiches() {
+    for (int i = 1; i <= 5; ++i)
+        if (!QFileInfo::exists(
+                Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Afiche%1.bmp").arg(i))))
+            return Rutas::CarpetaLocales();
+    return Rutas::CarpetaPromocion();
+}
+
+QString ArchivoLink() {
+    QString promo = Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Link.txt"));
+    return QFileInfo::exists(promo)
+               ? promo
+               : Rutas::En(Rutas::CarpetaLocales(), QStringLiteral("Link.txt"));
+}
+
+QStringList LineasLink(const QWidget *pantalla) {
+    auto *m = pantalla->findChild<TMarco *>(QStringLiteral("MarcoPantalla"),
+                                            Qt::FindDirectChildrenOnly);
+    return m ? m->LineasLink : QStringList();
+}
+
+void RecolorearBotones(QWidget *forma) { marcoDe(forma)->conectarBotones(forma); }
+
+bool Aplicar(QDialog *pantalla, bool ajustarTamano) {
+    TMarco *marco = marcoDe(pantalla);
+    marco->conectarEnlaces(pantalla);
+    marco->conectarBotones(pantalla);
+
+    CambiaFont(pantalla);
+    if (ajustarTamano)
+        AjustaPantalla(pantalla);
+
+    // Posters: a broken picture ends the loading; the screen goes on.
+    const QString carpeta = CarpetaAfiches();
+    for (int i = 1; i <= 5; ++i) {
+        auto *a = pantalla->findChild<QLabel *>(QStringLiteral("Afiche%1").arg(i));
+        if (!a)
+            continue;
+        QPixmap p;
+        if (!p.load(Rutas::En(carpeta, QStringLiteral("Afiche%1.bmp").arg(i))))
+            break;
+        a->setPixmap(p);
+    }
+
+    QFile f(ArchivoLink());
+    if (!f.open(QIODevice::ReadOnly)) {
+        Dialogos::Error(QStringLiteral("No se puede abrir el archivo ") + f.fileName());
+        return false;
+    }
+    QStringList lineas = decodificar(f.readAll()).split(QLatin1Char('\n'));
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
+    for (QString &l : lineas)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    marco->LineasLink = lineas.mid(0, 8);
+    auto linea = [&](int n) {
+        return n <= marco->LineasLink.size() ? marco->LineasLink[n - 1] : QString();
+    };
+    ponerTexto(pantalla, "Texto1", linea(1));
+    ponerTexto(pantalla, "Texto2", linea(2));
+    ponerTexto(pantalla, "Texto3", linea(3));
+    ponerHint(pantalla, QStringLiteral("Afiche1"), linea(4));
+    ponerHint(pantalla, QStringLiteral("Texto1"), linea(4));
+    ponerHint(pantalla, QStringLiteral("Afiche2"), linea(5));
+    ponerHint(pantalla, QStringLiteral("Afiche3"), linea(6));
+    ponerHint(pantalla, QStringLiteral("Texto3"), linea(6));
+    ponerHint(pantalla, QStringLiteral("Texto2"), linea(7));
+    ponerHint(pantalla, QStringLiteral("Afiche4"), linea(8));
+    for (int i = 1; i <= 3; ++i) {
+        ponerHint(pantalla, QStringLiteral("Ayuda%1").arg(i), enlaceAyudaN(i));
+        ponerHint(pantalla, QStringLiteral("Lbl_Ayuda%1").arg(i), enlaceAyudaN(i));
+    }
+    ponerTexto(pantalla, "Lbl_Ayuda1", CreditoAyuda());
+
+    pantalla->setWindowTitle(TituloVentana);
+    cargarLogo(pantalla);
+    return true;
+}
+
+QUrl UrlPermitida(const QString &destino) {
+    const QString t = destino.trimmed();
+    if (t.isEmpty())
+        return {};
+    QUrl u(t, QUrl::StrictMode);
+    if (!u.isValid() || u.scheme().isEmpty())
+        u = QUrl::fromUserInput(t);
+    if (!u.isValid())
+        return {};
+    const QString esquema = u.scheme().toLower();
+    if (esquema == QLatin1String("mailto"))
+        return u.path().isEmpty() ? QUrl() : u;
+    if ((esquema == QLatin1String("http") || esquema == QLatin1String("https")) &&
+        !u.host().isEmpty())
+        return u;
+    return {};
+}
+
+bool AbrirEnlace(const QString &destino) {
+    QUrl u = UrlPermitida(destino);
+    if (u.isEmpty())
+        return false;
+    return abridor(u);
+}
+
+void fijarAbridor(Abridor a) {
+    abridor =
+        a ? std::move(a) : Abridor([](const QUrl &u) { return QDesktopServices::openUrl(u); });
+}
+
+int MostrarOcultando(QDialog *llamador, QDialog *pantalla) {
+    QPointer<QDialog> l(llamador);
+    // Hiding a window moves its focus on; the caller comes back where the operator left it.
+    QPointer<QWidget> foco = llamador ? llamador->focusWidget() : nullptr;
+    // QDialog::hide() would end the caller's own modal loop; only its window is hidden.
+    if (l)
+        l->QWidget::setVisible(false);
+    int r = Pantallas::MostrarModal(pantalla);
+    if (l) {
+        l->QWidget::setVisible(true);
+        if (foco)
+            foco->setFocus();
+    }
+    return r;
+}
+
+void AyudaClick(QDialog *pantalla, int codigo) {
+    Dondesto::PantallaActual = codigo;
+    MostrarOcultando(pantalla, TAyuda::Instancia());
+}
+
+QString EnlaceWebDefecto() {
+    return ArchivoIni(Rutas::ConfigIni()).leer(QStringLiteral("Instalacion"),
+                                               QStringLiteral("EnlaceWeb"));
+}
+
+QString CreditoAyuda() {
+    return ArchivoIni(Rutas::ConfigIni())
+        .leer(QStringLiteral("Instalacion"), QStringLiteral("Creditos"),
+              QStringLiteral("Morvanta"));
+}
+
+} // namespace Marco

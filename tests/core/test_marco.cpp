@@ -1,0 +1,281 @@
+// The screen frame: posters, link file, fonts and colours, web panel, targets, focus colours.
+
+#include "core/Arranque.h"
+#include "core/Definic.h"
+#include "core/Marco.h"
+#include "core/MyWeb.h"
+#include "core/Ppal.h"
+#include "core/Rutas.h"
+#include "core/SalaVenta.h"
+#include "platform/Ini.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Definic;
+
+namespace {
+
+void escribir(const QString &camino, const QByteArray &datos) {
+    QFile f(camino);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(datos);
+}
+
+void afichePromocion(int n, int ancho) {
+    QImage img(ancho, 10, QImage::Format_RGB888);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(
+        Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Afiche%1.bmp").arg(n)), "BMP"));
+}
+
+class MarcoDePantalla : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        Arranque::CopiarImagenes({"Log1"}); // the logo, as the start-up leaves it
+        FuenteEtiquetas.clear();
+        FuenteBotones.clear();
+        FuenteGrupos.clear();
+        FuentePaneles.clear();
+        FuenteFormularios.clear();
+        ColorEtiquetas.clear();
+        TituloVentana = QStringLiteral("Almacén Prueba");
+        EnlaceAyuda1 = QStringLiteral("https://ayuda.example.com/1");
+        EnlaceAyuda2 = QStringLiteral("https://ayuda.example.com/2");
+        EnlaceAyuda3 = QStringLiteral("file:///etc/passwd");
+        Marco::fijarAbridor([this](const QUrl &u) {
+            abiertos << u.toString();
+            return true;
+        });
+    }
+    void TearDown() override {
+        Marco::fijarAbridor(nullptr);
+        LiberarMenus();
+        BaseFresca::TearDown();
+    }
+    static void clic(QWidget *pantalla, const char *nombre) {
+        QWidget *w = pantalla->findChild<QWidget *>(QLatin1String(nombre));
+        ASSERT_NE(w, nullptr) << nombre;
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    static QString hint(QWidget *pantalla, const char *nombre) {
+        return pantalla->findChild<QWidget *>(QLatin1String(nombre))->toolTip();
+    }
+    QStringList abiertos;
+};
+
+} // namespace
+
+TEST_F(MarcoDePantalla, AfichesDePromocionSoloConLosCinco) {
+    struct Caso {
+        int enPromocion;
+        bool dePromocion;
+    };
+    for (Caso c : {Caso{0, false}, Caso{4, false}, Caso{5, true}}) {
+        for (int i = 1; i <= 5; ++i)
+            QFile::remove(
+                Rutas::En(Rutas::CarpetaPromocion(), QStringLiteral("Afiche%1.bmp").arg(i)));
+        for (int i = 1; i <= c.enPromocion; ++i)
+            afichePromocion(i, 10 + i);
+        EXPECT_EQ(Marco::CarpetaAfiches(),
+                  c.dePromocion ? Rutas::CarpetaPromocion() : Rutas::CarpetaLocales());
+        TSalaVenta s;
+        QPixmap p = s.findChild<QLabel *>("Afiche1")->pixmap();
+        // The promotions' pictures are 11 pixels wide; those of Locales 200.
+        EXPECT_EQ(p.width(), c.dePromocion ? 11 : 200) << c.enPromocion;
+    }
+}
+
+TEST_F(MarcoDePantalla, LinkDePromocionAunqueFalteUnAfiche) {
+    for (int i = 1; i <= 4; ++i)
+        afichePromocion(i, 12);
+    escribir(Rutas::En(Rutas::CarpetaPromocion(), "Link.txt"), "Campaña\nDos\nTres\n");
+    TSalaVenta s;
+    EXPECT_EQ(s.findChild<QLabel *>("Afiche1")->pixmap().width(), 200);
+    EXPECT_EQ(s.findChild<QLabel *>("Texto1")->text(), QStringLiteral("Campaña"));
+}
+
+TEST_F(MarcoDePantalla, LinkDeTresLineasSoloDaTitulos) {
+    escribir(Rutas::En(Rutas::CarpetaLocales(), "Link.txt"), "Uno\r\nDos\r\nTres\r\n");
+    TSalaVenta s;
+    EXPECT_EQ(s.findChild<QLabel *>("Texto1")->text(), QStringLiteral("Uno"));
+    EXPECT_EQ(s.findChild<QLabel *>("Texto2")->text(), QStringLiteral("Dos"));
+    EXPECT_EQ(s.findChild<QLabel *>("Texto3")->text(), QStringLiteral("Tres"));
+    for (const char *n : {"Afiche1", "Afiche2", "Afiche3", "Afiche4", "Texto1", "Texto2"})
+        EXPECT_TRUE(hint(&s, n).isEmpty()) << n;
+    for (const char *n : {"Afiche1", "Afiche2", "Afiche3", "Afiche4", "Afiche5", "Texto3"})
+        clic(&s, n);
+    EXPECT_TRUE(abiertos.isEmpty()) << abiertos.join(' ').toStdString();
+}
+
+TEST_F(MarcoDePantalla, LineasDelLinkDanHintsYDestinos) {
+    // Latin-1, as older tills wrote it.
+    escribir(Rutas::En(Rutas::CarpetaLocales(), "Link.txt"),
+             QByteArray("Ofertas\nNovedades\nContacto\nhttps://a.example.com\nSegundo afiche\n"
+                        "mailto:tienda@example.com\nwww.example.com/b\nhttps://d.example.com\n"
+                        "novena l\xednea\n"));
+    TSalaVenta s;
+    EXPECT_EQ(Marco::LineasLink(&s).size(), 8);
+    EXPECT_EQ(hint(&s, "Afiche1"), QStringLiteral("https://a.example.com"));
+    EXPECT_EQ(hint(&s, "Texto1"), QStringLiteral("https://a.example.com"));
+    EXPECT_EQ(hint(&s, "Afiche2"), QStringLiteral("Segundo afiche"));
+    EXPECT_EQ(hint(&s, "Texto2"), QStringLiteral("www.example.com/b"));
+    EXPECT_EQ(hint(&s, "Afiche3"), QStringLiteral("mailto:tienda@example.com"));
+    EXPECT_EQ(hint(&s, "Afiche4"), QStringLiteral("https://d.example.com"));
+    EXPECT_EQ(hint(&s, "Lbl_Ayuda2"), EnlaceAyuda2);
+    struct Caso {
+        const char *control;
+        const char *abre; // nullptr: nothing opens
+    };
+    const Caso casos[] = {
+        {"Afiche1", "https://a.example.com"},     {"Texto1", "https://a.example.com"},
+        {"Afiche2", "http://www.example.com/b"},  {"Texto2", "http://www.example.com/b"},
+        {"Afiche3", "mailto:tienda@example.com"}, {"Texto3", "mailto:tienda@example.com"},
+        {"Afiche4", "https://d.example.com"},     {"Afiche5", nullptr},
+        {"Ayuda1", "https://ayuda.example.com/1"}, {"Lbl_Ayuda2", "https://ayuda.example.com/2"},
+        {"Lbl_Ayuda3", nullptr},
+    };
+    for (const Caso &c : casos) {
+        abiertos.clear();
+        clic(&s, c.control);
+        if (c.abre)
+            EXPECT_EQ(abiertos.join(" ").toStdString(), c.abre) << c.control;
+        else
+            EXPECT_TRUE(abiertos.isEmpty()) << c.control;
+    }
+    EXPECT_EQ(s.windowTitle(), TituloVentana);
+    EXPECT_EQ(s.size(), QSize(1024, 768));
+    EXPECT_FALSE(s.findChild<QLabel *>("Image9")->pixmap().isNull());
+}
+
+TEST_F(MarcoDePantalla, SinLinkSeAvisaYLaPantallaIgualSeCrea) {
+    QFile::remove(Rutas::En(Rutas::CarpetaLocales(), "Link.txt"));
+    RespondedorGuion r;
+    r.espera(QStringLiteral("No se puede abrir el archivo ") +
+             Rutas::En(Rutas::CarpetaLocales(), "Link.txt"));
+    TSalaVenta s;
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("Sala de Ventas")); // design caption kept
+    EXPECT_EQ(s.size(), QSize(1024, 768));
+    EXPECT_EQ(s.findChild<QLabel *>("Texto1")->text(), QStringLiteral("Texto1"));
+    EXPECT_TRUE(hint(&s, "Lbl_Ayuda1").isEmpty());
+    EXPECT_FALSE(s.findChild<QLabel *>("Afiche1")->pixmap().isNull());
+}
+
+TEST_F(MarcoDePantalla, FuentesYColorDeEtiquetas) {
+    struct Caso {
+        QString fuente;
+        QString color;
+        bool cambia;
+    };
+    for (const Caso &c : {Caso{"", "clRed", false}, Caso{"Courier", "clRed", true},
+                          Caso{"Courier", "no es color", true}}) {
+        FuenteEtiquetas = c.fuente;
+        ColorEtiquetas = c.color;
+        FuenteBotones = QStringLiteral("Serif");
+        FuentePaneles = QStringLiteral("Monospace");
+        FuenteGrupos = QStringLiteral("Fantasy");
+        FuenteFormularios = QStringLiteral("Cursive");
+        QDialog f;
+        auto *etiqueta = new QLabel("a", &f);
+        auto *boton = new QPushButton("b", &f);
+        auto *panel = new QFrame(&f);
+        auto *enPanel = new QLabel("c", panel);
+        auto *grupo = new QGroupBox(panel);
+        auto *hondo = new QLabel("d", grupo);
+        const QString diseno = etiqueta->font().family();
+        const QColor colorDiseno = etiqueta->palette().color(QPalette::WindowText);
+        Marco::CambiaFont(&f);
+        EXPECT_EQ(etiqueta->font().family(), c.cambia ? c.fuente : diseno);
+        EXPECT_EQ(enPanel->font().family(), c.cambia ? c.fuente : diseno);
+        const bool rojo = c.cambia && c.color == QLatin1String("clRed");
+        EXPECT_EQ(etiqueta->palette().color(QPalette::WindowText),
+                  rojo ? QColor(Qt::red) : colorDiseno);
+        EXPECT_EQ(boton->font().family(), QStringLiteral("Serif"));
+        EXPECT_EQ(panel->font().family(), QStringLiteral("Monospace"));
+        EXPECT_EQ(grupo->font().family(), QStringLiteral("Fantasy"));
+        // Two levels at most: a label in a group box in a panel keeps its design font.
+        EXPECT_EQ(hondo->font().family(), diseno);
+    }
+}
+
+TEST_F(MarcoDePantalla, PanelWebMuestraEnlaceWebODefecto) {
+    ArchivoIni(Rutas::ConfigIni())
+        .escribir("Instalacion", "EnlaceWeb", "https://defecto.example.com");
+    struct Caso {
+        QVariant enlace;
+        const char *muestra;
+    };
+    for (const Caso &c : {Caso{"", "https://defecto.example.com"},
+                          Caso{QVariant(), "https://defecto.example.com"},
+                          Caso{"https://tienda.example.com", "https://tienda.example.com"}}) {
+        MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { t.ejecutar("update CONFIG set ENLACEWEB = ?", {c.enlace}); });
+        QDialog f;
+        auto *web = new TMyWeb(&f);
+        Marco::CambiaFont(&f);
+        EXPECT_EQ(web->Direccion(), QString::fromUtf8(c.muestra));
+        EXPECT_EQ(web->geometry(), QRect(623, 51, 384, 616));
+        abiertos.clear();
+        emit web->linkActivated(web->Direccion());
+        EXPECT_EQ(abiertos.join(" ").toStdString(), c.muestra);
+    }
+    // Without a database the default still shows.
+    TMyWeb suelto;
+    suelto.NavigateURLFromDB();
+    EXPECT_EQ(suelto.Direccion(), QStringLiteral("https://defecto.example.com"));
+}
+
+TEST_F(MarcoDePantalla, SoloSeAbrenHttpHttpsYMailto) {
+    struct Caso {
+        const char *destino;
+        const char *url; // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"https://a.example.com/x", "https://a.example.com/x"},
+        {"HTTP://a.example.com", "http://a.example.com"},
+        {"mailto:tienda@example.com", "mailto:tienda@example.com"},
+        {"www.example.com", "http://www.example.com"},
+        {"file:///etc/passwd", nullptr},
+        {"/usr/bin/xterm", nullptr},
+        {"c:\\windows\\system32\\cmd.exe", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"ftp://a.example.com", nullptr},
+        {"", nullptr},
+        {"mailto:", nullptr},
+    };
+    for (const Caso &c : casos) {
+        abiertos.clear();
+        bool abierto = Marco::AbrirEnlace(QString::fromUtf8(c.destino));
+        EXPECT_EQ(abierto, c.url != nullptr) << c.destino;
+        if (c.url)
+            EXPECT_EQ(abiertos.join(" ").toStdString(), c.url) << c.destino;
+        else
+            EXPECT_TRUE(abiertos.isEmpty()) << c.destino;
+    }
+}
+
+TEST_F(MarcoDePantalla, BotonConFocoEnAzul) {
+    TSalaVenta s;
+    s.show();
+    QApplication::setActiveWindow(&s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    auto *ventas = s.findChild<QPushButton *>("Ventas");
+    auto *ajustes = s.findChild<QPushButton *>("Ajustes");
+    ventas->setFocus();
+    QTest::keyClick(ventas, Qt::Key_Tab); // focus moves on to the next button
+    ASSERT_TRUE(s.findChild<QPushButton *>("ModificaPre")->hasFocus());
+    EXPECT_EQ(s.findChild<QPushButton *>("ModificaPre")->palette().color(QPalette::ButtonText),
+              QColor(Qt::blue));
+    EXPECT_NE(ventas->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+    EXPECT_NE(ajustes->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+    s.hide();
+}
