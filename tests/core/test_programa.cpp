@@ -19,9 +19,9 @@
 #include <QTest>
 #include <QTimer>
 
-class Programa : public BaseFresca {};
+class ProgramaEnMenus : public BaseFresca {};
 
-TEST_F(Programa, RecorreMenuPrincipalYSalaDeVentas) {
+TEST_F(ProgramaEnMenus, RecorreMenuPrincipalYSalaDeVentas) {
     ArchivoIni(Rutas::ConfigIni()).escribir("Equipo", "NombrePC", "PRUEBAMENU");
     Equipo::fijarNombre("PRUEBAMENU");
     QString caja = APICaja::RegistraCaja("PRUEBAMENU");
