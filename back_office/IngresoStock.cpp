@@ -1,5 +1,6 @@
 #include "back_office/IngresoStock.h"
 
+#include "back_office/AlEnter.h"
 #include "back_office/ReglasProducto.h"
 #include "core/MDataModule.h"
 #include "core/Redondeo.h"
@@ -19,14 +20,10 @@ QString texto(const QVariant &v) { return v.isNull() ? QString() : QString::numb
 TIngresoStock::TIngresoStock(QWidget *parent) : TPantalla(parent), ui(new Ui::TIngresoStock) {
     ui->setupUi(this);
     prepararTeclado(ui->Abortar);
-    connect(ui->MinSalaBodega, &QLineEdit::returnPressed, this,
-            [this] { limiteReturn(ui->MinSalaBodega, ui->MaxSalaBodega); });
-    connect(ui->MaxSalaBodega, &QLineEdit::returnPressed, this,
-            [this] { limiteReturn(ui->MaxSalaBodega, ui->MinSala); });
-    connect(ui->MinSala, &QLineEdit::returnPressed, this,
-            [this] { limiteReturn(ui->MinSala, ui->MaxSala); });
-    connect(ui->MaxSala, &QLineEdit::returnPressed, this,
-            [this] { limiteReturn(ui->MaxSala, ui->OK); });
+    AlEnter(ui->MinSalaBodega, [this] { limiteReturn(ui->MinSalaBodega, ui->MaxSalaBodega); });
+    AlEnter(ui->MaxSalaBodega, [this] { limiteReturn(ui->MaxSalaBodega, ui->MinSala); });
+    AlEnter(ui->MinSala, [this] { limiteReturn(ui->MinSala, ui->MaxSala); });
+    AlEnter(ui->MaxSala, [this] { limiteReturn(ui->MaxSala, ui->OK); });
     connect(ui->OK, &QPushButton::clicked, this, &TIngresoStock::OKClick);
     connect(ui->Abortar, &QPushButton::clicked, this, &TIngresoStock::AbortarClick);
 }

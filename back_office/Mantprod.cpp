@@ -1,6 +1,7 @@
 #include "back_office/Mantprod.h"
 
 #include "back_office/IngresoStock.h"
+#include "back_office/AlEnter.h"
 #include "back_office/ReglasProducto.h"
 #include "core/BusquedaGral.h"
 #include "core/Iniciolb.h"
@@ -48,15 +49,13 @@ TMantProductos::TMantProductos(QWidget *parent)
          {ui->ComboEstado, ui->Familia, ui->Impuesto, ui->ComboTipoActivo, ui->ComboMedida})
         c->installEventFilter(this);
 
-    connect(ui->IngCodBox, &QLineEdit::returnPressed, this, &TMantProductos::IngCodBoxReturn);
-    connect(ui->CodBarra, &QLineEdit::returnPressed, this, &TMantProductos::CodBarraReturn);
-    connect(ui->CodIDAmpliado, &QLineEdit::returnPressed, this,
-            &TMantProductos::CodIDAmpliadoReturn);
-    connect(ui->Descripcion, &QLineEdit::returnPressed, this,
-            [this] { ui->ComboTipoActivo->setFocus(); });
-    connect(ui->Costo, &QLineEdit::returnPressed, this, &TMantProductos::CostoReturn);
-    connect(ui->Margen, &QLineEdit::returnPressed, this, &TMantProductos::MargenReturn);
-    connect(ui->PrecioVenta, &QLineEdit::returnPressed, this, &TMantProductos::PrecioVentaReturn);
+    AlEnter(ui->IngCodBox, [this] { IngCodBoxReturn(); });
+    AlEnter(ui->CodBarra, [this] { CodBarraReturn(); });
+    AlEnter(ui->CodIDAmpliado, [this] { CodIDAmpliadoReturn(); });
+    AlEnter(ui->Descripcion, [this] { ui->ComboTipoActivo->setFocus(); });
+    AlEnter(ui->Costo, [this] { CostoReturn(); });
+    AlEnter(ui->Margen, [this] { MargenReturn(); });
+    AlEnter(ui->PrecioVenta, [this] { PrecioVentaReturn(); });
     connect(ui->IngCodBox, &QLineEdit::textChanged, this, [this] { confCodigo_ = false; });
     connect(ui->CodBarra, &QLineEdit::textChanged, this, [this] { confBarra_ = false; });
     connect(ui->CodIDAmpliado, &QLineEdit::textChanged, this, [this] { confAmpliado_ = false; });

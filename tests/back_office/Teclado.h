@@ -8,12 +8,16 @@
 
 namespace teclado {
 
+// The screen is made the active window first, so focus changes send their events.
 inline QWidget *foco(QDialog *d) {
-    QWidget *w = QApplication::focusWidget();
-    return w ? w : d->focusWidget();
+    if (!d->isActiveWindow()) {
+        d->activateWindow();
+        [[maybe_unused]] bool activa = QTest::qWaitForWindowActive(d, 1000);
+    }
+    return d->focusWidget();
 }
 inline QString nombreFoco(QDialog *d) {
-    QWidget *w = foco(d);
+    QWidget *w = d->focusWidget();
     return w ? w->objectName() : QString();
 }
 inline void tecla(QDialog *d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {

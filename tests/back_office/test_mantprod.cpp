@@ -250,7 +250,8 @@ TEST_F(MantProductosTest, ModificarSinAbrirStockConservaLimites) {
         pantalla->LimiteMinNegocio = "99"; // left over from another product
         click(d, "Modificar");
         escribeEnter(d, "0002");
-        hijo<QLineEdit>(d, "Descripcion")->setText("Leche Entera");
+        // The stock dialog, a child of the screen, has a field of the same name.
+        hijo<QWidget>(d, "PanelCampos")->findChild<QLineEdit *>("Descripcion")->setText("Leche Entera");
         click(d, "Grabar");
     });
     auto s = T().primera("select MINNEGOCIO, MAXSALA, DESCRIPCION from MAESTOCK where "
