@@ -46,8 +46,8 @@ std::optional<Producto> BuscarPorCodigo(bd::Transaccion &t, const QString &texto
         if (auto p = Leer(t, texto))
             return p;
     if (formas.ampliado)
-        if (auto p = primero(t, QStringLiteral("where CODIDAMPLIADO = ? order by CODIDBASICO"),
-                             texto))
+        if (auto p =
+                primero(t, QStringLiteral("where CODIDAMPLIADO = ? order by CODIDBASICO"), texto))
             return p;
     if (formas.barra)
         if (auto p = primero(t, QStringLiteral("where CODBARRA = ? order by CODIDBASICO"), texto))
@@ -65,16 +65,18 @@ bool ExisteCodigo(bd::Transaccion &t, const QString &codigo) {
 }
 
 bool BarraDeOtro(bd::Transaccion &t, const QString &barra, const QString &propio) {
-    return t.primera(QStringLiteral("select first 1 1 from MAESPRDT where CODBARRA = ? and "
-                                    "CODIDBASICO <> ?"),
-                     {barra, propio})
+    return t
+        .primera(QStringLiteral("select first 1 1 from MAESPRDT where CODBARRA = ? and "
+                                "CODIDBASICO <> ?"),
+                 {barra, propio})
         .has_value();
 }
 
 bool AmpliadoDeOtro(bd::Transaccion &t, const QString &ampliado, const QString &propio) {
-    return t.primera(QStringLiteral("select first 1 1 from MAESPRDT where CODIDAMPLIADO = ? and "
-                                    "CODIDBASICO <> ?"),
-                     {ampliado, propio})
+    return t
+        .primera(QStringLiteral("select first 1 1 from MAESPRDT where CODIDAMPLIADO = ? and "
+                                "CODIDBASICO <> ?"),
+                 {ampliado, propio})
         .has_value();
 }
 
@@ -115,18 +117,18 @@ void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &li
 
     auto valor = [](const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); };
     if (t.primera(QStringLiteral("select 1 from MAESTOCK where CODIDBASICO = ?"), {p.codigo})) {
-        t.ejecutar(QStringLiteral("update MAESTOCK set MINNEGOCIO = coalesce(?, MINNEGOCIO), "
-                                  "MAXNEGOCIO = coalesce(?, MAXNEGOCIO), "
-                                  "MINSALA = coalesce(?, MINSALA), MAXSALA = coalesce(?, MAXSALA) "
-                                  "where CODIDBASICO = ?"),
-                   {valor(limites[0]), valor(limites[1]), valor(limites[2]), valor(limites[3]),
-                    p.codigo});
+        t.ejecutar(
+            QStringLiteral("update MAESTOCK set MINNEGOCIO = coalesce(?, MINNEGOCIO), "
+                           "MAXNEGOCIO = coalesce(?, MAXNEGOCIO), "
+                           "MINSALA = coalesce(?, MINSALA), MAXSALA = coalesce(?, MAXSALA) "
+                           "where CODIDBASICO = ?"),
+            {valor(limites[0]), valor(limites[1]), valor(limites[2]), valor(limites[3]), p.codigo});
     } else {
-        t.ejecutar(QStringLiteral("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, "
-                                  "MAXNEGOCIO, MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, "
-                                  "ACTUALBOD) values (?, null, ?, ?, ?, ?, 0, 0, 0)"),
-                   {p.codigo, valor(limites[0]), valor(limites[1]), valor(limites[2]),
-                    valor(limites[3])});
+        t.ejecutar(
+            QStringLiteral("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, "
+                           "MAXNEGOCIO, MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, "
+                           "ACTUALBOD) values (?, null, ?, ?, ?, ?, 0, 0, 0)"),
+            {p.codigo, valor(limites[0]), valor(limites[1]), valor(limites[2]), valor(limites[3])});
     }
     t.ejecutar(QStringLiteral("update MAESTOCK set DESCRIPCION = ? where CODIDBASICO = ?"),
                {p.descripcion, p.codigo});
@@ -185,7 +187,8 @@ void DejaDisponible(bd::Transaccion &t, const QString &codigo) {
 
 QStringList Familias(bd::Transaccion &t) {
     QStringList r;
-    for (const bd::Fila &f : t.consultar(QStringLiteral("select ITEM from VARIOS where TIPOITEM = 2")))
+    for (const bd::Fila &f :
+         t.consultar(QStringLiteral("select ITEM from VARIOS where TIPOITEM = 2")))
         r << f[0].toString();
     return r;
 }

@@ -14,7 +14,9 @@
 namespace {
 const char *const CantidadInvalida = "Debe ingresar una cantidad mayor a 0.";
 
-QString texto(const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15); }
+QString texto(const QVariant &v) {
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+}
 } // namespace
 
 TIngresoStock::TIngresoStock(QWidget *parent) : TPantalla(parent), ui(new Ui::TIngresoStock) {
@@ -28,7 +30,9 @@ TIngresoStock::TIngresoStock(QWidget *parent) : TPantalla(parent), ui(new Ui::TI
     connect(ui->Abortar, &QPushButton::clicked, this, &TIngresoStock::AbortarClick);
 }
 
-TIngresoStock::~TIngresoStock() { delete ui; }
+TIngresoStock::~TIngresoStock() {
+    delete ui;
+}
 
 void TIngresoStock::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);

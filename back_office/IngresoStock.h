@@ -18,7 +18,7 @@ public:
     ~TIngresoStock() override;
 
     // Set by the opener before showing.
-    int ModoStock = 0;          // 0 new product, 1 product being modified
+    int ModoStock = 0;           // 0 new product, 1 product being modified
     bool StockPendiente = false; // cleared by a confirmed OK
     bool DesdePrecios = false;   // opened by the price screen
     QString Codigo;

@@ -1,7 +1,7 @@
 #include "back_office/Mantprod.h"
 
-#include "back_office/IngresoStock.h"
 #include "back_office/AlEnter.h"
+#include "back_office/IngresoStock.h"
 #include "back_office/ReglasProducto.h"
 #include "core/BusquedaGral.h"
 #include "core/Iniciolb.h"
@@ -25,7 +25,9 @@ const char *const MargenInvalido = "Margen debe ser mayor que 0%.";
 const char *const CodigoRepetido =
     "Código de Identificación Básico ya ingresado. Ingrese Nuevamente.";
 
-QString dinero(double v) { return Redondeo::Formato(v, 2); }
+QString dinero(double v) {
+    return Redondeo::Formato(v, 2);
+}
 
 // A number as typed, or nothing.
 std::optional<double> numero(const QString &texto) {
@@ -34,7 +36,9 @@ std::optional<double> numero(const QString &texto) {
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-void aviso(const char *texto) { Dialogos::Error(QString::fromUtf8(texto)); }
+void aviso(const char *texto) {
+    Dialogos::Error(QString::fromUtf8(texto));
+}
 } // namespace
 
 TMantProductos::TMantProductos(QWidget *parent)
@@ -83,15 +87,17 @@ TMantProductos::TMantProductos(QWidget *parent)
     mostrarCampos(false);
 }
 
-TMantProductos::~TMantProductos() { delete ui; }
+TMantProductos::~TMantProductos() {
+    delete ui;
+}
 
 // ---- Opening
 
 void TMantProductos::CargaFamilias() {
     QStringList familias;
     try {
-        familias = MainDataModule->Guardar(
-            [](bd::Transaccion &t) { return DatosProducto::Familias(t); });
+        familias =
+            MainDataModule->Guardar([](bd::Transaccion &t) { return DatosProducto::Familias(t); });
     } catch (const bd::Error &) {
         Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
     }
@@ -108,9 +114,8 @@ void TMantProductos::ponerTiposActivo(const QString &guardado) {
     // A made product keeps its stored type, which the list does not offer.
     if (!guardado.isEmpty() && ui->ComboTipoActivo->findText(guardado) < 0)
         ui->ComboTipoActivo->addItem(guardado);
-    ui->ComboTipoActivo->setCurrentIndex(guardado.isEmpty()
-                                             ? -1
-                                             : ui->ComboTipoActivo->findText(guardado));
+    ui->ComboTipoActivo->setCurrentIndex(
+        guardado.isEmpty() ? -1 : ui->ComboTipoActivo->findText(guardado));
 }
 
 void TMantProductos::showEvent(QShowEvent *e) {
@@ -468,9 +473,8 @@ bool TMantProductos::codBarraRepetido() {
     QString barra = ui->CodBarra->text();
     bool otro = false;
     try {
-        otro = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            return DatosProducto::BarraDeOtro(t, barra, prod_.codigo);
-        });
+        otro = MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return DatosProducto::BarraDeOtro(t, barra, prod_.codigo); });
     } catch (const bd::Error &) {
         Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
         return true;
@@ -709,8 +713,7 @@ void TMantProductos::GrabarClick() {
          ui->Margen},
         {ui->Familia->currentIndex() < 0,
          "Debe asignarle una Familia al Producto y presionar Enter.", ui->Familia},
-        {ui->PrecioVenta->text().isEmpty(), "Debe asignarle un Precio de Venta.",
-         ui->PrecioVenta},
+        {ui->PrecioVenta->text().isEmpty(), "Debe asignarle un Precio de Venta.", ui->PrecioVenta},
         // Amounts typed and never confirmed with Enter are checked here too.
         {!numero(ui->Costo->text()) || *numero(ui->Costo->text()) < 0, CostoInvalido, ui->Costo},
         {!numero(ui->Margen->text()), MargenInvalido, ui->Margen},
@@ -822,7 +825,9 @@ bool TMantProductos::preguntarCierre() {
     return Dialogos::Pregunta(pregunta);
 }
 
-void TMantProductos::TerminarClick() { close(); }
+void TMantProductos::TerminarClick() {
+    close();
+}
 
 void TMantProductos::closeEvent(QCloseEvent *e) {
     if (!preguntarCierre()) {

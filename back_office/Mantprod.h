@@ -17,9 +17,9 @@ class TBusquedaGral;
 
 // Shared with the sale entry, which opens this screen for a code it does not know.
 namespace Mantprod {
-inline bool NuevoDesdeVenta = false;      // start a new product at once
-inline QString CodigoNuevoProducto;        // open this imported product in modify mode
-inline bool ProductoCreado = false;        // set after a save started by the sale entry
+inline bool NuevoDesdeVenta = false; // start a new product at once
+inline QString CodigoNuevoProducto;  // open this imported product in modify mode
+inline bool ProductoCreado = false;  // set after a save started by the sale entry
 } // namespace Mantprod
 
 class TMantProductos : public TPantalla {

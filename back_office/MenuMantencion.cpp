@@ -15,9 +15,9 @@ namespace MenuMantencion {
 
 int NivelRequerido(const QString &boton) {
     static const QHash<QString, int> niveles = {
-        {"Productos", 1}, {"Clientes", 1},  {"Proveedores", 1}, {"Usuarios", 2},
-        {"CambioClave", -1}, {"Impuestos", 1}, {"Familias", 1},  {"Estado", 1},
-        {"Margen", 1},    {"Promocion", 1}, {"BtnParametros", 1}};
+        {"Productos", 1},    {"Clientes", 1},  {"Proveedores", 1},  {"Usuarios", 2},
+        {"CambioClave", -1}, {"Impuestos", 1}, {"Familias", 1},     {"Estado", 1},
+        {"Margen", 1},       {"Promocion", 1}, {"BtnParametros", 1}};
     return niveles.value(boton, 0);
 }
 
@@ -26,9 +26,8 @@ ResultadoReset CancelaDeudas(const QDateTime &ahora) {
     QDate hoy = ahora.date();
     QDateTime fecha(hoy, QTime(0, 0));
     QDateTime manana(hoy.addDays(1), QTime(0, 0));
-    QVector<bd::Fila> deudores = MainDataModule->Guardar([](bd::Transaccion &t) {
-        return t.consultar("select RUT from TOTDEUDA order by RUT");
-    });
+    QVector<bd::Fila> deudores = MainDataModule->Guardar(
+        [](bd::Transaccion &t) { return t.consultar("select RUT from TOTDEUDA order by RUT"); });
     for (const bd::Fila &d : deudores) {
         QString rut = d[0].toString();
         try {
@@ -75,9 +74,9 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
-    for (QPushButton *b : {ui->Clientes, ui->Proveedores, ui->Usuarios, ui->CambioClave,
-                           ui->Impuestos, ui->Familias, ui->Estado, ui->Margen, ui->Promocion,
-                           ui->BtnParametros}) {
+    for (QPushButton *b :
+         {ui->Clientes, ui->Proveedores, ui->Usuarios, ui->CambioClave, ui->Impuestos, ui->Familias,
+          ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
@@ -86,7 +85,9 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
 }
 
-TMenuMantencion::~TMenuMantencion() { delete ui; }
+TMenuMantencion::~TMenuMantencion() {
+    delete ui;
+}
 
 void TMenuMantencion::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
@@ -147,9 +148,8 @@ void TMenuMantencion::noDisponible(const QString &boton) {
 }
 
 void TMenuMantencion::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_F10 &&
-        (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
-            (Qt::ShiftModifier | Qt::ControlModifier)) {
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
+                                       (Qt::ShiftModifier | Qt::ControlModifier)) {
         CancelaDeudaTripulantes();
         return;
     }

@@ -9,8 +9,8 @@ Tasas TasasActuales() {
     using namespace Definic;
     Tasas t;
     t.iva = IVA;
-    t.adicional = {0, TasaBebida, 0, TasaCerveza, TasaVino, TasaPisco, TasaLicor, TasaWhisky,
-                   TasaBebidas2};
+    t.adicional = {0,         TasaBebida, 0,          TasaCerveza, TasaVino,
+                   TasaPisco, TasaLicor,  TasaWhisky, TasaBebidas2};
     return t;
 }
 

@@ -58,7 +58,9 @@ public:
     }
     const QVector<bd::Fila> &filas() const { return filas_; }
     const QVector<Columna> &columnas() const { return columnas_; }
-    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : filas_.size(); }
+    int rowCount(const QModelIndex &p = {}) const override {
+        return p.isValid() ? 0 : filas_.size();
+    }
     int columnCount(const QModelIndex &p = {}) const override {
         return p.isValid() ? 0 : columnas_.size();
     }
@@ -95,7 +97,9 @@ TBusquedaGral::TBusquedaGral(QWidget *parent)
     connect(ui->GridProductos, &QAbstractItemView::doubleClicked, this, &TBusquedaGral::Eleccion);
 }
 
-TBusquedaGral::~TBusquedaGral() { delete ui; }
+TBusquedaGral::~TBusquedaGral() {
+    delete ui;
+}
 
 bool TBusquedaGral::Buscar(const SolicitudBusqueda &s) {
     s_ = s;
@@ -191,8 +195,7 @@ void TBusquedaGral::FormActivate() {
                 {{"RUT", "RUT", 12}, {"NOMBRE", "NOMBRE", 40}});
         break;
     case TipoBusqueda::Promociones:
-        mostrar(Lista::Promocion,
-                consultar("select CODIGO, NOMBRE from PROMOCION order by CODIGO"),
+        mostrar(Lista::Promocion, consultar("select CODIGO, NOMBRE from PROMOCION order by CODIGO"),
                 {{"CODIGO", "CODIGO", 10}, {"NOMBRE", "NOMBRE", 40}});
         break;
     }
@@ -387,9 +390,9 @@ bool TBusquedaGral::eventFilter(QObject *o, QEvent *e) {
         default:
             break;
         }
-        bool listaCompleta = lista_ == Lista::Productos &&
-                             (s_.tipo == TipoBusqueda::Productos ||
-                              s_.tipo == TipoBusqueda::ProductosVenta);
+        bool listaCompleta =
+            lista_ == Lista::Productos &&
+            (s_.tipo == TipoBusqueda::Productos || s_.tipo == TipoBusqueda::ProductosVenta);
         if (listaCompleta && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z &&
             !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return buscarPorLetra(QChar(u'A' + (k->key() - Qt::Key_A)));

@@ -77,8 +77,17 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    enum class Lista { Ninguna, ConsClientes, ConsCli2, Productos, ConsProd, NuevoProd, Users,
-                       ConsProvee, Promocion };
+    enum class Lista {
+        Ninguna,
+        ConsClientes,
+        ConsCli2,
+        Productos,
+        ConsProd,
+        NuevoProd,
+        Users,
+        ConsProvee,
+        Promocion
+    };
     struct Columna {
         QString campo, titulo;
         int ancho; // in characters

@@ -23,7 +23,9 @@ inline QString nombreFoco(QDialog *d) {
 inline void tecla(QDialog *d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(foco(d), k, m);
 }
-inline void enter(QDialog *d) { tecla(d, Qt::Key_Return); }
+inline void enter(QDialog *d) {
+    tecla(d, Qt::Key_Return);
+}
 // Replaces the text of the focused field, as an operator selecting it and typing would.
 inline void escribe(QDialog *d, const QString &texto) {
     QWidget *w = foco(d);

@@ -25,11 +25,13 @@ D::Producto producto(const QString &codigo, const QString &descripcion) {
 class DatosProductoTest : public BaseFresca {
 protected:
     QString pool(const QString &codigo) {
-        return T().escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = ?", {codigo})
+        return T()
+            .escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = ?", {codigo})
             .toString();
     }
     int cuenta(const QString &tabla, const QString &codigo) {
-        return T().escalar("select count(*) from " + tabla + " where CODIDBASICO = ?", {codigo})
+        return T()
+            .escalar("select count(*) from " + tabla + " where CODIDBASICO = ?", {codigo})
             .toInt();
     }
     void grabar(const D::Producto &p, bool nuevo, D::Limites l = {}) {
@@ -120,12 +122,10 @@ TEST_F(DatosProductoTest, BusquedaPorCodigoBasicoAmpliadoYBarra) {
         EXPECT_EQ(r->codigo, "0157");
     }
     EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) { return D::BuscarPorCodigo(t, "0158"); }));
-    EXPECT_TRUE(dm->Guardar([](bd::Transaccion &t) {
-        return D::BarraDeOtro(t, "7801234567890", "0200");
-    }));
-    EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) {
-        return D::BarraDeOtro(t, "7801234567890", "0157");
-    }));
+    EXPECT_TRUE(
+        dm->Guardar([](bd::Transaccion &t) { return D::BarraDeOtro(t, "7801234567890", "0200"); }));
+    EXPECT_FALSE(
+        dm->Guardar([](bd::Transaccion &t) { return D::BarraDeOtro(t, "7801234567890", "0157"); }));
 }
 
 TEST_F(DatosProductoTest, DejaDisponibleSoloSinProducto) {

@@ -51,7 +51,8 @@ protected:
         T().iniciar();
     }
     QString pool(const QString &codigo) {
-        return T().escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = ?", {codigo})
+        return T()
+            .escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = ?", {codigo})
             .toString();
     }
     int cuenta(const QString &sql) { return T().escalar(sql).toInt(); }
@@ -251,7 +252,9 @@ TEST_F(MantProductosTest, ModificarSinAbrirStockConservaLimites) {
         click(d, "Modificar");
         escribeEnter(d, "0002");
         // The stock dialog, a child of the screen, has a field of the same name.
-        hijo<QWidget>(d, "PanelCampos")->findChild<QLineEdit *>("Descripcion")->setText("Leche Entera");
+        hijo<QWidget>(d, "PanelCampos")
+            ->findChild<QLineEdit *>("Descripcion")
+            ->setText("Leche Entera");
         click(d, "Grabar");
     });
     auto s = T().primera("select MINNEGOCIO, MAXSALA, DESCRIPCION from MAESTOCK where "

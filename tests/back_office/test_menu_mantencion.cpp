@@ -58,8 +58,8 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
     struct {
         const char *boton;
         int nivel;
-    } casos[] = {{"Productos", 1}, {"Clientes", 1}, {"Proveedores", 1}, {"Usuarios", 2},
-                 {"Impuestos", 1}, {"Familias", 1}, {"Estado", 1},      {"Margen", 1},
+    } casos[] = {{"Productos", 1}, {"Clientes", 1},     {"Proveedores", 1}, {"Usuarios", 2},
+                 {"Impuestos", 1}, {"Familias", 1},     {"Estado", 1},      {"Margen", 1},
                  {"Promocion", 1}, {"BtnParametros", 1}};
     for (auto c : casos) {
         EXPECT_EQ(MenuMantencion::NivelRequerido(c.boton), c.nivel) << c.boton;
@@ -103,9 +103,8 @@ TEST_F(MenuMantencionTest, ReinicioDeDeudaDeTripulantes) {
     TMenuMantencion menu;
     RespondedorGuion r;
     r.pregunta(Advertencia, true).espera("Deuda de Tripulantes Actualizadas a 0.");
-    Pantallas::encolarGuion([](QDialog *d) {
-        tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
-    });
+    Pantallas::encolarGuion(
+        [](QDialog *d) { tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); });
     Pantallas::MostrarModal(&menu);
 
     auto t = T().primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = '11111111-1'");
@@ -135,9 +134,8 @@ TEST_F(MenuMantencionTest, ReinicioRespondidoNoNoCambiaNada) {
     TMenuMantencion menu;
     RespondedorGuion r;
     r.pregunta(Advertencia, false);
-    Pantallas::encolarGuion([](QDialog *d) {
-        tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
-    });
+    Pantallas::encolarGuion(
+        [](QDialog *d) { tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); });
     Pantallas::MostrarModal(&menu);
     EXPECT_EQ(T().escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 5000);
     EXPECT_EQ(T().escalar("select count(*) from TRXDDLIB").toInt(), 1);
@@ -151,9 +149,8 @@ TEST_F(MenuMantencionTest, ReinicioSinNivelNoPregunta) {
     TMenuMantencion menu;
     RespondedorGuion r;
     r.espera(SinPrivilegio).pregunta(OtroUsuario, false);
-    Pantallas::encolarGuion([](QDialog *d) {
-        tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
-    });
+    Pantallas::encolarGuion(
+        [](QDialog *d) { tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); });
     Pantallas::MostrarModal(&menu);
     EXPECT_EQ(T().escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 5000);
 }

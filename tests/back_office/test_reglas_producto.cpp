@@ -19,10 +19,10 @@ TEST(ReglasProducto, NetosPorClaseDeImpuesto) {
         int impuesto;
         double costo, precio, costoNeto, precioNeto;
     } casos[] = {
-        {4, 1340, 1190, 1150, 1000},   // Vino: the net cost keeps the 15 % of the drink
-        {0, 1190, 1190, 1000, 1000},   // I.V.A.
-        {2, 1340, 1190, 1340, 1190},   // Exento: unchanged
-        {1, 1290, 1190, 1100, 1000},   // Bebida 10 %
+        {4, 1340, 1190, 1150, 1000}, // Vino: the net cost keeps the 15 % of the drink
+        {0, 1190, 1190, 1000, 1000}, // I.V.A.
+        {2, 1340, 1190, 1340, 1190}, // Exento: unchanged
+        {1, 1290, 1190, 1100, 1000}, // Bebida 10 %
         {0, 0, 0, 0, 0},
     };
     for (auto c : casos) {
@@ -38,8 +38,8 @@ TEST(ReglasProducto, PrecioDesdeCostoYMargen) {
     EXPECT_EQ(R::PrecioDesdeMargen(999, 10).toStdString(), "1098.9");
     struct {
         double costo, margen, precio;
-    } redondeados[] = {{1002, 25, 1252}, {1006, 25, 1258}, {1000, 19, 1190}, {999, 10, 1099},
-                       {0, 50, 0}};
+    } redondeados[] = {
+        {1002, 25, 1252}, {1006, 25, 1258}, {1000, 19, 1190}, {999, 10, 1099}, {0, 50, 0}};
     for (auto c : redondeados)
         EXPECT_EQ(R::PrecioRedondeado(c.costo, c.margen), c.precio) << c.costo << " " << c.margen;
 }
@@ -64,9 +64,17 @@ TEST(ReglasProducto, CodigoBasico) {
     struct {
         const char *codigo;
         bool valido;
-    } casos[] = {{"0157", true}, {"0001", true}, {"9999", true}, {"157", false},
-                 {"0000", false}, {"01a7", false}, {"+157", false}, {" 157", false},
-                 {"01570", false}, {"", false}, {"\xd9\xa1\xd9\xa2\xd9\xa3\xd9\xa4", false}};
+    } casos[] = {{"0157", true},
+                 {"0001", true},
+                 {"9999", true},
+                 {"157", false},
+                 {"0000", false},
+                 {"01a7", false},
+                 {"+157", false},
+                 {" 157", false},
+                 {"01570", false},
+                 {"", false},
+                 {"\xd9\xa1\xd9\xa2\xd9\xa3\xd9\xa4", false}};
     for (auto c : casos)
         EXPECT_EQ(R::CodigoBasicoValido(QString::fromUtf8(c.codigo)), c.valido) << c.codigo;
 }

@@ -22,7 +22,9 @@ QWidget *foco(QDialog *d) {
     }
     return d->focusWidget();
 }
-void tecla(QDialog *d, Qt::Key k) { QTest::keyClick(foco(d), k); }
+void tecla(QDialog *d, Qt::Key k) {
+    QTest::keyClick(foco(d), k);
+}
 void palabra(QDialog *d, const QString &p) {
     QTest::keyClicks(foco(d), p);
     tecla(d, Qt::Key_Return);
@@ -110,9 +112,8 @@ TEST_F(BusquedaTest, ComodinesTecleadosYPalabraLarga) {
     struct {
         QString palabra;
         QStringList esperadas;
-    } casos[] = {{"50%", {"Descuento 50% lunes"}},
-                 {"a_b", {"Pack a_b"}},
-                 {"%", {"Descuento 50% lunes"}}};
+    } casos[] = {
+        {"50%", {"Descuento 50% lunes"}}, {"a_b", {"Pack a_b"}}, {"%", {"Descuento 50% lunes"}}};
     for (const auto &c : casos) {
         QStringList vistas;
         buscar({}, [&](QDialog *d) {
@@ -191,9 +192,9 @@ TEST_F(BusquedaTest, CodigoLibreParaNuevoProducto) {
         const char *esperado;
     } casos[] = {
         {"aceite dos", "0004"}, // 0003 is taken: the walk goes on in code order
-        {"zanahoria", ""},     // the highest code, no free code after it
-        {nullptr, ""},         // row 0001 of the pool carries a product's name
-        {"", "0004"},          // empty word: pool by description, first free row
+        {"zanahoria", ""},      // the highest code, no free code after it
+        {nullptr, ""},          // row 0001 of the pool carries a product's name
+        {"", "0004"},           // empty word: pool by description, first free row
     };
     for (auto c : casos) {
         auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
