@@ -1,0 +1,196 @@
+#include "back_office/DatosProducto.h"
+
+#include "back_office/ReglasProducto.h"
+#include "core/Redondeo.h"
+
+namespace DatosProducto {
+
+namespace {
+const char *const Columnas =
+    "select CODIDBASICO, CODBARRA, CODIDAMPLIADO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, MARGEN, "
+    "PRECIOVENTA, TIPOACTIVO, ESTADO, FAMILIA, COSTONETO, PRECIONETO from MAESPRDT ";
+
+std::optional<Producto> primero(bd::Transaccion &t, const QString &donde, const QString &v) {
+    if (auto f = t.primera(QString::fromLatin1(Columnas) + donde, {v}))
+        return DesdeFila(*f);
+    return std::nullopt;
+}
+} // namespace
+
+Producto DesdeFila(const bd::Fila &f) {
+    Producto p;
+    p.codigo = f["CODIDBASICO"].toString();
+    p.codBarra = f["CODBARRA"].toString();
+    p.codAmpliado = f["CODIDAMPLIADO"].toString();
+    p.descripcion = f["DESCRIPCION"].toString();
+    p.medida = f["MEDIDA"].toString();
+    p.impuesto = f["IMPUESTO"].toInt();
+    p.costo = f["COSTO"].toDouble();
+    p.margen = f["MARGEN"].toDouble();
+    p.precioVenta = f["PRECIOVENTA"].toDouble();
+    p.tipoActivo = f["TIPOACTIVO"].toString();
+    p.estado = f["ESTADO"].toString();
+    p.familia = f["FAMILIA"].toString();
+    p.costoNeto = f["COSTONETO"].toDouble();
+    p.precioNeto = f["PRECIONETO"].toDouble();
+    return p;
+}
+
+std::optional<Producto> Leer(bd::Transaccion &t, const QString &codigo) {
+    return primero(t, QStringLiteral("where CODIDBASICO = ?"), codigo);
+}
+
+std::optional<Producto> BuscarPorCodigo(bd::Transaccion &t, const QString &texto) {
+    auto formas = ReglasProducto::FormasDeCodigo(texto);
+    if (formas.basico)
+        if (auto p = Leer(t, texto))
+            return p;
+    if (formas.ampliado)
+        if (auto p =
+                primero(t, QStringLiteral("where CODIDAMPLIADO = ? order by CODIDBASICO"), texto))
+            return p;
+    if (formas.barra)
+        if (auto p = primero(t, QStringLiteral("where CODBARRA = ? order by CODIDBASICO"), texto))
+            return p;
+    return std::nullopt;
+}
+
+bool HayProductos(bd::Transaccion &t) {
+    return t.primera(QStringLiteral("select first 1 1 from MAESPRDT")).has_value();
+}
+
+bool ExisteCodigo(bd::Transaccion &t, const QString &codigo) {
+    return t.primera(QStringLiteral("select 1 from MAESPRDT where CODIDBASICO = ?"), {codigo})
+        .has_value();
+}
+
+bool BarraDeOtro(bd::Transaccion &t, const QString &barra, const QString &propio) {
+    return t
+        .primera(QStringLiteral("select first 1 1 from MAESPRDT where CODBARRA = ? and "
+                                "CODIDBASICO <> ?"),
+                 {barra, propio})
+        .has_value();
+}
+
+bool AmpliadoDeOtro(bd::Transaccion &t, const QString &ampliado, const QString &propio) {
+    return t
+        .primera(QStringLiteral("select first 1 1 from MAESPRDT where CODIDAMPLIADO = ? and "
+                                "CODIDBASICO <> ?"),
+                 {ampliado, propio})
+        .has_value();
+}
+
+void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites) {
+    // Money is kept to two decimals; the net cost stays as computed.
+    QVector<QVariant> valores = {p.codBarra,
+                                 p.codAmpliado,
+                                 p.descripcion,
+                                 p.medida,
+                                 p.impuesto,
+                                 Redondeo::DosDecimales(p.costo),
+                                 p.margen,
+                                 Redondeo::DosDecimales(p.precioVenta),
+                                 p.tipoActivo,
+                                 p.costoNeto,
+                                 Redondeo::DosDecimales(p.precioNeto),
+                                 p.estado,
+                                 p.familia,
+                                 p.codigo};
+    if (nuevo) {
+        // The product's key is what makes the code ours: a second till typing the same new
+        // code waits here and then meets a duplicate.
+        t.ejecutar(QStringLiteral(
+                       "insert into MAESPRDT (CODBARRA, CODIDAMPLIADO, DESCRIPCION, MEDIDA, "
+                       "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, TIPOACTIVO, COSTONETO, PRECIONETO, "
+                       "ESTADO, FAMILIA, CODIDBASICO) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   valores);
+    } else if (t.ejecutar(QStringLiteral(
+                              "update MAESPRDT set CODBARRA = ?, CODIDAMPLIADO = ?, "
+                              "DESCRIPCION = ?, MEDIDA = ?, IMPUESTO = ?, COSTO = ?, MARGEN = ?, "
+                              "PRECIOVENTA = ?, TIPOACTIVO = ?, COSTONETO = ?, PRECIONETO = ?, "
+                              "ESTADO = ?, FAMILIA = ? where CODIDBASICO = ?"),
+                          valores) != 1) {
+        throw bd::Error(QStringLiteral("El producto %1 ya no existe").arg(p.codigo));
+    }
+    t.ejecutar(QStringLiteral("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?"),
+               {p.descripcion, p.codigo});
+
+    auto valor = [](const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); };
+    if (t.primera(QStringLiteral("select 1 from MAESTOCK where CODIDBASICO = ?"), {p.codigo})) {
+        t.ejecutar(
+            QStringLiteral("update MAESTOCK set MINNEGOCIO = coalesce(?, MINNEGOCIO), "
+                           "MAXNEGOCIO = coalesce(?, MAXNEGOCIO), "
+                           "MINSALA = coalesce(?, MINSALA), MAXSALA = coalesce(?, MAXSALA) "
+                           "where CODIDBASICO = ?"),
+            {valor(limites[0]), valor(limites[1]), valor(limites[2]), valor(limites[3]), p.codigo});
+    } else {
+        t.ejecutar(
+            QStringLiteral("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, "
+                           "MAXNEGOCIO, MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, "
+                           "ACTUALBOD) values (?, null, ?, ?, ?, ?, 0, 0, 0)"),
+            {p.codigo, valor(limites[0]), valor(limites[1]), valor(limites[2]), valor(limites[3])});
+    }
+    t.ejecutar(QStringLiteral("update MAESTOCK set DESCRIPCION = ? where CODIDBASICO = ?"),
+               {p.descripcion, p.codigo});
+}
+
+ResultadoEliminar Eliminar(bd::Transaccion &t, const QString &codigo, bool *sinStock) {
+    auto f = t.primera(
+        QStringLiteral("select ACTUALSALA, ACTUALBOD from MAESTOCK where CODIDBASICO = ?"),
+        {codigo});
+    if (sinStock)
+        *sinStock = !f.has_value();
+    if (f) {
+        double saldo = Redondeo::Pesos((*f)[0].toDouble()) + Redondeo::Pesos((*f)[1].toDouble());
+        if (saldo != 0)
+            return ResultadoEliminar::ConSaldo;
+        t.ejecutar(QStringLiteral("delete from MAESTOCK where CODIDBASICO = ?"), {codigo});
+    }
+    t.ejecutar(QStringLiteral("delete from MAESPRDT where CODIDBASICO = ?"), {codigo});
+    t.ejecutar(QStringLiteral("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?"),
+               {QString::fromLatin1(Disponible), codigo});
+    return ResultadoEliminar::Eliminado;
+}
+
+bool TomaCodigo(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
+    return t.ejecutar(QStringLiteral("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ? "
+                                     "and DESCRIPCION = ?"),
+                      {descripcion, codigo, QString::fromLatin1(Disponible)}) == 1;
+}
+
+std::optional<QString> TomaCodigoLibre(bd::Transaccion &t, const QString &descripcion) {
+    QString desde;
+    for (;;) {
+        auto f = t.primera(QStringLiteral("select first 1 CODIDBASICO from NUEVOPRD where "
+                                          "DESCRIPCION = ? and CODIDBASICO > ? "
+                                          "order by CODIDBASICO"),
+                           {QString::fromLatin1(Disponible), desde});
+        if (!f)
+            return std::nullopt;
+        QString codigo = (*f)[0].toString();
+        try {
+            if (TomaCodigo(t, codigo, descripcion))
+                return codigo;
+        } catch (const bd::Error &e) {
+            if (!e.esConflicto())
+                throw;
+        }
+        desde = codigo; // taken meanwhile, or being taken by another till: try the next
+    }
+}
+
+void DejaDisponible(bd::Transaccion &t, const QString &codigo) {
+    t.ejecutar(QStringLiteral("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ? and "
+                              "not exists (select 1 from MAESPRDT m where m.CODIDBASICO = ?)"),
+               {QString::fromLatin1(Disponible), codigo, codigo});
+}
+
+QStringList Familias(bd::Transaccion &t) {
+    QStringList r;
+    for (const bd::Fila &f :
+         t.consultar(QStringLiteral("select ITEM from VARIOS where TIPOITEM = 2")))
+        r << f[0].toString();
+    return r;
+}
+
+} // namespace DatosProducto

@@ -1,0 +1,68 @@
+#pragma once
+// Reads and writes of a product, its stock row and its code-pool row. Each writer works inside
+// the caller's transaction, so a save commits all its rows or none.
+
+#include "platform/BaseDatos.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace DatosProducto {
+
+inline const char *const Disponible = "*** DISPONIBLE ***";
+
+struct Producto {
+    QString codigo; // CODIDBASICO
+    QString codBarra;
+    QString codAmpliado;
+    QString descripcion;
+    QString medida;
+    int impuesto = 0;
+    double costo = 0;
+    double margen = 0;
+    double precioVenta = 0;
+    QString tipoActivo;
+    QString estado;
+    QString familia;
+    double costoNeto = 0;
+    double precioNeto = 0;
+};
+
+// The four stock limits in column order (MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA); a missing
+// one keeps the stored value, or stays null in a new row.
+using Limites = std::array<std::optional<double>, 4>;
+
+Producto DesdeFila(const bd::Fila &f);
+std::optional<Producto> Leer(bd::Transaccion &t, const QString &codigo);
+// The shared lookup of a typed code: basic code, then extended code, then barcode.
+std::optional<Producto> BuscarPorCodigo(bd::Transaccion &t, const QString &texto);
+bool HayProductos(bd::Transaccion &t);
+bool ExisteCodigo(bd::Transaccion &t, const QString &codigo);
+// Another product than `propio` already holds this barcode / extended code.
+bool BarraDeOtro(bd::Transaccion &t, const QString &barra, const QString &propio);
+bool AmpliadoDeOtro(bd::Transaccion &t, const QString &ampliado, const QString &propio);
+
+// Writes the product (inserting it when `nuevo`), its code-pool row and its stock row with the
+// limits and the product's description. Throws bd::Error; the caller's transaction rolls back.
+void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites);
+
+enum class ResultadoEliminar { Eliminado, ConSaldo };
+// Deletes the product, its stock row and gives its code back to the pool, unless the floor and
+// warehouse stock, each rounded to whole units, add up to something. `sinStock` tells that
+// the stock row was missing.
+ResultadoEliminar Eliminar(bd::Transaccion &t, const QString &codigo, bool *sinStock = nullptr);
+
+// Takes one code from the pool for `descripcion` when it is still free; false when another
+// till already took it. A row locked by a till that is taking it right now raises bd::Error.
+bool TomaCodigo(bd::Transaccion &t, const QString &codigo, const QString &descripcion);
+// Takes the lowest free code, skipping codes that another till is taking at this moment.
+std::optional<QString> TomaCodigoLibre(bd::Transaccion &t, const QString &descripcion);
+// Gives a code back to the pool when no product holds it.
+void DejaDisponible(bd::Transaccion &t, const QString &codigo);
+
+// Family names (VARIOS rows of type 2) in table order.
+QStringList Familias(bd::Transaccion &t);
+
+} // namespace DatosProducto

@@ -1,0 +1,187 @@
+#include "back_office/MenuMantencion.h"
+
+#include "back_office/Mantprod.h"
+#include "core/Iniciolb.h"
+#include "core/MDataModule.h"
+#include "platform/Dialogos.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+
+#include "ui_TMenuMantencion.h"
+
+#include <QKeyEvent>
+
+namespace MenuMantencion {
+
+int NivelRequerido(const QString &boton) {
+    static const QHash<QString, int> niveles = {
+        {"Productos", 1},    {"Clientes", 1},  {"Proveedores", 1},  {"Usuarios", 2},
+        {"CambioClave", -1}, {"Impuestos", 1}, {"Familias", 1},     {"Estado", 1},
+        {"Margen", 1},       {"Promocion", 1}, {"BtnParametros", 1}};
+    return niveles.value(boton, 0);
+}
+
+ResultadoReset CancelaDeudas(const QDateTime &ahora) {
+    ResultadoReset r;
+    QDate hoy = ahora.date();
+    QDateTime fecha(hoy, QTime(0, 0));
+    QDateTime manana(hoy.addDays(1), QTime(0, 0));
+    QVector<bd::Fila> deudores = MainDataModule->Guardar(
+        [](bd::Transaccion &t) { return t.consultar("select RUT from TOTDEUDA order by RUT"); });
+    for (const bd::Fila &d : deudores) {
+        QString rut = d[0].toString();
+        try {
+            bool registrado = MainDataModule->Guardar([&](bd::Transaccion &t) {
+                auto f = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ?",
+                                   {rut});
+                if (!f)
+                    return false;
+                double b = (*f)[0].toDouble();
+                double p = 0;
+                if ((*f)[1].toDouble() > 0) {
+                    // Instalments dated after today stay owed.
+                    p = t.escalar("select coalesce(sum(SUBTOTAL), 0) from TRXDDLIB where RUT = ? "
+                                  "and FECHA < ?",
+                                  {rut, manana})
+                            .toDouble();
+                    t.ejecutar("delete from TRXDDLIB where RUT = ? and FECHA < ?", {rut, manana});
+                }
+                if (p + b <= 0)
+                    return false;
+                t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
+                           "MONTO, FECHA, HORA, NROOPERVTA) values "
+                           "(next value for GEN_OPDEUDA, ?, 0, 1, ?, ?, ?, 0)",
+                           {rut, p + b, fecha, ahora});
+                t.ejecutar("update TOTDEUDA set DEUDABOLETA = 0, DEUDALIBRETA = DEUDALIBRETA - ? "
+                           "where RUT = ?",
+                           {p, rut});
+                return true;
+            });
+            if (registrado)
+                ++r.clientes;
+        } catch (const bd::Error &) {
+            r.completo = false;
+            break;
+        }
+    }
+    return r;
+}
+
+} // namespace MenuMantencion
+
+TMenuMantencion::TMenuMantencion(QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TMenuMantencion), productos_(new TMantProductos(this)) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Terminar);
+    connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
+    for (QPushButton *b :
+         {ui->Clientes, ui->Proveedores, ui->Usuarios, ui->CambioClave, ui->Impuestos, ui->Familias,
+          ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
+        QString nombre = b->objectName();
+        connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
+    }
+    connect(ui->Ayuda, &QPushButton::clicked, this,
+            [] { Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); });
+    connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TMenuMantencion::~TMenuMantencion() {
+    delete ui;
+}
+
+void TMenuMantencion::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setEnabled(true);
+    ui->Productos->setFocus();
+}
+
+void TMenuMantencion::closeEvent(QCloseEvent *e) {
+    ui->Productos->setFocus();
+    TPantalla::closeEvent(e);
+}
+
+bool TMenuMantencion::acceso(const QString &boton) {
+    bool autorizado = false;
+    int nivel = MenuMantencion::NivelRequerido(boton);
+    if (nivel < 0)
+        Inicio->Verifica_Persona(autorizado);
+    else
+        Inicio->Verifica_Privilegios(nivel, autorizado);
+    return autorizado;
+}
+
+void TMenuMantencion::abrir(QDialog *pantalla) {
+    hide();
+    Pantallas::MostrarModal(pantalla);
+    show();
+}
+
+void TMenuMantencion::ProductosClick() {
+    if (!acceso(QStringLiteral("Productos")))
+        return;
+    // Opened from the menu, the screen starts idle whatever the sale entry left behind.
+    Mantprod::NuevoDesdeVenta = false;
+    Mantprod::CodigoNuevoProducto.clear();
+    productos_->CargaFamilias();
+    abrir(productos_);
+}
+
+void TMenuMantencion::noDisponible(const QString &boton) {
+    using namespace MenuMantencion;
+    // The password change opens nothing yet, so no password is asked for it.
+    if (boton != QLatin1String("CambioClave") && !acceso(boton))
+        return;
+    if (boton == QLatin1String("Usuarios"))
+        ModoCambioClave = false;
+    else if (boton == QLatin1String("CambioClave"))
+        ModoCambioClave = true;
+    else if (boton == QLatin1String("Impuestos") || boton == QLatin1String("Familias")) {
+        ModoCambioClave = false;
+        ModoImpuestos = boton == QLatin1String("Impuestos") ? 2 : 1;
+    } else if (boton == QLatin1String("Estado") || boton == QLatin1String("Margen")) {
+        ModoCambioClave = false;
+        ModoMargen = boton == QLatin1String("Estado") ? 1 : 2;
+    } else if (boton == QLatin1String("Promocion"))
+        ModoRecetaPromocion = false;
+    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+}
+
+void TMenuMantencion::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
+                                       (Qt::ShiftModifier | Qt::ControlModifier)) {
+        CancelaDeudaTripulantes();
+        return;
+    }
+    TPantalla::keyPressEvent(e);
+}
+
+void TMenuMantencion::CancelaDeudaTripulantes() {
+    bool autorizado = false;
+    Inicio->Verifica_Privilegios(1, autorizado);
+    if (!autorizado)
+        return;
+    if (!Dialogos::Pregunta(QStringLiteral(
+            "ADVERTENCIA:\nA continuación cancelará las deudas de todos los tripulantes hasta el "
+            "día de hoy. Con este procedimiento no se borrarán las cuotas futuras. Desea "
+            "continuar?")))
+        return;
+    MenuMantencion::ResultadoReset r;
+    try {
+        r = MenuMantencion::CancelaDeudas(Reloj::Ahora());
+    } catch (const bd::Error &) {
+        r.completo = false;
+    }
+    if (!r.completo) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return;
+    }
+    Dialogos::Mensaje(QStringLiteral("Deuda de Tripulantes Actualizadas a 0."));
+}
+
+void AbrirTMenuMantencion() {
+    static TMenuMantencion *menu = nullptr;
+    if (!menu)
+        menu = new TMenuMantencion;
+    Pantallas::MostrarModal(menu);
+}

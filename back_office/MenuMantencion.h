@@ -1,0 +1,61 @@
+#pragma once
+// TMenuMantencion: the master-data screens of the back office and the settings screen, each
+// behind its access level, and the crew-debt reset (Shift+Ctrl+F10).
+
+#include "core/Pantalla.h"
+#include "platform/BaseDatos.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace Ui {
+class TMenuMantencion;
+}
+class QPushButton;
+class TMantProductos;
+
+// Modes the menu sets on the screens it opens; those screens read them.
+namespace MenuMantencion {
+inline bool ModoCambioClave = false;
+inline int ModoImpuestos = 0;
+inline int ModoMargen = 0;
+inline bool ModoRecetaPromocion = false; // TMantPromocion.ModoReceta
+
+// Access each button asks for; -1: the operator's own password instead of a level.
+int NivelRequerido(const QString &boton);
+
+struct ResultadoReset {
+    int clientes = 0; // customers given a debt-log row
+    bool completo = true;
+};
+// Writes off every customer's receipt debt and the passbook rows dated up to `ahora`'s day,
+// one transaction per customer, logging each in OPDEUDA. Stops at the first failure.
+ResultadoReset CancelaDeudas(const QDateTime &ahora);
+} // namespace MenuMantencion
+
+class TMenuMantencion : public TPantalla {
+    Q_OBJECT
+public:
+    explicit TMenuMantencion(QWidget *parent = nullptr);
+    ~TMenuMantencion() override;
+
+    void ProductosClick();
+    void CancelaDeudaTripulantes();
+    // The product screen the menu opens (created with the menu).
+    TMantProductos *MantProductos() const { return productos_; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    bool acceso(const QString &boton);
+    void noDisponible(const QString &boton);
+    void abrir(QDialog *pantalla);
+    Ui::TMenuMantencion *ui;
+    TMantProductos *productos_;
+};
+
+// Shows the maintenance menu modally (the main menu's maintenance button).
+void AbrirTMenuMantencion();

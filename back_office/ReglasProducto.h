@@ -1,0 +1,55 @@
+#pragma once
+// Product rules without widgets or database: net values by tax class, price and margin,
+// and the form of the codes a product is entered with.
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace ReglasProducto {
+
+// Tax class names by IMPUESTO, in list order.
+inline constexpr std::array<const char *, 9> NombresImpuesto = {
+    "I.V.A.", "Bebida", "Exento", "Cerveza", "Vino", "Pisco", "Licor", "Whisky", "Bebidas 2"};
+inline constexpr int ImpuestoIVA = 0;
+inline constexpr int ImpuestoExento = 2;
+
+// VAT and the additional rate of each drink class, as fractions of 1 (index = IMPUESTO).
+struct Tasas {
+    double iva = 0;
+    std::array<double, 9> adicional{};
+};
+// The rates of the shared settings.
+Tasas TasasActuales();
+
+struct Netos {
+    double costoNeto = 0;
+    double precioNeto = 0;
+};
+// Net cost keeps the additional tax and drops only the VAT; net price drops the VAT.
+Netos Calcula_CostoNeto(int impuesto, double costo, double precio, const Tasas &tasas);
+
+// A typed number; text that is not a number counts as -1, as the screens check it.
+double Numero(const QString &texto);
+// Price from cost and margin, unrounded, written with up to 15 significant digits.
+QString PrecioDesdeMargen(double costo, double margen);
+// The same price rounded to whole pesos, ties to even.
+double PrecioRedondeado(double costo, double margen);
+inline constexpr double MargenMaximo = 32000;
+// Margin in percent from cost and price, capped at 32000; a zero cost gives the cap.
+// Nothing when the cost is negative or the price not above 0.
+std::optional<double> MargenDesdePrecio(double costo, double precio);
+
+// A new basic code: exactly four ASCII digits, 0001 to 9999.
+bool CodigoBasicoValido(const QString &codigo);
+
+// How a typed code is looked up, in this order.
+struct FormasBusqueda {
+    bool basico = false;   // 4 characters: CODIDBASICO
+    bool ampliado = false; // 1 to 6 characters: CODIDAMPLIADO
+    bool barra = false;    // any text: CODBARRA
+};
+FormasBusqueda FormasDeCodigo(const QString &texto);
+
+} // namespace ReglasProducto

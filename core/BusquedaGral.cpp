@@ -1,0 +1,401 @@
+#include "core/BusquedaGral.h"
+
+#include "core/MDataModule.h"
+#include "core/Redondeo.h"
+#include "core/Rutas.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
+#include "platform/Pantallas.h"
+
+#include "ui_TBusquedaGral.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace Busqueda {
+
+FormasPalabra Formas(const QString &palabra) {
+    FormasPalabra f;
+    f.minusculas = palabra.toLower();
+    f.capital = f.minusculas;
+    if (!f.capital.isEmpty())
+        f.capital[0] = f.capital[0].toUpper();
+    f.mayusculas = f.minusculas.toUpper();
+    return f;
+}
+
+QString PatronContiene(const QString &palabra) {
+    QString p;
+    p.reserve(palabra.size() * 2 + 2);
+    p += u'%';
+    for (QChar c : palabra) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            p += u'\\';
+        p += c;
+    }
+    p += u'%';
+    return p;
+}
+
+} // namespace Busqueda
+
+namespace {
+const char *const Disponible = "*** DISPONIBLE ***";
+// The pattern is wider than any column, so a long word is no string overflow.
+const char *const Como = " like cast(? as varchar(500)) escape '\\'";
+} // namespace
+
+// The rows of the list, read-only, with the columns the list shows.
+class TBusquedaGral::Modelo : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void poner(QVector<bd::Fila> filas, QVector<Columna> columnas) {
+        beginResetModel();
+        filas_ = std::move(filas);
+        columnas_ = std::move(columnas);
+        endResetModel();
+    }
+    const QVector<bd::Fila> &filas() const { return filas_; }
+    const QVector<Columna> &columnas() const { return columnas_; }
+    int rowCount(const QModelIndex &p = {}) const override {
+        return p.isValid() ? 0 : filas_.size();
+    }
+    int columnCount(const QModelIndex &p = {}) const override {
+        return p.isValid() ? 0 : columnas_.size();
+    }
+    QVariant data(const QModelIndex &i, int rol) const override {
+        if (rol != Qt::DisplayRole || !i.isValid())
+            return {};
+        const Columna &c = columnas_.at(i.column());
+        const QVariant &v = filas_.at(i.row())[c.campo];
+        return c.pesos ? Redondeo::Formato(v.toDouble(), 0) : v.toString();
+    }
+    QVariant headerData(int s, Qt::Orientation o, int rol) const override {
+        if (rol == Qt::DisplayRole && o == Qt::Horizontal && s < columnas_.size())
+            return columnas_.at(s).titulo;
+        return {};
+    }
+
+private:
+    QVector<bd::Fila> filas_;
+    QVector<Columna> columnas_;
+};
+
+TBusquedaGral::TBusquedaGral(QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TBusquedaGral), modelo_(new Modelo(this)) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Cancelar);
+    ui->GridProductos->setModel(modelo_);
+    ui->GridProductos->verticalHeader()->hide();
+    ui->GridProductos->installEventFilter(this);
+    ui->Etiqueta->hide();
+    connect(ui->Palabra, &QLineEdit::returnPressed, this, &TBusquedaGral::PalabraKeyDown);
+    connect(ui->Opcion, &QPushButton::clicked, this, &TBusquedaGral::PalabraKeyDown);
+    connect(ui->Elegir, &QPushButton::clicked, this, &TBusquedaGral::Eleccion);
+    connect(ui->Cancelar, &QPushButton::clicked, this, &TBusquedaGral::CancelarClick);
+    connect(ui->GridProductos, &QAbstractItemView::doubleClicked, this, &TBusquedaGral::Eleccion);
+}
+
+TBusquedaGral::~TBusquedaGral() {
+    delete ui;
+}
+
+bool TBusquedaGral::Buscar(const SolicitudBusqueda &s) {
+    s_ = s;
+    elegido_ = false;
+    elegida_ = {};
+    Pantallas::MostrarModal(this);
+    return elegido_;
+}
+
+void TBusquedaGral::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    FormActivate();
+}
+
+void TBusquedaGral::closeEvent(QCloseEvent *e) {
+    FormClose();
+    TPantalla::closeEvent(e);
+}
+
+void TBusquedaGral::FormClose() {
+    ui->Etiqueta->hide();
+    modelo_->poner({}, {});
+    lista_ = Lista::Ninguna;
+}
+
+QVector<bd::Fila> TBusquedaGral::consultar(const QString &sql, const QVector<QVariant> &params) {
+    return MainDataModule->Guardar([&](bd::Transaccion &t) { return t.consultar(sql, params); });
+}
+
+void TBusquedaGral::mostrar(Lista l, QVector<bd::Fila> filas, QVector<Columna> columnas) {
+    lista_ = l;
+    modelo_->poner(std::move(filas), columnas);
+    QFontMetrics fm(ui->GridProductos->font());
+    for (int i = 0; i < columnas.size(); ++i)
+        ui->GridProductos->setColumnWidth(i, fm.averageCharWidth() * columnas[i].ancho + 8);
+    if (modelo_->rowCount() > 0)
+        ui->GridProductos->selectRow(0);
+}
+
+void TBusquedaGral::VerBuscar() {
+    ui->titulo->show();
+    ui->Palabra->show();
+    ui->Opcion->show();
+    ui->PanelGrid->setGeometry(0, 64, width(), 321);
+}
+
+void TBusquedaGral::NoVerBuscar() {
+    ui->titulo->hide();
+    ui->Palabra->hide();
+    ui->Opcion->hide();
+    ui->PanelGrid->setGeometry(0, 0, width(), 385);
+}
+
+void TBusquedaGral::FormActivate() {
+    if (s_.limpiaResultado && s_.codigo)
+        s_.codigo->clear();
+    NoVerBuscar();
+    ui->Palabra->clear();
+    ui->Etiqueta->setVisible(s_.conEtiqueta);
+    setWindowTitle(s_.titulo);
+    const QVector<Columna> productos = {{"DESCRIPCION", "DESCRIPCION", 50},
+                                        {"PRECIOVENTA", "PRECIO", 10, true}};
+    switch (s_.tipo) {
+    case TipoBusqueda::Clientes:
+        VerBuscar();
+        mostrar(Lista::ConsClientes,
+                consultar("select RUT, CODINTDEUDOR, NOMBRE from MAESDEUR order by NOMBRE"),
+                {{"CODINTDEUDOR", "COD. INTERNO", 12}, {"NOMBRE", "NOMBRE", 35}});
+        break;
+    case TipoBusqueda::Productos:
+    case TipoBusqueda::ProductosVenta:
+        VerBuscar();
+        if (s_.codigosLibres) {
+            mostrar(Lista::NuevoProd,
+                    consultar("select CODIDBASICO, DESCRIPCION from NUEVOPRD order by CODIDBASICO"),
+                    {{"CODIDBASICO", "CODIDBASICO", 6}, {"DESCRIPCION", "DESCRIPCION", 40}});
+        } else {
+            QVector<Columna> c = productos;
+            if (s_.tipo == TipoBusqueda::ProductosVenta)
+                c[0].ancho = 35;
+            mostrar(Lista::Productos,
+                    consultar("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT "
+                              "order by CODIDBASICO"),
+                    c);
+        }
+        break;
+    case TipoBusqueda::Operadores:
+        mostrar(Lista::Users, consultar("select USUARIO, NOMBRE from USUARIOS order by USUARIO"),
+                {{"USUARIO", "USUARIO", 15}, {"NOMBRE", "NOMBRE", 35}});
+        break;
+    case TipoBusqueda::Proveedores:
+        mostrar(Lista::ConsProvee, consultar("select RUT, NOMBRE from MAESPROV order by NOMBRE"),
+                {{"RUT", "RUT", 12}, {"NOMBRE", "NOMBRE", 40}});
+        break;
+    case TipoBusqueda::Promociones:
+        mostrar(Lista::Promocion, consultar("select CODIGO, NOMBRE from PROMOCION order by CODIGO"),
+                {{"CODIGO", "CODIGO", 10}, {"NOMBRE", "NOMBRE", 40}});
+        break;
+    }
+    if (ui->Palabra->isVisible())
+        ui->Palabra->setFocus();
+    else
+        ui->GridProductos->setFocus();
+}
+
+void TBusquedaGral::PalabraKeyDown() {
+    QString palabra = ui->Palabra->text().left(Busqueda::LargoMaximoPalabra);
+    auto f = Busqueda::Formas(palabra);
+    QVector<QVariant> patrones = {Busqueda::PatronContiene(f.minusculas),
+                                  Busqueda::PatronContiene(f.capital),
+                                  Busqueda::PatronContiene(f.mayusculas)};
+    auto donde = [](const char *columna) {
+        QString c = QString::fromLatin1(columna) + QString::fromLatin1(Como);
+        return QStringLiteral(" where %1 or %1 or %1 ").arg(c);
+    };
+    if (s_.tipo == TipoBusqueda::Clientes) {
+        mostrar(Lista::ConsCli2,
+                consultar("select RUT, CODINTDEUDOR, NOMBRE from MAESDEUR" + donde("NOMBRE") +
+                              "order by NOMBRE",
+                          patrones),
+                {{"CODINTDEUDOR", "COD. INTERNO", 12}, {"NOMBRE", "NOMBRE", 35}});
+        if (modelo_->rowCount() == 0) {
+            Dialogos::Mensaje(QStringLiteral(
+                "Ningún Producto con la Palabra Buscada en Nombre. Ingrese Nuevamente."));
+            ui->Palabra->selectAll();
+            ui->Palabra->setFocus();
+        } else {
+            ui->GridProductos->setFocus();
+        }
+        return;
+    }
+    if (s_.tipo != TipoBusqueda::Productos && s_.tipo != TipoBusqueda::ProductosVenta)
+        return;
+    if (palabra.isEmpty()) {
+        if (s_.codigosLibres) {
+            mostrar(Lista::NuevoProd,
+                    consultar("select CODIDBASICO, DESCRIPCION from NUEVOPRD "
+                              "order by DESCRIPCION, CODIDBASICO"),
+                    {{"CODIDBASICO", "CODIDBASICO", 6}, {"DESCRIPCION", "DESCRIPCION", 40}});
+            const auto &filas = modelo_->filas();
+            for (int i = 0; i < filas.size(); ++i)
+                if (filas[i]["DESCRIPCION"].toString() == QLatin1String(Disponible)) {
+                    ui->GridProductos->selectRow(i);
+                    break;
+                }
+        } else {
+            QVector<Columna> c = {{"DESCRIPCION", "DESCRIPCION", 50},
+                                  {"PRECIOVENTA", "PRECIO", 10, true}};
+            if (s_.tipo == TipoBusqueda::ProductosVenta)
+                c[0].ancho = 35;
+            mostrar(Lista::Productos,
+                    consultar("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT "
+                              "order by CODIDBASICO"),
+                    c);
+        }
+        ui->GridProductos->setFocus();
+        return;
+    }
+    QVector<Columna> c = {{"DESCRIPCION", "DESCRIPCION", 30}, {"PRECIOVENTA", "PRECIO", 10, true}};
+    if (s_.codigosLibres)
+        c = {{"CODIDBASICO", "CODIDBASICO", 6},
+             {"DESCRIPCION", "DESCRIPCION", 40},
+             {"PRECIOVENTA", "PRECIO", 10, true}};
+    else
+        c.prepend({"CODIDBASICO", "CODIDBASICO", 6});
+    mostrar(Lista::ConsProd,
+            consultar("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT" +
+                          donde("DESCRIPCION") + "order by DESCRIPCION",
+                      patrones),
+            c);
+    if (modelo_->rowCount() == 0) {
+        Dialogos::Mensaje(QStringLiteral(
+            "Ningún Producto con la Palabra Buscada en Descripción. Ingrese Nuevamente."));
+        ui->Palabra->selectAll();
+        ui->Palabra->setFocus();
+        return;
+    }
+    ui->GridProductos->setFocus();
+}
+
+int TBusquedaGral::filaActual() const {
+    QModelIndex i = ui->GridProductos->currentIndex();
+    return i.isValid() ? i.row() : (modelo_->rowCount() > 0 ? 0 : -1);
+}
+
+QString TBusquedaGral::codigoLibre(const bd::Fila &fila) {
+    if (lista_ == Lista::NuevoProd)
+        return fila["DESCRIPCION"].toString() == QLatin1String(Disponible)
+                   ? fila["CODIDBASICO"].toString()
+                   : QString();
+    // Found by word: the first free code at or after the product found, in code order.
+    QString codigo = fila["CODIDBASICO"].toString();
+    return MainDataModule->Guardar([&](bd::Transaccion &t) -> QString {
+        if (!t.primera("select 1 from NUEVOPRD where CODIDBASICO = ?", {codigo})) {
+            QString fono = ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "FonoSoporte");
+            Dialogos::Error(QStringLiteral("Problemas con Base de Datos. Contacte al Fono: ") +
+                            fono + QStringLiteral(" y reporte Error al ingresar nuevo producto."));
+            return QString();
+        }
+        auto f = t.primera("select first 1 CODIDBASICO from NUEVOPRD where CODIDBASICO >= ? and "
+                           "DESCRIPCION = ? order by CODIDBASICO",
+                           {codigo, QString::fromLatin1(Disponible)});
+        return f ? (*f)[0].toString() : QString();
+    });
+}
+
+void TBusquedaGral::Eleccion() {
+    int fila = filaActual();
+    bd::Fila f = fila >= 0 ? modelo_->filas().at(fila) : bd::Fila();
+    QString clave, nombre;
+    if (fila >= 0) {
+        switch (lista_) {
+        case Lista::ConsClientes:
+        case Lista::ConsCli2:
+        case Lista::ConsProvee:
+            clave = f["RUT"].toString();
+            nombre = f["NOMBRE"].toString();
+            break;
+        case Lista::Productos:
+        case Lista::ConsProd:
+        case Lista::NuevoProd:
+            clave = s_.codigosLibres ? codigoLibre(f) : f["CODIDBASICO"].toString();
+            nombre = f["DESCRIPCION"].toString();
+            break;
+        case Lista::Users:
+            clave = f["USUARIO"].toString();
+            nombre = f["NOMBRE"].toString();
+            break;
+        case Lista::Promocion:
+            clave = f["CODIGO"].toString();
+            nombre = f["NOMBRE"].toString();
+            break;
+        case Lista::Ninguna:
+            break;
+        }
+    }
+    elegida_ = f;
+    elegido_ = true;
+    if (s_.pendiente)
+        *s_.pendiente = false;
+    if (s_.codigo)
+        *s_.codigo = clave;
+    if (s_.nombre)
+        *s_.nombre = nombre;
+    FormClose();
+    accept();
+}
+
+void TBusquedaGral::CancelarClick() {
+    if (ui->GridProductos->hasFocus()) {
+        if (ui->Palabra->isVisible())
+            ui->Palabra->setFocus();
+        else
+            ui->Cancelar->setFocus();
+        return;
+    }
+    FormClose();
+    reject();
+}
+
+bool TBusquedaGral::buscarPorLetra(QChar letra) {
+    const auto &filas = modelo_->filas();
+    if (filas.isEmpty())
+        return false;
+    int destino = 0;
+    for (int i = 1; i < filas.size(); ++i)
+        if (filas[i]["DESCRIPCION"].toString().startsWith(letra.toUpper())) {
+            destino = i;
+            break;
+        }
+    ui->GridProductos->selectRow(destino);
+    return true;
+}
+
+bool TBusquedaGral::eventFilter(QObject *o, QEvent *e) {
+    if (o == ui->GridProductos && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+            ui->Elegir->setFocus();
+            return true;
+        case Qt::Key_Backtab:
+            (ui->Palabra->isVisible() ? static_cast<QWidget *>(ui->Palabra) : ui->Elegir)
+                ->setFocus();
+            return true;
+        default:
+            break;
+        }
+        bool listaCompleta =
+            lista_ == Lista::Productos &&
+            (s_.tipo == TipoBusqueda::Productos || s_.tipo == TipoBusqueda::ProductosVenta);
+        if (listaCompleta && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return buscarPorLetra(QChar(u'A' + (k->key() - Qt::Key_A)));
+    }
+    return TPantalla::eventFilter(o, e);
+}

@@ -1,0 +1,181 @@
+#include "back_office/DatosProducto.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace D = DatosProducto;
+
+namespace {
+D::Producto producto(const QString &codigo, const QString &descripcion) {
+    D::Producto p;
+    p.codigo = p.codBarra = p.codAmpliado = codigo;
+    p.descripcion = descripcion;
+    p.medida = "Unidad";
+    p.tipoActivo = "Fijo";
+    p.estado = "ACTIVO";
+    p.familia = "ABARROTES";
+    p.costo = 10.125;
+    p.margen = 19;
+    p.precioVenta = 12.045;
+    p.costoNeto = 8.50840336;
+    p.precioNeto = 10.125;
+    return p;
+}
+
+class DatosProductoTest : public BaseFresca {
+protected:
+    QString pool(const QString &codigo) {
+        return T()
+            .escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = ?", {codigo})
+            .toString();
+    }
+    int cuenta(const QString &tabla, const QString &codigo) {
+        return T()
+            .escalar("select count(*) from " + tabla + " where CODIDBASICO = ?", {codigo})
+            .toInt();
+    }
+    void grabar(const D::Producto &p, bool nuevo, D::Limites l = {}) {
+        dm->Guardar([&](bd::Transaccion &t) { D::Grabar(t, p, nuevo, l); });
+    }
+};
+} // namespace
+
+TEST_F(DatosProductoTest, NuevoGrabaProductoStockYPoolJuntos) {
+    grabar(producto("0157", "Aceite Maravilla"), true, {6, 12, 6, 12});
+    auto f = T().primera("select COSTO, PRECIOVENTA, PRECIONETO, COSTONETO from MAESPRDT where "
+                         "CODIDBASICO = '0157'");
+    ASSERT_TRUE(f);
+    EXPECT_DOUBLE_EQ((*f)[0].toDouble(), 10.12); // ties to even at two decimals
+    EXPECT_DOUBLE_EQ((*f)[1].toDouble(), 12.04);
+    EXPECT_DOUBLE_EQ((*f)[2].toDouble(), 10.12);
+    EXPECT_DOUBLE_EQ((*f)[3].toDouble(), 8.50840336); // net cost unrounded
+    auto s = T().primera("select DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
+                         "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD from MAESTOCK where CODIDBASICO = "
+                         "'0157'");
+    ASSERT_TRUE(s);
+    EXPECT_EQ((*s)[0].toString(), "Aceite Maravilla");
+    double esperado[] = {6, 12, 6, 12, 0, 0, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ((*s)[i + 1].toDouble(), esperado[i]) << i;
+    EXPECT_EQ(pool("0157"), "Aceite Maravilla");
+}
+
+TEST_F(DatosProductoTest, ModificarSinLimitesConservaLosGuardados) {
+    grabar(producto("0001", "A"), true, {6, 12, 6, 12});
+    grabar(producto("0002", "B"), true, {1, 2, 3, 4});
+    D::Producto b = producto("0002", "B nuevo");
+    grabar(b, false, {});
+    auto s = T().primera("select MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, DESCRIPCION from "
+                         "MAESTOCK where CODIDBASICO = '0002'");
+    EXPECT_EQ((*s)[0].toDouble(), 1);
+    EXPECT_EQ((*s)[3].toDouble(), 4);
+    EXPECT_EQ((*s)[4].toString(), "B nuevo");
+    EXPECT_EQ(pool("0002"), "B nuevo");
+}
+
+TEST_F(DatosProductoTest, GrabacionFallidaNoDejaNada) {
+    // A failure at the last step of the save: nothing of it may stay.
+    T().ejecutar("create exception FALLA_PRUEBA 'falla'");
+    T().ejecutar("create trigger MAESTOCK_FALLA for MAESTOCK before update as begin "
+                 "exception FALLA_PRUEBA; end");
+    T().commit();
+    T().iniciar();
+    EXPECT_THROW(grabar(producto("0157", "Aceite"), true, {6, 12, 6, 12}), bd::Error);
+    EXPECT_EQ(cuenta("MAESPRDT", "0157"), 0);
+    EXPECT_EQ(cuenta("MAESTOCK", "0157"), 0);
+    EXPECT_EQ(pool("0157"), D::Disponible);
+}
+
+TEST_F(DatosProductoTest, EliminarSegunSaldoRedondeado) {
+    struct {
+        double sala, bodega;
+        bool elimina;
+    } casos[] = {{2, -2, true}, {0.4, 0, true}, {0.6, 0, false}, {0, 1, false}, {0.4, 0.4, true}};
+    for (auto c : casos) {
+        grabar(producto("0300", "Pan"), true, {1, 1, 1, 1});
+        T().ejecutar("update MAESTOCK set ACTUALSALA = ?, ACTUALBOD = ? where CODIDBASICO = '0300'",
+                     {c.sala, c.bodega});
+        T().commit();
+        T().iniciar();
+        auto r = dm->Guardar([](bd::Transaccion &t) { return D::Eliminar(t, "0300"); });
+        EXPECT_EQ(r == D::ResultadoEliminar::Eliminado, c.elimina) << c.sala << " " << c.bodega;
+        EXPECT_EQ(cuenta("MAESPRDT", "0300"), c.elimina ? 0 : 1);
+        EXPECT_EQ(cuenta("MAESTOCK", "0300"), c.elimina ? 0 : 1);
+        EXPECT_EQ(pool("0300") == D::Disponible, c.elimina);
+        if (!c.elimina) {
+            T().ejecutar("delete from MAESTOCK where CODIDBASICO = '0300'");
+            bool sinStock = false;
+            dm->Guardar([&](bd::Transaccion &t) { D::Eliminar(t, "0300", &sinStock); });
+            EXPECT_TRUE(sinStock);
+        }
+    }
+}
+
+TEST_F(DatosProductoTest, BusquedaPorCodigoBasicoAmpliadoYBarra) {
+    D::Producto p = producto("0157", "Aceite");
+    p.codAmpliado = "57";
+    p.codBarra = "7801234567890";
+    grabar(p, true);
+    for (const char *texto : {"0157", "57", "7801234567890"}) {
+        auto r = dm->Guardar([&](bd::Transaccion &t) { return D::BuscarPorCodigo(t, texto); });
+        ASSERT_TRUE(r) << texto;
+        EXPECT_EQ(r->codigo, "0157");
+    }
+    EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) { return D::BuscarPorCodigo(t, "0158"); }));
+    EXPECT_TRUE(
+        dm->Guardar([](bd::Transaccion &t) { return D::BarraDeOtro(t, "7801234567890", "0200"); }));
+    EXPECT_FALSE(
+        dm->Guardar([](bd::Transaccion &t) { return D::BarraDeOtro(t, "7801234567890", "0157"); }));
+}
+
+TEST_F(DatosProductoTest, DejaDisponibleSoloSinProducto) {
+    grabar(producto("0157", "Aceite"), true);
+    T().ejecutar("update NUEVOPRD set DESCRIPCION = 'Huerfano' where CODIDBASICO = '0158'");
+    dm->Guardar([](bd::Transaccion &t) {
+        D::DejaDisponible(t, "0157");
+        D::DejaDisponible(t, "0158");
+    });
+    EXPECT_EQ(pool("0157"), "Aceite");
+    EXPECT_EQ(pool("0158"), D::Disponible);
+}
+
+TEST_F(DatosProductoTest, TomaCodigoLibreEnOrdenYSoloSiEstaLibre) {
+    auto c1 = dm->Guardar([](bd::Transaccion &t) { return D::TomaCodigoLibre(t, "Uno"); });
+    auto c2 = dm->Guardar([](bd::Transaccion &t) { return D::TomaCodigoLibre(t, "Dos"); });
+    EXPECT_EQ(c1.value_or(""), "0001");
+    EXPECT_EQ(c2.value_or(""), "0002");
+    EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) { return D::TomaCodigo(t, "0001", "Tres"); }));
+    EXPECT_EQ(pool("0001"), "Uno");
+}
+
+// Two tills on one server database take codes at the same moment.
+TEST(CodigoLibreEntreCajas, DosConexionesNoTomanElMismoCodigo) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    bd::ParametrosConexion p = ServidorPrueba::crearBase("pool");
+    bd::Conexion a, b;
+    a.abrir(p);
+    b.abrir(p);
+    bd::Transaccion ta(a);
+    bd::Transaccion::Opciones sinEspera;
+    sinEspera.espera = false;
+    bd::Transaccion tb(b, sinEspera);
+    ta.iniciar();
+    tb.iniciar();
+    auto ca = D::TomaCodigoLibre(ta, "Caja A");
+    ASSERT_EQ(ca.value_or(""), "0001");
+    // Till B meets A's uncommitted take: it cannot have 0001 and goes on to the next code.
+    EXPECT_THROW(D::TomaCodigo(tb, "0001", "Caja B"), bd::Error);
+    auto cb = D::TomaCodigoLibre(tb, "Caja B");
+    EXPECT_EQ(cb.value_or(""), "0002");
+    ta.commit();
+    tb.commit();
+    bd::Transaccion tc(b);
+    tc.iniciar();
+    EXPECT_FALSE(D::TomaCodigo(tc, "0001", "Caja B otra vez"));
+    EXPECT_EQ(tc.escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = '0001'").toString(),
+              "Caja A");
+    EXPECT_EQ(tc.escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = '0002'").toString(),
+              "Caja B");
+    tc.rollback();
+}

@@ -1,0 +1,246 @@
+#include "core/BusquedaGral.h"
+#include "platform/Pantallas.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+const char *const SinProducto =
+    "Ningún Producto con la Palabra Buscada en Descripción. Ingrese Nuevamente.";
+
+QWidget *foco(QDialog *d) {
+    if (!d->isActiveWindow()) {
+        d->activateWindow();
+        [[maybe_unused]] bool activa = QTest::qWaitForWindowActive(d, 1000);
+    }
+    return d->focusWidget();
+}
+void tecla(QDialog *d, Qt::Key k) {
+    QTest::keyClick(foco(d), k);
+}
+void palabra(QDialog *d, const QString &p) {
+    QTest::keyClicks(foco(d), p);
+    tecla(d, Qt::Key_Return);
+}
+
+class BusquedaTest : public BaseFresca {
+protected:
+    void TearDown() override {
+        Pantallas::limpiarGuiones();
+        BaseFresca::TearDown();
+    }
+    void producto(const QString &codigo, const QString &descripcion) {
+        T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, PRECIOVENTA) "
+                     "values (?, ?, ?, 100)",
+                     {codigo, codigo, descripcion});
+        T().ejecutar("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?",
+                     {descripcion, codigo});
+    }
+    void guardar() {
+        T().commit();
+        T().iniciar();
+    }
+    // Runs a search with the given script; returns the result slot and the pending flag.
+    std::pair<QString, bool> buscar(SolicitudBusqueda s, Pantallas::Guion g,
+                                    QString previo = "previo") {
+        bool pendiente = true;
+        QString codigo = previo;
+        s.pendiente = &pendiente;
+        s.codigo = &codigo;
+        TBusquedaGral b;
+        Pantallas::encolarGuion(std::move(g));
+        b.Buscar(s);
+        return {codigo, pendiente};
+    }
+    static QStringList filas(QDialog *d, int columna) {
+        QStringList r;
+        auto *m = d->findChild<QTableView *>("GridProductos")->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+            r << m->index(i, columna).data().toString();
+        return r;
+    }
+};
+} // namespace
+
+TEST(PatronBusqueda, ComodinesLiterales) {
+    EXPECT_EQ(Busqueda::PatronContiene("50%").toStdString(), "%50\\%%");
+    EXPECT_EQ(Busqueda::PatronContiene("a_b\\c").toStdString(), "%a\\_b\\\\c%");
+    auto f = Busqueda::Formas("AcEiTe");
+    EXPECT_EQ(f.minusculas, "aceite");
+    EXPECT_EQ(f.capital, "Aceite");
+    EXPECT_EQ(f.mayusculas, "ACEITE");
+}
+
+TEST_F(BusquedaTest, PalabraEnSusTresFormas) {
+    producto("0001", "Aceite Maravilla");
+    producto("0002", "ACEITE GIRASOL");
+    producto("0003", "Vinagre y aceite");
+    producto("0004", "AcEiTe raro");
+    producto("0005", "Arroz");
+    guardar();
+    for (const char *p : {"aceite", "Aceite", "ACEITE", "AcEiTe"}) {
+        SolicitudBusqueda s;
+        s.titulo = "Busqueda de Producto";
+        QStringList vistas;
+        auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), "Busqueda de Producto");
+            palabra(d, p);
+            vistas = filas(d, 1);
+            tecla(d, Qt::Key_Return); // list -> "Elegir"
+            tecla(d, Qt::Key_Return);
+        });
+        EXPECT_EQ(vistas, QStringList({"ACEITE GIRASOL", "Aceite Maravilla", "Vinagre y aceite"}))
+            << p;
+        EXPECT_FALSE(pendiente);
+        EXPECT_EQ(codigo, "0002") << p;
+    }
+}
+
+TEST_F(BusquedaTest, ComodinesTecleadosYPalabraLarga) {
+    producto("0001", "Descuento 50% lunes");
+    producto("0002", "Descuento 500 gr");
+    producto("0003", "Pack a_b");
+    producto("0004", "Pack axb");
+    guardar();
+    struct {
+        QString palabra;
+        QStringList esperadas;
+    } casos[] = {
+        {"50%", {"Descuento 50% lunes"}}, {"a_b", {"Pack a_b"}}, {"%", {"Descuento 50% lunes"}}};
+    for (const auto &c : casos) {
+        QStringList vistas;
+        buscar({}, [&](QDialog *d) {
+            palabra(d, c.palabra);
+            vistas = filas(d, 1);
+        });
+        EXPECT_EQ(vistas, c.esperadas) << c.palabra.toStdString();
+    }
+    RespondedorGuion r;
+    r.espera(SinProducto);
+    buscar({}, [&](QDialog *d) { palabra(d, QString(300, u'x')); });
+}
+
+TEST_F(BusquedaTest, CancelarNoTocaLaRanuraYEscVuelvePrimeroALaPalabra) {
+    producto("0001", "Aceite");
+    guardar();
+    bool abiertaTrasPrimerEsc = false;
+    auto [codigo, pendiente] = buscar({}, [&](QDialog *d) {
+        palabra(d, ""); // empty word: the full list takes the focus
+        EXPECT_EQ(d->focusWidget()->objectName(), "GridProductos");
+        tecla(d, Qt::Key_Escape);
+        abiertaTrasPrimerEsc = d->isVisible() && d->focusWidget()->objectName() == "Palabra";
+        tecla(d, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_TRUE(abiertaTrasPrimerEsc);
+    EXPECT_EQ(codigo, "previo");
+    EXPECT_TRUE(pendiente);
+}
+
+TEST_F(BusquedaTest, ElegirEnListaVaciaDevuelveVacio) {
+    producto("0001", "Aceite");
+    guardar();
+    RespondedorGuion r;
+    r.espera(SinProducto);
+    auto [codigo, pendiente] = buscar({}, [&](QDialog *d) {
+        palabra(d, "leche");
+        d->findChild<QPushButton *>("Elegir")->click();
+    });
+    EXPECT_FALSE(pendiente);
+    EXPECT_EQ(codigo, "");
+}
+
+TEST_F(BusquedaTest, LetraEnLaListaCompleta) {
+    producto("0001", "Cafe");
+    producto("0002", "Arroz");
+    producto("0003", "Cloro");
+    guardar();
+    auto [codigo, pendiente] = buscar({}, [&](QDialog *d) {
+        palabra(d, "");
+        tecla(d, Qt::Key_C); // the first row is skipped: the next "C" is Cloro
+        tecla(d, Qt::Key_Return);
+        tecla(d, Qt::Key_Return);
+    });
+    EXPECT_EQ(codigo, "0003");
+    auto [otro, p2] = buscar({}, [&](QDialog *d) {
+        palabra(d, "");
+        tecla(d, Qt::Key_Z); // none: the first row stays
+        tecla(d, Qt::Key_Return);
+        tecla(d, Qt::Key_Return);
+    });
+    EXPECT_EQ(otro, "0001");
+}
+
+TEST_F(BusquedaTest, CodigoLibreParaNuevoProducto) {
+    producto("0001", "Aceite uno");
+    producto("0002", "Aceite dos");
+    T().ejecutar("update NUEVOPRD set DESCRIPCION = 'Reservado' where CODIDBASICO = '0003'");
+    producto("9999", "Zanahoria");
+    guardar();
+    SolicitudBusqueda s;
+    s.codigosLibres = true;
+    s.limpiaResultado = true;
+    struct {
+        const char *palabra; // nullptr: choose a row of the pool list as shown
+        const char *esperado;
+    } casos[] = {
+        {"aceite dos", "0004"}, // 0003 is taken: the walk goes on in code order
+        {"zanahoria", ""},      // the highest code, no free code after it
+        {nullptr, ""},          // row 0001 of the pool carries a product's name
+        {"", "0004"},           // empty word: pool by description, first free row
+    };
+    for (auto c : casos) {
+        auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
+            if (c.palabra)
+                palabra(d, c.palabra);
+            else
+                d->findChild<QTableView *>("GridProductos")->setFocus();
+            tecla(d, Qt::Key_Return);
+            tecla(d, Qt::Key_Return);
+        });
+        EXPECT_FALSE(pendiente);
+        EXPECT_EQ(codigo, c.esperado) << (c.palabra ? c.palabra : "(pool)");
+    }
+    // A product whose code is missing from the pool.
+    T().ejecutar("delete from NUEVOPRD where CODIDBASICO = '0002'");
+    guardar();
+    RespondedorGuion r;
+    r.espera("Problemas con Base de Datos. Contacte al Fono:  y reporte Error al ingresar nuevo "
+             "producto.");
+    auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
+        palabra(d, "aceite dos");
+        tecla(d, Qt::Key_Return);
+        tecla(d, Qt::Key_Return);
+    });
+    EXPECT_EQ(codigo, "");
+    EXPECT_FALSE(pendiente);
+}
+
+TEST_F(BusquedaTest, ClientesPorNombreDevuelvenElRut) {
+    T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE) values (1, '11111111-1', "
+                 "'C1', 'Juan Perez')");
+    T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE) values (2, '22222222-2', "
+                 "'C2', 'Maria Soto')");
+    guardar();
+    SolicitudBusqueda s;
+    s.tipo = TipoBusqueda::Clientes;
+    QString nombre;
+    s.nombre = &nombre;
+    auto [rut, pendiente] = buscar(s, [&](QDialog *d) {
+        palabra(d, "soto");
+        tecla(d, Qt::Key_Return);
+        tecla(d, Qt::Key_Return);
+    });
+    EXPECT_EQ(rut, "22222222-2");
+    EXPECT_EQ(nombre, "Maria Soto");
+    RespondedorGuion r;
+    r.espera("Ningún Producto con la Palabra Buscada en Nombre. Ingrese Nuevamente.");
+    buscar(s, [&](QDialog *d) { palabra(d, "rojas"); });
+}
