@@ -1,3 +1,4 @@
+#include "app/Pantallas.h"
 #include "core/Arranque.h"
 #include "reports/DatosInforme.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName("morvanta");
     QApplication::setApplicationDisplayName("Morvanta");
     QApplication::setQuitOnLastWindowClosed(false);
+    Programa::InstalarPantallas();
     std::unique_ptr<TDatosInforme> datosInforme;
     return Arranque::Ejecutar(app, app.arguments(), [&] {
         datosInforme = std::make_unique<TDatosInforme>();

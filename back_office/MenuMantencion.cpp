@@ -1,5 +1,7 @@
 #include "back_office/MenuMantencion.h"
 
+#include "core/Marco.h"
+
 #include "back_office/Mantprod.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
@@ -179,9 +181,9 @@ void TMenuMantencion::CancelaDeudaTripulantes() {
     Dialogos::Mensaje(QStringLiteral("Deuda de Tripulantes Actualizadas a 0."));
 }
 
-void AbrirTMenuMantencion() {
+void MostrarTMenuMantencion(QDialog *llamador) {
     static TMenuMantencion *menu = nullptr;
     if (!menu)
         menu = new TMenuMantencion;
-    Pantallas::MostrarModal(menu);
+    Marco::MostrarOcultando(llamador, menu);
 }

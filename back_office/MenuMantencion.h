@@ -57,5 +57,5 @@ private:
     TMantProductos *productos_;
 };
 
-// Shows the maintenance menu modally (the main menu's maintenance button).
-void AbrirTMenuMantencion();
+// Shows the maintenance menu modally, hiding the menu that calls it.
+void MostrarTMenuMantencion(QDialog *llamador);

@@ -1,7 +1,36 @@
 #include "core/Pantalla.h"
 
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QPushButton>
+
+// Watches the keys of a screen's controls. A filter object of its own, so that the screens'
+// own event filters neither see nor replace it.
+class FiltroTeclado : public QObject {
+public:
+    explicit FiltroTeclado(TPantalla *p) : QObject(p), p_(p) {}
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) {
+            p_->enterDeCampo_ = false;
+            return false;
+        }
+        // A button acts on Enter only when the key was typed on it: Enter in a field that
+        // moves the focus to a button must not press that button too.
+        if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+            if (b->isEnabled())
+                b->click();
+            return true;
+        }
+        p_->enterDeCampo_ = true;
+        return false;
+    }
+
+private:
+    TPantalla *p_;
+};
 
 TPantalla::TPantalla(QWidget *parent) : QDialog(parent) {}
 
@@ -11,6 +40,9 @@ void TPantalla::prepararTeclado(QAbstractButton *cancelar) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+    auto *filtro = new FiltroTeclado(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(filtro);
 }
 
 void TPantalla::keyPressEvent(QKeyEvent *e) {
@@ -23,11 +55,15 @@ void TPantalla::keyPressEvent(QKeyEvent *e) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (auto *b = qobject_cast<QAbstractButton *>(focusWidget())) {
-            if (b->isEnabled())
+        // Never the default button. Enter typed on the screen itself acts on its focused button;
+        // Enter passed on from a field does not.
+        if (!enterDeCampo_) {
+            if (auto *b = qobject_cast<QAbstractButton *>(focusWidget()); b && b->isEnabled()) {
                 b->click();
-            return;
+                return;
+            }
         }
+        enterDeCampo_ = false;
         e->ignore();
         return;
     default:

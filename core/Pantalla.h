@@ -18,5 +18,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    friend class FiltroTeclado;
     QPointer<QAbstractButton> cancelar_;
+    bool enterDeCampo_ = false;
 };

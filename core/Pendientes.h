@@ -1,16 +1,34 @@
 #pragma once
-// Screens the menus open that this version does not have yet, one function per screen's class.
-// Each shows "Opción no disponible en esta versión." until its screen is built; the screen's own
-// code then takes its function out of here. `llamador` is the menu, hidden while the screen
-// is shown.
+// Screens the menus open that live in other folders, one entry per screen's class. Each shows
+// "Opción no disponible en esta versión." until the program installs the real screen at
+// start-up (app/Pantallas.cpp). `llamador` is the menu, hidden while the screen is shown.
+
+#include <functional>
 
 class QDialog;
 
-void AbrirTOprVenta(QDialog *llamador);
-void AbrirTModPrecio(QDialog *llamador, bool codigoPrevio);
-void AbrirTCancelaCredCli(QDialog *llamador);
-void AbrirTAjusteCaja(QDialog *llamador);
-void AbrirTFormMenuBoletas(QDialog *llamador);
-void AbrirTMenuBodega(QDialog *llamador);
-void AbrirTMenuMantencion(QDialog *llamador);
-void AbrirTMenuInformes(QDialog *llamador);
+void PantallaNoDisponible();
+
+inline std::function<void(QDialog *llamador)> AbrirTOprVenta = [](QDialog *) {
+    PantallaNoDisponible();
+};
+inline std::function<void(QDialog *llamador, bool codigoPrevio)> AbrirTModPrecio =
+    [](QDialog *, bool) { PantallaNoDisponible(); };
+inline std::function<void(QDialog *llamador)> AbrirTCancelaCredCli = [](QDialog *) {
+    PantallaNoDisponible();
+};
+inline std::function<void(QDialog *llamador)> AbrirTAjusteCaja = [](QDialog *) {
+    PantallaNoDisponible();
+};
+inline std::function<void(QDialog *llamador)> AbrirTFormMenuBoletas = [](QDialog *) {
+    PantallaNoDisponible();
+};
+inline std::function<void(QDialog *llamador)> AbrirTMenuBodega = [](QDialog *) {
+    PantallaNoDisponible();
+};
+inline std::function<void(QDialog *llamador)> AbrirTMenuMantencion = [](QDialog *) {
+    PantallaNoDisponible();
+};
+inline std::function<void(QDialog *llamador)> AbrirTMenuInformes = [](QDialog *) {
+    PantallaNoDisponible();
+};

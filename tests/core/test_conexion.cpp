@@ -96,3 +96,45 @@ TEST_F(Conexion_, ConfiguracionPorComputador) {
     EXPECT_FALSE(otro.TresVentas) << "switches stay off after the error";
     EXPECT_FALSE(TerminalNotaVenta);
 }
+
+#include "core/Pantalla.h"
+
+#include <QVBoxLayout>
+
+namespace {
+// A field whose Enter moves the focus to a button, as many screens do.
+class PantallaPrueba : public TPantalla {
+public:
+    PantallaPrueba() {
+        auto *l = new QVBoxLayout(this);
+        campo = new QLineEdit(this);
+        boton = new QPushButton("OK", this);
+        cancelar = new QPushButton("Cancelar", this);
+        l->addWidget(campo);
+        l->addWidget(boton);
+        l->addWidget(cancelar);
+        prepararTeclado(cancelar);
+        connect(campo, &QLineEdit::returnPressed, this, [this] { boton->setFocus(); });
+        connect(boton, &QPushButton::clicked, this, [this] { ++pulsado; });
+        connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    QLineEdit *campo;
+    QPushButton *boton, *cancelar;
+    int pulsado = 0;
+};
+} // namespace
+
+TEST(Teclado, EnterEnUnCampoNoPulsaElBotonAlQuePasa) {
+    PantallaPrueba p;
+    Pantallas::encolarGuion([&](QDialog *) {
+        p.campo->setFocus();
+        QTest::keyClick(p.campo, Qt::Key_Return);
+        EXPECT_EQ(p.focusWidget(), p.boton);
+        EXPECT_EQ(p.pulsado, 0) << "the field's Enter stops at the field";
+        QTest::keyClick(p.boton, Qt::Key_Return);
+        EXPECT_EQ(p.pulsado, 1) << "a focused button acts on Enter";
+        QTest::keyClick(p.boton, Qt::Key_Escape);
+        EXPECT_FALSE(p.isVisible()) << "Esc presses the cancel button";
+    });
+    EXPECT_EQ(Pantallas::MostrarModal(&p), QDialog::Rejected);
+}
