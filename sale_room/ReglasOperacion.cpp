@@ -2,6 +2,7 @@
 
 #include "core/Redondeo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ReglasOperacion {
@@ -168,8 +169,10 @@ ResultadoPago CerrarPago(const Pago &p) {
     }
     if (!p.credito.isEmpty() && !p.dinero.isEmpty() && !p.ajuste.isEmpty()) {
         r.parteCredito = p.credito.toDouble();
-        r.pagoEfectivo = dinero;
-        r.lineasCaja.push_back({QStringLiteral("EFECTIVO"), dinero});
+        // The change goes back to the customer: the cash kept is the cash part due.
+        r.pagoEfectivo = p.totalAjustado.isEmpty() ? dinero
+                                                   : std::min(dinero, p.totalAjustado.toDouble());
+        r.lineasCaja.push_back({QStringLiteral("EFECTIVO"), r.pagoEfectivo});
         r.totalPagar = p.total + p.ajuste.toDouble();
     } else if (!p.credito.isEmpty()) {
         r.parteCredito = p.credito.toDouble();

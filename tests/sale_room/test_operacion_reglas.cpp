@@ -160,6 +160,8 @@ TEST(OperacionReglas, VueltoYCierreDelPago) {
         {"ajuste cero", {"EFECTIVO", 1230, "", "1230", "0", "1230"}, 0, 1230, 0, 1230, {}},
         {"tarjeta y efectivo", {"T. DEBITO", 5000, "2003", "3000", "3", "3000"}, 2003, 3000, 3,
          5003, {{"EFECTIVO", 3000}, {"REDONDEO", 3}}},
+        {"tarjeta y vuelto", {"T. DEBITO", 5000, "2003", "5000", "3", "3000"}, 2003, 3000, 3,
+         5003, {{"EFECTIVO", 3000}, {"REDONDEO", 3}}},
         {"tarjeta completa", {"T. CREDITO", 5000, "5000", "5000", "", ""}, 5000, 0, 0, 5000, {}},
     };
     for (const Caso &c : casos) {
