@@ -658,8 +658,14 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     d.parteCredito = ParteCredito;
     d.afectoOperacion = numero(AfectoOperacion);
     d.montoPago = MontoPago;
-    if (tipo == 0 || tipo == 1 || tipo == 6 || tipo == 7)
+    if (tipo == 0 || tipo == 1 || tipo == 6 || tipo == 7) {
         d.lineasCaja = lineasCaja_;
+    } else {
+        // A movement without payment never carries the last sale's payment.
+        d.formaPago = QStringLiteral("EFECTIVO");
+        d.documento.clear();
+        d.parteCredito = 0;
+    }
     d.listaTicket = ListaTicket;
     d.operacionNota = OperacionNota;
 
