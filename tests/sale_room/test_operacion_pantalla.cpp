@@ -45,7 +45,8 @@ Pantallas::Guion pagar(const QString &dinero) {
     return [dinero](QDialog *d) {
         QTest::keyClicks(w(d, "Dinero"), dinero);
         enter(w(d, "Dinero"));
-        enter(d->focusWidget());
+        if (d->isVisible()) // 0 confirms at once
+            enter(d->focusWidget());
     };
 }
 
@@ -395,4 +396,51 @@ TEST_F(Pantalla, EntradaEnLaVentaConLineas) {
         EXPECT_EQ(ventas[1], 2);
     });
     Pantallas::MostrarModal(opr.get());
+}
+
+TEST_F(Pantalla, TerminalDeNotasGrabaLaNotaYSuTicket) {
+    Definic::TerminalNotaVenta = true;
+    std::vector<int> tickets;
+    EnlacesOperacion::ImprimirTicketNota = [&](double total, int boleta, int nota, int) {
+        tickets = {int(total), boleta, nota};
+    };
+    pasos.push_back([this](int v) {
+        linea(v, "0001", 3, 1000);
+        EstadoVenta::RevisarLineas = false;
+    });
+    abrir([&](QDialog *d) {
+        auto *tipo = w<QComboBox>(d, "ComboTipo");
+        EXPECT_EQ(tipo->count(), 1);
+        EXPECT_EQ(tipo->currentText(), "Nota de Venta");
+        EXPECT_FALSE(w<QComboBox>(d, "ComboPago")->isEnabled());
+        esperar([&] { return entradas >= 2; });
+    });
+    EnlacesOperacion::ImprimirTicketNota = [](double, int, int, int) {};
+    Definic::TerminalNotaVenta = false;
+    auto h = T().primera("select * from TOTOPERC");
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)["TIPOOPERACION"].toInt(), 16);
+    ASSERT_EQ(tickets.size(), 3u);
+    EXPECT_EQ(tickets[0], 3000);
+    EXPECT_EQ(tickets[1], (*h)["NROOPERACION"].toInt()) << "the ticket's barcode is the operation";
+    EXPECT_EQ(tickets[2], (*h)["NRODOC"].toInt());
+    EXPECT_DOUBLE_EQ(stock("0001"), 10);
+    EXPECT_DOUBLE_EQ(sumaCaja(), 0);
+}
+
+TEST_F(Pantalla, EnvaseEntraAlContadoSacaDinero) {
+    ventaTipica();
+    abrir([&](QDialog *d) {
+        auto *tipo = w<QComboBox>(d, "ComboTipo");
+        tipo->setCurrentIndex(5);
+        EXPECT_EQ(tipo->currentText(), "Envase Entra");
+        enter(tipo);
+        enter(w(d, "Descuento"));
+        Pantallas::encolarGuion(pagar("0"));
+        enter(w<QComboBox>(d, "ComboPago"));
+        esperar([&] { return entradas >= 2; });
+    });
+    EXPECT_EQ(T().escalar("select TIPOOPERACION from TOTOPERC").toInt(), 6);
+    EXPECT_DOUBLE_EQ(sumaCaja(), -2400);
+    EXPECT_DOUBLE_EQ(stock("0001"), 12);
 }
