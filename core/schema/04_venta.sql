@@ -221,9 +221,12 @@ BEGIN
     UPDATE TOTOPERC O SET O.NRODOC = :BOLETA WHERE O.NROOPERACION = :OPER;
   END
 
+  -- For a sale TOTALCONBOL is the cash the payment already booked through INSDELTRXCAJA
+  -- (the cash part of a card-plus-cash payment): only the rest is booked here, so the
+  -- journal rows of the sale add up to the money received.
   MOV = 0;
   IF (TIPOVENTA IN (0, 7)) THEN
-    MOV = TOTALVENTA;
+    MOV = TOTALVENTA - COALESCE(TOTALCONBOL, 0);
   ELSE IF (TIPOVENTA = 1 AND TIPOCREDITOAUX = 2 AND COALESCE(TOTALCONBOL, 0) <> 0) THEN
     MOV = TOTALCONBOL;
   ELSE IF (TIPOVENTA IN (3, 6)) THEN

@@ -1,0 +1,71 @@
+#pragma once
+// What the operation screen needs from screens built elsewhere (sale entry, receipts, sounds,
+// the cancelled-sales log, sale notes, points, credit). Each hook has a safe default; the
+// program wires the real ones at start-up and tests put doubles in place.
+
+#include "core/Iniciolb.h"
+#include "platform/Dialogos.h"
+#include "sale_room/EstadoVenta.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace EnlacesOperacion {
+
+// Shows the sale-entry screen modally on sale 1..3. It leaves ContinuaVenta, RevisarLineas,
+// MusicaEspecial and the sale totals of EstadoVenta.
+inline std::function<void(int venta)> MostrarIngresoProductoVenta = [](int) {
+    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+    EstadoVenta::ContinuaVenta = false;
+};
+// True when the sale-entry screen shows a subtotal for sale 1..3.
+inline std::function<bool(int venta)> SubtotalVisible = [](int) { return false; };
+// The sale-entry screen's "&Imprimir Boleta" box.
+inline std::function<bool()> ImprimirBoletaMarcada = [] { return false; };
+// Prints the receipt of the operation just saved, by TipoImpresora. Returns false when the
+// text receipt printer failed.
+inline std::function<bool(const QString &tipoImpresora)> ImprimirPendiente = [](const QString &) {
+    return true;
+};
+// The sale-note ticket of a sale-note terminal.
+inline std::function<void(double total, int boleta, int nota, int venta)> ImprimirTicketNota =
+    [](double, int, int, int) {};
+// Appends this cash box's lines of sale 1..3 to the cancelled-sales log.
+inline std::function<void(int venta)> RegistrarVentaAnulada = [](int) {};
+inline std::function<void()> SonarAborto = [] {};
+inline std::function<void()> SonarGrabar = [] {};
+inline std::function<void()> SonarCotizacion = [] {};
+// The after-sale jingle; returns false when it could not be played.
+inline std::function<bool()> SonarMusicaEspecial = [] { return true; };
+// Opens the cash drawer (the operation screen's Timer3 calls it).
+inline std::function<void()> AbrirGaveta = [] {};
+// The cause dialog of a non-sale movement; true when accepted (it leaves the responsible
+// operator and the cause).
+inline std::function<bool(QString &idAux, QString &causaAux)> MostrarMerma =
+    [](QString &, QString &) {
+        Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+        return false;
+    };
+// Changes the proposed receipt number (F2 in Boleta).
+inline std::function<void(QString &boleta)> CambiarBoleta = [](QString &) {
+    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+};
+// Last-operation window (F5), sale-note dialog (Ctrl+F8, F12), promotions (F2 in the grid).
+inline std::function<void()> MostrarUltimoVuelto = [] {
+    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+};
+inline std::function<void()> MostrarNotaVenta = [] {
+    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+};
+inline std::function<void()> MostrarPromociones = [] {
+    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+};
+// Asks "¿ IMPRIMIR NOTA DE VENTA?" on a sale-note terminal; true for "&Si".
+inline std::function<bool()> AceptarNotaVenta = [] {
+    return Dialogos::Pregunta(QString::fromUtf8("¿ IMPRIMIR NOTA DE VENTA?"));
+};
+// Help map with a screen code.
+inline std::function<void(int codigo)> MostrarAyuda = [](int) {};
+
+} // namespace EnlacesOperacion

@@ -1,0 +1,196 @@
+#include "sale_room/GrabarOperacion.h"
+
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/MDataModule.h"
+#include "core/Redondeo.h"
+#include "fiscal/FiscalPrinter.h"
+#include "platform/Dialogos.h"
+#include "sale_room/EnlacesOperacion.h"
+#include "sale_room/EstadoVenta.h"
+#include "sale_room/LineasVenta.h"
+
+namespace {
+
+bool imprimeBoleta() { return Inicio && Inicio->ImprimeBoleta; }
+bool grabaBoleta() { return Inicio && Inicio->GrabaBoleta; }
+
+void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &causa,
+                   double monto) {
+    t.procedimiento(QStringLiteral("INSDELTRXCAJA"),
+                    {{"CAJA", Definic::NumeroCaja},
+                     {"CAUSA", causa},
+                     {"MONTO", monto},
+                     {"OPERACION", operacion},
+                     {"USUARIO", Iniciolb::UsuarioActual},
+                     {"RESPONSABLE", QString()}});
+}
+
+} // namespace
+
+void GrabarOperacion::RecalculaAfectoExento(int venta) {
+    auto lineas = MainDataModule->Guardar(
+        [&](bd::Transaccion &t) { return LineasVenta::Leer(t, venta); });
+    const int i = EstadoVenta::Indice(venta);
+    ReglasOperacion::AfectoExento(lineas, EstadoVenta::AfectoVenta[i], EstadoVenta::ExentoVenta[i]);
+}
+
+bool GrabarOperacion::TRXCAJAPASO(const QString &operacion, const QString &causa, double monto) {
+    try {
+        MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { insDelTrxCaja(t, operacion, causa, monto); });
+        return true;
+    } catch (const bd::Error &) {
+        return false;
+    }
+}
+
+int GrabarOperacion::ImprimirBoletaFiscal(int venta, int tipo, const QString &formaPago,
+                                          double descuento, int &montoPago) {
+    const int codigo = ReglasOperacion::CodigoPagoFiscal(formaPago, tipo);
+    auto lineas = MainDataModule->Guardar(
+        [&](bd::Transaccion &t) { return LineasVenta::Leer(t, venta); });
+    const QList<TProducto> productos = ReglasOperacion::LineasFiscales(lineas);
+    const double suma = ReglasOperacion::SumaFiscal(lineas);
+    if (montoPago == 0 || montoPago < suma)
+        montoPago = Redondeo::Entero(suma);
+    return FiscalPrinter::EmitirBoletaFiscal(FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora),
+                                             productos, 0, 0, Redondeo::Entero(descuento),
+                                             montoPago, 0, qint16(codigo), 1, 1);
+}
+
+ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
+    ResultadoGrabacion r;
+    r.montoPago = d.montoPago;
+    const int i = EstadoVenta::Indice(d.venta);
+    double afecto = EstadoVenta::AfectoVenta[i];
+    if (afecto == 0) {
+        RecalculaAfectoExento(d.venta);
+        afecto = EstadoVenta::AfectoVenta[i];
+    }
+
+    double fiscal = 0;
+    const bool modoFiscal = Definic::TipoImpresora == QLatin1String("2");
+    if (afecto != 0 && imprimeBoleta() && modoFiscal && Definic::ModoBoletaFiscal &&
+        (d.tipo == 0 || d.tipo == 1)) {
+        if (Redondeo::Entero(d.descuento) > Redondeo::Entero(d.subtotal) / 2.0) {
+            Dialogos::Mensaje(QString::fromUtf8(
+                "Para Boletas Fiscales el descuento no puede exceder el 50% del Subtotal. Por "
+                "favor modifique precio y/o descuentos."));
+            r.estado = ResultadoGrabacion::Rechazada;
+            return r;
+        }
+        if (fiscalImpreso_ != 0) {
+            fiscal = fiscalImpreso_; // printed on an earlier try of this same operation
+        } else {
+            fiscal = ImprimirBoletaFiscal(d.venta, d.tipo, d.formaPago, d.descuento, r.montoPago);
+            if (fiscal == 0) {
+                if (!Dialogos::Pregunta(QString::fromUtf8(
+                        "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. "
+                        "Por favor revise su impresora antes de realizar una nueva venta. ¿ "
+                        "Desea grabar internamente esta venta en su computador ?"))) {
+                    r.estado = ResultadoGrabacion::NoGrabada;
+                    return r;
+                }
+                fiscal = -1;
+            }
+            fiscalImpreso_ = fiscal;
+        }
+    }
+    if (modoFiscal && !imprimeBoleta())
+        fiscal = -1;
+    r.boletaFiscal = fiscal;
+
+    const ReglasOperacion::Comprobante c = ReglasOperacion::DecisionComprobante(
+        d.tipo, d.afectoOperacion, Definic::MinimoBoleta, Definic::TipoImpresora, grabaBoleta());
+    r.operConBol = c.operConBol;
+    r.imprimirComprobante = c.imprimir;
+
+    // Cash already booked by the payment's own lines, so the journal adds up to the money
+    // received (the card part of a mixed payment is booked by the sale).
+    double efectivoAparte = 0;
+    for (const auto &l : d.lineasCaja)
+        if (l.causa == QLatin1String("EFECTIVO"))
+            efectivoAparte += l.monto;
+    const double totalConBol = d.tipo == 1 ? d.montoContado : efectivoAparte;
+
+    try {
+        // Conflicts with another till are retried here: only the database part, with the same
+        // fiscal receipt number.
+        const bd::Fila salida = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            for (const auto &l : d.lineasCaja)
+                insDelTrxCaja(t, QStringLiteral("1"), l.causa, l.monto);
+            bd::Fila s = t.procedimiento(
+                QStringLiteral("REGISTRAVENTA"),
+                {{"TEMPORAL", d.venta},
+                 {"TIPOVENTA", d.tipo},
+                 {"SUBTOTALVENTA", d.subtotal},
+                 {"DESCUENTOVENTA", d.descuento},
+                 {"TOTALVENTA", d.total},
+                 {"VENDEDOR", QString::number(d.vendedor)},
+                 {"USUARIO", Iniciolb::UsuarioActual},
+                 {"TIPOCREDITO", d.tipoCredito},
+                 {"IDAUX", d.idAux},
+                 {"CAUSAAUX", d.causaAux},
+                 {"OPERCONBOL", c.operConBol},
+                 {"TIPOCREDITOAUX", d.tipoCreditoAux},
+                 {"TOTALCONBOL", totalConBol},
+                 {"CAJA", Definic::NumeroCaja},
+                 {"CODEVENTO", d.codEvento},
+                 {"CODVENDEDOR", d.vendedor},
+                 {"AFECTO", afecto},
+                 {"DOCUMENTO", d.documento},
+                 {"FORMAPAGO", d.formaPago},
+                 {"BOLETAFISCAL", fiscal},
+                 {"PARTECREDITO", d.parteCredito},
+                 {"TIPOVENTA2", d.tipoDocumento}});
+            t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"),
+                       {Definic::NombreCaja});
+            // Charged notes are marked only while still pending.
+            QStringList notas = d.listaTicket;
+            if (notas.isEmpty() && !d.operacionNota.isEmpty())
+                notas << d.operacionNota;
+            for (const QString &n : notas)
+                t.ejecutar(QStringLiteral("update TOTOPERC set TIPODOC = 1 where NROOPERACION = ? "
+                                          "and TIPOOPERACION = 16 and TIPODOC = 0"),
+                           {n.toInt()});
+            return s;
+        });
+        r.boleta = salida["BOLETA"].toInt();
+        r.nota = salida["NOTA"].toInt();
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        r.estado = ResultadoGrabacion::ErrorBase;
+        return r;
+    }
+    fiscalImpreso_ = 0;
+
+    r.boletaPorImprimir = true;
+    try {
+        EnlacesOperacion::SonarGrabar();
+    } catch (...) {
+    }
+    if (Definic::TipoImpresora == QLatin1String("1") &&
+        (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")))
+        r.boletaPorImprimir = false; // no text receipt for card payments
+
+    if (Definic::TerminalNotaVenta && r.nota != 0) {
+        const bool hay = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            return t.escalar(QStringLiteral("select count(*) from TOTOPERC where NROOPERACION = ?"),
+                             {r.boleta}).toInt() > 0 &&
+                   t.escalar(QStringLiteral("select count(*) from TRXSOPER where NROOPERACION = ?"),
+                             {r.boleta}).toInt() > 0;
+        });
+        if (!hay) {
+            Dialogos::Mensaje(QString::fromUtf8("Hubo un problema al grabar la Nota de Venta N°") +
+                              QString::number(r.boleta) +
+                              QString::fromUtf8(". Esta deberá ser creada nuevamente antes de "
+                                                "pasar por Caja"));
+            r.estado = ResultadoGrabacion::NotaPerdida;
+            return r;
+        }
+        EnlacesOperacion::ImprimirTicketNota(d.total, r.boleta, r.nota, d.venta);
+    }
+    r.estado = ResultadoGrabacion::Grabada;
+    return r;
+}

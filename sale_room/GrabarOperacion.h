@@ -1,0 +1,72 @@
+#pragma once
+// The one saving step of an operation: the fiscal receipt first (printed once), then one
+// transaction with the payment's cash-journal lines, REGISTRAVENTA, this cash box's promotion
+// quantities and the marks of the charged sale notes.
+
+#include "sale_room/ReglasOperacion.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct DatosOperacion {
+    int tipo = 0;
+    int venta = 1;
+    double subtotal = 0;
+    double descuento = 0;
+    double total = 0;
+    int vendedor = 0;
+    int tipoCredito = 1;    // credit kind index + 1: 1 receipt credit, 2 passbook
+    QString idAux, causaAux; // responsible operator and cause of a non-sale movement
+    int tipoCreditoAux = 0; // TipoCreditoVenta
+    double montoContado = 0; // cash part of a part-cash credit sale
+    int codEvento = 0;
+    QString documento;
+    QString formaPago = QStringLiteral("EFECTIVO");
+    QString tipoDocumento;
+    double parteCredito = 0;
+    double afectoOperacion = 0;
+    int montoPago = 0;
+    // Lines of the change dialog (cash part, rounding); they commit with the sale.
+    std::vector<ReglasOperacion::LineaCaja> lineasCaja;
+    QStringList listaTicket; // operation numbers of the sale notes charged
+    QString operacionNota;
+};
+
+struct ResultadoGrabacion {
+    enum Estado {
+        Grabada,
+        Rechazada,     // fiscal discount above half the subtotal: GrabacionPermitida false
+        NoGrabada,     // the fiscal printer failed and the cashier chose not to save
+        ErrorBase,     // the database refused: nothing of the operation stored
+        NotaPerdida,   // sale-note terminal: the note was not found after saving
+    } estado = NoGrabada;
+    int boleta = 0;
+    int nota = 0;
+    double boletaFiscal = 0;
+    int operConBol = 0;
+    bool imprimirComprobante = false;
+    bool boletaPorImprimir = false;
+    int montoPago = 0;
+};
+
+class GrabarOperacion {
+public:
+    ResultadoGrabacion Grabar(const DatosOperacion &d);
+    // The operation in hand is done with: a receipt printed for it no longer applies.
+    void Olvidar() { fiscalImpreso_ = 0; }
+    // Prints the fiscal receipt; its number, 0 when the printer failed. `montoPago` rises
+    // to what the printer charges when it is below.
+    int ImprimirBoletaFiscal(int venta, int tipo, const QString &formaPago, double descuento,
+                             int &montoPago);
+    // AfectoVenta and ExentoVenta of the sale from its lines.
+    static void RecalculaAfectoExento(int venta);
+    // One cash-journal line in its own transaction (TRXCAJAPASO). False when it failed.
+    static bool TRXCAJAPASO(const QString &operacion, const QString &causa, double monto);
+
+private:
+    // A fiscal receipt already printed for the operation in hand, so a retry never prints
+    // a second one.
+    double fiscalImpreso_ = 0;
+};

@@ -1,0 +1,94 @@
+#include "sale_room/LineasVenta.h"
+
+#include "core/Definic.h"
+#include "core/Redondeo.h"
+
+namespace LineasVenta {
+
+using ReglasOperacion::LineaVenta;
+
+QString TablaVenta(int venta) {
+    switch (venta) {
+    case 2:
+        return QStringLiteral("TMPVENT2");
+    case 3:
+        return QStringLiteral("TMPVENT3");
+    default:
+        return QStringLiteral("TMPVENTA");
+    }
+}
+
+std::vector<LineaVenta> Leer(bd::Transaccion &t, int venta) {
+    const auto filas = t.consultar(
+        QStringLiteral("select T.CODIDBASICO, T.DESCRIPCION, T.PRECIO, T.CANTIDAD, T.SUBTOTAL, "
+                       "T.DESCUENTO, T.TOTAL, P.CODIDBASICO as PRODUCTO, P.IMPUESTO, P.MEDIDA "
+                       "from %1 T left join MAESPRDT P on P.CODIDBASICO = T.CODIDBASICO "
+                       "where T.CAJA = ? order by T.CODIDBASICO")
+            .arg(TablaVenta(venta)),
+        {Definic::NombreCaja});
+    std::vector<LineaVenta> r;
+    for (const bd::Fila &f : filas) {
+        LineaVenta l;
+        l.codigo = f["CODIDBASICO"].toString();
+        l.descripcion = f["DESCRIPCION"].toString();
+        l.precio = f["PRECIO"].toDouble();
+        l.cantidad = f["CANTIDAD"].toDouble();
+        l.subtotal = f["SUBTOTAL"].toDouble();
+        l.descuento = f["DESCUENTO"].toDouble();
+        l.total = f["TOTAL"].toDouble();
+        l.encontrado = !f["PRODUCTO"].isNull();
+        l.impuesto = f["IMPUESTO"].toInt();
+        l.medida = f["MEDIDA"].toString().trimmed();
+        r.push_back(l);
+    }
+    return r;
+}
+
+void EscribirDescuentos(bd::Transaccion &t, int venta, const std::vector<LineaVenta> &lineas) {
+    const QString sql = QStringLiteral("update %1 set DESCUENTO = ?, TOTAL = ? "
+                                       "where CODIDBASICO = ? and CAJA = ?")
+                            .arg(TablaVenta(venta));
+    for (const LineaVenta &l : lineas)
+        t.ejecutar(sql, {l.descuento, Redondeo::DosDecimales(l.total), l.codigo,
+                         Definic::NombreCaja});
+}
+
+void Borrar(bd::Transaccion &t, int venta) {
+    t.ejecutar(QStringLiteral("delete from %1 where CAJA = ?").arg(TablaVenta(venta)),
+               {Definic::NombreCaja});
+}
+
+void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, double &descuento) {
+    auto f = t.primera(QStringLiteral("select coalesce(sum(TOTAL), 0), coalesce(sum(SUBTOTAL), 0), "
+                                      "coalesce(sum(DESCUENTO), 0) from %1 where trim(CAJA) = ?")
+                           .arg(TablaVenta(venta)),
+                       {Definic::NombreCaja.trimmed()});
+    total = (*f)[0].toDouble();
+    subtotal = (*f)[1].toDouble();
+    descuento = (*f)[2].toDouble();
+}
+
+FaltaStock VerificaStock(bd::Transaccion &t, int venta) {
+    FaltaStock r;
+    if (!Definic::ValidarSaldo)
+        return r;
+    const auto filas = t.consultar(
+        QStringLiteral("select T.DESCRIPCION, T.CANTIDAD, S.ACTUALNEGOCIO from %1 T "
+                       "join MAESTOCK S on S.CODIDBASICO = T.CODIDBASICO "
+                       "where T.CAJA = ? order by T.CODIDBASICO")
+            .arg(TablaVenta(venta)),
+        {Definic::NombreCaja});
+    for (const bd::Fila &f : filas) {
+        const double cantidad = f["CANTIDAD"].toDouble();
+        const double stock = f["ACTUALNEGOCIO"].toDouble();
+        if (cantidad > stock) {
+            r.falta = true;
+            r.producto = f["DESCRIPCION"].toString();
+            r.cantidad = Redondeo::Cantidad(cantidad - stock);
+            return r;
+        }
+    }
+    return r;
+}
+
+} // namespace LineasVenta

@@ -1,0 +1,32 @@
+#pragma once
+// This cash box's scratch lines of the three parallel sales.
+
+#include "platform/BaseDatos.h"
+#include "sale_room/ReglasOperacion.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace LineasVenta {
+
+// Scratch table of sale 1..3 (a fixed name, never built from input).
+QString TablaVenta(int venta);
+// Lines of this cash box, in code order, with their product's tax class and measure.
+std::vector<ReglasOperacion::LineaVenta> Leer(bd::Transaccion &t, int venta);
+// Writes back DESCUENTO and TOTAL of each line.
+void EscribirDescuentos(bd::Transaccion &t, int venta,
+                        const std::vector<ReglasOperacion::LineaVenta> &lineas);
+void Borrar(bd::Transaccion &t, int venta);
+// TOTAL, SUBTOTAL and DESCUENTO summed over this cash box's rows.
+void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, double &descuento);
+
+// The first line that asks for more than the shop's stock.
+struct FaltaStock {
+    bool falta = false;
+    QString producto;
+    double cantidad = 0;
+};
+FaltaStock VerificaStock(bd::Transaccion &t, int venta);
+
+} // namespace LineasVenta

@@ -1,0 +1,843 @@
+#include "sale_room/Opventa.h"
+
+#include "core/Claves.h"
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/MDataModule.h"
+#include "core/Redondeo.h"
+#include "platform/Dialogos.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+#include "sale_room/EnlacesOperacion.h"
+#include "sale_room/EntregaVuelto.h"
+#include "sale_room/EstadoVenta.h"
+#include "sale_room/LineasVenta.h"
+
+#include "ui_TOprVenta.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QTimer>
+
+TOprVenta *OprVenta = nullptr;
+
+namespace {
+const char *const TiposOperacion[] = {"Venta",        "Merma",       "Dev.Contado",
+                                      "Donación",     "Dueño",       "Envase Entra",
+                                      "Envase Sale",  "Dev. Crédito"};
+enum { Venta, Merma, DevContado, Donacion, Dueno, EnvaseEntra, EnvaseSale, DevCredito };
+enum { PagoMesa, PagoContado, PagoCredito, PagoCtdoCrdto };
+
+const QString AnuladoTexto = QStringLiteral("Ingreso de Productos Anulado.");
+const QString SinProductos = QStringLiteral("No hay productos ingresados para realizar la venta.");
+
+QString pesos(double x) { return Redondeo::Formato(x, 0); }
+} // namespace
+
+// Marks a handler as running, so the next entry queued by a reset waits until the whole
+// path (messages, sounds) has finished.
+struct RutaOperacion {
+    explicit RutaOperacion(TOprVenta *p) : p_(p) { ++p_->ocupado_; }
+    ~RutaOperacion() { --p_->ocupado_; }
+    TOprVenta *p_;
+};
+
+TOprVenta::TOprVenta(QWidget *parent) : TPantalla(parent), ui(new Ui::TOprVenta) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Terminar);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(500);
+    connect(Timer2, &QTimer::timeout, this, [this] { ui->Label10->setVisible(!ui->Label10->isVisible()); });
+    Timer3 = new QTimer(this);
+    Timer3->setInterval(2000);
+    Timer3->setSingleShot(true);
+    connect(Timer3, &QTimer::timeout, this, [] { EnlacesOperacion::AbrirGaveta(); });
+    EntregaVuelto = new TEntregaVuelto(this);
+    connect(EntregaVuelto, &TEntregaVuelto::GavetaPedida, Timer3, qOverload<>(&QTimer::start));
+
+    ui->Label10->setStyleSheet(QStringLiteral("color: red;"));
+    ui->Label10->hide();
+    UltimoTipoOperacion = -1;
+    VentaElegida = 0;
+    BoletaPorImprimir = false;
+    ui->Grilla->setEnabled(false);
+    for (const char *t : TiposOperacion)
+        ui->ComboTipo->addItem(QString::fromUtf8(t));
+    ui->ComboPago->setCurrentIndex(PagoContado);
+    ui->ComboTipoCredito->setCurrentIndex(0);
+    ui->ComboTipoCredito->setEnabled(false);
+    PantallaPreparada = false;
+
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->CodVendedor, ui->Boleta, ui->Grilla, ui->ComboTipo, ui->Descuento, ui->ComboPago,
+             ui->ComboTipoCredito, ui->Anular, ui->Terminar, ui->Ayuda})
+        w->installEventFilter(this);
+    connect(ui->Anular, &QPushButton::clicked, this, &TOprVenta::AnularClick);
+    connect(ui->Terminar, &QPushButton::clicked, this, &TOprVenta::TerminarClick);
+    connect(ui->Ayuda, &QPushButton::clicked, this, &TOprVenta::AyudaClick);
+}
+
+TOprVenta::~TOprVenta() { delete ui; }
+
+// ---- opening -------------------------------------------------------------------------------
+
+void TOprVenta::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    if (e->spontaneous())
+        return;
+    FormShow();
+    FormActivate();
+}
+
+void TOprVenta::borrarTemporales() {
+    for (int v = 1; v <= 3; ++v)
+        MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, v); });
+}
+
+void TOprVenta::FormShow() {
+    borrarTemporales();
+    ui->Descuento->setReadOnly(false);
+    PromocionAplicada = false;
+    DescuentoPromocion = 0;
+    MainDataModule->Guardar([](bd::Transaccion &t) {
+        t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"), {Definic::NombreCaja});
+    });
+    EntregaVuelto->UltimoPago = {};
+    if (UltimoTipoOperacion == -1)
+        ui->Boleta->setText(SiguienteBoleta());
+}
+
+void TOprVenta::FormActivate() {
+    if (!Definic::TerminalNotaVenta)
+        borrarTemporales();
+    ui->ComboTipo->clear();
+    if (Definic::TerminalNotaVenta) {
+        ui->ComboTipo->addItem(QStringLiteral("Nota de Venta"));
+        ui->ComboPago->setEnabled(false);
+    } else {
+        for (const char *t : TiposOperacion)
+            ui->ComboTipo->addItem(QString::fromUtf8(t));
+        ui->ComboPago->setEnabled(true);
+    }
+    VentaActiva = 1;
+    if (!PantallaPreparada)
+        Prepara_Nueva_Operacion();
+}
+
+// ---- plain helpers -------------------------------------------------------------------------
+
+bool TOprVenta::ValidaEntero(const QString &texto) {
+    if (texto.trimmed().isEmpty())
+        return false;
+    bool ok = false;
+    const double v = texto.trimmed().toDouble(&ok);
+    return ok && v >= 0;
+}
+
+double TOprVenta::numero(const QString &t) const {
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+int TOprVenta::VentaConLineas() {
+    for (int v = 1; v <= 3; ++v) {
+        if (EnlacesOperacion::SubtotalVisible(v))
+            return v;
+        const int n = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            return t.escalar(QStringLiteral("select count(*) from %1 where CAJA = ?")
+                                 .arg(LineasVenta::TablaVenta(v)),
+                             {Definic::NombreCaja})
+                .toInt();
+        });
+        if (n > 0)
+            return v;
+    }
+    return 0;
+}
+
+QString TOprVenta::SiguienteBoleta() {
+    const QVariant c = MainDataModule->Guardar([](bd::Transaccion &t) {
+        auto f = t.primera(QStringLiteral("select CORRELATIVO from CORRELATIVO where IMPRESORA = ?"),
+                           {Definic::ImpresoraCorrelativo});
+        return f ? (*f)[0] : QVariant();
+    });
+    if (!c.isValid())
+        return {};
+    return pesos(c.toDouble() + 1);
+}
+
+bool TOprVenta::verificaPrivilegios(int nivel) {
+    bool autorizado = false;
+    if (Inicio)
+        Inicio->Verifica_Privilegios(nivel, autorizado);
+    else
+        autorizado = Iniciolb::PrivilegioActual >= nivel;
+    return autorizado;
+}
+
+void TOprVenta::refrescarGrilla() {
+    const auto lineas = MainDataModule->Guardar(
+        [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
+    ui->Grilla->setRowCount(int(lineas.size()));
+    for (int i = 0; i < int(lineas.size()); ++i) {
+        const auto &l = lineas[i];
+        const QString textos[] = {l.descripcion, pesos(l.precio), Redondeo::Formato(l.cantidad, 3),
+                                  pesos(l.descuento), pesos(l.total)};
+        for (int c = 0; c < 5; ++c) {
+            auto *item = ui->Grilla->item(i, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                ui->Grilla->setItem(i, c, item);
+            }
+            item->setText(textos[c]);
+        }
+    }
+}
+
+void TOprVenta::limpiarMontos() {
+    ui->Subtotal->clear();
+    ui->Descuento->clear();
+    ui->Total->clear();
+}
+
+int TOprVenta::tipoContado() const {
+    switch (ui->ComboTipo->currentIndex()) {
+    case Venta:
+        return 0;
+    case EnvaseEntra:
+        return 6;
+    default:
+        return 7;
+    }
+}
+
+// ---- the reset -----------------------------------------------------------------------------
+
+void TOprVenta::Prepara_Nueva_Operacion() {
+    RutaOperacion ruta(this);
+    if (AfectoOperacion.isEmpty())
+        AfectoOperacion = QStringLiteral("0");
+    if (UltimoTipoOperacion == -1)
+        ui->Boleta->setText(SiguienteBoleta());
+
+    if (ImpresionPendiente) {
+        if (EnlacesOperacion::ImprimirBoletaMarcada() && BoletaPorImprimir && ImprimirComprobante) {
+            const bool impreso = EnlacesOperacion::ImprimirPendiente(Definic::TipoImpresora);
+            if (!impreso && Definic::TipoImpresora == QLatin1String("1"))
+                Dialogos::Mensaje(QString::fromUtf8(
+                    "¡¡ Falta conectar la impresora de boletas  o Desactive la  casilla Imprimir "
+                    "Boleta !!"));
+        }
+        BoletaPorImprimir = false;
+        ImprimirComprobante = false;
+        ImpresionPendiente = false;
+    }
+
+    if (numero(AfectoOperacion) >= Definic::MinimoBoleta &&
+        (UltimoTipoOperacion == 0 || UltimoTipoOperacion == 1))
+        ui->Boleta->setText(SiguienteBoleta());
+
+    ImprimirComprobante = false;
+    limpiarMontos();
+    ui->ComboTipo->setCurrentIndex(0);
+    ui->ComboPago->setEnabled(false);
+    ui->ComboTipoCredito->setEnabled(false);
+    ui->ComboPago->setCurrentIndex(PagoContado);
+    ui->ComboTipoCredito->setCurrentIndex(1);
+    PantallaPreparada = true;
+    DescuentoPromocion = 0;
+    PromocionAplicada = false;
+
+    MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
+    const int i = EstadoVenta::Indice(VentaActiva);
+    EstadoVenta::TotalVenta[i] = 0;
+    EstadoVenta::SubtotalVenta[i] = 0;
+
+    VentaElegida = 0;
+    refrescarGrilla();
+    MontoPago = 0;
+    ui->Fecha->setText(QLocale().toString(Reloj::Hoy(), QLocale::ShortFormat));
+    VentaEnCurso = false;
+    DescuentoAnterior = 0;
+    TipoDocumento.clear();
+    ui->CodVendedor->setFocus();
+    NumeroNota.clear();
+    DescuentoAplicado = false;
+    GrabacionPermitida = true;
+    ListaTicket.clear();
+    lineasCaja_.clear();
+    grabador_.Olvidar();
+    encolarEntrada();
+}
+
+void TOprVenta::encolarEntrada() {
+    if (entradaEncolada_)
+        return;
+    entradaEncolada_ = true;
+    QTimer::singleShot(0, this, [this] {
+        // A message or sound of the path that asked for the reset may still be running in a
+        // nested loop: wait for it.
+        if (ocupado_ > 0) {
+            entradaEncolada_ = false;
+            QTimer::singleShot(20, this, [this] { encolarEntrada(); });
+            return;
+        }
+        entradaEncolada_ = false;
+        if (isVisible())
+            BoletaEnter();
+    });
+}
+
+// ---- seller code, receipt number and the sale entry -----------------------------------------
+
+void TOprVenta::CodVendedorEnter() {
+    if (ValidaEntero(ui->CodVendedor->text())) {
+        ui->Boleta->selectAll();
+        ui->Boleta->setFocus();
+        BoletaEnter();
+    } else {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar un código de vendedor mayor o igual a 0."));
+        ui->CodVendedor->selectAll();
+        ui->CodVendedor->setFocus();
+    }
+}
+
+void TOprVenta::cancelarIngreso() {
+    EnlacesOperacion::RegistrarVentaAnulada(VentaActiva);
+    MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
+    VentaElegida = 0;
+    limpiarMontos();
+    Dialogos::Mensaje(AnuladoTexto);
+    EnlacesOperacion::SonarAborto();
+    ImprimirComprobante = false;
+    ui->Boleta->setFocus();
+}
+
+void TOprVenta::BoletaEnter() {
+    RutaOperacion ruta(this);
+    if (PromocionAplicada)
+        return;
+    if (VentaElegida == 0) {
+        VentaElegida = VentaConLineas();
+        if (VentaElegida == 0)
+            VentaElegida = 1;
+    }
+    if (!ValidaEntero(ui->CodVendedor->text())) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar un código de vendedor mayor o igual a 0."));
+        ui->CodVendedor->selectAll();
+        ui->CodVendedor->setFocus();
+        return;
+    }
+    if (!ValidaEntero(ui->Boleta->text())) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar un número de boleta mayor o igual a 0."));
+        ui->Boleta->selectAll();
+        ui->Boleta->setFocus();
+        return;
+    }
+    VentaActiva = VentaElegida;
+    EstadoVenta::RevisarLineas = true;
+    FechaOperacion = QLocale().toString(Reloj::Hoy(), QLocale::ShortFormat);
+    HoraOperacion = QLocale().toString(Reloj::Ahora().time(), QLocale::LongFormat);
+    EstadoVenta::ContinuaVenta = true;
+    EstadoVenta::MusicaEspecial = false;
+    EnlacesOperacion::MostrarIngresoProductoVenta(VentaActiva);
+
+    if (!EstadoVenta::ContinuaVenta) {
+        cancelarIngreso();
+        return;
+    }
+    VentaEnCurso = true;
+    const int i = EstadoVenta::Indice(VentaActiva);
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        LineasVenta::Sumar(t, VentaActiva, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
+                           EstadoVenta::DescuentoVenta[i]);
+    });
+    ui->Subtotal->setText(pesos(EstadoVenta::SubtotalVenta[i]));
+    ui->Total->setText(pesos(EstadoVenta::TotalVenta[i]));
+    ui->Descuento->setText(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : EstadoVenta::DescuentoVenta[i]));
+    if (DescuentoAnterior > 0)
+        RepartirDescuento();
+    refrescarGrilla();
+
+    VerificaStock(VentaActiva);
+    if (FaltaStock) {
+        Dialogos::Mensaje(QStringLiteral("Venta de producto ") + ProductoSinStock +
+                          QStringLiteral(" exede disponible en Stock en ") +
+                          QString::number(CantidadFaltante) +
+                          QStringLiteral(" Unidades/Kilos. Favor ajustar"));
+        EstadoVenta::RevisarLineas = true;
+    }
+    if (EstadoVenta::RevisarLineas) {
+        ui->Grilla->setEnabled(true);
+        if (ui->Grilla->rowCount() > 0)
+            ui->Grilla->setCurrentCell(0, 3);
+        ui->Grilla->setFocus();
+        return;
+    }
+
+    // Quick path: straight to the change dialog as a cash sale.
+    DescuentoOperacion = numero(ui->Descuento->text());
+    if (!Definic::TerminalNotaVenta) {
+        const double afecto = EstadoVenta::AfectoVenta[i] - DescuentoOperacion;
+        AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
+        if (!mostrarVuelto(EstadoVenta::AfectoVenta[i], EstadoVenta::ExentoVenta[i],
+                           numero(ui->Total->text()))) {
+            ui->Grilla->setEnabled(true);
+            ui->Grilla->setFocus();
+            EnlacesOperacion::SonarCotizacion();
+            EnlacesOperacion::RegistrarVentaAnulada(VentaActiva);
+            return;
+        }
+    }
+    const bool musica = EstadoVenta::MusicaEspecial;
+    GrabarOperacion(Definic::TerminalNotaVenta ? 16 : 0, VentaActiva);
+    if (musica)
+        EnlacesOperacion::SonarMusicaEspecial();
+}
+
+bool TOprVenta::mostrarVuelto(double afecto, double exento, double total) {
+    EntregaVuelto->Preparar(afecto, exento, total);
+    ParteCredito = 0;
+    EntregaVuelto->VentaCancelada = false;
+    Pantallas::MostrarModal(EntregaVuelto);
+    if (EntregaVuelto->VentaCancelada)
+        return false;
+    tomarPago();
+    return true;
+}
+
+void TOprVenta::tomarPago() {
+    const TEntregaVuelto &v = *EntregaVuelto;
+    TipoDocumento = v.TipoDocumento;
+    DetallePago = v.DetallePago;
+    FormaPago = v.FormaPago;
+    DocumentoPago = v.DocumentoPago;
+    MontoPago = v.Resultado.montoPago;
+    TotalPagar = v.Resultado.totalPagar;
+    PagoEfectivo = v.Resultado.pagoEfectivo;
+    ParteCredito = v.Resultado.parteCredito;
+    AjusteRedondeo = v.Resultado.ajusteRedondeo;
+    lineasCaja_ = v.Resultado.lineasCaja;
+    if (!v.UltimoPago.afecto.isEmpty())
+        AfectoOperacion = v.UltimoPago.afecto;
+}
+
+// ---- review: grid, type, discount ----------------------------------------------------------
+
+void TOprVenta::VerificaStock(int venta) {
+    const auto f = MainDataModule->Guardar(
+        [&](bd::Transaccion &t) { return LineasVenta::VerificaStock(t, venta); });
+    FaltaStock = f.falta;
+    if (f.falta) {
+        ProductoSinStock = f.producto;
+        CantidadFaltante = f.cantidad;
+    }
+}
+
+void TOprVenta::GrillaEnter() {
+    VerificaStock(VentaActiva);
+    if (FaltaStock) {
+        Dialogos::Mensaje(QStringLiteral("Venta de producto ") + ProductoSinStock +
+                          QStringLiteral(" excede disponible en Stock en ") +
+                          QString::number(CantidadFaltante) +
+                          QStringLiteral(" Unidades/Kilos. Favor ajustar"));
+        ui->Grilla->setFocus();
+        return;
+    }
+    ui->ComboTipo->setFocus();
+}
+
+void TOprVenta::VerTipo() {
+    RutaOperacion ruta(this);
+    if (Definic::TerminalNotaVenta) {
+        ui->ComboPago->setEnabled(false);
+        ui->Descuento->setFocus();
+        return;
+    }
+    const int tipo = ui->ComboTipo->currentIndex();
+    if ((tipo == DevContado || tipo == DevCredito) && !verificaPrivilegios(1)) {
+        Dialogos::Mensaje(QStringLiteral("No tiene privilegios para esta operación"));
+        ui->ComboTipo->setCurrentIndex(Venta);
+        ui->ComboTipo->setFocus();
+        return;
+    }
+    if (tipo == DevCredito) {
+        ui->ComboPago->setCurrentIndex(PagoContado);
+        ui->ComboPago->setEnabled(true);
+        ui->ComboTipoCredito->setEnabled(true);
+        ui->ComboTipoCredito->setCurrentIndex(1);
+        ui->ComboTipoCredito->setFocus();
+        return;
+    }
+    if (tipo == Merma || tipo == DevContado || tipo == Donacion || tipo == Dueno) {
+        DialogoAceptado = false;
+        if (tipo == DevContado || verificaPrivilegios(2))
+            DialogoAceptado = EnlacesOperacion::MostrarMerma(IdAux, CausaAux);
+        if (!DialogoAceptado) {
+            ui->ComboTipo->setFocus();
+            return;
+        }
+        if (!GrabarOperacion(tipo + 1, VentaActiva))
+            return;
+        Dialogos::Mensaje(QString::fromUtf8("Operación Exitosa."));
+        ImprimirComprobante = false;
+        limpiarMontos();
+        ui->ComboTipo->setCurrentIndex(Venta);
+        ui->CodVendedor->setFocus();
+        return;
+    }
+    ui->ComboPago->setEnabled(true);
+    ui->Descuento->setFocus();
+}
+
+void TOprVenta::RepartirDescuento() {
+    const double d = numero(ui->Descuento->text()), s = numero(ui->Subtotal->text());
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        auto lineas = LineasVenta::Leer(t, VentaActiva);
+        ReglasOperacion::RepartirDescuento(lineas, d, s, Definic::CajaNotaVenta);
+        LineasVenta::EscribirDescuentos(t, VentaActiva, lineas);
+    });
+    refrescarGrilla();
+}
+
+void TOprVenta::DescuentoEnter() {
+    RutaOperacion ruta(this);
+    const QString texto = ui->Descuento->text().trimmed();
+    // A permission code: compared with its stored hash, never kept in the field.
+    if (texto.size() > 7) {
+        if (!Claves::Verificar(texto, Definic::PermisoDescuento)) {
+            ui->Descuento->setText(QStringLiteral("0"));
+            Dialogos::Mensaje(QString::fromUtf8("Permiso para Descuento Inválido."));
+            return;
+        }
+        const double s = numero(ui->Subtotal->text());
+        const double d = ReglasOperacion::DescuentoPermiso(s, Definic::PorcDescuentoPermiso);
+        ui->Descuento->setText(pesos(d));
+        ui->Total->setText(pesos(s - d));
+        RepartirDescuento();
+        ui->ComboPago->setEnabled(true);
+        ui->ComboPago->setFocus();
+        return;
+    }
+    if (!PromocionAplicada) {
+        if (ui->Descuento->isReadOnly()) {
+            ui->ComboPago->setFocus();
+            return;
+        }
+        bool ok = false;
+        double n = texto.toDouble(&ok);
+        if (!ok)
+            n = -1;
+        if (n < 0) {
+            Dialogos::Mensaje(QStringLiteral("Monto de Descuento Incorrecto. Ingrese Nuevamente."));
+            ui->Descuento->selectAll();
+            return;
+        }
+        if (ui->Subtotal->text().isEmpty()) {
+            Dialogos::Mensaje(SinProductos);
+            ui->CodVendedor->setFocus();
+            return;
+        }
+        if (n > 0) {
+            const double s = numero(ui->Subtotal->text());
+            const auto lineas = MainDataModule->Guardar(
+                [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
+            const auto r = ReglasOperacion::EvaluarDescuento(
+                n, s, ReglasOperacion::SubtotalAfecto(lineas, s),
+                Inicio && Inicio->DescuentoPorcentaje, Definic::DescuentoMaximo);
+            switch (r.resultado) {
+            case ReglasOperacion::Descuento::Incorrecto:
+                Dialogos::Mensaje(QStringLiteral("Monto de Descuento Incorrecto. Ingrese Nuevamente."));
+                ui->Descuento->selectAll();
+                return;
+            case ReglasOperacion::Descuento::SobreMaximo:
+                Dialogos::Mensaje(QString::fromUtf8("El Descuento no puede Exceder el Máximo permitido."));
+                ui->Descuento->setText(QStringLiteral("0"));
+                ui->Descuento->selectAll();
+                return;
+            case ReglasOperacion::Descuento::SobreAfecto:
+                Dialogos::Mensaje(QString::fromUtf8("El Descuento no puede Exceder el Subtotal afecto de la venta."));
+                ui->Descuento->setText(QStringLiteral("0"));
+                ui->Descuento->selectAll();
+                return;
+            case ReglasOperacion::Descuento::Aceptado:
+                break;
+            }
+            ui->Descuento->setText(pesos(r.monto));
+            ui->Total->setText(pesos(s - r.monto));
+            DescuentoAplicado = true;
+            RepartirDescuento();
+        }
+    }
+    if (Definic::TerminalNotaVenta) {
+        if (EnlacesOperacion::AceptarNotaVenta())
+            GrabarOperacion(16, VentaActiva);
+        else
+            ui->Grilla->setFocus();
+        return;
+    }
+    ui->ComboPago->setEnabled(true);
+    ui->ComboPago->setFocus();
+}
+
+// ---- payment -------------------------------------------------------------------------------
+
+void TOprVenta::ComboPagoEnter() {
+    RutaOperacion ruta(this);
+    const int i = EstadoVenta::Indice(VentaActiva);
+    AfectoOperacion = pesos(EstadoVenta::AfectoVenta[i] - numero(ui->Descuento->text()));
+    if (ui->Subtotal->text().isEmpty()) {
+        Dialogos::Mensaje(SinProductos);
+        ui->CodVendedor->setFocus();
+        return;
+    }
+    const int pago = ui->ComboPago->currentIndex();
+    if (pago != PagoContado) {
+        // Table accounts and credit come with the credit dialog.
+        Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+        ui->ComboPago->setFocus();
+        return;
+    }
+    if (ui->ComboTipo->currentIndex() == DevCredito) {
+        Dialogos::Mensaje(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
+        ui->ComboPago->setFocus();
+        return;
+    }
+    DescuentoOperacion = numero(ui->Descuento->text());
+    grabador_.RecalculaAfectoExento(VentaActiva);
+    const double afecto = EstadoVenta::AfectoVenta[i], exento = EstadoVenta::ExentoVenta[i];
+    const double total = numero(ui->Total->text());
+    if (Redondeo::Pesos(numero(ui->Subtotal->text()) - DescuentoOperacion) != Redondeo::Pesos(total))
+        Dialogos::Error(QStringLiteral("EXISTE UN ERROR EN EL TOTAL DE LA VENTA, POR FAVOR SUMAR "
+                                       "MANUALMENTE LOS VALORES DE LA PANTALLA OPERACION TIPO "
+                                       "VENTA..."));
+    AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
+    if (!mostrarVuelto(total - exento, exento, total)) {
+        ui->Grilla->setEnabled(true);
+        ui->Grilla->setFocus();
+        EnlacesOperacion::SonarCotizacion();
+        EnlacesOperacion::RegistrarVentaAnulada(VentaActiva);
+        return;
+    }
+    AfectoPago = total - exento;
+    TotalPago = total;
+    GrabarOperacion(tipoContado(), VentaActiva);
+}
+
+void TOprVenta::ComboTipoCreditoEnter() {
+    TipoCreditoVenta = ui->ComboTipoCredito->currentIndex();
+    DialogoAceptado = false;
+    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); // the credit dialog
+    refrescarGrilla();
+    ui->ComboPago->setFocus();
+}
+
+// ---- saving --------------------------------------------------------------------------------
+
+bool TOprVenta::GrabarOperacion(int tipo, int venta) {
+    RutaOperacion ruta(this);
+    DatosOperacion d;
+    d.tipo = tipo;
+    d.venta = venta;
+    d.subtotal = numero(ui->Subtotal->text());
+    d.descuento = numero(ui->Descuento->text());
+    d.total = numero(ui->Total->text());
+    d.vendedor = Redondeo::Entero(numero(ui->CodVendedor->text()));
+    VendedorVenta = QString::number(d.vendedor);
+    d.tipoCredito = ui->ComboTipoCredito->currentIndex() + 1;
+    d.idAux = IdAux;
+    d.causaAux = CausaAux;
+    d.tipoCreditoAux = TipoCreditoVenta;
+    d.montoContado = MontoContado;
+    d.codEvento = CodigoEvento;
+    d.documento = DocumentoPago;
+    d.formaPago = FormaPago.isEmpty() ? QStringLiteral("EFECTIVO") : FormaPago;
+    d.tipoDocumento = TipoDocumento;
+    d.parteCredito = ParteCredito;
+    d.afectoOperacion = numero(AfectoOperacion);
+    d.montoPago = MontoPago;
+    if (tipo == 0 || tipo == 1 || tipo == 6 || tipo == 7) {
+        d.lineasCaja = lineasCaja_;
+    } else {
+        // A movement without payment never carries the last sale's payment.
+        d.formaPago = QStringLiteral("EFECTIVO");
+        d.documento.clear();
+        d.parteCredito = 0;
+    }
+    d.listaTicket = ListaTicket;
+    d.operacionNota = OperacionNota;
+
+    ui->Descuento->setReadOnly(false);
+    const ResultadoGrabacion r = grabador_.Grabar(d);
+    MontoPago = r.montoPago;
+    switch (r.estado) {
+    case ResultadoGrabacion::Rechazada:
+        GrabacionPermitida = false;
+        return false;
+    case ResultadoGrabacion::NoGrabada:
+        ui->Grilla->setFocus();
+        return false;
+    case ResultadoGrabacion::ErrorBase:
+        return false;
+    case ResultadoGrabacion::NotaPerdida:
+        ImpresionPendiente = false;
+        Prepara_Nueva_Operacion();
+        return false;
+    case ResultadoGrabacion::Grabada:
+        break;
+    }
+    BoletaGrabada = QString::number(r.boleta);
+    NotaGrabada = QString::number(r.nota);
+    if (NumeroNota.isEmpty())
+        NumeroNota = NotaGrabada;
+    ImprimirComprobante = r.imprimirComprobante;
+    ImpresionPendiente = true;
+    MontoContado = 0;
+    UltimoTipoOperacion = tipo;
+    BoletaPorImprimir = r.boletaPorImprimir;
+    lineasCaja_.clear();
+    OperacionNota.clear();
+    IdAux.clear();
+    CausaAux.clear();
+    Prepara_Nueva_Operacion();
+    return true;
+}
+
+// ---- cancel, close, help -------------------------------------------------------------------
+
+void TOprVenta::AnularClick() {
+    RutaOperacion ruta(this);
+    if (!Dialogos::Pregunta(QString::fromUtf8("¿Desea Anular la operación en curso?")))
+        return;
+    Dialogos::Mensaje(AnuladoTexto);
+    EnlacesOperacion::SonarAborto();
+    EnlacesOperacion::RegistrarVentaAnulada(VentaActiva);
+    ImprimirComprobante = false;
+    Prepara_Nueva_Operacion();
+}
+
+bool TOprVenta::FormCloseQuery() {
+    if (Timer2->isActive())
+        return false;
+    if (!VentaEnCurso)
+        return true;
+    if (!Dialogos::Pregunta(QString::fromUtf8("Desea Abortar la operación?")))
+        return false;
+    EnlacesOperacion::SonarAborto();
+    return true;
+}
+
+void TOprVenta::TerminarClick() {
+    RutaOperacion ruta(this);
+    if (!FormCloseQuery())
+        return;
+    PantallaPreparada = false;
+    reject();
+}
+
+void TOprVenta::closeEvent(QCloseEvent *e) {
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    PantallaPreparada = false;
+    TPantalla::closeEvent(e);
+}
+
+void TOprVenta::AyudaClick() { EnlacesOperacion::MostrarAyuda(21); }
+
+// ---- keys ----------------------------------------------------------------------------------
+
+bool TOprVenta::FormKeyDown(QKeyEvent *k) {
+    switch (k->key()) {
+    case Qt::Key_F4:
+        if (Definic::PuntosActivos)
+            Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); // points dialog
+        return true;
+    case Qt::Key_F5:
+        EnlacesOperacion::MostrarUltimoVuelto();
+        return true;
+    case Qt::Key_F10:
+        if (!Definic::PuertoGaveta.isEmpty())
+            Timer3->start();
+        return true;
+    case Qt::Key_F8:
+        if (!(k->modifiers() & Qt::ControlModifier))
+            return false;
+        [[fallthrough]];
+    case Qt::Key_F12:
+        if (Definic::CajaNotaVenta && !Definic::TerminalNotaVenta)
+            EnlacesOperacion::MostrarNotaVenta();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TOprVenta::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() != QEvent::KeyPress)
+        return TPantalla::eventFilter(o, e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (FormKeyDown(k))
+        return true;
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    const bool masTeclado = k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier);
+    // Enter is handled here and consumed, so it never also presses a button it focused.
+    if (o == ui->CodVendedor && enter) {
+        CodVendedorEnter();
+        return true;
+    }
+    if (o == ui->Boleta) {
+        if (k->key() == Qt::Key_F2) {
+            if (verificaPrivilegios(1)) {
+                QString boleta = ui->Boleta->text();
+                EnlacesOperacion::CambiarBoleta(boleta);
+                ui->Boleta->setText(boleta);
+            }
+            return true;
+        }
+        if (enter) {
+            BoletaEnter();
+            return true;
+        }
+    }
+    if (o == ui->Grilla) {
+        if (enter) {
+            GrillaEnter();
+            return true;
+        }
+        if (masTeclado) {
+            if (!PromocionAplicada && !DescuentoAplicado) {
+                DescuentoAnterior = numero(ui->Descuento->text());
+                VentaElegida = VentaActiva;
+                BoletaEnter();
+            }
+            return true;
+        }
+        if (k->key() == Qt::Key_F2) {
+            if (NumeroNota.isEmpty() || !DescuentoAplicado)
+                EnlacesOperacion::MostrarPromociones();
+            ui->Grilla->setFocus();
+            return true;
+        }
+    }
+    if (o == ui->ComboTipo && enter) {
+        VerTipo();
+        return true;
+    }
+    if (o == ui->Descuento && enter) {
+        DescuentoEnter();
+        return true;
+    }
+    if (o == ui->ComboPago && enter) {
+        ComboPagoEnter();
+        return true;
+    }
+    if (o == ui->ComboTipoCredito && enter) {
+        ComboTipoCreditoEnter();
+        return true;
+    }
+    return TPantalla::eventFilter(o, e);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The operation screen TOprVenta: one operation at a time for this cash box, from the seller
+// code and the receipt number through the sale entry, type, discount, payment and saving,
+// then the reset that starts the next entry.
+
+#include "core/Pantalla.h"
+#include "sale_room/GrabarOperacion.h"
+
+#include <QStringList>
+
+namespace Ui {
+class TOprVenta;
+}
+class QTimer;
+class TEntregaVuelto;
+
+class TOprVenta : public TPantalla {
+    Q_OBJECT
+public:
+    explicit TOprVenta(QWidget *parent = nullptr);
+    ~TOprVenta() override;
+
+    int VentaActiva = 1;
+    int VentaElegida = 0;
+    bool VentaEnCurso = false;
+    bool PromocionAplicada = false;
+    double DescuentoPromocion = 0;
+    bool DescuentoAplicado = false;
+    QString OperacionNota, NumeroNota;
+    bool NotaVentaAutomatica = false;
+    bool BoletaPorImprimir = false;
+    QString AfectoOperacion;
+    double DescuentoAnterior = 0;
+    double DescuentoOperacion = 0;
+    QString FechaOperacion, HoraOperacion;
+    int UltimoTipoOperacion = -1;
+    bool PantallaPreparada = false;
+    bool GrabacionPermitida = true;
+    bool ImprimirComprobante = false;
+    bool ImpresionPendiente = false;
+    bool DialogoAceptado = false;
+    QStringList ListaTicket;
+
+    // Payment fields (change dialog) and outputs of the save.
+    QString FormaPago = QStringLiteral("EFECTIVO");
+    QString TipoDocumento, DetallePago, DocumentoPago;
+    int MontoPago = 0;
+    double TotalPagar = 0, PagoEfectivo = 0, ParteCredito = 0, AjusteRedondeo = 0;
+    double AfectoPago = 0, TotalPago = 0;
+    double MontoContado = 0;
+    int TipoCreditoVenta = 0;
+    int CodigoEvento = 0;
+    QString IdAux, CausaAux, VendedorVenta, BoletaGrabada, NotaGrabada;
+    // Stock check of the sale in hand.
+    bool FaltaStock = false;
+    QString ProductoSinStock;
+    double CantidadFaltante = 0;
+
+    // Started and stopped by the sale-entry screen: blinks "VENTA PENDIENTE...!".
+    QTimer *Timer2;
+    // Drawer kick 2 seconds after it is started.
+    QTimer *Timer3;
+    TEntregaVuelto *EntregaVuelto;
+
+    static bool ValidaEntero(const QString &texto);
+    int VentaConLineas();
+    QString SiguienteBoleta();
+    void Prepara_Nueva_Operacion();
+    void VerTipo();
+    void RepartirDescuento();
+    void VerificaStock(int venta);
+    // Saves the operation in hand; true when it was stored.
+    bool GrabarOperacion(int tipo, int venta);
+
+    void CodVendedorEnter();
+    void BoletaEnter();
+    void GrillaEnter();
+    void DescuentoEnter();
+    void ComboPagoEnter();
+    void ComboTipoCreditoEnter();
+    void AnularClick();
+    void TerminarClick();
+    void AyudaClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    bool FormKeyDown(QKeyEvent *k);
+    void refrescarGrilla();
+    void limpiarMontos();
+    void borrarTemporales();
+    void cancelarIngreso();
+    bool mostrarVuelto(double afecto, double exento, double total);
+    void tomarPago();
+    void encolarEntrada();
+    bool verificaPrivilegios(int nivel);
+    double numero(const QString &t) const;
+    int tipoContado() const;
+
+    Ui::TOprVenta *ui;
+    ::GrabarOperacion grabador_;
+    std::vector<ReglasOperacion::LineaCaja> lineasCaja_;
+    int ocupado_ = 0;        // handlers running: the queued entry waits for them
+    bool entradaEncolada_ = false;
+    friend struct RutaOperacion;
+};
+
+extern TOprVenta *OprVenta;

@@ -1,0 +1,113 @@
+#include "tests/sale_room/TiendaOperacion.h"
+
+#include "core/Definic.h"
+#include "core/Rutas.h"
+#include "fiscal/FiscalPrinter.h"
+#include "platform/EmuladorFiscal.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+#include "sale_room/EstadoVenta.h"
+#include "sale_room/LineasVenta.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+void TiendaOperacion::SetUp() {
+    BaseFresca::SetUp();
+    for (const char *pc : {"PC1", "PC2"})
+        T().procedimiento("REGISTRACAJA", {{"NOMBREPC", pc}});
+    T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
+    for (const char *caja : {"CAJA1", "CAJA2"})
+        T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', ?)",
+                     {caja});
+    struct { const char *cod, *desc, *medida; int impuesto; double precio; } prods[] = {
+        {"0001", "Leche", "Unidad", 0, 1000},
+        {"0002", "Huevos", "Unidad", 2, 400},
+        {"0003", "Queso", "Kilo", 0, 2000}};
+    for (auto p : prods) {
+        T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
+                     "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, ?, ?, ?, ?, ?, ?)",
+                     {p.cod, p.desc, p.medida, p.impuesto, p.precio * 0.6, p.precio,
+                      p.precio * 0.5, p.precio / 1.19});
+        T().ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
+                     "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values (?, 0, 0, 0, 0, 10, 10, 0)",
+                     {p.cod});
+    }
+    T().commit();
+    Definic::NombreCaja = "CAJA1";
+    Definic::NumeroCaja = 1;
+    Definic::ImpresoraCorrelativo = "IMPRESORA1";
+    Definic::MinimoBoleta = 500;
+    Definic::TipoImpresora = "1";
+    Definic::ModoBoletaFiscal = false;
+    Definic::PuertoImpresora = "COM1";
+    Definic::ValidarSaldo = false;
+    Definic::DescuentoMaximo = 1000;
+    Definic::MediosDePago = false;
+    Definic::TipoDeVenta = false;
+    Definic::RedondeoTotal = false;
+    Definic::TerminalNotaVenta = false;
+    Definic::CajaNotaVenta = false;
+    Definic::PuntosActivos = false;
+    Definic::PuertoGaveta.clear();
+    Iniciolb::UsuarioActual = "ana";
+    Iniciolb::PrivilegioActual = 0;
+    for (int i = 0; i < 3; ++i)
+        EstadoVenta::TotalVenta[i] = EstadoVenta::SubtotalVenta[i] = EstadoVenta::AfectoVenta[i] =
+            EstadoVenta::ExentoVenta[i] = EstadoVenta::DescuentoVenta[i] = 0;
+    inicio = std::make_unique<TInicio>();
+    Inicio = inicio.get();
+    Reloj::fijar(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    ASSERT_TRUE(QDir().mkpath(EmuladorFiscal::CarpetaPuerto(Rutas::CarpetaFiscal(), 1)));
+    FiscalPrinter::fijarFabrica({});
+    Pantallas::limpiarGuiones();
+}
+
+void TiendaOperacion::TearDown() {
+    EXPECT_EQ(Pantallas::guionesPendientes(), 0);
+    Pantallas::limpiarGuiones();
+    Reloj::fijar(QDateTime());
+    Inicio = nullptr;
+    inicio.reset();
+    BaseFresca::TearDown();
+}
+
+void TiendaOperacion::linea(int venta, const char *codigo, double cantidad, double precio,
+                            const QString &caja) {
+    auto d = T().escalar("select DESCRIPCION from MAESPRDT where CODIDBASICO = ?", {codigo});
+    T().ejecutar(QString("insert into %1 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
+                         "DESCUENTO, TOTAL, CAJA) values (?, ?, ?, ?, ?, 0, ?, ?)")
+                     .arg(LineasVenta::TablaVenta(venta)),
+                 {codigo, d.isNull() ? QString("Sin nombre") : d.toString(), precio, cantidad,
+                  precio * cantidad, precio * cantidad, caja});
+    T().commit();
+}
+
+double TiendaOperacion::stock(const char *codigo) {
+    return T().escalar("select ACTUALNEGOCIO from MAESTOCK where CODIDBASICO = ?", {codigo})
+        .toDouble();
+}
+
+int TiendaOperacion::contar(const QString &sql, const QVector<QVariant> &p) {
+    return T().escalar(sql, p).toInt();
+}
+
+double TiendaOperacion::sumaCaja() {
+    return T().escalar("select coalesce(sum(TOTAL), 0) from TRXCAJA").toDouble();
+}
+
+QJsonObject TiendaOperacion::memoriaFiscal() {
+    QFile f(QDir(EmuladorFiscal::CarpetaPuerto(Rutas::CarpetaFiscal(), 1))
+                .filePath(EmuladorFiscal::ArchivoMemoria));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+void TiendaOperacion::fallasFiscales(const QString &texto) {
+    QFile f(QDir(EmuladorFiscal::CarpetaPuerto(Rutas::CarpetaFiscal(), 1))
+                .filePath(EmuladorFiscal::ArchivoFallas));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto.toUtf8());
+}

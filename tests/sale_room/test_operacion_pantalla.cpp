@@ -1,0 +1,446 @@
+#include "core/Claves.h"
+#include "core/Definic.h"
+#include "platform/Pantallas.h"
+#include "sale_room/EnlacesOperacion.h"
+#include "sale_room/EntregaVuelto.h"
+#include "sale_room/EstadoVenta.h"
+#include "sale_room/Opventa.h"
+#include "tests/sale_room/TiendaOperacion.h"
+#include "tests/support/Respondedor.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <deque>
+
+namespace {
+
+const QString Anulado = QStringLiteral("Ingreso de Productos Anulado.");
+const QString NoDisponible = QString::fromUtf8(OpcionNoDisponible);
+
+template <typename T = QLineEdit> T *w(QDialog *d, const char *n) { return d->findChild<T *>(n); }
+
+void esperar(const std::function<bool()> &listo) {
+    QElapsedTimer t;
+    t.start();
+    while (!listo() && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void enter(QWidget *x) { QTest::keyClick(x, Qt::Key_Return); }
+
+void escribir(QLineEdit *e, const QString &texto) {
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+// The payment typed in the change dialog.
+Pantallas::Guion pagar(const QString &dinero) {
+    return [dinero](QDialog *d) {
+        QTest::keyClicks(w(d, "Dinero"), dinero);
+        enter(w(d, "Dinero"));
+        if (d->isVisible()) // 0 confirms at once
+            enter(d->focusWidget());
+    };
+}
+
+} // namespace
+
+class Pantalla : public TiendaOperacion {
+protected:
+    void SetUp() override {
+        TiendaOperacion::SetUp();
+        using namespace EnlacesOperacion;
+        MostrarIngresoProductoVenta = [this](int venta) {
+            ++entradas;
+            ventas.push_back(venta);
+            if (!pasos.empty()) {
+                auto p = std::move(pasos.front());
+                pasos.pop_front();
+                p(venta);
+            }
+        };
+        ImprimirBoletaMarcada = [] { return true; };
+        ImprimirPendiente = [this](const QString &modo) {
+            impresos << modo;
+            return true;
+        };
+        RegistrarVentaAnulada = [this](int v) { anuladas.push_back(v); };
+        SonarAborto = [this] { sonidos << "aborto"; };
+        SonarGrabar = [this] { sonidos << "grabar"; };
+        SonarCotizacion = [this] { sonidos << "cotizacion"; };
+        SonarMusicaEspecial = [this] {
+            sonidos << QString("musica con %1 operaciones").arg(contar("select count(*) from TOTOPERC"));
+            return true;
+        };
+        MostrarMerma = [this](QString &id, QString &causa) {
+            ++mermas;
+            id = "jefe";
+            causa = "vencido";
+            return true;
+        };
+        opr = std::make_unique<TOprVenta>();
+    }
+    void TearDown() override {
+        opr.reset();
+        using namespace EnlacesOperacion;
+        MostrarIngresoProductoVenta = [](int) { EstadoVenta::ContinuaVenta = false; };
+        ImprimirBoletaMarcada = [] { return false; };
+        ImprimirPendiente = [](const QString &) { return true; };
+        RegistrarVentaAnulada = [](int) {};
+        SonarAborto = SonarGrabar = SonarCotizacion = [] {};
+        SonarMusicaEspecial = [] { return true; };
+        MostrarMerma = [](QString &, QString &) { return false; };
+        TiendaOperacion::TearDown();
+    }
+    // The sale entry of the next call: two taxable units of 0001 and one exempt 0002.
+    void ventaTipica(bool revisar = true, double cantidad = 2) {
+        pasos.push_back([this, revisar, cantidad](int v) {
+            linea(v, "0001", cantidad, 1000);
+            linea(v, "0002", 1, 400);
+            EstadoVenta::AfectoVenta[v - 1] = 1000 * cantidad;
+            EstadoVenta::ExentoVenta[v - 1] = 400;
+            EstadoVenta::RevisarLineas = revisar;
+        });
+    }
+    void abrir(Pantallas::Guion g) {
+        Pantallas::encolarGuion([this, g](QDialog *d) {
+            esperar([this] { return entradas >= 1; });
+            g(d);
+        });
+        Pantallas::MostrarModal(opr.get());
+    }
+    std::unique_ptr<TOprVenta> opr;
+    std::deque<std::function<void(int)>> pasos;
+    int entradas = 0, mermas = 0;
+    std::vector<int> ventas, anuladas;
+    QStringList impresos, sonidos;
+};
+
+TEST(OperacionValidaEntero, Casos) {
+    struct { const char *t; bool ok; } casos[] = {
+        {"0", true}, {"12", true}, {"", false}, {"-1", false}, {"abc", false}, {" 3 ", true}};
+    for (auto c : casos)
+        EXPECT_EQ(TOprVenta::ValidaEntero(c.t), c.ok) << c.t;
+}
+
+TEST_F(Pantalla, RevisionDescuentoContadoYSiguienteEntrada) {
+    ventaTipica();
+    int operacionesAlEntrar = -1;
+    pasos.push_back([&](int) { operacionesAlEntrar = contar("select count(*) from TOTOPERC"); });
+    abrir([&](QDialog *d) {
+        auto *grilla = w<QTableWidget>(d, "Grilla");
+        EXPECT_EQ(ventas[0], 1);
+        EXPECT_TRUE(grilla->isEnabled());
+        EXPECT_EQ(d->focusWidget(), grilla);
+        EXPECT_EQ(grilla->rowCount(), 2);
+        EXPECT_EQ(grilla->currentColumn(), 3);
+        EXPECT_EQ(w(d, "Boleta")->text(), "58");
+        EXPECT_EQ(w(d, "Subtotal")->text(), "2400");
+        EXPECT_EQ(w(d, "Descuento")->text(), "0");
+        enter(grilla);
+        EXPECT_EQ(d->focusWidget(), w<QComboBox>(d, "ComboTipo"));
+        enter(d->focusWidget());
+        EXPECT_EQ(d->focusWidget(), w(d, "Descuento"));
+        escribir(w(d, "Descuento"), "100");
+        EXPECT_EQ(w(d, "Total")->text(), "2300");
+        EXPECT_EQ(grilla->item(0, 3)->text(), "100");
+        EXPECT_EQ(grilla->item(1, 3)->text(), "0") << "the exempt line keeps no discount";
+        auto *pago = w<QComboBox>(d, "ComboPago");
+        EXPECT_EQ(d->focusWidget(), pago);
+        EXPECT_EQ(pago->currentText(), "Contado");
+        Pantallas::encolarGuion(pagar("3000"));
+        enter(pago);
+        EXPECT_EQ(w(d, "Subtotal")->text(), "");
+        EXPECT_EQ(w(d, "Boleta")->text(), "59");
+        EXPECT_EQ(entradas, 1) << "the next entry waits for the path to finish";
+        esperar([&] { return entradas >= 2; });
+    });
+    EXPECT_EQ(operacionesAlEntrar, 1);
+    auto h = T().primera("select * from TOTOPERC");
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)["TIPOOPERACION"].toInt(), 0);
+    EXPECT_DOUBLE_EQ((*h)["TOTAL"].toDouble(), 2300);
+    EXPECT_DOUBLE_EQ((*h)["DESCUENTO"].toDouble(), 100);
+    EXPECT_EQ((*h)["NRODOC"].toInt(), 58);
+    EXPECT_EQ((*h)["IDCLIENTEDEVOLUCION"].toString(), "1");
+    EXPECT_DOUBLE_EQ(T().escalar("select DESCUENTO from TRXSOPER where CODIDBASICO = '0001'").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(stock("0001"), 8);
+    EXPECT_DOUBLE_EQ(sumaCaja(), 2300);
+    EXPECT_EQ(contar("select count(*) from TMPVENTA"), 0);
+    EXPECT_EQ(impresos, QStringList{"1"});
+    EXPECT_EQ(sonidos, QStringList{"grabar"});
+}
+
+TEST_F(Pantalla, CaminoRapidoConRedondeoYMusica) {
+    Definic::RedondeoTotal = true;
+    pasos.push_back([this](int v) {
+        linea(v, "0001", 1, 1234);
+        EstadoVenta::AfectoVenta[0] = 1234;
+        EstadoVenta::RevisarLineas = false; // '+' on TOTALIZAR
+        EstadoVenta::MusicaEspecial = true;
+        Pantallas::encolarGuion(pagar("2000"));
+    });
+    abrir([&](QDialog *) { esperar([&] { return entradas >= 2; }); });
+    EXPECT_DOUBLE_EQ(T().escalar("select TOTAL from TOTOPERC").toDouble(), 1234);
+    EXPECT_EQ(contar("select count(*) from TRXCAJA where CAUSA = 'REDONDEO' and TOTAL = -4"), 1);
+    EXPECT_DOUBLE_EQ(sumaCaja(), 1230);
+    EXPECT_EQ(sonidos, (QStringList{"grabar", "musica con 1 operaciones"}));
+    EXPECT_EQ(opr->AjusteRedondeo, -4);
+}
+
+TEST_F(Pantalla, CaminoRapidoSinPagarNoGraba) {
+    pasos.push_back([this](int v) {
+        linea(v, "0001", 1, 1000);
+        EstadoVenta::RevisarLineas = false;
+        Pantallas::encolarGuion([](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    });
+    Definic::MediosDePago = true;
+    RespondedorGuion r;
+    r.pregunta(QString::fromUtf8("¡¡ ESTA VENTA NO SE GRABO !! ¿ DESEA CONTINUAR Y GRABAR ESTA VENTA ?"), false);
+    abrir([&](QDialog *d) {
+        EXPECT_EQ(d->focusWidget(), w<QTableWidget>(d, "Grilla"));
+    });
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+    EXPECT_EQ(anuladas, std::vector<int>{1});
+    EXPECT_EQ(sonidos, QStringList{"cotizacion"});
+}
+
+TEST_F(Pantalla, VendedorYBoletaInvalidos) {
+    T().ejecutar("delete from CORRELATIVO");
+    T().commit();
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Debe ingresar un número de boleta mayor o igual a 0."))
+        .espera(QString::fromUtf8("Debe ingresar un código de vendedor mayor o igual a 0."))
+        .espera(QString::fromUtf8("Debe ingresar un código de vendedor mayor o igual a 0."));
+    Pantallas::encolarGuion([&](QDialog *d) {
+        esperar([&] { return r.vistos.size() >= 1; });
+        EXPECT_EQ(w(d, "Boleta")->text(), "");
+        EXPECT_EQ(d->focusWidget(), w(d, "Boleta"));
+        escribir(w(d, "CodVendedor"), "-1");
+        w(d, "Boleta")->setText("0");
+        escribir(w(d, "CodVendedor"), "x");
+        EXPECT_EQ(d->focusWidget(), w(d, "CodVendedor"));
+        ventaTipica();
+        escribir(w(d, "CodVendedor"), "0");
+    });
+    Pantallas::MostrarModal(opr.get());
+    EXPECT_EQ(entradas, 1) << "only the valid seller code and number open the entry";
+}
+
+TEST_F(Pantalla, MermaPideNivelYCausa) {
+    ventaTipica();
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."))
+        .pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"), false)
+        .espera(QString::fromUtf8("Operación Exitosa."));
+    abrir([&](QDialog *d) {
+        auto *tipo = w<QComboBox>(d, "ComboTipo");
+        QTest::keyClick(tipo, Qt::Key_Down);
+        EXPECT_EQ(tipo->currentText(), "Merma");
+        enter(tipo);
+        EXPECT_EQ(mermas, 0) << "refused level: no cause dialog";
+        EXPECT_EQ(d->focusWidget(), tipo);
+        Iniciolb::PrivilegioActual = 2;
+        enter(tipo);
+        EXPECT_EQ(mermas, 1);
+        EXPECT_EQ(tipo->currentText(), "Venta");
+        esperar([&] { return entradas >= 2; });
+    });
+    auto h = T().primera("select * from TOTOPERC");
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)["TIPOOPERACION"].toInt(), 2);
+    EXPECT_EQ((*h)["CAUSA"].toString(), "vencido");
+    EXPECT_EQ((*h)["IDCLIENTEDEVOLUCION"].toString(), "jefe");
+    EXPECT_DOUBLE_EQ(sumaCaja(), 0);
+    EXPECT_EQ(contar("select count(*) from BOLETAS"), 0);
+    EXPECT_TRUE(impresos.isEmpty()) << "a shrinkage prints no receipt";
+}
+
+TEST_F(Pantalla, DescuentosRechazadosYPermiso) {
+    Definic::PermisoDescuento = Claves::Hash("12345678");
+    Definic::PorcDescuentoPermiso = 10;
+    Definic::DescuentoMaximo = 5000;
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera("Monto de Descuento Incorrecto. Ingrese Nuevamente.")
+        .espera(QString::fromUtf8("El Descuento no puede Exceder el Subtotal afecto de la venta."))
+        .espera(QString::fromUtf8("Permiso para Descuento Inválido."))
+        .espera(QString::fromUtf8("El Descuento no puede Exceder el Máximo permitido."));
+    abrir([&](QDialog *d) {
+        auto *desc = w(d, "Descuento");
+        enter(w<QTableWidget>(d, "Grilla"));
+        enter(w<QComboBox>(d, "ComboTipo"));
+        EXPECT_EQ(d->focusWidget(), desc);
+        escribir(desc, "-5");
+        EXPECT_EQ(d->focusWidget(), desc);
+        escribir(desc, "2100");
+        EXPECT_EQ(desc->text(), "0");
+        escribir(desc, "87654321");
+        EXPECT_EQ(desc->text(), "0");
+        escribir(desc, "12345678");
+        EXPECT_EQ(desc->text(), "240");
+        EXPECT_EQ(w(d, "Total")->text(), "2160");
+        EXPECT_EQ(d->focusWidget(), w<QComboBox>(d, "ComboPago"));
+        inicio->DescuentoPorcentaje = true;
+        Definic::DescuentoMaximo = 10;
+        escribir(desc, "15");
+        EXPECT_EQ(desc->text(), "0");
+        escribir(desc, "10");
+        EXPECT_EQ(desc->text(), "240");
+        EXPECT_TRUE(opr->DescuentoAplicado);
+    });
+    EXPECT_DOUBLE_EQ(T().escalar("select DESCUENTO from TMPVENTA where CODIDBASICO = '0001'").toDouble(), 240);
+}
+
+TEST_F(Pantalla, StockInsuficiente) {
+    Definic::ValidarSaldo = true;
+    ventaTipica(true, 12);
+    RespondedorGuion r;
+    r.espera("Venta de producto Leche exede disponible en Stock en 2 Unidades/Kilos. Favor ajustar")
+        .espera("Venta de producto Leche excede disponible en Stock en 2 Unidades/Kilos. Favor ajustar");
+    abrir([&](QDialog *d) {
+        auto *grilla = w<QTableWidget>(d, "Grilla");
+        EXPECT_EQ(d->focusWidget(), grilla);
+        enter(grilla);
+        EXPECT_EQ(d->focusWidget(), grilla);
+    });
+}
+
+TEST_F(Pantalla, PagosYTeclasNoDisponibles) {
+    Definic::PuntosActivos = true;
+    Iniciolb::PrivilegioActual = 1;
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera(NoDisponible).espera(NoDisponible).espera(NoDisponible).espera(NoDisponible)
+        .espera(NoDisponible)
+        .espera(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
+    abrir([&](QDialog *d) {
+        auto *pago = w<QComboBox>(d, "ComboPago");
+        auto *tipo = w<QComboBox>(d, "ComboTipo");
+        enter(tipo);
+        for (int i : {0, 2, 3}) {
+            pago->setCurrentIndex(i);
+            enter(pago);
+        }
+        QTest::keyClick(pago, Qt::Key_F4);
+        tipo->setCurrentIndex(7);
+        enter(tipo);
+        auto *credito = w<QComboBox>(d, "ComboTipoCredito");
+        EXPECT_EQ(d->focusWidget(), credito);
+        EXPECT_EQ(credito->currentText(), "Libreta");
+        enter(credito);
+        pago->setCurrentIndex(1);
+        enter(pago);
+    });
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+}
+
+TEST_F(Pantalla, AnularYCerrarConOperacionEnCurso) {
+    ventaTipica();
+    ventaTipica();
+    RespondedorGuion r;
+    r.pregunta(QString::fromUtf8("¿Desea Anular la operación en curso?"), true)
+        .espera(Anulado)
+        .pregunta(QString::fromUtf8("Desea Abortar la operación?"), false)
+        .pregunta(QString::fromUtf8("Desea Abortar la operación?"), true);
+    bool visibleTrasNo = false;
+    abrir([&](QDialog *d) {
+        auto *anular = w<QPushButton>(d, "Anular");
+        anular->setFocus();
+        enter(anular);
+        EXPECT_EQ(contar("select count(*) from TMPVENTA"), 0);
+        esperar([&] { return entradas >= 2; });
+        QTest::keyClick(w(d, "Descuento"), Qt::Key_Escape);
+        visibleTrasNo = d->isVisible();
+        QTest::keyClick(w(d, "Descuento"), Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_TRUE(visibleTrasNo);
+    EXPECT_EQ(anuladas, std::vector<int>{1});
+    EXPECT_EQ(sonidos, (QStringList{"aborto", "aborto"}));
+    EXPECT_FALSE(opr->PantallaPreparada);
+}
+
+TEST_F(Pantalla, IngresoAbandonado) {
+    pasos.push_back([this](int v) {
+        linea(v, "0001", 1, 1000);
+        EstadoVenta::ContinuaVenta = false;
+    });
+    RespondedorGuion r;
+    r.espera(Anulado);
+    abrir([&](QDialog *d) { EXPECT_EQ(d->focusWidget(), w(d, "Boleta")); });
+    EXPECT_EQ(anuladas, std::vector<int>{1});
+    EXPECT_EQ(contar("select count(*) from TMPVENTA"), 0);
+    EXPECT_EQ(sonidos, QStringList{"aborto"});
+}
+
+TEST_F(Pantalla, EntradaEnLaVentaConLineas) {
+    linea(2, "0001", 1, 1000);
+    linea(2, "0002", 1, 400);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        esperar([&] { return entradas >= 1; });
+        // Showing the screen cleared this till's scratch rows, so sale 1 is chosen.
+        EXPECT_EQ(ventas[0], 1);
+        linea(2, "0001", 1, 1000);
+        opr->VentaElegida = 0;
+        escribir(w(d, "CodVendedor"), "1");
+        ASSERT_EQ(ventas.size(), 2u);
+        EXPECT_EQ(ventas[1], 2);
+    });
+    Pantallas::MostrarModal(opr.get());
+}
+
+TEST_F(Pantalla, TerminalDeNotasGrabaLaNotaYSuTicket) {
+    Definic::TerminalNotaVenta = true;
+    std::vector<int> tickets;
+    EnlacesOperacion::ImprimirTicketNota = [&](double total, int boleta, int nota, int) {
+        tickets = {int(total), boleta, nota};
+    };
+    pasos.push_back([this](int v) {
+        linea(v, "0001", 3, 1000);
+        EstadoVenta::RevisarLineas = false;
+    });
+    abrir([&](QDialog *d) {
+        auto *tipo = w<QComboBox>(d, "ComboTipo");
+        EXPECT_EQ(tipo->count(), 1);
+        EXPECT_EQ(tipo->currentText(), "Nota de Venta");
+        EXPECT_FALSE(w<QComboBox>(d, "ComboPago")->isEnabled());
+        esperar([&] { return entradas >= 2; });
+    });
+    EnlacesOperacion::ImprimirTicketNota = [](double, int, int, int) {};
+    Definic::TerminalNotaVenta = false;
+    auto h = T().primera("select * from TOTOPERC");
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)["TIPOOPERACION"].toInt(), 16);
+    ASSERT_EQ(tickets.size(), 3u);
+    EXPECT_EQ(tickets[0], 3000);
+    EXPECT_EQ(tickets[1], (*h)["NROOPERACION"].toInt()) << "the ticket's barcode is the operation";
+    EXPECT_EQ(tickets[2], (*h)["NRODOC"].toInt());
+    EXPECT_DOUBLE_EQ(stock("0001"), 10);
+    EXPECT_DOUBLE_EQ(sumaCaja(), 0);
+}
+
+TEST_F(Pantalla, EnvaseEntraAlContadoSacaDinero) {
+    ventaTipica();
+    abrir([&](QDialog *d) {
+        auto *tipo = w<QComboBox>(d, "ComboTipo");
+        tipo->setCurrentIndex(5);
+        EXPECT_EQ(tipo->currentText(), "Envase Entra");
+        enter(tipo);
+        enter(w(d, "Descuento"));
+        Pantallas::encolarGuion(pagar("0"));
+        enter(w<QComboBox>(d, "ComboPago"));
+        esperar([&] { return entradas >= 2; });
+    });
+    EXPECT_EQ(T().escalar("select TIPOOPERACION from TOTOPERC").toInt(), 6);
+    EXPECT_DOUBLE_EQ(sumaCaja(), -2400);
+    EXPECT_DOUBLE_EQ(stock("0001"), 12);
+}
