@@ -1,5 +1,8 @@
 #include "app/Pantallas.h"
 
+#include <QLineEdit>
+#include <QTimer>
+
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
 #include "core/BusquedaGral.h"
@@ -8,7 +11,15 @@
 #include "platform/Sonido.h"
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
+#include "core/Iniciolb.h"
+#include "core/Marco.h"
 #include "sale_room/Enlaces.h"
+#include "sale_room/EnlacesOperacion.h"
+#include "sale_room/Ingprdvt.h"
+#include "sale_room/Opventa.h"
+#include "sale_room/Recibos.h"
+#include "sale_room/Sonidos.h"
+#include "sale_room/VentasAnuladas.h"
 
 namespace {
 
@@ -35,12 +46,94 @@ bool buscarProducto(TipoBusqueda tipo, QString &codigo) {
     return true;
 }
 
+// The saved operation as the receipt printing reads it from the operation screen.
+Recibos::OperacionGrabada operacion() {
+    Recibos::OperacionGrabada op;
+    const TOprVenta &o = *OprVenta;
+    op.venta = o.VentaActiva;
+    op.boletaGrabada = o.BoletaGrabada;
+    op.notaGrabada = o.NotaGrabada;
+    op.tipoDocumento = o.TipoDocumento;
+    op.vendedor = o.VendedorVenta;
+    op.total = o.TextoTotal().toDouble();
+    op.totalPagar = o.TotalPagar;
+    const int i = EstadoVenta::Indice(o.VentaActiva);
+    op.afectoVenta = EstadoVenta::AfectoVenta[i];
+    op.exentoVenta = EstadoVenta::ExentoVenta[i];
+    op.afectoOperacion = o.AfectoOperacion.toDouble();
+    op.descuento = o.TextoDescuento();
+    op.detallePago = o.DetallePago;
+    op.numeroNota = o.NumeroNota;
+    op.ajusteRedondeo = o.AjusteRedondeo;
+    op.parteCredito = o.ParteCredito;
+    op.pagoEfectivo = o.PagoEfectivo;
+    op.formaPago = o.FormaPago;
+    op.documentoPago = o.DocumentoPago;
+    return op;
+}
+
+void instalarOperacion() {
+    namespace E = EnlacesOperacion;
+    E::MostrarIngresoProductoVenta = [](int venta) {
+        Opventa::VentaElegida = venta;
+        Opventa::Boleta = OprVenta->TextoBoleta();
+        Opventa::NotaVentaAutomatica = OprVenta->NotaVentaAutomatica;
+        AbrirTIngresoProductoVenta();
+        // Page keys may have moved to another sale; TOTALIZAR names the one to go on with.
+        OprVenta->VentaActiva = Opventa::VentaActiva;
+        OprVenta->VentaElegida = Opventa::VentaElegida;
+        OprVenta->NotaVentaAutomatica = Opventa::NotaVentaAutomatica;
+        if (Opventa::VentaPendiente)
+            OprVenta->Timer2->start();
+        else
+            OprVenta->Timer2->stop();
+    };
+    E::SubtotalVisible = [](int venta) {
+        return IngresoProductoVenta &&
+               !IngresoProductoVenta->ventana(venta).SubTotal->text().isEmpty();
+    };
+    E::ImprimirBoletaMarcada = [] { return Opventa::BoletaPorImprimir; };
+    E::ImprimirPendiente = [](const QString &tipoImpresora) {
+        const Recibos::OperacionGrabada op = operacion();
+        if (tipoImpresora == "1")
+            return Recibos::ImprimeBoletaTexto(op);
+        try {
+            Recibos::ImprimirSegunModo(op);
+        } catch (const std::exception &e) {
+            Dialogos::Error(QString::fromUtf8(e.what()));
+        }
+        return true;
+    };
+    E::ImprimirTicketNota = [](double total, int boleta, int nota, int venta) {
+        try {
+            Recibos::ImprimeTicketNota(total, QString::number(boleta), venta,
+                                       QString::number(nota), OprVenta->VendedorVenta);
+        } catch (const std::exception &e) {
+            Dialogos::Error(QString::fromUtf8(e.what()));
+        }
+    };
+    E::RegistrarVentaAnulada = [](int venta) {
+        VentasAnuladas::RegistraVentaAnulada(venta, Iniciolb::UsuarioActual);
+    };
+    E::SonarAborto = [] { Sonidos::SonidoAbortar(); };
+    E::SonarGrabar = [] { Sonidos::SonidoGrabar(); };
+    E::SonarCotizacion = [] { Sonidos::SonidoCotizar(); };
+    E::SonarMusicaEspecial = [] {
+        Sonidos::TocarMusicaEspecial();
+        return true;
+    };
+    E::AbrirGaveta = [] { Recibos::AbreGaveta(); };
+    E::MostrarAyuda = [](int codigo) { Marco::AyudaClick(OprVenta, codigo); };
+    AbrirTOprVenta = [](QDialog *llamador) { Marco::MostrarOcultando(llamador, OprVenta); };
+}
+
 } // namespace
 
 namespace Programa {
 
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
+    instalarOperacion();
 
     Enlaces::Ganchos g;
     g.buscarProducto = [](QString &codigo) {

@@ -1,6 +1,7 @@
 #include "app/Pantallas.h"
 #include "core/Arranque.h"
 #include "reports/DatosInforme.h"
+#include "sale_room/Opventa.h"
 
 #include <QApplication>
 
@@ -13,7 +14,12 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     Programa::InstalarPantallas();
     std::unique_ptr<TDatosInforme> datosInforme;
-    return Arranque::Ejecutar(app, app.arguments(), [&] {
+    std::unique_ptr<TOprVenta> oprVenta;
+    int r = Arranque::Ejecutar(app, app.arguments(), [&] {
         datosInforme = std::make_unique<TDatosInforme>();
+        oprVenta = std::make_unique<TOprVenta>();
+        OprVenta = oprVenta.get();
     });
+    OprVenta = nullptr;
+    return r;
 }

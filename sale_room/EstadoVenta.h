@@ -1,21 +1,23 @@
 #pragma once
 // State of the three parallel sales that the sale-entry screen owns and the operation screen
-// reads and resets. Index 0..2 is sale 1..3.
+// reads and resets, under the names the operation screen uses. Index 0..2 is sale 1..3.
+
+#include "sale_room/TotalesVenta.h"
 
 namespace EstadoVenta {
 
-inline double TotalVenta[3] = {0, 0, 0};
-inline double SubtotalVenta[3] = {0, 0, 0};
-inline double AfectoVenta[3] = {0, 0, 0};
-inline double ExentoVenta[3] = {0, 0, 0};
-inline double DescuentoVenta[3] = {0, 0, 0};
+using Ingprdvt::AfectoVenta;
+using Ingprdvt::DescuentoVenta;
+using Ingprdvt::ExentoVenta;
+using Ingprdvt::SubtotalVenta;
+using Ingprdvt::TotalVenta;
 
 // Set true before the sale-entry screen is shown; false when the cashier abandons the entry.
-inline bool ContinuaVenta = false;
+using Ingprdvt::ContinuaVenta;
 // Set true before the sale-entry screen is shown; false when it ends with '+' on TOTALIZAR.
-inline bool RevisarLineas = false;
+using Ingprdvt::RevisarLineas;
 // Set by the sale-entry screen when sale 1 takes a line of the jingle products.
-inline bool MusicaEspecial = false;
+using Ingprdvt::MusicaEspecial;
 
 // Sale 1..3 to its array slot; anything else is sale 1.
 inline int Indice(int venta) { return venta >= 1 && venta <= 3 ? venta - 1 : 0; }

@@ -22,12 +22,6 @@ class QTableView;
 class QTimer;
 class ModeloTabla;
 
-namespace Ingprdvt {
-// Unit flags read by the operation screen after the entry closes.
-inline bool ContinuaVenta = true; // False: the entry was aborted
-inline bool RevisarLineas = true; // False: straight to payment ('+' on "TOTALIZAR")
-inline bool MusicaEspecial = false;
-} // namespace Ingprdvt
 
 // State of the operation screen TOprVenta that the sale entry reads and writes.
 namespace Opventa {

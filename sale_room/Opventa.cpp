@@ -22,6 +22,10 @@
 
 TOprVenta *OprVenta = nullptr;
 
+QString TOprVenta::TextoBoleta() const { return ui->Boleta->text(); }
+QString TOprVenta::TextoDescuento() const { return ui->Descuento->text(); }
+QString TOprVenta::TextoTotal() const { return ui->Total->text(); }
+
 namespace {
 const char *const TiposOperacion[] = {"Venta",        "Merma",       "Dev.Contado",
                                       "Donación",     "Dueño",       "Envase Entra",

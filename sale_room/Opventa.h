@@ -62,6 +62,11 @@ public:
     QTimer *Timer3;
     TEntregaVuelto *EntregaVuelto;
 
+    // What the receipt printing and the sale entry read of the screen.
+    QString TextoBoleta() const;
+    QString TextoDescuento() const;
+    QString TextoTotal() const;
+
     static bool ValidaEntero(const QString &texto);
     int VentaConLineas();
     QString SiguienteBoleta();
