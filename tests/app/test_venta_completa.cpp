@@ -1,0 +1,257 @@
+// A whole sale through the real screens, driven by keys: login, "Sala de Ventas", "Ventas",
+// a product code, "TOTALIZAR", the grid, type, discount, "Contado", the money, OK.
+
+#include "app/Pantallas.h"
+#include "core/APICaja.h"
+#include "core/Arranque.h"
+#include "core/Claves.h"
+#include "core/Iniciolb.h"
+#include "core/Rutas.h"
+#include "platform/Equipo.h"
+#include "platform/Ini.h"
+#include "platform/Pantallas.h"
+#include "sale_room/Ingprdvt.h"
+#include "sale_room/Opventa.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void esperar(const std::function<bool()> &listo) {
+    QElapsedTimer t;
+    t.start();
+    while (!listo() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void teclea(QWidget *w, const QString &texto) {
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+    QTest::keyClicks(w, texto);
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+} // namespace
+
+class VentaCompleta : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        papel = Rutas::En(Rutas::Raiz(), "boletas.txt");
+
+
+        ArchivoIni(Rutas::ConfigIni()).escribir("Equipo", "NombrePC", "CAJAVENTA");
+        ArchivoIni(Rutas::ConfigIni()).escribir("Puertos", "COM1", "archivo:" + papel);
+        ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Imp", "S");
+        Equipo::fijarNombre("CAJAVENTA");
+        APICaja::RegistraCaja("CAJAVENTA");
+        MainDataModule->Guardar([](bd::Transaccion &t) {
+            t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values (?, ?, 3, 0)",
+                       {"ana", Claves::Hash("clave1")});
+            t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
+            // Discounts up to 500 pesos; text receipts on COM1.
+            t.ejecutar("update VARIOS set VALOR = 500 where TIPOITEM = 8");
+            t.ejecutar("update VARIOS set VALOR = 1 where TIPOITEM = 17");
+            t.ejecutar("update VARIOS set ITEM = 'COM1' where TIPOITEM = 22");
+            t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, "
+                       "COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO, FAMILIA) values "
+                       "('0001', '7801234567890', 'Arroz 1 kg', 'Unidad', 0, 600, 66.67, 1000, 504.2, "
+                       "840.34, 'ACTIVO', 'ABARROTES')");
+            t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
+                       "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
+        });
+        dm.reset(); // the program opens its own connection
+        MainDataModule = nullptr;
+        Programa::InstalarPantallas();
+
+    }
+    // Logs in and opens "Sala de Ventas", "Ventas"; the operation screen's own script follows.
+    void hastaLaOperacion() {
+        Pantallas::encolarGuion([&](QDialog *d) { // login
+            visto(d);
+            teclea(d->focusWidget(), "ana");
+            teclea(d->focusWidget(), "clave1");
+        });
+        Pantallas::encolarGuion([&](QDialog *d) { // main menu: "Sala de Ventas" has the focus
+            visto(d);
+            QTest::keyClick(d, Qt::Key_Return);
+            QTest::keyClick(d, Qt::Key_Escape);
+            QTimer::singleShot(0, [] {
+                if (Inicio && Inicio->isVisible())
+                    QTest::keyClick(Inicio, Qt::Key_Escape);
+            });
+        });
+        Pantallas::encolarGuion([&](QDialog *d) { // sale-room menu: "Ventas"
+            visto(d);
+            auto *ventas = d->findChild<QPushButton *>("Ventas");
+            ASSERT_TRUE(ventas);
+            ventas->setFocus();
+            QTest::keyClick(ventas, Qt::Key_Return);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+    }
+    int correr() {
+        QTimer::singleShot(0, [] { // the start form: "&Entrar"
+            if (!Inicio)
+                return;
+            Inicio->findChild<QPushButton *>("OK")->setFocus();
+            QTest::keyClick(Inicio, Qt::Key_Return);
+        });
+        std::unique_ptr<TOprVenta> opr;
+        const bool alCerrar = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(false);
+        int rc = Arranque::Ejecutar(*qApp, {"morvanta"}, [&] {
+            opr = std::make_unique<TOprVenta>();
+            OprVenta = opr.get();
+        });
+        QApplication::setQuitOnLastWindowClosed(alCerrar);
+        OprVenta = nullptr;
+        return rc;
+    }
+    void visto(QDialog *d) { vistos << d->metaObject()->className(); }
+    QString papel;
+    QStringList vistos;
+};
+
+TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
+    RespondedorGuion r;
+    r.pregunta("Desea abortar el ingreso de productos?", true);
+    r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
+    r.pregunta("Desea salir del Sistema?", true);
+
+    hastaLaOperacion();
+    QString boletaAntes, boletaDespues;
+    Pantallas::encolarGuion([&](QDialog *d) { // the operation screen
+        visto(d);
+        auto *grilla = d->findChild<QTableWidget *>("Grilla");
+        esperar([&] { return grilla->rowCount() > 0 && d->focusWidget() == grilla; });
+        ASSERT_EQ(grilla->rowCount(), 1);
+        boletaAntes = d->findChild<QLineEdit *>("Boleta")->text();
+        EXPECT_EQ(d->findChild<QLineEdit *>("Total")->text(), "3000");
+        QTest::keyClick(grilla, Qt::Key_Return);
+        QWidget *tipo = d->focusWidget();
+        EXPECT_EQ(tipo, d->findChild<QComboBox *>("ComboTipo"));
+        QTest::keyClick(tipo, Qt::Key_Return);
+        auto *descuento = d->findChild<QLineEdit *>("Descuento");
+        EXPECT_EQ(d->focusWidget(), descuento);
+        teclea(descuento, "100");
+        auto *pago = d->findChild<QComboBox *>("ComboPago");
+        EXPECT_EQ(d->focusWidget(), pago);
+        EXPECT_EQ(pago->currentText(), "Contado");
+        QTest::keyClick(pago, Qt::Key_Return); // the change dialog
+        esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
+        boletaDespues = d->findChild<QLineEdit *>("Boleta")->text();
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the sale entry: one product, three units
+        visto(d);
+        auto *s = static_cast<TIngresoProductoVenta *>(d);
+        auto &v = s->activa();
+        teclea(v.IngCodigo, "7801234567890");
+        teclea(v.IngCodigo, "3");
+        teclea(v.IngCodigo, "");
+        EXPECT_EQ(d->focusWidget(), v.Totalizar);
+        QTest::keyClick(v.Totalizar, Qt::Key_Return);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the change dialog
+        visto(d);
+        auto *dinero = d->findChild<QLineEdit *>("Dinero");
+        ASSERT_TRUE(dinero);
+        teclea(dinero, "5000");
+        if (d->isVisible())
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the next entry starts by itself: abandon it
+        visto(d);
+        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
+                        Qt::Key_Escape);
+    });
+    int rc = correr();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
+                                   "TIngresoProductoVenta", "TEntregaVuelto",
+                                   "TIngresoProductoVenta"}));
+    EXPECT_EQ(boletaAntes, "58");
+    EXPECT_EQ(boletaDespues, "59");
+    EXPECT_EQ(Pantallas::guionesPendientes(), 0);
+
+    // What the sale left in the database.
+    bd::Conexion c;
+    c.abrir(ParametrosDesde({}, {}, {}, {}));
+    bd::Transaccion t(c);
+    auto h = t.primera("select * from TOTOPERC");
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)["TIPOOPERACION"].toInt(), 0);
+    EXPECT_DOUBLE_EQ((*h)["SUBTOTAL"].toDouble(), 3000);
+    EXPECT_DOUBLE_EQ((*h)["DESCUENTO"].toDouble(), 100);
+    EXPECT_DOUBLE_EQ((*h)["TOTAL"].toDouble(), 2900);
+    EXPECT_EQ((*h)["NRODOC"].toInt(), 58);
+    EXPECT_EQ((*h)["CAUSA"].toString(), "ana");
+    EXPECT_DOUBLE_EQ(t.escalar("select CANTIDAD from TRXSOPER").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(t.escalar("select ACTUALNEGOCIO from MAESTOCK").toDouble(), 7);
+    EXPECT_EQ(t.escalar("select count(*) from TRXSTOCK").toInt(), 1);
+    EXPECT_EQ(t.escalar("select count(*) from BOLETAS where BOLETA = 58 and MONTO = 2900").toInt(), 1);
+    EXPECT_DOUBLE_EQ(t.escalar("select CORRELATIVO from CORRELATIVO").toDouble(), 58);
+    EXPECT_DOUBLE_EQ(t.escalar("select sum(TOTAL) from TRXCAJA").toDouble(), 2900)
+        << "the journal holds the money the shop kept";
+    EXPECT_EQ(t.escalar("select count(*) from TMPVENTA").toInt(), 0);
+
+    // The text receipt went to the port with the number the sale was saved with.
+    QFile f(papel);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray boleta = f.readAll();
+    EXPECT_TRUE(boleta.contains("58")) << boleta.toStdString();
+    EXPECT_TRUE(boleta.contains("2900")) << boleta.toStdString();
+}
+
+TEST_F(VentaCompleta, CaminoRapidoConMasEnTotalizar) {
+    RespondedorGuion r;
+    r.pregunta("Desea abortar el ingreso de productos?", true);
+    r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
+    r.pregunta("Desea salir del Sistema?", true);
+    hastaLaOperacion();
+    Pantallas::encolarGuion([&](QDialog *d) { // the operation screen
+        visto(d);
+        esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the sale entry: '+' on TOTALIZAR pays at once
+        visto(d);
+        auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
+        teclea(v.IngCodigo, "0001");
+        teclea(v.IngCodigo, "");
+        QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the change dialog
+        visto(d);
+        teclea(d->findChild<QLineEdit *>("Dinero"), "1000");
+        if (d->isVisible())
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the next entry: abandon it
+        visto(d);
+        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
+                        Qt::Key_Escape);
+    });
+    EXPECT_EQ(correr(), 0);
+    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
+                                   "TIngresoProductoVenta", "TEntregaVuelto",
+                                   "TIngresoProductoVenta"}));
+    bd::Conexion c;
+    c.abrir(ParametrosDesde({}, {}, {}, {}));
+    bd::Transaccion t(c);
+    EXPECT_DOUBLE_EQ(t.escalar("select TOTAL from TOTOPERC").toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(t.escalar("select ACTUALNEGOCIO from MAESTOCK").toDouble(), 9);
+    EXPECT_DOUBLE_EQ(t.escalar("select sum(TOTAL) from TRXCAJA").toDouble(), 1000);
+    EXPECT_EQ(t.escalar("select count(*) from BOLETAS where BOLETA = 58").toInt(), 1);
+}
