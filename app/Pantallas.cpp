@@ -18,7 +18,9 @@
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/Recibos.h"
+#include "sale_room/EntregaVuelto.h"
 #include "sale_room/Sonidos.h"
+#include "sale_room/UltimoVuelto.h"
 #include "sale_room/VentasAnuladas.h"
 
 namespace {
@@ -124,6 +126,20 @@ void instalarOperacion() {
     };
     E::AbrirGaveta = [] { Recibos::AbreGaveta(); };
     E::MostrarAyuda = [](int codigo) { Marco::AyudaClick(OprVenta, codigo); };
+    E::MostrarUltimoVuelto = [] {
+        // The change dialog keeps the figures of its last OK; nothing yet reads as "0".
+        const auto &u = OprVenta->EntregaVuelto->UltimoPago;
+        auto cifra = [](const QString &t) { return t.isEmpty() ? QStringLiteral("0") : t; };
+        UltimaOperacion ultima;
+        ultima.FormaPagoUltima = u.formaPago;
+        ultima.AfectoOperacion = cifra(OprVenta->AfectoOperacion);
+        ultima.ExentoUltimo = cifra(u.exento);
+        ultima.TotalUltimo = cifra(u.total);
+        ultima.DocumentoUltimo = u.documento;
+        ultima.DineroUltimo = cifra(u.dinero);
+        ultima.VueltoUltimo = cifra(u.vuelto);
+        TForm_UltimoVuelto::Mostrar(ultima, OprVenta);
+    };
     AbrirTOprVenta = [](QDialog *llamador) { Marco::MostrarOcultando(llamador, OprVenta); };
 }
 

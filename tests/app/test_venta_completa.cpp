@@ -151,6 +151,7 @@ TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
         QTest::keyClick(pago, Qt::Key_Return); // the change dialog
         esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
         boletaDespues = d->findChild<QLineEdit *>("Boleta")->text();
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_F5); // last operation
         QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
     });
     Pantallas::encolarGuion([&](QDialog *d) { // the sale entry: one product, three units
@@ -176,11 +177,19 @@ TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
         QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
                         Qt::Key_Escape);
     });
+    QStringList ultima;
+    Pantallas::encolarGuion([&](QDialog *d) { // F5: the last operation's figures
+        visto(d);
+        for (const char *n : {"Total", "Dinero", "Vuelto"})
+            ultima << d->findChild<QLineEdit *>(n)->text();
+        d->accept();
+    });
     int rc = correr();
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
                                    "TIngresoProductoVenta", "TEntregaVuelto",
-                                   "TIngresoProductoVenta"}));
+                                   "TIngresoProductoVenta", "TForm_UltimoVuelto"}));
+    EXPECT_EQ(ultima, QStringList({"2900", "5000", "2100"}));
     EXPECT_EQ(boletaAntes, "58");
     EXPECT_EQ(boletaDespues, "59");
     EXPECT_EQ(Pantallas::guionesPendientes(), 0);
