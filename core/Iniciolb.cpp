@@ -215,7 +215,11 @@ void TInicio::Verifica_Privilegios(int nivel, bool &autorizado) {
         UsuarioResponsable = UsuarioActual;
         return;
     }
-    Dialogos::Mensaje(QStringLiteral("Usuario Sin Privilegio para esta Operación."));
+    OtroOperador(QStringLiteral("Usuario Sin Privilegio para esta Operación."), nivel, autorizado);
+}
+
+void TInicio::OtroOperador(const QString &aviso, int nivel, bool &autorizado) {
+    Dialogos::Mensaje(aviso);
     if (!Dialogos::Pregunta(QStringLiteral("Desea Ingresar Otro Usuario para esta Operación?")))
         return;
     OtroUsuarioValidado = false;
@@ -271,19 +275,7 @@ void TInicio::Verifica_Limpieza(int nivel, bool &autorizado) {
         VerificandoResponsable = false;
         return;
     }
-    Dialogos::Mensaje(QStringLiteral("Usuario sin Privilegio para esta Operación."));
-    if (!Dialogos::Pregunta(QStringLiteral("Desea Ingresar Otro Usuario para esta Operación?")))
-        return;
-    OtroUsuarioValidado = false;
-    Pantallas::MostrarModal(IngresoClave);
-    if (!OtroUsuarioValidado)
-        return;
-    if (PrivilegioAutoriza < nivel) {
-        Dialogos::Mensaje(QStringLiteral("Usuario sin privilegio para esta operación."));
-        return;
-    }
-    autorizado = true;
-    UsuarioResponsable = UsuarioAutoriza;
+    OtroOperador(QStringLiteral("Usuario sin Privilegio para esta Operación."), nivel, autorizado);
 }
 
 void TInicio::ValidaRut(long long cuerpo, QString &digito) {

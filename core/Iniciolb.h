@@ -69,6 +69,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The second-operator login for one operation, after `aviso`.
+    void OtroOperador(const QString &aviso, int nivel, bool &autorizado);
     void cargarImagenes(bool estirar, const QString &camino);
     Ui::TInicio *ui;
     QMenu *menuImagen;

@@ -1,5 +1,7 @@
 #include "sale_room/LineasVenta.h"
 
+#include "sale_room/DatosVenta.h"
+
 #include "core/Definic.h"
 #include "core/Redondeo.h"
 
@@ -7,16 +9,7 @@ namespace LineasVenta {
 
 using ReglasOperacion::LineaVenta;
 
-QString TablaVenta(int venta) {
-    switch (venta) {
-    case 2:
-        return QStringLiteral("TMPVENT2");
-    case 3:
-        return QStringLiteral("TMPVENT3");
-    default:
-        return QStringLiteral("TMPVENTA");
-    }
-}
+QString TablaVenta(int venta) { return DatosVenta::Tabla(venta >= 1 && venta <= 3 ? venta : 1); }
 
 std::vector<LineaVenta> Leer(bd::Transaccion &t, int venta) {
     const auto filas = t.consultar(

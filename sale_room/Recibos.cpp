@@ -1,5 +1,7 @@
 #include "sale_room/Recibos.h"
 
+#include "sale_room/DatosVenta.h"
+
 #include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Redondeo.h"
@@ -57,15 +59,9 @@ void linea(QByteArray &b, const QString &texto) {
 }
 
 QString tablaDeVenta(int venta) {
-    switch (venta) {
-    case 1:
-        return QStringLiteral("TMPVENTA");
-    case 2:
-        return QStringLiteral("TMPVENT2");
-    case 3:
-        return QStringLiteral("TMPVENT3");
-    }
-    throw Informe::Error(QStringLiteral("La venta %1 no existe.").arg(venta));
+    if (venta < 1 || venta > 3)
+        throw Informe::Error(QStringLiteral("La venta %1 no existe.").arg(venta));
+    return DatosVenta::Tabla(venta);
 }
 
 } // namespace
