@@ -4,6 +4,7 @@
 #include "back_office/IngresoStock.h"
 #include "back_office/ReglasProducto.h"
 #include "core/BusquedaGral.h"
+#include "core/Marco.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Redondeo.h"
@@ -46,6 +47,8 @@ TMantProductos::TMantProductos(QWidget *parent)
       busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
+    // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
+    Marco::Aplicar(this);
     for (QObject *o : {static_cast<QObject *>(ui->IngCodBox), static_cast<QObject *>(ui->CodBarra),
                        static_cast<QObject *>(ui->CodIDAmpliado)})
         o->installEventFilter(this);

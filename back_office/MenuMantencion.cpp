@@ -75,6 +75,8 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TMenuMantencion), productos_(new TMantProductos(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
+    // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
+    Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
     for (QPushButton *b :
          {ui->Clientes, ui->Proveedores, ui->Usuarios, ui->CambioClave, ui->Impuestos, ui->Familias,

@@ -3,6 +3,7 @@
 #include "ui_TIngresoProductoVenta.h"
 
 #include "core/Definic.h"
+#include "core/Marco.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/ModeloTabla.h"
@@ -41,6 +42,8 @@ TIngresoProductoVenta::TIngresoProductoVenta(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TIngresoProductoVenta) {
     ui->setupUi(this);
     prepararTeclado(ui->Abortar);
+    // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
+    Marco::Aplicar(this);
     setWindowTitle(Definic::TituloVentana.isEmpty() ? windowTitle() : Definic::TituloVentana);
 
     auto arma = [&](int n) -> Ventana & {

@@ -1,6 +1,7 @@
 #include "sale_room/Opventa.h"
 
 #include "core/Claves.h"
+#include "core/Marco.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
@@ -50,6 +51,8 @@ struct RutaOperacion {
 TOprVenta::TOprVenta(QWidget *parent) : TPantalla(parent), ui(new Ui::TOprVenta) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
+    // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
+    Marco::Aplicar(this);
     Timer2 = new QTimer(this);
     Timer2->setInterval(500);
     connect(Timer2, &QTimer::timeout, this, [this] { ui->Label10->setVisible(!ui->Label10->isVisible()); });
