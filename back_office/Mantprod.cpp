@@ -232,32 +232,15 @@ void TMantProductos::NuevoClick() {
 }
 
 void TMantProductos::ModificarClick() {
-    if (ModoProducto != Inactivo || fila_ != Fila::Ninguna)
-        return;
-    confCodigo_ = confBarra_ = confAmpliado_ = false;
-    saltoCodigo_ = saltoBarra_ = saltoAmpliado_ = false;
-    limpiarLimites();
-    bool hay = false;
-    try {
-        hay = MainDataModule->Guardar(
-            [](bd::Transaccion &t) { return DatosProducto::HayProductos(t); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
-        return;
-    }
-    if (!hay) {
-        Dialogos::Mensaje(QStringLiteral("No existen Productos ingresados en la Base."));
-        return;
-    }
-    ModoProducto = Modificando;
-    ui->BtnBuscar->setFocusPolicy(Qt::StrongFocus);
-    ui->LabelIngCod->show();
-    ui->IngCodBox->clear();
-    ui->IngCodBox->show();
-    ui->IngCodBox->setFocus();
+    pedirCodigoExistente(Modificando, "No existen Productos ingresados en la Base.");
 }
 
 void TMantProductos::EliminarClick() {
+    pedirCodigoExistente(Eliminando, "No existen Productos ingresados a la Base.");
+}
+
+// Modify and delete both start by asking the code of a product already in the catalogue.
+void TMantProductos::pedirCodigoExistente(int modo, const char *sinProductos) {
     if (ModoProducto != Inactivo || fila_ != Fila::Ninguna)
         return;
     confCodigo_ = confBarra_ = confAmpliado_ = false;
@@ -272,10 +255,10 @@ void TMantProductos::EliminarClick() {
         return;
     }
     if (!hay) {
-        Dialogos::Mensaje(QStringLiteral("No existen Productos ingresados a la Base."));
+        Dialogos::Mensaje(QString::fromUtf8(sinProductos));
         return;
     }
-    ModoProducto = Eliminando;
+    ModoProducto = modo;
     ui->BtnBuscar->setFocusPolicy(Qt::StrongFocus);
     ui->LabelIngCod->show();
     ui->IngCodBox->clear();

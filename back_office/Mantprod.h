@@ -63,6 +63,7 @@ protected:
 
 private:
     enum class Fila { Ninguna, Insertando, Editando };
+    void pedirCodigoExistente(int modo, const char *sinProductos);
     void IngCodBoxReturn();
     void IngCodBasico();
     void BuscaProducto();
