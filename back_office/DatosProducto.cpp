@@ -1,7 +1,7 @@
 #include "back_office/DatosProducto.h"
 
 #include "back_office/ReglasProducto.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 namespace DatosProducto {
 

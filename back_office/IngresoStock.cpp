@@ -3,7 +3,7 @@
 #include "back_office/AlEnter.h"
 #include "back_office/ReglasProducto.h"
 #include "core/MDataModule.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 
 #include "ui_TIngresoStock.h"

@@ -7,7 +7,7 @@
 #include "core/Marco.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 

@@ -1,7 +1,7 @@
 #include "back_office/ReglasProducto.h"
 
 #include "core/Definic.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 namespace ReglasProducto {
 

@@ -1,7 +1,7 @@
 #include "core/BusquedaGral.h"
 
 #include "core/MDataModule.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"

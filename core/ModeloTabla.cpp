@@ -1,6 +1,6 @@
 #include "core/ModeloTabla.h"
 
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 void ModeloTabla::cargar(bd::Transaccion &t, const QString &sql, const QVector<QVariant> &params) {
     bd::Sentencia s(t, sql);

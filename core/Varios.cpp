@@ -1,7 +1,7 @@
 #include "core/Varios.h"
 
 #include "core/Definic.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "fiscal/FiscalPrinter.h"
 
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "fiscal/Helper.h"
 #include "platform/Dialogos.h"

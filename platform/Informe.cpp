@@ -1,6 +1,6 @@
 #include "platform/Informe.h"
 
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "platform/BaseDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"

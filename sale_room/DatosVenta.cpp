@@ -2,7 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "platform/Reloj.h"
 #include "sale_room/TotalesVenta.h"

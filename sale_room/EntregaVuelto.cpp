@@ -2,7 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 
 #include "ui_TEntregaVuelto.h"

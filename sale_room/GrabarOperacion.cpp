@@ -3,7 +3,7 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/Dialogos.h"
 #include "sale_room/EnlacesOperacion.h"

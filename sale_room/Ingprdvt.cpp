@@ -7,7 +7,7 @@
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/ModeloTabla.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"

@@ -3,7 +3,7 @@
 #include "sale_room/DatosVenta.h"
 
 #include "core/Definic.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 namespace LineasVenta {
 

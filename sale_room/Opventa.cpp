@@ -5,7 +5,7 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"

@@ -4,7 +4,7 @@
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "platform/BaseDatos.h"
 #include "platform/Dialogos.h"

@@ -1,6 +1,6 @@
 #include "sale_room/ReglasOperacion.h"
 
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 #include <algorithm>
 #include <cmath>

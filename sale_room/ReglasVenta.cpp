@@ -1,6 +1,6 @@
 #include "sale_room/ReglasVenta.h"
 
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 
 #include <cmath>

@@ -1,6 +1,5 @@
 -- Saving an operation: the sale procedure and the single cash-journal lines.
-CREATE SEQUENCE GEN_NOTAVENTA;
-CREATE EXCEPTION E_VENTA 'No se pudo registrar la operación';
+CREATE OR ALTER EXCEPTION E_VENTA 'No se pudo registrar la operación';
 COMMIT;
 
 SET TERM ^ ;

@@ -1,5 +1,5 @@
 #include "back_office/ReglasProducto.h"
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 #include <gtest/gtest.h>
 

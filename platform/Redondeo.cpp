@@ -1,4 +1,4 @@
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 #include <cfenv>
 #include <cmath>
@@ -7,7 +7,7 @@ namespace {
 
 double parEscalado(double x, double escala) {
     // Scale through a decimal text so 0.125 * 100 does not drift before the tie test.
-    double y = std::stod(QString::number(x * escala, 'g', 15).toStdString());
+    double y = QString::number(x * escala, 'g', 15).toDouble();
     double piso = std::floor(y);
     double resto = y - piso;
     if (resto > 0.5)
@@ -27,7 +27,7 @@ int Entero(double x) { return static_cast<int>(Pesos(x)); }
 
 QString Formato(double x, int decimales) {
     double escala = std::pow(10.0, decimales);
-    double y = std::stod(QString::number(std::fabs(x) * escala, 'g', 15).toStdString());
+    double y = QString::number(std::fabs(x) * escala, 'g', 15).toDouble();
     double r = std::floor(y + 0.5) / escala;
     if (x < 0 && r != 0)
         r = -r;
@@ -35,7 +35,7 @@ QString Formato(double x, int decimales) {
 }
 
 double Cantidad(double x) {
-    double y = std::stod(QString::number(std::fabs(x) * 1000, 'g', 15).toStdString());
+    double y = QString::number(std::fabs(x) * 1000, 'g', 15).toDouble();
     double r = std::floor(y + 0.5) / 1000;
     return x < 0 ? -r : r;
 }

@@ -1,6 +1,9 @@
-#include "core/Redondeo.h"
+#include "platform/Redondeo.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 TEST(Redondeo, PesosEmpataAlPar) {
     struct { double x, esperado; } casos[] = {
@@ -28,4 +31,18 @@ TEST(Redondeo, CajaADecenas) {
         {1231, 1230}, {1235, 1230}, {1236, 1240}, {1239, 1240}, {1230, 1230}, {5, 0}, {6, 10}};
     for (auto c : casos)
         EXPECT_EQ(Redondeo::Caja(c.total), c.esperado) << c.total;
+}
+
+TEST(Redondeo, NoDependeDelLocaleDelProceso) {
+    const char *antes = std::setlocale(LC_NUMERIC, nullptr);
+    std::string guardado = antes ? antes : "C";
+    if (!std::setlocale(LC_NUMERIC, "es_CL.UTF-8"))
+        GTEST_SKIP() << "es_CL.UTF-8 is not generated on this machine";
+    EXPECT_EQ(Redondeo::Pesos(499.75), 500);
+    EXPECT_EQ(Redondeo::Pesos(1999 * 0.250), 500);
+    EXPECT_EQ(Redondeo::Formato(1.6, 0).toStdString(), "2");
+    EXPECT_EQ(Redondeo::Formato(0.125, 2).toStdString(), "0.13");
+    EXPECT_DOUBLE_EQ(Redondeo::Cantidad(0.1235), 0.124);
+    EXPECT_DOUBLE_EQ(Redondeo::DosDecimales(0.375), 0.38);
+    std::setlocale(LC_NUMERIC, guardado.c_str());
 }

@@ -1,0 +1,2 @@
+-- The schema version mark (VERSIONESQUEMA) is created by the program before the steps run.
+-- This step only brings a database of the first release to the routines of this version.
