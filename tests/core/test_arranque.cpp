@@ -159,6 +159,26 @@ QString raizConBase(QTemporaryDir &d) {
     return raiz;
 }
 
+// --crear-base refuses the data root's database and says why.
+void crearBaseSeNiega(const QString &raiz, const QString &dice) {
+    Salida crear = correr(raiz, {"--crear-base"}, false);
+    EXPECT_EQ(crear.codigo, 1) << dice.toStdString();
+    EXPECT_TRUE(crear.stderr_.contains(dice)) << crear.stderr_.toStdString();
+}
+
+// The data root's database, opened by this test program (whose engine keeps its lock files
+// apart) while the program is not running.
+struct BaseDeRaiz {
+    QTemporaryDir lock;
+    bd::Conexion con;
+    explicit BaseDeRaiz(const QString &raiz) {
+        bd::fijarCarpetaBloqueos(lock.path());
+        bd::ParametrosConexion p;
+        p.baseDatos = base(raiz);
+        con.abrir(p);
+    }
+};
+
 } // namespace
 
 TEST(Programa, PrimerArranqueInterrumpidoSeRehaceYDespuesNoSeCreaOtra) {
@@ -216,10 +236,7 @@ TEST(Programa, ArchivoDeLaBaseInservibleSeNombraAntesDelFormulario) {
         EXPECT_TRUE(s.stdout_.section('\n', 0, 0).contains(QString::fromUtf8(c.dice)))
             << c.nombre << ": " << s.stdout_.toStdString();
         EXPECT_TRUE(s.stdout_.contains("ventana: TfrmConexionBD")) << c.nombre;
-        Salida crear = correr(raiz, {"--crear-base"}, false);
-        EXPECT_EQ(crear.codigo, 1) << c.nombre;
-        EXPECT_TRUE(crear.stderr_.contains(QString::fromUtf8(c.dice)))
-            << c.nombre << ": " << crear.stderr_.toStdString();
+        crearBaseSeNiega(raiz, QString::fromUtf8(c.dice));
     }
 }
 
@@ -252,19 +269,12 @@ TEST(Programa, BaseMasNuevaOIncompletaNoSeUsa) {
          "más nuevo"},
         {"incompleta", "delete from VERSIONESQUEMA where ID = 2", "está incompleta"},
     };
-    // The test program's engine keeps its lock files apart; the file is closed before the
-    // program opens it.
-    QTemporaryDir lock;
-    bd::fijarCarpetaBloqueos(lock.path());
     for (const Caso &c : casos) {
         QTemporaryDir d;
         QString raiz = raizConBase(d);
         {
-            bd::Conexion con;
-            bd::ParametrosConexion p;
-            p.baseDatos = base(raiz);
-            con.abrir(p);
-            bd::Transaccion t(con);
+            BaseDeRaiz b(raiz);
+            bd::Transaccion t(b.con);
             t.ejecutar(c.sql);
             t.commit();
         }
@@ -273,10 +283,7 @@ TEST(Programa, BaseMasNuevaOIncompletaNoSeUsa) {
         EXPECT_TRUE(s.stdout_.contains(QString::fromUtf8(c.dice)))
             << c.nombre << ": " << s.stdout_.toStdString();
         EXPECT_FALSE(s.stdout_.contains("Su PC se ha asociado")) << c.nombre << ": wrote into it";
-        Salida crear = correr(raiz, {"--crear-base"}, false);
-        EXPECT_EQ(crear.codigo, 1) << c.nombre;
-        EXPECT_TRUE(crear.stderr_.contains(QString::fromUtf8(c.dice)))
-            << c.nombre << ": " << crear.stderr_.toStdString();
+        crearBaseSeNiega(raiz, QString::fromUtf8(c.dice));
     }
 }
 
@@ -297,13 +304,8 @@ TEST(Programa, ArranqueOrdenaSuCarpetaYSuConfiguracion) {
     EXPECT_EQ(QFile::permissions(raiz + "/Config.Ini") & 0x0077, 0);
     EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_1a2b"));
     EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_3c4d"));
-    bd::fijarCarpetaBloqueos(d.filePath("lock-prueba"));
-    QDir().mkpath(d.filePath("lock-prueba"));
-    bd::Conexion con;
-    bd::ParametrosConexion p;
-    p.baseDatos = base(raiz);
-    con.abrir(p);
-    bd::Transaccion t(con);
+    BaseDeRaiz b(raiz);
+    bd::Transaccion t(b.con);
     EXPECT_EQ(t.escalar("select NOMBREPC from CAJAS").toString(), "CAJA-ESTE");
 }
 
