@@ -85,10 +85,7 @@ void instalarOperacion() {
         OprVenta->VentaActiva = Opventa::VentaActiva;
         OprVenta->VentaElegida = Opventa::VentaElegida;
         OprVenta->NotaVentaAutomatica = Opventa::NotaVentaAutomatica;
-        if (Opventa::VentaPendiente)
-            OprVenta->Timer2->start();
-        else
-            OprVenta->Timer2->stop();
+        OprVenta->MarcarVentaPendiente(Opventa::VentaPendiente);
     };
     E::SubtotalVisible = [](int venta) {
         return IngresoProductoVenta &&

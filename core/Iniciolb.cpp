@@ -16,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QLocale>
 #include <QMenu>
 
 using namespace Iniciolb;
@@ -44,7 +43,6 @@ TInicio::TInicio(QWidget *parent) : TPantalla(parent), ui(new Ui::TInicio) {
 TInicio::~TInicio() { delete ui; }
 
 void TInicio::FormCreate() {
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Chile));
     try {
         MainDataModule->Guardar([](bd::Transaccion &t) {
             t.ejecutar("delete from TMPVENTA where CAJA = ?", {NombreCaja});

@@ -24,6 +24,8 @@ inline bool Autorizado = false;
 inline bool ModoPrimerIngreso = false;
 inline bool IngresoValido = false;
 inline bool VerificandoResponsable = false;
+// The program's one short date format (day/month/year), whatever the computer's locale.
+inline const QString FormatoFecha = QStringLiteral("dd/MM/yyyy");
 } // namespace Iniciolb
 
 class TInicio : public TPantalla {

@@ -46,6 +46,10 @@ public:
         }
         if (player_->error() == QMediaPlayer::NoError)
             player_->play();
+        // A caller that wants no error text does not wait for one: a short sound never holds
+        // the till.
+        if (!error)
+            return player_->error() == QMediaPlayer::NoError;
         // Errors come asynchronously: wait briefly until it plays or fails.
         if (player_->error() == QMediaPlayer::NoError &&
             player_->playbackState() != QMediaPlayer::PlayingState) {

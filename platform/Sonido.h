@@ -15,7 +15,8 @@ public:
     // Sets the file and opens it; false (with the reason) when it cannot be read.
     virtual bool abrir(const QString &archivo, QString *error = nullptr) = 0;
     // Starts playing the opened file; false (with the player's error text) when the player
-    // reports an error as it starts.
+    // reports an error as it starts. Without `error` it returns at once, without waiting for
+    // an error the player may report later.
     virtual bool reproducir(QString *error = nullptr) = 0;
 };
 

@@ -181,10 +181,6 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     fiscalImpreso_ = 0;
 
     r.boletaPorImprimir = true;
-    try {
-        EnlacesOperacion::SonarGrabar();
-    } catch (...) {
-    }
     if (Definic::TipoImpresora == QLatin1String("1") &&
         (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")))
         r.boletaPorImprimir = false; // no text receipt for card payments

@@ -178,8 +178,9 @@ void TIngresoProductoVenta::showEvent(QShowEvent *e) {
 void TIngresoProductoVenta::FormActivate() {
     for (Ventana &v : v_)
         v.lblBoleta->setText("Nro " + Opventa::Boleta);
-    if (Inicio && Inicio->ImprimeBoleta)
-        v_[0].CheckImprimir->setChecked(true);
+    // The three boxes follow the stored setting both ways: "N" prints no receipt.
+    for (Ventana &v : v_)
+        v.CheckImprimir->setChecked(Inicio && Inicio->ImprimeBoleta);
     for (Ventana &v : v_) {
         v.Saldo->setVisible(Definic::VisorSaldos);
         v.Saldo->clear();
@@ -498,6 +499,11 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
     }
     if (Definic::ExportaArchivos && !DatosVenta::ArchivoCritico(p.codigo, actual, minimo)) {
         Dialogos::Error("No se pudo escribir el archivo AlertaStockCritico.txt.");
+        // The showing ends here: neither this product nor the last line's amounts stay in hand.
+        v.ProductoMostrado = v.LineaPendiente = v.EsperaCantidad = false;
+        Limpiar_Boxs(v);
+        ponerPrompt(v, PromptProducto);
+        seleccionar(v.IngCodigo);
         return;
     }
     if (!EsPesable(p.medida)) {

@@ -19,7 +19,6 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QTimer>
 
 TOprVenta *OprVenta = nullptr;
@@ -112,6 +111,7 @@ void TOprVenta::FormShow() {
         t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"), {Definic::NombreCaja});
     });
     EntregaVuelto->UltimoPago = {};
+    AfectoOperacion = QStringLiteral("0");
     if (UltimoTipoOperacion == -1)
         ui->Boleta->setText(SiguienteBoleta());
 }
@@ -180,6 +180,15 @@ bool TOprVenta::verificaPrivilegios(int nivel) {
     return autorizado;
 }
 
+void TOprVenta::MarcarVentaPendiente(bool pendiente) {
+    if (pendiente) {
+        Timer2->start();
+        return;
+    }
+    Timer2->stop();
+    ui->Label10->hide();
+}
+
 void TOprVenta::refrescarGrilla() {
     const auto lineas = MainDataModule->Guardar(
         [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
@@ -230,11 +239,8 @@ void TOprVenta::Prepara_Nueva_Operacion() {
 
     if (ImpresionPendiente) {
         if (EnlacesOperacion::ImprimirBoletaMarcada() && BoletaPorImprimir && ImprimirComprobante) {
-            const bool impreso = EnlacesOperacion::ImprimirPendiente(Definic::TipoImpresora);
-            if (!impreso && Definic::TipoImpresora == QLatin1String("1"))
-                Dialogos::Mensaje(QString::fromUtf8(
-                    "¡¡ Falta conectar la impresora de boletas  o Desactive la  casilla Imprimir "
-                    "Boleta !!"));
+            // The printing reports its own failure, once.
+            EnlacesOperacion::ImprimirPendiente(Definic::TipoImpresora);
         }
         BoletaPorImprimir = false;
         ImprimirComprobante = false;
@@ -265,7 +271,7 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     VentaElegida = 0;
     refrescarGrilla();
     MontoPago = 0;
-    ui->Fecha->setText(QLocale().toString(Reloj::Hoy(), QLocale::ShortFormat));
+    ui->Fecha->setText(Reloj::Hoy().toString(Iniciolb::FormatoFecha));
     VentaEnCurso = false;
     DescuentoAnterior = 0;
     TipoDocumento.clear();
@@ -345,8 +351,8 @@ void TOprVenta::BoletaEnter() {
     }
     VentaActiva = VentaElegida;
     EstadoVenta::RevisarLineas = true;
-    FechaOperacion = QLocale().toString(Reloj::Hoy(), QLocale::ShortFormat);
-    HoraOperacion = QLocale().toString(Reloj::Ahora().time(), QLocale::LongFormat);
+    FechaOperacion = Reloj::Hoy().toString(Iniciolb::FormatoFecha);
+    HoraOperacion = Reloj::Ahora().time().toString(QStringLiteral("HH:mm:ss"));
     EstadoVenta::ContinuaVenta = true;
     EstadoVenta::MusicaEspecial = false;
     EnlacesOperacion::MostrarIngresoProductoVenta(VentaActiva);
@@ -399,8 +405,8 @@ void TOprVenta::BoletaEnter() {
         }
     }
     const bool musica = EstadoVenta::MusicaEspecial;
-    GrabarOperacion(Definic::TerminalNotaVenta ? 16 : 0, VentaActiva);
-    if (musica)
+    // The tune only for a sale that was stored.
+    if (GrabarOperacion(Definic::TerminalNotaVenta ? 16 : 0, VentaActiva) && musica)
         EnlacesOperacion::SonarMusicaEspecial();
 }
 
@@ -710,6 +716,8 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     case ResultadoGrabacion::Grabada:
         break;
     }
+    // Committed: the save sound, which never holds the till.
+    EnlacesOperacion::SonarGrabar();
     BoletaGrabada = QString::number(r.boleta);
     NotaGrabada = QString::number(r.nota);
     if (NumeroNota.isEmpty())

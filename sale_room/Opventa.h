@@ -60,6 +60,8 @@ public:
 
     // Started and stopped by the sale-entry screen: blinks "VENTA PENDIENTE...!".
     QTimer *Timer2;
+    // Blinks the label while another sale is pending; otherwise stops and hides it.
+    void MarcarVentaPendiente(bool pendiente);
     // Drawer kick 2 seconds after it is started.
     QTimer *Timer3;
     TEntregaVuelto *EntregaVuelto;

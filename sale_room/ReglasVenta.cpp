@@ -1,20 +1,31 @@
 #include "sale_room/ReglasVenta.h"
 
-#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
+#include "platform/Numero.h"
+#include "platform/Redondeo.h"
 
 #include <cmath>
 
 namespace ReglasVenta {
 
 namespace {
-// Numbers typed at the till always use the point, whatever the computer's locale.
-std::optional<double> numero(const QString &s) {
-    bool ok = false;
-    double v = s.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+using Numero::Clase;
+using Numero::Signo;
+
+// A code that reads as a plain number (sign, digits, one separator): an unknown code of this
+// kind may be a product to import or create.
+bool numerico(const QString &s) {
+    int i = s.startsWith('-') || s.startsWith('+') ? 1 : 0;
+    bool digito = false, separador = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9')
+            digito = true;
+        else if ((s[i] == '.' || s[i] == ',') && !separador)
+            separador = true;
+        else
+            return false;
+    }
+    return digito;
 }
 bool fraccion(double v) {
     return v != std::floor(v);
@@ -84,14 +95,16 @@ Accion Decidir(const QString &texto, bool encontrado, EstadoEntrada &e) {
         e.esperaCantidad = true;
         encontrado = false;
     }
-    auto v = numero(texto);
     if (e.esperaCantidad) {
-        if (!v)
-            return Accion::ValorInvalido;
-        if (e.medida == "Unidad" && fraccion(*v))
+        const bool valor = e.medida != "Unidad" && e.ventasPorValor;
+        // A fraction has its own message, whatever else the field refuses.
+        const auto d = Numero::Leer(texto, Clase::Decimal, Signo::ConNegativo);
+        if (d && fraccion(*d) && e.medida == "Unidad")
             return Accion::SinFraccionUnidad;
-        if (e.medida != "Unidad" && e.ventasPorValor && fraccion(*v))
+        if (d && fraccion(*d) && valor)
             return Accion::SinFraccionValor;
+        if (!LeerTecleado(texto, valor))
+            return Accion::ValorInvalido;
     }
     if (encontrado)
         return Accion::MostrarProducto;
@@ -99,7 +112,7 @@ Accion Decidir(const QString &texto, bool encontrado, EstadoEntrada &e) {
         return Accion::Cantidad;
     if (texto == "0")
         return Accion::Cotizar;
-    if (l >= 5 && v)
+    if (l >= 5 && numerico(texto))
         return Accion::Desconocido;
     return Accion::NoIngresado;
 }
@@ -121,9 +134,12 @@ QString MensajeDe(Accion a) {
     }
 }
 
+std::optional<double> LeerTecleado(const QString &texto, bool valor) {
+    return Numero::Leer(texto, valor ? Clase::Pesos : Clase::Cantidad, Signo::ConNegativo);
+}
+
 bool ValidaEntero(const QString &texto) {
-    auto v = numero(texto);
-    return v && *v >= 0;
+    return Numero::Leer(texto, Clase::Decimal).has_value();
 }
 
 bool EnVentanaRecargo(const QTime &ahora, const QTime &inicio, const QTime &fin) {
@@ -157,16 +173,19 @@ ResultadoCantidad ValidaCantidad(const EntradaCantidad &e) {
         texto = Redondeo::Formato(1, 3);
         cl = 1;
     } else if (e.sobreescribe) {
-        cl = numero(texto).value_or(-1000);
+        cl = LeerTecleado(texto, false).value_or(-1000);
         fuera = cl < -999 || cl > 999;
     } else {
-        cl = numero(texto).value_or(-1000);
-        if (e.ventasPorValor && e.medida.trimmed() != "Unidad") {
+        const bool valor = e.ventasPorValor && e.medida.trimmed() != "Unidad";
+        const auto leido = LeerTecleado(texto, valor);
+        cl = leido.value_or(-1000);
+        if (valor) {
             if (e.precioMostrado == 0)
                 return rechazo(MensajePrecioCero);
-            cl /= e.precioMostrado;
+            if (leido)
+                cl /= e.precioMostrado;
         }
-        fuera = cl < -999.999 || cl > 999.999;
+        fuera = !leido || cl < -999.999 || cl > 999.999;
     }
     r.textoCantidad = texto;
     r.cantidadLinea = cl;
@@ -179,8 +198,16 @@ ResultadoCantidad ValidaCantidad(const EntradaCantidad &e) {
             return rechazo(Dialogos::ProblemasBase);
         return rechazo("Debe ingresar cantidades distintas de 0.");
     }
-    cl = numero(texto).value_or(-1000);
-    if (EsPesable(e.medida) && e.ventasPorValor) {
+    const bool porValor = EsPesable(e.medida) && e.ventasPorValor;
+    const auto leido =
+        e.texto.trimmed().isEmpty() ? std::optional(1.0) : LeerTecleado(texto, porValor);
+    if (!leido) {
+        // A quantity typed over a scale label of a product sold by value: no whole amount.
+        r.cantidadLinea = 1;
+        return rechazo("Cantidad o Código no válido.");
+    }
+    cl = *leido;
+    if (porValor) {
         if (e.precioMostrado == 0)
             return rechazo(MensajePrecioCero);
         r.subtotalLinea = Redondeo::Pesos(cl);

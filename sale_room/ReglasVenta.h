@@ -66,6 +66,10 @@ struct EstadoEntrada {
 Accion Decidir(const QString &texto, bool encontrado, EstadoEntrada &e);
 QString MensajeDe(Accion a);
 
+// A number typed in a code box, through the one reader of typed numbers: a quantity (three
+// decimals at most) or, with `valor`, an amount in whole pesos; either may be negative.
+std::optional<double> LeerTecleado(const QString &texto, bool valor);
+
 // TOprVenta.ValidaEntero: a number that is 0 or more.
 bool ValidaEntero(const QString &texto);
 

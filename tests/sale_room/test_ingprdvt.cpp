@@ -424,3 +424,63 @@ TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
     EXPECT_EQ(IngresoProductoVenta->ventana(1).Vendedor->text(), "2");
     Definic::VentasPorValor = false;
 }
+
+TEST_F(PantallaVenta, AlertaDeStockQueNoSeEscribeNoDejaNadaEnMano) {
+    // ARROZ under its minimum: the alert is due and its file cannot be written.
+    dm->Guardar([](bd::Transaccion &t) {
+        AgregaProducto(t, "0045", "ARROZ", 800, "Unidad", "7803", "", "", 0, 0.0, 5);
+    });
+    Definic::ExportaArchivos = true;
+    Definic::DirExportacion = dir->path() + "/export";
+    ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion + "/AlertaStockCritico.txt"));
+    RespondedorGuion r;
+    r.espera("No se pudo escribir el archivo AlertaStockCritico.txt.");
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        teclea(v.IngCodigo, "0042");
+        teclea(v.IngCodigo, "3"); // LECHE x3 = 1500, registered
+        teclea(v.IngCodigo, "0045");
+        EXPECT_FALSE(v.ProductoMostrado);
+        EXPECT_EQ(v.Cantidad->text(), "");
+        v.Totalizar->click();
+    });
+    AbrirTIngresoProductoVenta();
+    Definic::ExportaArchivos = false;
+    Definic::DirExportacion.clear();
+    EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 3);
+    EXPECT_FALSE(cantidad("TMPVENTA", "0045")) << "ARROZ stored with the last line's amounts";
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 1500);
+}
+
+TEST_F(PantallaVenta, SinImpNoSeMarcaImprimirBoleta) {
+    inicio->ImprimeBoleta = false;
+    inicio->GrabaBoleta = true;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *s = S(d);
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_FALSE(s->ventana(n).CheckImprimir->isChecked()) << n;
+            EXPECT_TRUE(s->ventana(n).CheckBoleta->isEnabled()) << n;
+            EXPECT_TRUE(s->ventana(n).CheckBoleta->isChecked()) << n;
+        }
+        teclea(s->ventana(1).IngCodigo, "0042");
+        s->ventana(1).Totalizar->click();
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_TRUE(Ingprdvt::ContinuaVenta);
+    EXPECT_FALSE(Opventa::BoletaPorImprimir);
+}
+
+TEST_F(PantallaVenta, CantidadConComaComoConPunto) {
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        teclea(v.IngCodigo, "0043"); // PAN, 990 a kilo
+        teclea(v.IngCodigo, "0,355");
+        EXPECT_EQ(v.SubTotal->text(), "351"); // 351.45
+        teclea(v.IngCodigo, "0043");
+        teclea(v.IngCodigo, "0.145");
+        v.Totalizar->click();
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 351 + 144); // 143.55 -> 144
+}

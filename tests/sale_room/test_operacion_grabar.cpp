@@ -94,7 +94,8 @@ TEST_F(Grabar, CadaCasoDeUnaOperacion) {
         T().ejecutar("delete from TMPVENTA");
         T().commit();
     }
-    EXPECT_EQ(sonidos, 4);
+    // The save itself plays nothing: the screen plays the save sound once Grabar returns.
+    EXPECT_EQ(sonidos, 0);
 }
 
 TEST_F(Grabar, BajoElMinimoNoHayBoleta) {

@@ -1,16 +1,20 @@
 #include "core/Claves.h"
 #include "core/Definic.h"
+#include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
+#include "platform/Sonido.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/Opventa.h"
+#include "sale_room/Sonidos.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -646,4 +650,82 @@ TEST_F(Pantalla, VendedorDeLaVentanaDeLaVenta) {
     EXPECT_EQ(T().escalar("select IDCLIENTEDEVOLUCION from TOTOPERC").toString(), "7");
     EXPECT_EQ(contar("select count(*) from TRXSOPER where VENDEDOR = 7"), 2);
     EXPECT_EQ(opr->VendedorVenta, "7");
+}
+
+namespace {
+// Records each sound with the number of operations stored when it started.
+struct Oido : Sonido::Reproductor {
+    std::function<int()> guardadas;
+    QString abierto;
+    QStringList oidos;
+    void cerrar() override { abierto.clear(); }
+    bool abrir(const QString &a, QString *) override {
+        abierto = QFileInfo(a).fileName();
+        return true;
+    }
+    bool reproducir(QString *) override {
+        oidos << QString("%1 con %2").arg(abierto).arg(guardadas());
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(Pantalla, SonidoYMusicaSoloTrasElCommit) {
+    Oido oido;
+    oido.guardadas = [this] { return contar("select count(*) from TOTOPERC"); };
+    Sonido::instalar(&oido);
+    EnlacesOperacion::SonarGrabar = [] { Sonidos::SonidoGrabar(); };
+    EnlacesOperacion::SonarMusicaEspecial = [] {
+        Sonidos::TocarMusicaEspecial();
+        return true;
+    };
+    auto ventaConMusica = [this] {
+        pasos.push_back([this](int v) {
+            linea(v, "0001", 1, 1000);
+            EstadoVenta::AfectoVenta[0] = 1000;
+            EstadoVenta::RevisarLineas = false;
+            EstadoVenta::MusicaEspecial = true;
+            Pantallas::encolarGuion(pagar("1000"));
+        });
+    };
+    // The save fails: no sound, no tune, nothing but the database's message.
+    T().ejecutar("delete from CORRELATIVO");
+    T().commit();
+    ventaConMusica();
+    {
+        RespondedorGuion r;
+        r.espera(Dialogos::ProblemasBase);
+        abrir([&](QDialog *) {});
+    }
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+    EXPECT_EQ(oido.oidos, QStringList());
+    // Stored: the save sound and the tune, each once the sale is committed.
+    T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
+    T().ejecutar("delete from TMPVENTA");
+    T().commit();
+    ventaConMusica();
+    entradas = 0;
+    opr->PantallaPreparada = false; // shown anew, as after "Terminar"
+    abrir([&](QDialog *) { esperar([&] { return entradas >= 2; }); });
+    Sonido::instalar(nullptr);
+    EXPECT_EQ(oido.oidos, (QStringList{"Grabar.wav con 1", "MusicaEspecial.wav con 1"}));
+}
+
+TEST_F(Pantalla, F5AlVolverAMostrarLaPantallaMuestraCero) {
+    QStringList vistos;
+    EnlacesOperacion::MostrarUltimoVuelto = [&] { vistos << opr->AfectoOperacion; };
+    pasos.push_back([this](int v) {
+        linea(v, "0001", 2, 1000);
+        EstadoVenta::AfectoVenta[0] = 2000;
+        EstadoVenta::RevisarLineas = false;
+        Pantallas::encolarGuion(pagar("2000"));
+    });
+    abrir([&](QDialog *) { esperar([&] { return entradas >= 2; }); });
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
+    EXPECT_NE(opr->AfectoOperacion, "0");
+    entradas = 0;
+    opr->PantallaPreparada = false;
+    abrir([&](QDialog *d) { QTest::keyClick(w(d, "CodVendedor"), Qt::Key_F5); });
+    EnlacesOperacion::MostrarUltimoVuelto = [] {};
+    EXPECT_EQ(vistos, QStringList{"0"});
 }

@@ -270,3 +270,26 @@ TEST(Vendedor, ValidaEntero) {
     EXPECT_FALSE(ValidaEntero("x"));
     EXPECT_FALSE(ValidaEntero("-1"));
 }
+
+TEST(ReglasVenta, LeerTecleadoSinLocale) {
+    struct Caso {
+        const char *texto;
+        bool valor;
+        std::optional<double> leido;
+    } casos[] = {
+        {"0.250", false, 0.25}, {"0,250", false, 0.25},   {"-2", false, -2},
+        {"1.2345", false, {}},  {"nan", false, {}},       {"1e3", false, {}},
+        {"inf", false, {}},     {"500", true, 500},       {"500.5", true, {}},
+        {"-300", true, -300},   {"9999999999", true, {}}, {"", false, {}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(LeerTecleado(c.texto, c.valor), c.leido) << c.texto;
+    // Typed with a comma, a weight is a weight: 0,355 kg at 1090 is 387 (386.95).
+    EXPECT_DOUBLE_EQ(
+        ValidaCantidad({"0,355", false, false, "Kilo", 1090, 1090, true}).subtotalLinea, 387);
+    // An amount of a product sold by value is whole pesos.
+    const auto r = ValidaCantidad({"500", false, true, "Kilo", 1000, 1000, true});
+    EXPECT_TRUE(r.aceptada);
+    EXPECT_EQ(r.textoCantidad, "0.500");
+    EXPECT_FALSE(ValidaCantidad({"abc", false, true, "Kilo", 1000, 1000, true}).aceptada);
+}
