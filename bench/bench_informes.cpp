@@ -5,21 +5,13 @@
 // name one (scripts/test sets them).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_informes. Target: within 2x of the floor.
 
-#include "core/Esquema.h"
-#include "platform/BaseDatos.h"
+#include "bench/Comun.h"
 #include "reports/Informes.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QUuid>
 
-#include <benchmark/benchmark.h>
-
-#include <iostream>
 #include <map>
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -33,20 +25,7 @@ struct Tienda {
     QTemporaryDir dir;
     bd::Conexion con;
     explicit Tienda(bool servidor) {
-        bd::ParametrosConexion p;
-        if (servidor) {
-            p.baseDatos = QStringLiteral("127.0.0.1/%1:%2/bench-%3.fdb")
-                              .arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"),
-                                   qEnvironmentVariable("MORVANTA_TEST_FB_DATA"),
-                                   QUuid::createUuid().toString(QUuid::WithoutBraces));
-            p.clave = qEnvironmentVariable("MORVANTA_TEST_FB_PASSWORD");
-        } else {
-            QDir().mkpath(dir.path() + "/lock");
-            bd::fijarCarpetaBloqueos(dir.path() + "/lock");
-            p.baseDatos = dir.path() + "/bench.fdb";
-        }
-        Esquema::CrearBase(p);
-        con.abrir(p);
+        con.abrir(bench::BaseNueva(dir, servidor));
         bd::Transaccion t(con);
         // The rows of one sale share a timestamp: ten rows per second of the day's hours.
         t.ejecutar("execute block (PRIMERO DATE = ?, DIAS INTEGER = ?, POR_DIA INTEGER = ?) as "
@@ -134,48 +113,13 @@ void Expresion(benchmark::State &state, bool servidor) {
     });
 }
 
-// Prints the ratio of the report to its floor after the usual table.
-class Razones : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        // With repetitions the median stands for the benchmark.
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                tiempos_[r.run_name.str()] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && !medianas_.count(r.run_name.str()))
-                tiempos_[r.run_name.str()] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medianas_.insert(r.run_name.str());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char *donde : {"embebida", "servidor"}) {
-            const std::string i = std::string("InformeCaja/") + donde;
-            const std::string r = std::string("RangoIndexado/") + donde;
-            const std::string e = std::string("PorExpresion/") + donde;
-            if (tiempos_.count(i) && tiempos_.count(r) && tiempos_[r] > 0)
-                std::cout << donde << ": informe " << tiempos_[i] << ", rango " << tiempos_[r]
-                          << ", razón " << tiempos_[i] / tiempos_[r] << " (meta 2)"
-                          << (tiempos_.count(e) ? ", por expresión " + std::to_string(tiempos_[e])
-                                                : std::string())
-                          << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> tiempos_;
-    std::set<std::string> medianas_;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     for (bool servidor : {false, true}) {
-        if (servidor && qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT"))
+        if (servidor && !bench::HayServidor())
             continue;
         const std::string donde = servidor ? "servidor" : "embebida";
         benchmark::RegisterBenchmark(("InformeCaja/" + donde).c_str(), ConInforme, servidor)
@@ -185,7 +129,7 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark(("PorExpresion/" + donde).c_str(), Expresion, servidor)
             ->Unit(benchmark::kMillisecond);
     }
-    Razones razones;
+    bench::Razones razones({{"InformeCaja", "RangoIndexado", 2}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();
     return 0;
