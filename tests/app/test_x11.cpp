@@ -136,36 +136,48 @@ protected:
     }
 
     QString activa() { return x("xdotool", {"getactivewindow"}); }
-    QString nombre(const QString &id) { return x("xdotool", {"getwindowname", id}); }
+    // Qt adds the program's name to every other title.
+    QString nombre(const QString &id) {
+        QString n = x("xdotool", {"getwindowname", id});
+        const QString sufijo = QString::fromUtf8(" \u2014 ") + Mensaje;
+        if (n.endsWith(sufijo))
+            n.chop(sufijo.size());
+        return n;
+    }
     QStringList visibles(const QString &nombreExacto) {
-        const QString r =
-            x("xdotool", {"search", "--onlyvisible", "--name",
-                          "^" + QRegularExpression::escape(nombreExacto) + "$"});
+        const QString r = x("xdotool", {"search", "--onlyvisible", "--name",
+                                        "^" + nombreExacto +
+                                            "( \u2014 " + Mensaje + ")?$"});
         return r.isEmpty() ? QStringList() : r.split('\n');
     }
 
     // Waits until the window manager has given the focus to a window whose name satisfies
     // `es` (and, when given, one that is not `distinta`); returns its id.
-    QString esperarActiva(const QString &que, const std::function<bool(const QString &)> &es,
-                          const QString &distinta = {}) {
+    using Condicion = std::function<bool(const QString &id, const QString &nombre)>;
+    QString esperarActiva(const QString &que, const Condicion &es, const QString &distinta = {}) {
         QString id, ultimo;
         const bool ok = hasta([&] {
             if (prog->state() == QProcess::NotRunning)
                 return true;
             id = activa();
             ultimo = id.isEmpty() ? QString() : nombre(id);
-            return !id.isEmpty() && id != distinta && es(ultimo);
+            return !id.isEmpty() && id != distinta && es(id, ultimo);
         });
-        EXPECT_TRUE(ok && prog->state() != QProcess::NotRunning)
-            << "waiting for " << que.toStdString() << "; active window: \""
-            << ultimo.toStdString() << "\"\n"
-            << programaSalida().toStdString();
+        if (!ok || prog->state() == QProcess::NotRunning) {
+            // What the display showed, for whoever reads the failure.
+            if (!QStandardPaths::findExecutable("import").isEmpty())
+                x("import", {"-window", "root", QDir::current().filePath("x11-fallo.png")});
+            ADD_FAILURE() << "waiting for " << que.toStdString() << "; active window: \""
+                          << ultimo.toStdString() << "\", windows named like the screens: "
+                          << visibles(Titulo).size() << "\n"
+                          << programaSalida().toStdString();
+        }
         return ok ? id : QString();
     }
     QString esperarActiva(const QString &que, const QString &nombreExacto,
                           const QString &distinta = {}) {
         return esperarActiva(
-            que, [&](const QString &n) { return n == nombreExacto; }, distinta);
+            que, [&](const QString &, const QString &n) { return n == nombreExacto; }, distinta);
     }
 
     void teclear(const QString &texto) { x("xdotool", {"type", "--delay", "40", texto}); }
@@ -228,9 +240,7 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
     tecla("Return");
 
     // The start form: "&Entrar" has the focus; a new shop asks for its first operator.
-    QString inicio = esperarActiva("the start form", [](const QString &n) {
-        return !n.isEmpty() && n != Mensaje;
-    });
+    const QString inicio = esperarActiva("the start form", "Inicio");
     ASSERT_FALSE(inicio.isEmpty());
     tecla("Return");
     ASSERT_FALSE(esperarActiva("the first operator dialog", "Primer Operador del Sistema").isEmpty());
@@ -249,7 +259,7 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
     tecla("Return");
 
     // Main menu: "  Sala de Ventas " has the focus; then "Ventas" in the sale-room menu.
-    const QString menu = esperarActiva("the main menu", [](const QString &n) {
+    const QString menu = esperarActiva("the main menu", [](const QString &, const QString &n) {
         return n.startsWith(Titulo + " - Nombre PC: CAJAX");
     });
     ASSERT_FALSE(menu.isEmpty());
@@ -258,11 +268,31 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
     ASSERT_FALSE(sala.isEmpty());
     tecla("Return");
 
-    // The operation screen opens the sale entry over itself.
-    QString entrada = esperarActiva(
+    // The operation screen opens the sale entry over itself; the sale entry is made when
+    // first needed, so its window is the newer of the two.
+    QString operacion;
+    const QString entrada = esperarActiva(
         "the sale entry",
-        [&](const QString &n) { return n == Titulo && visibles(Titulo).size() == 2; }, sala);
+        [&](const QString &id, const QString &n) {
+            const QStringList v = visibles(Titulo);
+            if (n != Titulo || v.size() != 2)
+                return false;
+            const QString nueva = v[0].toULongLong() > v[1].toULongLong() ? v[0] : v[1];
+            operacion = nueva == v[0] ? v[1] : v[0];
+            return id == nueva;
+        },
+        sala);
     ASSERT_FALSE(entrada.isEmpty());
+    auto sola = [&](const QString &ventana) {
+        return [&, ventana](const QString &id, const QString &) {
+            return id == ventana && visibles(Titulo) == QStringList{ventana};
+        };
+    };
+    // A sale entry over the operation screen (a new window after each saved sale).
+    auto conEntrada = [&](const QString &id, const QString &) {
+        const QStringList v = visibles(Titulo);
+        return id != operacion && v.size() == 2 && v.contains(id) && v.contains(operacion);
+    };
     teclear("7801234567890");
     tecla("Return");
     teclear("3");
@@ -272,10 +302,7 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
 
     // Back in the operation screen's grid: Enter to the type, Enter to the discount, 100,
     // Enter to "Contado", Enter to the change dialog.
-    const QString operacion = esperarActiva(
-        "the operation screen",
-        [&](const QString &n) { return n == Titulo && visibles(Titulo).size() == 1; }, entrada);
-    ASSERT_FALSE(operacion.isEmpty());
+    ASSERT_FALSE(esperarActiva("the operation screen", sola(operacion)).isEmpty());
     tecla("Return");
     tecla("Return");
     teclear("100");
@@ -288,40 +315,27 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
     tecla("Return");
 
     // Saved: the next sale entry opens by itself; leaving it asks first.
-    entrada = esperarActiva(
-        "the next sale entry",
-        [&](const QString &n) { return n == Titulo && visibles(Titulo).size() == 2; },
-        operacion);
-    ASSERT_FALSE(entrada.isEmpty());
+    ASSERT_FALSE(esperarActiva("the next sale entry", conEntrada).isEmpty());
     tecla("Escape");
-    ASSERT_FALSE(esperarActiva("the abandon question", Mensaje).isEmpty());
+    const QString pregunta = esperarActiva("the abandon question", Mensaje);
+    ASSERT_FALSE(pregunta.isEmpty());
     tecla("alt+s");
-    const QString anulado = esperarActiva("the abandoned entry message", Mensaje);
-    ASSERT_FALSE(anulado.isEmpty());
+    ASSERT_FALSE(esperarActiva("the abandoned entry message", Mensaje, pregunta).isEmpty());
     tecla("Return");
 
     // Out through the menus: the operation screen, the sale-room menu, the main menu, the
     // exit question, the start form.
-    ASSERT_FALSE(esperarActiva(
-                     "the operation screen again",
-                     [&](const QString &n) { return n == Titulo && visibles(Titulo).size() == 1; },
-                     anulado)
-                     .isEmpty());
+    ASSERT_FALSE(esperarActiva("the operation screen again", sola(operacion)).isEmpty());
     tecla("Escape");
-    ASSERT_FALSE(esperarActiva(
-                     "the sale-room menu again",
-                     [&](const QString &n) { return n == Titulo; }, operacion)
-                     .isEmpty());
+    ASSERT_FALSE(esperarActiva("the sale-room menu again", sola(sala)).isEmpty());
     tecla("Escape");
-    ASSERT_FALSE(esperarActiva("the main menu again", [](const QString &n) {
+    ASSERT_FALSE(esperarActiva("the main menu again", [](const QString &, const QString &n) {
                      return n.startsWith(Titulo + " - Nombre PC:");
                  }).isEmpty());
     tecla("Escape");
     ASSERT_FALSE(esperarActiva("the exit question", Mensaje).isEmpty());
     tecla("alt+s");
-    ASSERT_FALSE(esperarActiva("the start form again", [&](const QString &n) {
-                     return !n.isEmpty() && n != Mensaje && !n.startsWith(Titulo);
-                 }).isEmpty());
+    ASSERT_FALSE(esperarActiva("the start form again", "Inicio").isEmpty());
     tecla("Escape");
     ASSERT_TRUE(prog->waitForFinished(30000)) << "the program did not end";
     EXPECT_EQ(prog->exitStatus(), QProcess::NormalExit);
