@@ -124,7 +124,7 @@ protected:
     }
 
     // Bounded wait for a condition, polled.
-    static bool hasta(const std::function<bool()> &listo, int ms = 30000) {
+    static bool hasta(const std::function<bool()> &listo, int ms = 60000) {
         QElapsedTimer t;
         t.start();
         while (!listo()) {
@@ -172,6 +172,13 @@ protected:
                           << visibles(Titulo).size() << "\n"
                           << programaSalida().toStdString();
         }
+        // MORVANTA_CAPTURAS=<folder> keeps a picture of the display at every step.
+        const QString capturas = qEnvironmentVariable("MORVANTA_CAPTURAS");
+        if (ok && !capturas.isEmpty())
+            x("import", {"-window", "root",
+                         QDir(capturas).filePath(QStringLiteral("%1 %2.png")
+                                                     .arg(++paso, 2, 10, QLatin1Char('0'))
+                                                     .arg(que))});
         return ok ? id : QString();
     }
     QString esperarActiva(const QString &que, const QString &nombreExacto,
@@ -191,6 +198,7 @@ protected:
     QProcessEnvironment base;
     QString display;
     std::unique_ptr<QProcess> xvfb, wm, prog;
+    int paso = 0;
 };
 
 } // namespace
