@@ -32,13 +32,14 @@ TMantProductos *productos() {
     return m;
 }
 
-// One product search for the sale entry and the report options.
-bool buscarProducto(TipoBusqueda tipo, QString &codigo) {
+// One product search for the sale entry and the report options, under the caller's caption.
+bool buscarProducto(TipoBusqueda tipo, const QString &titulo, QString &codigo) {
     TBusquedaGral b;
     bool pendiente = true;
     QString elegido;
     SolicitudBusqueda s;
     s.tipo = tipo;
+    s.titulo = titulo;
     s.pendiente = &pendiente;
     s.codigo = &elegido;
     b.Buscar(s);
@@ -157,7 +158,8 @@ void InstalarPantallas() {
 
     Enlaces::Ganchos g;
     g.buscarProducto = [](QString &codigo) {
-        return buscarProducto(TipoBusqueda::ProductosVenta, codigo);
+        return buscarProducto(TipoBusqueda::ProductosVenta,
+                              QStringLiteral("Ingreso Productos Venta - Busqueda Producto"), codigo);
     };
     g.crearProducto = [](const QString &) {
         Mantprod::NuevoDesdeVenta = true;
@@ -183,7 +185,8 @@ void InstalarPantallas() {
 
     TDatosInforme::AbrirBusqueda = [](TDatosInforme &d) {
         QString codigo;
-        if (buscarProducto(TipoBusqueda::Productos, codigo)) {
+        if (buscarProducto(TipoBusqueda::Productos,
+                           QStringLiteral("Datos Informe - Busqueda Producto"), codigo)) {
             Informes::CodigoInforme = codigo;
             d.BusquedaPendiente = false;
         }

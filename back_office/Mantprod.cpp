@@ -78,8 +78,7 @@ TMantProductos::TMantProductos(QWidget *parent)
     connect(ui->BtnReceta, &QPushButton::clicked, this, &TMantProductos::BtnRecetaClick);
     connect(ui->Terminar, &QPushButton::clicked, this, &TMantProductos::TerminarClick);
     connect(ui->BtnBuscar, &QPushButton::clicked, this, &TMantProductos::BuscarClick);
-    connect(ui->Ayuda, &QPushButton::clicked, this,
-            [] { Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); });
+    connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 41); });
 
     // A paste longer than the column is kept whole, so the save can say what does not fit
     // instead of cutting it silently.

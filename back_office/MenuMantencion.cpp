@@ -84,8 +84,7 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
-    connect(ui->Ayuda, &QPushButton::clicked, this,
-            [] { Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); });
+    connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 4); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
 }
 

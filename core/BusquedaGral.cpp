@@ -1,6 +1,7 @@
 #include "core/BusquedaGral.h"
 
 #include "core/MDataModule.h"
+#include "core/Marco.h"
 #include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
@@ -90,6 +91,7 @@ TBusquedaGral::TBusquedaGral(QWidget *parent)
     ui->GridProductos->verticalHeader()->hide();
     ui->GridProductos->installEventFilter(this);
     ui->Etiqueta->hide();
+    Marco::Vestir(this);
     connect(ui->Palabra, &QLineEdit::returnPressed, this, &TBusquedaGral::PalabraKeyDown);
     connect(ui->Opcion, &QPushButton::clicked, this, &TBusquedaGral::PalabraKeyDown);
     connect(ui->Elegir, &QPushButton::clicked, this, &TBusquedaGral::Eleccion);
@@ -142,9 +144,12 @@ QVector<bd::Fila> TBusquedaGral::consultar(const QString &sql, const QVector<QVa
 void TBusquedaGral::mostrar(Lista l, QVector<bd::Fila> filas, QVector<Columna> columnas) {
     lista_ = l;
     modelo_->poner(std::move(filas), columnas);
+    // The design widths are the least; a longer title or text widens its column.
     QFontMetrics fm(ui->GridProductos->font());
-    for (int i = 0; i < columnas.size(); ++i)
-        ui->GridProductos->setColumnWidth(i, fm.averageCharWidth() * columnas[i].ancho + 8);
+    QVector<int> minimos;
+    for (const Columna &c : columnas)
+        minimos << fm.averageCharWidth() * c.ancho + 8;
+    Marco::AjustarColumnas(ui->GridProductos, minimos);
     if (modelo_->rowCount() > 0)
         ui->GridProductos->selectRow(0);
 }
