@@ -95,6 +95,10 @@ void instalarOperacion() {
         return IngresoProductoVenta &&
                !IngresoProductoVenta->ventana(venta).SubTotal->text().isEmpty();
     };
+    E::VendedorVenta = [](int venta) {
+        return IngresoProductoVenta ? IngresoProductoVenta->ventana(venta).Vendedor->text()
+                                    : QStringLiteral("1");
+    };
     E::ImprimirBoletaMarcada = [] { return Opventa::BoletaPorImprimir; };
     E::ImprimirPendiente = [](const QString &tipoImpresora) {
         const Recibos::OperacionGrabada op = operacion();

@@ -17,9 +17,16 @@
 #include "platform/Pantallas.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -53,20 +60,25 @@ private:
 };
 } // namespace
 
-bool TomarUnaCopia() {
+Copia TomarUnaCopia(QString *error) {
     static int fd = -1;
     if (fd >= 0)
-        return true;
-    int f = ::open(QFile::encodeName(Rutas::ArchivoUnaCopia()).constData(), O_RDWR | O_CREAT,
-                   0600);
-    if (f < 0)
-        return true; // without a lock file the program still runs
+        return Copia::Tomada;
+    const QString camino = Rutas::ArchivoUnaCopia();
+    int f = ::open(QFile::encodeName(camino).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (f < 0) {
+        if (error)
+            *error = QStringLiteral("No se pudo crear el archivo de bloqueo %1 (%2): sin él no se "
+                                    "puede asegurar que corra una sola copia del programa.")
+                         .arg(camino, QString::fromLocal8Bit(std::strerror(errno)));
+        return Copia::SinArchivo;
+    }
     if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
         ::close(f);
-        return false;
+        return Copia::OtraCorre;
     }
     fd = f; // held until the process ends
-    return true;
+    return Copia::Tomada;
 }
 
 void CopiarImagenes(const QStringList &nombres) {
@@ -82,22 +94,119 @@ void CopiarImagenes(const QStringList &nombres) {
 
 namespace {
 
-void prepararProceso() {
+qint64 espacioMinimo = 32LL * 1024 * 1024;
+
+// The embedded engine leaves one trace file per process in its lock folder and never removes
+// those of killed processes. Called while this copy holds the one-copy lock and before the
+// first attachment, so none of them belongs to a live process of this data root.
+void limpiarTrazas() {
+    QDir lock(Rutas::CarpetaBloqueos());
+    for (const QString &f : lock.entryList({"fb_trace_*"}, QDir::Files | QDir::Hidden))
+        lock.remove(f);
+}
+
+// Config.Ini holds the connection password: only its owner reads it, also when it was
+// written by hand.
+void protegerIni() {
+    const QString ini = Rutas::ConfigIni();
+    if (QFileInfo(ini).isFile())
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void prepararProceso(const ArchivoIni &ini) {
     // Every embedded attachment keeps its lock files in the data root.
     bd::fijarCarpetaBloqueos(Rutas::CarpetaBloqueos());
-    QString nombre = ArchivoIni(Rutas::ConfigIni()).leer("Equipo", "NombrePC").trimmed();
+    limpiarTrazas();
+    protegerIni();
+    QString nombre = ini.leer("Equipo", "NombrePC");
     if (!nombre.isEmpty())
         Equipo::fijarNombre(nombre);
 }
 
-bd::ParametrosConexion parametrosIni() {
-    ArchivoIni ini(Rutas::ConfigIni());
+bd::ParametrosConexion parametrosIni(const ArchivoIni &ini) {
     return ParametrosDesde(ini.leer("ConexionDB", "Servidor"), ini.leer("ConexionDB", "Camino"),
                            ini.leer("ConexionDB", "Usuario"),
                            Claves::Transformar(ini.leer("ConexionDB", "Clave")));
 }
 
+bool embebida(const bd::ParametrosConexion &p) {
+    return !p.baseDatos.contains(':');
+}
+
+// The engine dies on a full disk (its lock files are mapped): room is checked before every
+// attachment.
+QString problemaEspacio(const bd::ParametrosConexion &p) {
+    QString r = ProblemaEspacio(Rutas::CarpetaBloqueos());
+    if (r.isEmpty() && embebida(p))
+        r = ProblemaEspacio(QFileInfo(p.baseDatos).absolutePath());
+    return r;
+}
+
+QString problemaArchivo(const bd::ParametrosConexion &p) {
+    return embebida(p) ? ProblemaArchivoBase(p.baseDatos) : QString();
+}
+
+// The first start records where its new database is: a later start that does not find it
+// shows the connection form instead of making an empty one.
+void anotarConexion(ArchivoIni &ini, const bd::ParametrosConexion &p) {
+    if (ini.tieneSeccion("ConexionDB"))
+        return;
+    ini.escribir("ConexionDB",
+                 {{"Servidor", ""}, {"Camino", p.baseDatos}, {"Usuario", ""}, {"Clave", ""}});
+}
+
 } // namespace
+
+qint64 fijarEspacioMinimo(qint64 bytes) {
+    return std::exchange(espacioMinimo, bytes);
+}
+
+QString ProblemaEspacio(const QString &carpeta) {
+    QStorageInfo disco(carpeta);
+    if (!disco.isValid() || !disco.isReady())
+        return {};
+    if (disco.bytesAvailable() >= espacioMinimo)
+        return {};
+    return QStringLiteral("No queda espacio libre en el disco de %1 (quedan %2 MB). Libere "
+                          "espacio antes de iniciar el programa.")
+        .arg(carpeta)
+        .arg(disco.bytesAvailable() / (1024 * 1024));
+}
+
+QString ProblemaArchivoBase(const QString &archivo) {
+    QFileInfo fi(archivo);
+    if (!fi.exists())
+        return {};
+    if (fi.isDir())
+        return QStringLiteral("En lugar del archivo de la base de datos %1 hay una carpeta: "
+                              "no se puede abrir.")
+            .arg(archivo);
+    if (fi.size() == 0)
+        return QStringLiteral("El archivo de la base de datos %1 está vacío: no es una base "
+                              "de datos.")
+            .arg(archivo);
+    const QByteArray nombre = QFile::encodeName(archivo);
+    if (::access(nombre.constData(), R_OK | W_OK) != 0 ||
+        !(fi.permissions() & QFileDevice::WriteOwner))
+        return QStringLiteral("El archivo de la base de datos %1 es de sólo lectura o no se "
+                              "puede leer: el programa necesita leerlo y escribirlo.")
+            .arg(archivo);
+    // The header page: page type 1, a page size the engine knows, a Firebird on-disk version.
+    QFile f(archivo);
+    QByteArray cab;
+    if (f.open(QIODevice::ReadOnly))
+        cab = f.read(20);
+    auto palabra = [&](int i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(cab[i])) |
+               static_cast<unsigned>(static_cast<unsigned char>(cab[i + 1])) << 8;
+    };
+    const bool valida = cab.size() == 20 && cab[0] == 1 &&
+                        QList<unsigned>{4096, 8192, 16384, 32768}.contains(palabra(16)) &&
+                        (palabra(18) & 0x8000) != 0;
+    if (!valida || fi.size() < palabra(16))
+        return QStringLiteral("El archivo %1 no es una base de datos o está dañado.").arg(archivo);
+    return {};
+}
 
 int CrearBase() {
     QString error;
@@ -105,18 +214,44 @@ int CrearBase() {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    prepararProceso();
-    bd::ParametrosConexion p = parametrosIni();
+    switch (TomarUnaCopia(&error)) {
+    case Copia::Tomada:
+        break;
+    case Copia::OtraCorre:
+        std::fprintf(stderr, "El programa está abierto con esta carpeta de datos; ciérrelo "
+                             "antes de crear la base de datos.\n");
+        return 1;
+    case Copia::SinArchivo:
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    ArchivoIni ini(Rutas::ConfigIni());
+    prepararProceso(ini);
+    bd::ParametrosConexion p = parametrosIni(ini);
+    QString problema = problemaEspacio(p);
+    if (problema.isEmpty())
+        problema = problemaArchivo(p);
+    if (!problema.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problema));
+        return 1;
+    }
     try {
         if (Esquema::Existe(p)) {
-            std::fprintf(stderr, "La base de datos %s ya existe; no se modifica.\n",
-                         qPrintable(p.baseDatos));
+            // An existing database is brought up to this program's schema, never rebuilt.
+            bd::Conexion c;
+            c.abrir(p);
+            int pasos = Esquema::Actualizar(c);
+            std::fprintf(stderr, "La base de datos %s ya existe; %s (versión %d del esquema).\n",
+                         qPrintable(p.baseDatos), pasos > 0 ? "se actualizó" : "no se modifica",
+                         Esquema::VersionBase(c));
             return 0;
         }
         Esquema::CrearBase(p);
+        if (embebida(p))
+            anotarConexion(ini, p);
     } catch (const bd::Error &e) {
-        std::fprintf(stderr, "No se pudo crear la base de datos %s: %s\n", qPrintable(p.baseDatos),
-                     qPrintable(e.mensaje()));
+        std::fprintf(stderr, "No se pudo crear o actualizar la base de datos %s: %s\n",
+                     qPrintable(p.baseDatos), qPrintable(e.mensaje()));
         return 1;
     }
     std::fprintf(stderr, "Base de datos creada: %s\n", qPrintable(p.baseDatos));
@@ -125,6 +260,14 @@ int CrearBase() {
 
 void VincularCaja() {
     APICaja::LeeNombrePC();
+    // The cash-box procedures take the name as it is stored in CAJAS.
+    if (NombrePC.size() > LargoNombrePC)
+        throw bd::Error(QStringLiteral("El nombre de este computador (\"%1...\", %2 caracteres) "
+                                       "supera los %3 que admite la base de datos: acórtelo en "
+                                       "Config.Ini [Equipo] NombrePC.")
+                            .arg(NombrePC.left(20))
+                            .arg(NombrePC.size())
+                            .arg(LargoNombrePC));
     APICaja::CargaCajaDelPC();
     if (NombreCaja.isEmpty()) {
         QString nombre = APICaja::RegistraCaja(NombrePC.toUpper());
@@ -142,10 +285,10 @@ void AsegurarCorrelativos() {
         auto fila = t.primera("select VALORTEXTO from VARIOSCORRE where ITEM = ? and CAJA = ?",
                               {1, NombreCaja});
         if (!fila)
-            t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA, DESCRIPCION) "
-                       "values (?, ?, ?, ?)",
-                       {1, "IMPRESORA1", NombreCaja,
-                        "Indica la impresora que usara como correlativo"});
+            t.ejecutar(
+                "insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA, DESCRIPCION) "
+                "values (?, ?, ?, ?)",
+                {1, "IMPRESORA1", NombreCaja, "Indica la impresora que usara como correlativo"});
         else if ((*fila)[0].isNull())
             t.ejecutar("update VARIOSCORRE set VALORTEXTO = ? where ITEM = ? and CAJA = ?",
                        {"IMPRESORA1", 1, NombreCaja});
@@ -168,9 +311,17 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
         return 1;
     }
     // A second copy on this computer ends here, silently.
-    if (!TomarUnaCopia())
+    switch (TomarUnaCopia(&error)) {
+    case Copia::Tomada:
+        break;
+    case Copia::OtraCorre:
         return 0;
-    prepararProceso();
+    case Copia::SinArchivo:
+        Dialogos::Error(error);
+        return 1;
+    }
+    ArchivoIni ini(Rutas::ConfigIni());
+    prepararProceso(ini);
     bd::instalarManejoSenales();
 
     // 1. stale Paradox network control file
@@ -181,43 +332,75 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
     // 3. branding pictures
     CopiarImagenes({"Log1", "Log2", "Log3", "Log4", "Ini1", "Ini2"});
 
-    // 4. data module; a new shop's embedded database is created on first start
-    TMainDataModule dm;
-    MainDataModule = &dm;
-    bd::ParametrosConexion inicial = parametrosIni();
-    try {
-        if (!inicial.baseDatos.contains(':') && !QFileInfo::exists(inicial.baseDatos))
-            Esquema::CrearBase(inicial);
-        dm.Parametros = inicial;
-    } catch (const bd::Error &e) {
-        Dialogos::Error(e.mensaje());
+    auto terminar = [](const QString &texto) {
+        Dialogos::Error(texto);
         Actualizador::Detener();
         return 1;
-    }
+    };
 
-    // 5. the stored connection, or the connection form when it fails
+    // 4. data module. Only the very first start (Config.Ini names no database yet) creates
+    // the embedded database; a later start that misses it shows the connection form.
+    TMainDataModule dm;
+    MainDataModule = &dm;
+    bd::ParametrosConexion inicial = parametrosIni(ini);
+    QString problema = problemaEspacio(inicial);
+    if (!problema.isEmpty())
+        return terminar(problema);
+    const bool primera = ini.legible() && !ini.tieneSeccion("ConexionDB");
+    if (embebida(inicial) && primera && !QFileInfo::exists(inicial.baseDatos)) {
+        try {
+            Esquema::CrearBase(inicial);
+        } catch (const bd::Error &e) {
+            return terminar(e.mensaje());
+        }
+        anotarConexion(ini, inicial);
+    }
+    dm.Parametros = inicial;
+    // A file that is not a usable database is named before the connection form is shown.
+    problema = problemaArchivo(inicial);
+
+    // 5. the stored connection, kept open when it works; the connection form when it fails
     {
         TfrmConexionBD conexion;
-        if (!conexion.ConectarDesdeIni()) {
+        if (!problema.isEmpty())
+            Dialogos::Error(problema);
+        if (!problema.isEmpty() || !conexion.ConectarDesdeIni()) {
             Dialogos::Mensaje(
                 QStringLiteral("No se puede establecer conexion. Por favor configure los "
                                "parametros en la siguiente Pantalla."));
             APICaja::LeeNombrePC();
             conexion.PonerServidor(NombrePC);
+            if (prueba)
+                Pantallas::encolarGuion([](QDialog *d) { // left open: rejected
+                    std::fprintf(stdout, "ventana: %s\n", d->metaObject()->className());
+                    std::fflush(stdout);
+                });
             Pantallas::MostrarModal(&conexion);
         }
     }
 
-    // 6-8. open, bind this computer to its cash box, receipt-counter rows
+    // 6-8. open, upgrade the schema before anything else uses it, bind this computer to its
+    // cash box, receipt-counter rows
     try {
-        dm.Abrir();
+        if (!dm.TendaroDB.abierta()) {
+            problema = problemaEspacio(dm.Parametros);
+            if (problema.isEmpty())
+                problema = problemaArchivo(dm.Parametros);
+            if (problema.isEmpty() && embebida(dm.Parametros) &&
+                !QFileInfo::exists(dm.Parametros.baseDatos))
+                problema = QStringLiteral("No se encuentra la base de datos %1.")
+                               .arg(dm.Parametros.baseDatos);
+            if (!problema.isEmpty())
+                return terminar(problema);
+            dm.TendaroDB.abrir(dm.Parametros);
+        }
         bd::instalarManejoSenales();
+        Esquema::Actualizar(dm.TendaroDB);
+        dm.DefaultTrans.iniciar();
         VincularCaja();
         AsegurarCorrelativos();
     } catch (const bd::Error &e) {
-        Dialogos::Error(e.mensaje());
-        Actualizador::Detener();
-        return 1;
+        return terminar(e.mensaje());
     }
 
     // 9-11. start form and the long-lived screens

@@ -1,6 +1,7 @@
 #pragma once
 // The program's entry: start-up steps in order, then the message loop.
 
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -14,12 +15,24 @@ namespace Arranque {
 int Ejecutar(QApplication &app, const QStringList &argumentos,
              const std::function<void()> &crearPantallas = {});
 
-// `--crear-base`: creates the data root and the database Config.Ini names; 0 on success, also
-// when the database already exists (it is left untouched).
+// `--crear-base`: creates the data root and the database Config.Ini names, or brings an
+// existing one up to this program's schema; 0 on success.
 int CrearBase();
 
-// One running copy per computer: a lock file in the data root. False when another copy holds it.
-bool TomarUnaCopia();
+// One running copy per computer: a lock file in the data root, held until the process ends.
+enum class Copia { Tomada, OtraCorre, SinArchivo };
+Copia TomarUnaCopia(QString *error = nullptr);
+
+// What is wrong with an embedded database file, in words for the operator; empty when it
+// looks like a database (or is missing).
+QString ProblemaArchivoBase(const QString &archivo);
+// Empty when the disk of `carpeta` has the room the embedded engine needs.
+QString ProblemaEspacio(const QString &carpeta);
+// Tests stand in for a full disk; returns the previous minimum.
+qint64 fijarEspacioMinimo(qint64 bytes);
+
+// Longest computer name the cash boxes store (CAJAS.NOMBREPC).
+inline constexpr int LargoNombrePC = 64;
 
 // Steps 6 and 7: this computer's cash box, registered when the database does not know it.
 // Throws bd::Error.

@@ -31,9 +31,13 @@ TfrmConexionBD::TfrmConexionBD(QWidget *parent) : TPantalla(parent), ui(new Ui::
     // The password box stays empty: a stored or default password is never shown.
 }
 
-TfrmConexionBD::~TfrmConexionBD() { delete ui; }
+TfrmConexionBD::~TfrmConexionBD() {
+    delete ui;
+}
 
-void TfrmConexionBD::PonerServidor(const QString &s) { ui->EditServidor->setText(s); }
+void TfrmConexionBD::PonerServidor(const QString &s) {
+    ui->EditServidor->setText(s);
+}
 
 DatosConexion TfrmConexionBD::tipeados() const {
     return {ui->EditServidor->text(), ui->EditCamino->text(), ui->EditUsuario->text(),
@@ -50,18 +54,39 @@ bool TfrmConexionBD::ProbarConexion() {
 
 bool TfrmConexionBD::ConectarDesdeIni() {
     DatosConexion d = LeerDatosConexion();
+    if (ilegible_)
+        return false;
     bd::ParametrosConexion p = parametros(d);
     if (!p.baseDatos.contains(':') && !QFileInfo::exists(p.baseDatos))
         return false;
-    if (!bd::Conexion::probar(p))
-        return false;
-    MainDataModule->TendaroDB.cerrar();
+    bd::Conexion &db = MainDataModule->TendaroDB;
+    if (db.abierta()) {
+        // Another connection is in use: only tested, TendaroDB is pointed at it.
+        if (!bd::Conexion::probar(p))
+            return false;
+        db.cerrar();
+    } else {
+        // The tested attachment is the one the program keeps (one attachment at start-up).
+        try {
+            db.abrir(p);
+        } catch (const bd::Error &) {
+            return false;
+        }
+    }
     MainDataModule->Parametros = p;
     return true;
 }
 
 DatosConexion TfrmConexionBD::LeerDatosConexion() {
     ArchivoIni ini(Rutas::ConfigIni());
+    const bool antes = ilegible_;
+    ilegible_ = !ini.legible();
+    if (ilegible_) {
+        if (!antes)
+            Dialogos::Error(QStringLiteral("Ocurrio un Error obteniendo los datos de conexion a "
+                                           "la BD. Por favor Verifiquelo"));
+        return {};
+    }
     DatosConexion d{ini.leer("ConexionDB", "Servidor"), ini.leer("ConexionDB", "Camino"),
                     ini.leer("ConexionDB", "Usuario"),
                     Claves::Transformar(ini.leer("ConexionDB", "Clave"))};
@@ -70,10 +95,11 @@ DatosConexion TfrmConexionBD::LeerDatosConexion() {
 
 bool TfrmConexionBD::GrabarDatosConexion(const DatosConexion &d) {
     ArchivoIni ini(Rutas::ConfigIni());
-    bool ok = ini.escribir("ConexionDB", "Servidor", d.Servidor) &&
-              ini.escribir("ConexionDB", "Camino", d.Camino) &&
-              ini.escribir("ConexionDB", "Usuario", d.Usuario) &&
-              ini.escribir("ConexionDB", "Clave", d.Clave);
+    // The four keys in one replacement of the file: never half of a connection.
+    bool ok = ini.escribir("ConexionDB", {{"Servidor", d.Servidor},
+                                          {"Camino", d.Camino},
+                                          {"Usuario", d.Usuario},
+                                          {"Clave", d.Clave}});
     if (!ok)
         Dialogos::Error(QStringLiteral(
             "Ocurrio un Error escriebiendo los datos de conexion a la BD. Por favor verifique que "
@@ -109,4 +135,6 @@ void TfrmConexionBD::btnAceptarClick() {
     accept();
 }
 
-void TfrmConexionBD::btnCancelarClick() { reject(); }
+void TfrmConexionBD::btnCancelarClick() {
+    reject();
+}

@@ -22,7 +22,8 @@ public:
     ~TfrmConexionBD() override;
 
     bool ProbarConexion();
-    // Tests the stored values; when they work, points TendaroDB at them.
+    // Tests the stored values; when they work, points TendaroDB at them. A closed TendaroDB
+    // is opened by the test itself and stays open.
     bool ConectarDesdeIni();
     DatosConexion LeerDatosConexion();
     // Stores the values; `d.Clave` is already transformed by the caller.
@@ -36,4 +37,5 @@ public:
 private:
     DatosConexion tipeados() const;
     Ui::TfrmConexionBD *ui;
+    bool ilegible_ = false; // Config.Ini could not be read (reported once in a row)
 };

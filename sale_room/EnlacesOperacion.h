@@ -19,6 +19,8 @@ inline std::function<void(int venta)> MostrarIngresoProductoVenta = [](int) {
     Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
     EstadoVenta::ContinuaVenta = false;
 };
+// The seller code typed in the window of sale 1..3 of the sale-entry screen.
+inline std::function<QString(int venta)> VendedorVenta = [](int) { return QStringLiteral("1"); };
 // True when the sale-entry screen shows a subtotal for sale 1..3.
 inline std::function<bool(int venta)> SubtotalVisible = [](int) { return false; };
 // The sale-entry screen's "&Imprimir Boleta" box.

@@ -2,6 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "platform/Numero.h"
 #include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 
@@ -15,10 +16,10 @@ const char *const FormasPago[] = {"EFECTIVO", "T. CREDITO", "T. DEBITO", "CHEQUE
                                   "DOCUMENTO"};
 const char *const TiposVenta[] = {"BOLETA", "FACTURA", "TICKET", "NOTA DE VENTA"};
 
-bool numero(const QString &t, double &v) {
-    bool ok = false;
-    v = t.trimmed().toDouble(&ok);
-    return ok;
+// Amounts the dialog shows itself (total, cash total), in whole pesos.
+double pesos(const QLineEdit *e) {
+    return Numero::LeerOCero(e->text(), Numero::Clase::Pesos, Numero::Signo::ConNegativo)
+        .value_or(0);
 }
 } // namespace
 
@@ -97,9 +98,9 @@ void TEntregaVuelto::showEvent(QShowEvent *e) {
 }
 
 void TEntregaVuelto::RedondeaTotal(bool partePagada) {
-    double n = Redondeo::Pesos(ui->Total->text().toDouble());
+    double n = pesos(ui->Total);
     if (partePagada)
-        n -= ui->Credito->text().toDouble();
+        n -= pesos(ui->Credito);
     const ReglasOperacion::Ajuste a = ReglasOperacion::RedondeaTotal(n);
     ui->TotalAjustado->setText(Redondeo::Formato(a.totalAjustado, 0));
     ui->Ajuste->setText(QString::number(a.ajuste));
@@ -130,24 +131,52 @@ void TEntregaVuelto::FormaPagoEnter() {
     }
 }
 
-void TEntregaVuelto::CreditoEnter() {
+std::optional<double> TEntregaVuelto::leerCredito() {
     const QString texto = ui->Credito->text().trimmed();
-    if (texto.isEmpty()) {
+    // Whole pesos, 0 or more: a negative part would grow the cash part above the total.
+    const std::optional<double> credito = Numero::Leer(texto, Numero::Clase::Pesos);
+    if (!credito) {
         Dialogos::Mensaje(QStringLiteral("Debe ingresar valor al Crédito."));
-        return;
+        ui->Credito->setFocus();
+        ui->Credito->selectAll();
+        return std::nullopt;
     }
-    const double credito = texto.toDouble(), total = ui->Total->text().toDouble();
-    if (credito > total) {
+    if (*credito > pesos(ui->Total)) {
         Dialogos::Mensaje(QStringLiteral("No puede ingresar una cifra mayor al total"));
-        return;
+        ui->Credito->setFocus();
+        return std::nullopt;
     }
-    if (credito == total) {
+    return credito;
+}
+
+bool TEntregaVuelto::parteEfectivoAlDia(double credito) const {
+    const double total = pesos(ui->Total);
+    if (credito == total)
+        return ui->Ajuste->text().isEmpty() && ui->TotalAjustado->text().isEmpty();
+    return !ui->TotalAjustado->text().isEmpty() && !ui->Ajuste->text().isEmpty() &&
+           pesos(ui->TotalAjustado) - pesos(ui->Ajuste) == total - credito;
+}
+
+void TEntregaVuelto::CreditoEnter() {
+    const std::optional<double> credito = leerCredito();
+    if (!credito)
+        return;
+    const double total = pesos(ui->Total);
+    if (*credito == total) {
+        // All on the card: a cash part typed before no longer applies.
+        ui->Ajuste->clear();
+        ui->TotalAjustado->clear();
         mostrarEfectivo(false);
         ui->Dinero->setText(ui->Credito->text());
         ui->Documento->setFocus();
         return;
     }
-    RedondeaTotal(true);
+    if (Definic::RedondeoTotal) {
+        RedondeaTotal(true);
+    } else {
+        ui->TotalAjustado->setText(Redondeo::Formato(total - *credito, 0));
+        ui->Ajuste->setText(QStringLiteral("0"));
+    }
     ui->Dinero->setText(ui->TotalAjustado->text());
     mostrarEfectivo(true);
     ui->Dinero->setFocus();
@@ -159,18 +188,18 @@ void TEntregaVuelto::DineroEnter() {
         Dialogos::Mensaje(QStringLiteral("Debe ingresar dinero."));
         return;
     }
-    double dinero = 0;
-    if (!numero(texto, dinero)) {
+    const std::optional<double> dinero = Numero::Leer(texto, Numero::Clase::Pesos);
+    if (!dinero) {
         Dialogos::Mensaje(QStringLiteral("Escriba un monto válido"));
         return;
     }
-    if (dinero == 0) {
+    if (*dinero == 0) {
         OKClick();
         return;
     }
-    const double debido = ui->TotalAjustado->text().isEmpty() ? ui->Total->text().toDouble()
-                                                              : ui->TotalAjustado->text().toDouble();
-    const auto vuelto = ReglasOperacion::Vuelto(dinero, debido);
+    const double debido = ui->TotalAjustado->text().isEmpty() ? pesos(ui->Total)
+                                                              : pesos(ui->TotalAjustado);
+    const auto vuelto = ReglasOperacion::Vuelto(*dinero, debido);
     if (!vuelto) {
         Dialogos::Mensaje(QStringLiteral("Debe ingresar una cantidad de dinero mayor."));
         ui->Dinero->selectAll();
@@ -213,6 +242,16 @@ void TEntregaVuelto::OKClick() {
         ui->Dinero->setFocus();
         return;
     }
+    if (ui->Credito->isVisible()) {
+        // The cash part shown must be the one of the card part now typed.
+        const std::optional<double> credito = leerCredito();
+        if (!credito)
+            return;
+        if (!parteEfectivoAlDia(*credito)) {
+            CreditoEnter();
+            return;
+        }
+    }
     if (!cash) {
         ui->Vuelto->setText(QStringLiteral("0"));
         DocumentoPago = ui->Documento->text().trimmed();
@@ -221,7 +260,7 @@ void TEntregaVuelto::OKClick() {
     }
     ReglasOperacion::Pago p;
     p.formaPago = FormaPago;
-    p.total = ui->Total->text().toDouble();
+    p.total = pesos(ui->Total);
     p.credito = ui->Credito->isVisible() ? ui->Credito->text().trimmed() : QString();
     p.dinero = ui->Dinero->text().trimmed();
     p.ajuste = ui->Ajuste->text().trimmed();

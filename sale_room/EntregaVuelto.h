@@ -5,6 +5,8 @@
 #include "core/Pantalla.h"
 #include "sale_room/ReglasOperacion.h"
 
+#include <optional>
+
 namespace Ui {
 class TEntregaVuelto;
 }
@@ -46,6 +48,10 @@ private:
     void FormaPagoChange();
     void FormaPagoEnter();
     void CreditoEnter();
+    // The card part typed, or nothing (refused with its message).
+    std::optional<double> leerCredito();
+    // Whether the cash fields belong to that card part.
+    bool parteEfectivoAlDia(double credito) const;
     void DineroEnter();
     void DocumentoEnter();
     void mostrarEfectivo(bool si);

@@ -129,8 +129,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     r.operConBol = c.operConBol;
     r.imprimirComprobante = c.imprimir;
 
-    // Cash already booked by the payment's own lines, so the journal adds up to the money
-    // received (the card part of a mixed payment is booked by the sale).
+    // The cash part of the total that the payment's own lines book, so each payment form's
+    // rows add up to what it took (the card part of a mixed payment is booked by the sale).
     double efectivoAparte = 0;
     for (const auto &l : d.lineasCaja)
         if (l.causa == QLatin1String("EFECTIVO"))
@@ -141,8 +141,6 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         // Conflicts with another till are retried here: only the database part, with the same
         // fiscal receipt number.
         const bd::Fila salida = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            for (const auto &l : d.lineasCaja)
-                insDelTrxCaja(t, QStringLiteral("1"), l.causa, l.monto);
             bd::Fila s = t.procedimiento(
                 QStringLiteral("REGISTRAVENTA"),
                 {{"TEMPORAL", d.venta},
@@ -167,6 +165,10 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
                  {"BOLETAFISCAL", fiscal},
                  {"PARTECREDITO", d.parteCredito},
                  {"TIPOVENTA2", d.tipoDocumento}});
+            // After the sale, so the lines carry its type and number.
+            for (const auto &l : d.lineasCaja)
+                insDelTrxCaja(t, QStringLiteral("1"), l.causa,
+                              ReglasOperacion::SentidoCaja(d.tipo) * l.monto);
             t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"),
                        {Definic::NombreCaja});
             // Charged notes are marked only while still pending.

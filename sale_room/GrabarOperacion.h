@@ -1,6 +1,6 @@
 #pragma once
 // The one saving step of an operation: the fiscal receipt first (printed once), then one
-// transaction with the payment's cash-journal lines, REGISTRAVENTA, this cash box's promotion
+// transaction with REGISTRAVENTA, the payment's cash-journal lines, this cash box's promotion
 // quantities and the marks of the charged sale notes.
 
 #include "sale_room/ReglasOperacion.h"

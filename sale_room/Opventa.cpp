@@ -5,6 +5,7 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
+#include "platform/Numero.h"
 #include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
@@ -127,6 +128,7 @@ void TOprVenta::FormActivate() {
             ui->ComboTipo->addItem(QString::fromUtf8(t));
         ui->ComboPago->setEnabled(true);
     }
+    tipoConfirmado_ = Venta;
     VentaActiva = 1;
     if (!PantallaPreparada)
         Prepara_Nueva_Operacion();
@@ -135,17 +137,11 @@ void TOprVenta::FormActivate() {
 // ---- plain helpers -------------------------------------------------------------------------
 
 bool TOprVenta::ValidaEntero(const QString &texto) {
-    if (texto.trimmed().isEmpty())
-        return false;
-    bool ok = false;
-    const double v = texto.trimmed().toDouble(&ok);
-    return ok && v >= 0;
+    return Numero::Leer(texto, Numero::Clase::Decimal).has_value();
 }
 
 double TOprVenta::numero(const QString &t) const {
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    return Numero::LeerOCero(t, Numero::Clase::Decimal, Numero::Signo::ConNegativo).value_or(0);
 }
 
 int TOprVenta::VentaConLineas() {
@@ -209,15 +205,18 @@ void TOprVenta::limpiarMontos() {
     ui->Total->clear();
 }
 
-int TOprVenta::tipoContado() const {
-    switch (ui->ComboTipo->currentIndex()) {
-    case Venta:
+std::optional<int> TOprVenta::tipoContado() const {
+    const int i = ui->ComboTipo->currentIndex();
+    // Only a type that passed VerTipo is paid: one chosen without Enter is not.
+    if (i == Venta)
         return 0;
-    case EnvaseEntra:
+    if (i != tipoConfirmado_)
+        return std::nullopt;
+    if (i == EnvaseEntra)
         return 6;
-    default:
+    if (i == EnvaseSale)
         return 7;
-    }
+    return std::nullopt;
 }
 
 // ---- the reset -----------------------------------------------------------------------------
@@ -249,6 +248,7 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     ImprimirComprobante = false;
     limpiarMontos();
     ui->ComboTipo->setCurrentIndex(0);
+    tipoConfirmado_ = Venta;
     ui->ComboPago->setEnabled(false);
     ui->ComboTipoCredito->setEnabled(false);
     ui->ComboPago->setCurrentIndex(PagoContado);
@@ -495,6 +495,7 @@ void TOprVenta::VerTipo() {
         ui->CodVendedor->setFocus();
         return;
     }
+    tipoConfirmado_ = tipo;
     ui->ComboPago->setEnabled(true);
     ui->Descuento->setFocus();
 }
@@ -533,10 +534,11 @@ void TOprVenta::DescuentoEnter() {
             ui->ComboPago->setFocus();
             return;
         }
-        bool ok = false;
-        double n = texto.toDouble(&ok);
-        if (!ok)
-            n = -1;
+        // Whole pesos, or a percentage with decimals when the shop works with percentages.
+        const bool porcentaje = Inicio && Inicio->DescuentoPorcentaje;
+        const double n =
+            Numero::Leer(texto, porcentaje ? Numero::Clase::Decimal : Numero::Clase::Pesos)
+                .value_or(-1);
         if (n < 0) {
             Dialogos::Mensaje(QStringLiteral("Monto de Descuento Incorrecto. Ingrese Nuevamente."));
             ui->Descuento->selectAll();
@@ -552,8 +554,8 @@ void TOprVenta::DescuentoEnter() {
             const auto lineas = MainDataModule->Guardar(
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
             const auto r = ReglasOperacion::EvaluarDescuento(
-                n, s, ReglasOperacion::SubtotalAfecto(lineas, s),
-                Inicio && Inicio->DescuentoPorcentaje, Definic::DescuentoMaximo);
+                n, s, ReglasOperacion::SubtotalAfecto(lineas, s), porcentaje,
+                Definic::DescuentoMaximo);
             switch (r.resultado) {
             case ReglasOperacion::Descuento::Incorrecto:
                 Dialogos::Mensaje(QStringLiteral("Monto de Descuento Incorrecto. Ingrese Nuevamente."));
@@ -575,6 +577,12 @@ void TOprVenta::DescuentoEnter() {
             ui->Descuento->setText(pesos(r.monto));
             ui->Total->setText(pesos(s - r.monto));
             DescuentoAplicado = true;
+            RepartirDescuento();
+        } else if (DescuentoAplicado || numero(ui->Total->text()) != numero(ui->Subtotal->text())) {
+            // Back to 0: the lines lose the spread, so they add up to what is saved.
+            ui->Descuento->setText(QStringLiteral("0"));
+            ui->Total->setText(ui->Subtotal->text());
+            DescuentoAplicado = false;
             RepartirDescuento();
         }
     }
@@ -612,6 +620,11 @@ void TOprVenta::ComboPagoEnter() {
         ui->ComboPago->setFocus();
         return;
     }
+    const std::optional<int> tipo = tipoContado();
+    if (!tipo) {
+        ui->ComboTipo->setFocus(); // Enter there confirms the type
+        return;
+    }
     DescuentoOperacion = numero(ui->Descuento->text());
     grabador_.RecalculaAfectoExento(VentaActiva);
     const double afecto = EstadoVenta::AfectoVenta[i], exento = EstadoVenta::ExentoVenta[i];
@@ -630,7 +643,7 @@ void TOprVenta::ComboPagoEnter() {
     }
     AfectoPago = total - exento;
     TotalPago = total;
-    GrabarOperacion(tipoContado(), VentaActiva);
+    GrabarOperacion(*tipo, VentaActiva);
 }
 
 void TOprVenta::ComboTipoCreditoEnter() {
@@ -651,7 +664,9 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     d.subtotal = numero(ui->Subtotal->text());
     d.descuento = numero(ui->Descuento->text());
     d.total = numero(ui->Total->text());
-    d.vendedor = Redondeo::Entero(numero(ui->CodVendedor->text()));
+    // The seller typed in the sale's own window of the sale entry.
+    d.vendedor = Redondeo::Entero(
+        Numero::Leer(EnlacesOperacion::VendedorVenta(venta), Numero::Clase::Decimal).value_or(0));
     VendedorVenta = QString::number(d.vendedor);
     d.tipoCredito = ui->ComboTipoCredito->currentIndex() + 1;
     d.idAux = IdAux;

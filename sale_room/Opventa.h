@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace Ui {
 class TOprVenta;
 }
@@ -106,11 +108,13 @@ private:
     void encolarEntrada();
     bool verificaPrivilegios(int nivel);
     double numero(const QString &t) const;
-    int tipoContado() const;
+    // Operation type of a cash payment (0, 6, 7); nothing when the type shown was not confirmed.
+    std::optional<int> tipoContado() const;
 
     Ui::TOprVenta *ui;
     ::GrabarOperacion grabador_;
     std::vector<ReglasOperacion::LineaCaja> lineasCaja_;
+    int tipoConfirmado_ = 0; // ComboTipo index that last passed VerTipo
     int ocupado_ = 0;        // handlers running: the queued entry waits for them
     bool entradaEncolada_ = false;
     friend struct RutaOperacion;

@@ -1,5 +1,6 @@
 #include "sale_room/ReglasOperacion.h"
 
+#include "platform/Numero.h"
 #include "platform/Redondeo.h"
 
 #include <algorithm>
@@ -14,6 +15,14 @@ Ajuste RedondeaTotal(double total) {
     a.ajuste = Redondeo::Entero(a.totalAjustado - n);
     return a;
 }
+
+namespace {
+// What a line is worth before the discount: its own subtotal (a line sold by value is worth
+// what was charged, not price x weight). A sale-note cash box keeps price x quantity.
+double bruto(const LineaVenta &l, bool cajaNotaVenta) {
+    return cajaNotaVenta ? l.cantidad * l.precio : l.subtotal;
+}
+} // namespace
 
 void RepartirDescuento(std::vector<LineaVenta> &lineas, double d, double s, bool cajaNotaVenta) {
     if (lineas.empty())
@@ -36,7 +45,7 @@ void RepartirDescuento(std::vector<LineaVenta> &lineas, double d, double s, bool
         // Full precision until the whole-peso text, so the last line absorbs every difference.
         const double dl = Redondeo::Formato(d * parte / 100, 0).toDouble();
         l.descuento = dl;
-        l.total = Redondeo::DosDecimales(Redondeo::Pesos(l.cantidad * l.precio - dl));
+        l.total = Redondeo::DosDecimales(Redondeo::Pesos(bruto(l, cajaNotaVenta) - dl));
         r += dl;
     }
     int ultima = 0;
@@ -49,7 +58,7 @@ void RepartirDescuento(std::vector<LineaVenta> &lineas, double d, double s, bool
         LineaVenta &l = lineas[ultima];
         const double diferencia = Redondeo::Formato(std::fabs(d - r), 0).toDouble();
         l.descuento += r < d ? diferencia : -diferencia;
-        l.total = l.precio * l.cantidad - l.descuento;
+        l.total = Redondeo::DosDecimales(Redondeo::Pesos(bruto(l, cajaNotaVenta) - l.descuento));
     }
 }
 
@@ -157,28 +166,44 @@ std::optional<double> Vuelto(double dinero, double adeudado) {
     return v;
 }
 
+double SentidoCaja(int tipo) { return tipo == 3 || tipo == 6 ? -1 : 1; }
+
 ResultadoPago CerrarPago(const Pago &p) {
+    using Numero::Clase;
+    // Each field in whole pesos; one that does not read as pesos counts as not filled.
+    auto leer = [](const QString &t, double &v, Numero::Signo signo = Numero::Signo::SoloPositivo) {
+        const std::optional<double> n = Numero::Leer(t, Clase::Pesos, signo);
+        v = n.value_or(0);
+        return n.has_value();
+    };
     ResultadoPago r;
     const bool efectivo = p.formaPago == QLatin1String("EFECTIVO");
-    const double dinero = p.dinero.toDouble();
+    double dinero = 0, credito = 0, ajuste = 0, ajustado = 0;
+    leer(p.dinero, dinero);
+    const bool hayCredito = leer(p.credito, credito);
+    const bool hayAjuste = leer(p.ajuste, ajuste, Numero::Signo::ConNegativo);
+    const bool hayAjustado = leer(p.totalAjustado, ajustado);
     r.montoPago = Redondeo::Entero(dinero);
     r.totalPagar = p.total;
     if (efectivo) {
-        r.totalPagar = p.totalAjustado.isEmpty() ? p.total : p.totalAjustado.toDouble();
+        r.totalPagar = hayAjustado ? ajustado : p.total;
         r.pagoEfectivo = r.totalPagar;
     }
-    if (!p.credito.isEmpty() && !p.dinero.isEmpty() && !p.ajuste.isEmpty()) {
-        r.parteCredito = p.credito.toDouble();
-        // The change goes back to the customer: the cash kept is the cash part due.
-        r.pagoEfectivo = p.totalAjustado.isEmpty() ? dinero
-                                                   : std::min(dinero, p.totalAjustado.toDouble());
-        r.lineasCaja.push_back({QStringLiteral("EFECTIVO"), r.pagoEfectivo});
-        r.totalPagar = p.total + p.ajuste.toDouble();
-    } else if (!p.credito.isEmpty()) {
-        r.parteCredito = p.credito.toDouble();
+    const bool mixto = hayCredito && !p.dinero.isEmpty() && hayAjuste && credito < p.total;
+    if (mixto) {
+        // A part on the card, the rest in cash: the drawer keeps the cash part of the total
+        // plus its rounding, the card takes its part.
+        r.parteCredito = credito;
+        const double parteEfectivo = p.total - credito;
+        r.pagoEfectivo = parteEfectivo + ajuste;
+        r.lineasCaja.push_back({QStringLiteral("EFECTIVO"), parteEfectivo});
+        r.totalPagar = p.total + ajuste;
+    } else if (hayCredito) {
+        r.parteCredito = credito;
     }
-    if (!p.ajuste.isEmpty() && p.ajuste != QLatin1String("0")) {
-        r.ajusteRedondeo = p.ajuste.toDouble();
+    // Only a cash part is rounded: an adjustment left from one before is not booked.
+    if ((efectivo || mixto) && ajuste != 0) {
+        r.ajusteRedondeo = ajuste;
         r.lineasCaja.push_back({QStringLiteral("REDONDEO"), r.ajusteRedondeo});
     }
     return r;

@@ -71,17 +71,20 @@ Comprobante DecisionComprobante(int tipo, double afectoOperacion, double minimoB
 // Change for the money handed over; nothing when the money does not cover what is due.
 std::optional<double> Vuelto(double dinero, double adeudado);
 
-// One line for the cash journal (INSDELTRXCAJA).
+// One line for the cash journal (INSDELTRXCAJA), as money received: positive in.
 struct LineaCaja {
     QString causa;
     double monto = 0;
 };
+// How an operation type moves the drawer: 1 money comes in, -1 it goes out (cash return,
+// containers coming back), so a payment line of -4 rounding pays out 4 less.
+double SentidoCaja(int tipo);
 
 // The fields of the change dialog at its OK step, and what they leave for the save.
 struct Pago {
     QString formaPago = QStringLiteral("EFECTIVO");
     double total = 0;
-    QString credito, dinero, ajuste, totalAjustado; // texts as typed or shown
+    QString credito, dinero, ajuste, totalAjustado; // texts as typed or shown, read as pesos
 };
 struct ResultadoPago {
     double parteCredito = 0;

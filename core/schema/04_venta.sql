@@ -36,7 +36,9 @@ END^
 
 -- A payment line of a sale (cash part, rounding) in the cash journal. OPERACION '1'
 -- asks for a new line; the line is written in the caller's transaction, so it
--- commits with the sale or not at all.
+-- commits with the sale or not at all. Written after REGISTRAVENTA in that
+-- transaction, it carries the sale's type and number, so the cash report can
+-- total a sale's rows; a line on its own carries 0 and 0.
 CREATE OR ALTER PROCEDURE INSDELTRXCAJA (
   CAJA        INTEGER,
   CAUSA       VARCHAR(10),
@@ -45,9 +47,13 @@ CREATE OR ALTER PROCEDURE INSDELTRXCAJA (
   USUARIO     VARCHAR(15),
   RESPONSABLE VARCHAR(10))
 AS
+DECLARE VARIABLE TIPO INTEGER;
+DECLARE VARIABLE OPER INTEGER;
 BEGIN
+  TIPO = COALESCE(CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'MORVANTA_TIPOOPER') AS INTEGER), 0);
+  OPER = COALESCE(CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'MORVANTA_NROOPER') AS INTEGER), 0);
   IF (OPERACION = '1') THEN
-    EXECUTE PROCEDURE MOVIMIENTOCAJA (:CAJA, 0, 0, :MONTO, :CAUSA, :USUARIO,
+    EXECUTE PROCEDURE MOVIMIENTOCAJA (:CAJA, :TIPO, :OPER, :MONTO, :CAUSA, :USUARIO,
                                       COALESCE(:RESPONSABLE, ''));
 END^
 
@@ -97,6 +103,7 @@ DECLARE VARIABLE INI DOUBLE PRECISION;
 DECLARE VARIABLE FIN DOUBLE PRECISION;
 DECLARE VARIABLE IMPRESORA VARCHAR(25);
 DECLARE VARIABLE MOV DOUBLE PRECISION;
+DECLARE VARIABLE LINEAS INTEGER;
 BEGIN
   AHORA = CURRENT_TIMESTAMP;
   HOY = CAST(CURRENT_DATE AS TIMESTAMP);
@@ -106,6 +113,8 @@ BEGIN
   SELECT FIRST 1 C.NOMBRE FROM CAJAS C WHERE C.CAJA_ID = :CAJA INTO :NOMBRECAJA;
   IF (NOMBRECAJA IS NULL) THEN
     EXCEPTION E_VENTA 'Caja no registrada: ' || COALESCE(:CAJA, 0);
+  IF (TEMPORAL IS NULL OR TEMPORAL NOT BETWEEN 1 AND 3) THEN
+    EXCEPTION E_VENTA 'Venta fuera de rango: ' || COALESCE(:TEMPORAL, 0);
 
   OPER = NEXT VALUE FOR GEN_TOTOPERC;
   IF (TIPOVENTA = 16) THEN
@@ -145,6 +154,10 @@ BEGIN
                         TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, CAUSA, FECHA)
     VALUES (:OPER, :TIPOVENTA, :SUBTOTALVENTA, :DESCUENTOVENTA, :TOTALVENTA, :FPAGO,
             0, :NOTA, :CONTADO, :IDCLI, :MOTIVO, :HOY);
+  -- The payment lines written after the sale in this transaction carry its type and number.
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'MORVANTA_TIPOOPER', :TIPOVENTA);
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'MORVANTA_NROOPER', :OPER);
+  LINEAS = 0;
 
   FOR SELECT T.CODIDBASICO, T.CANTIDAD, T.DESCUENTO, T.SUBTOTAL FROM TMPVENTA T
         WHERE :TEMPORAL = 1 AND T.CAJA = :NOMBRECAJA
@@ -157,12 +170,16 @@ BEGIN
       INTO :CODIGO, :CANT, :DSCTO, :SUBT
   DO
   BEGIN
+    -- A line must name a product of the catalogue: its costs and prices go with it.
+    IF (NOT EXISTS (SELECT 1 FROM MAESPRDT P WHERE P.CODIDBASICO = :CODIGO)) THEN
+      EXCEPTION E_VENTA 'Producto no registrado: ' || COALESCE(:CODIGO, '');
+    LINEAS = LINEAS + 1;
     CANT = ROUND(COALESCE(CANT, 0), 3);
     INSERT INTO TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA,
                           PRECIONETO, DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL)
       SELECT :OPER, :CODIGO, :CANT, P.COSTONETO, P.PRECIOVENTA, P.PRECIONETO, :DSCTO, 1,
              :CODVENDEDOR, P.COSTO, :SUBT
-        FROM RDB$DATABASE LEFT JOIN MAESPRDT P ON P.CODIDBASICO = :CODIGO;
+        FROM MAESPRDT P WHERE P.CODIDBASICO = :CODIGO;
     -- A sale note moves no stock: the sale that charges it does.
     IF (TIPOVENTA <> 16) THEN
     BEGIN
@@ -188,6 +205,8 @@ BEGIN
         VALUES (:HOY, :AHORA, :TIPOVENTA, :CODIGO, :CANT, :INI, :FIN);
     END
   END
+  IF (LINEAS = 0) THEN
+    EXCEPTION E_VENTA 'Operación sin productos';
 
   -- An invoice takes the next invoice number instead of a receipt (unless a fiscal
   -- receipt was printed for it); the counter row's lock orders tills that invoice at once.
@@ -222,16 +241,17 @@ BEGIN
     UPDATE TOTOPERC O SET O.NRODOC = :BOLETA WHERE O.NROOPERACION = :OPER;
   END
 
-  -- For a sale TOTALCONBOL is the cash the payment already booked through INSDELTRXCAJA
-  -- (the cash part of a card-plus-cash payment): only the rest is booked here, so the
-  -- journal rows of the sale add up to the money received.
+  -- For a sale TOTALCONBOL is the cash part of the total that the payment's own lines
+  -- book through INSDELTRXCAJA (before rounding; the rounding has its own line): only the
+  -- rest is booked here under FORMAPAGO, so each payment form's rows add up to what that
+  -- form took and the sale's rows to the money received. Types 3 and 6 pay money out.
   MOV = 0;
   IF (TIPOVENTA IN (0, 7)) THEN
     MOV = TOTALVENTA - COALESCE(TOTALCONBOL, 0);
   ELSE IF (TIPOVENTA = 1 AND TIPOCREDITOAUX = 2 AND COALESCE(TOTALCONBOL, 0) <> 0) THEN
     MOV = TOTALCONBOL;
   ELSE IF (TIPOVENTA IN (3, 6)) THEN
-    MOV = -TOTALVENTA;
+    MOV = -(TOTALVENTA - COALESCE(TOTALCONBOL, 0));
   IF (MOV <> 0) THEN
     EXECUTE PROCEDURE MOVIMIENTOCAJA (:CAJA, :TIPOVENTA, :OPER, :MOV, :FORMAPAGO, :USUARIO, '');
 END^

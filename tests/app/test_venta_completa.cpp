@@ -237,6 +237,7 @@ TEST_F(VentaCompleta, CaminoRapidoConMasEnTotalizar) {
     Pantallas::encolarGuion([&](QDialog *d) { // the sale entry: '+' on TOTALIZAR pays at once
         visto(d);
         auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
+        teclea(v.Vendedor, "7"); // the seller of this sale
         teclea(v.IngCodigo, "0001");
         teclea(v.IngCodigo, "");
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
@@ -260,6 +261,8 @@ TEST_F(VentaCompleta, CaminoRapidoConMasEnTotalizar) {
     c.abrir(ParametrosDesde({}, {}, {}, {}));
     bd::Transaccion t(c);
     EXPECT_DOUBLE_EQ(t.escalar("select TOTAL from TOTOPERC").toDouble(), 1000);
+    EXPECT_EQ(t.escalar("select IDCLIENTEDEVOLUCION from TOTOPERC").toString(), "7");
+    EXPECT_EQ(t.escalar("select VENDEDOR from TRXSOPER").toInt(), 7);
     EXPECT_DOUBLE_EQ(t.escalar("select ACTUALNEGOCIO from MAESTOCK").toDouble(), 9);
     EXPECT_DOUBLE_EQ(t.escalar("select sum(TOTAL) from TRXCAJA").toDouble(), 1000);
     EXPECT_EQ(t.escalar("select count(*) from BOLETAS where BOLETA = 58").toInt(), 1);

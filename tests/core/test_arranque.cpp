@@ -1,12 +1,19 @@
 #include "core/Actualizador.h"
 #include "core/Arranque.h"
 #include "core/Rutas.h"
+#include "platform/BaseDatos.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QApplication>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <limits>
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -131,4 +138,220 @@ TEST(Actualizador, SoloSeInstalaUnaCopiaFirmada) {
     EXPECT_EQ(leer(Rutas::Actualizador()), nuevo);
     EXPECT_FALSE(QFile::exists(Rutas::ActualizadorNuevo()));
     EXPECT_TRUE(QFileInfo(Rutas::Actualizador()).isExecutable());
+}
+
+// ---- Start-up faults: what is on disk decides, and the program says what is wrong
+
+namespace {
+
+QString base(const QString &raiz) { return raiz + "/databasefb/tendaro.fdb"; }
+
+void escribirIni(const QString &raiz, const QByteArray &texto) {
+    QDir().mkpath(raiz);
+    escribir(raiz + "/Config.Ini", texto);
+}
+
+// A data root whose database is made by --crear-base.
+QString raizConBase(QTemporaryDir &d) {
+    QString raiz = d.filePath("Morvanta");
+    Salida s = correr(raiz, {"--crear-base"}, false);
+    EXPECT_EQ(s.codigo, 0) << s.stderr_.toStdString();
+    return raiz;
+}
+
+// --crear-base refuses the data root's database and says why.
+void crearBaseSeNiega(const QString &raiz, const QString &dice) {
+    Salida crear = correr(raiz, {"--crear-base"}, false);
+    EXPECT_EQ(crear.codigo, 1) << dice.toStdString();
+    EXPECT_TRUE(crear.stderr_.contains(dice)) << crear.stderr_.toStdString();
+}
+
+// The data root's database, opened by this test program (whose engine keeps its lock files
+// apart) while the program is not running.
+struct BaseDeRaiz {
+    QTemporaryDir lock;
+    bd::Conexion con;
+    explicit BaseDeRaiz(const QString &raiz) {
+        bd::fijarCarpetaBloqueos(lock.path());
+        bd::ParametrosConexion p;
+        p.baseDatos = base(raiz);
+        con.abrir(p);
+    }
+};
+
+} // namespace
+
+TEST(Programa, PrimerArranqueInterrumpidoSeRehaceYDespuesNoSeCreaOtra) {
+    QTemporaryDir d;
+    QString raiz = d.filePath("Morvanta");
+    // A first start killed while building left its temporary file and no Config.Ini.
+    QDir().mkpath(raiz + "/databasefb");
+    escribir(base(raiz) + ".nueva", QByteArray(8192, '\0'));
+    Salida inicio = correr(raiz, {}, true);
+    EXPECT_EQ(inicio.codigo, 0) << inicio.stdout_.toStdString() << inicio.stderr_.toStdString();
+    EXPECT_TRUE(inicio.stdout_.contains("ventana: TInicio")) << inicio.stdout_.toStdString();
+    EXPECT_TRUE(QFile::exists(base(raiz)));
+    EXPECT_FALSE(QFile::exists(base(raiz) + ".nueva"));
+    EXPECT_EQ(ArchivoIni(raiz + "/Config.Ini").leer("ConexionDB", "Camino"), base(raiz));
+
+    // The database goes missing (an unmounted share): the connection form, no new database.
+    ASSERT_TRUE(QFile::rename(base(raiz), base(raiz) + ".aparte"));
+    Salida sinBase = correr(raiz, {}, true);
+    EXPECT_EQ(sinBase.codigo, 1);
+    EXPECT_TRUE(sinBase.stdout_.contains(
+        "mensaje: No se puede establecer conexion. Por favor configure los parametros en la "
+        "siguiente Pantalla.\nventana: TfrmConexionBD\n"))
+        << sinBase.stdout_.toStdString();
+    EXPECT_TRUE(sinBase.stdout_.contains("mensaje: No se encuentra la base de datos " + base(raiz)))
+        << sinBase.stdout_.toStdString();
+    EXPECT_FALSE(QFile::exists(base(raiz))) << "no empty shop database";
+    EXPECT_FALSE(sinBase.stdout_.contains("Su PC se ha asociado"));
+
+    // --crear-base makes it on purpose.
+    Salida crear = correr(raiz, {"--crear-base"}, false);
+    EXPECT_EQ(crear.codigo, 0) << crear.stderr_.toStdString();
+    EXPECT_TRUE(QFile::exists(base(raiz)));
+}
+
+TEST(Programa, ArchivoDeLaBaseInservibleSeNombraAntesDelFormulario) {
+    struct Caso {
+        const char *nombre;
+        std::function<void(const QString &)> preparar;
+        const char *dice;
+    } casos[] = {
+        {"carpeta", [](const QString &b) { QDir().mkpath(b); }, "hay una carpeta"},
+        {"vacio", [](const QString &b) { escribir(b, ""); }, "está vacío"},
+        {"danado", [](const QString &b) { escribir(b, QByteArray(16384, 'x')); },
+         "no es una base de datos o está dañado"},
+    };
+    for (const Caso &c : casos) {
+        QTemporaryDir d;
+        QString raiz = d.filePath("Morvanta");
+        QDir().mkpath(raiz + "/databasefb");
+        c.preparar(base(raiz));
+        escribirIni(raiz, "[ConexionDB]\nServidor=\nCamino=" + base(raiz).toUtf8() + "\n");
+        Salida s = correr(raiz, {}, true);
+        EXPECT_EQ(s.codigo, 1) << c.nombre;
+        EXPECT_TRUE(s.stdout_.startsWith("mensaje: ")) << c.nombre << s.stdout_.toStdString();
+        EXPECT_TRUE(s.stdout_.section('\n', 0, 0).contains(QString::fromUtf8(c.dice)))
+            << c.nombre << ": " << s.stdout_.toStdString();
+        EXPECT_TRUE(s.stdout_.contains("ventana: TfrmConexionBD")) << c.nombre;
+        crearBaseSeNiega(raiz, QString::fromUtf8(c.dice));
+    }
+}
+
+TEST(Arranque_, ProblemasDelArchivoDeLaBase) {
+    QTemporaryDir d;
+    const QString b = d.filePath("t.fdb");
+    EXPECT_EQ(Arranque::ProblemaArchivoBase(b), "") << "a missing file is not judged here";
+    escribir(b, QByteArray(100, 'x'));
+    EXPECT_TRUE(Arranque::ProblemaArchivoBase(b).contains(QString::fromUtf8("dañado")));
+    // A header page as the engine writes it: type 1, page size 8192, Firebird on-disk version.
+    QByteArray cab(16384, '\0');
+    cab[0] = 1;
+    cab[16] = 0x00;
+    cab[17] = 0x20;
+    cab[18] = 0x0C;
+    cab[19] = char(0x80);
+    escribir(b, cab);
+    EXPECT_EQ(Arranque::ProblemaArchivoBase(b), "");
+    QFile::setPermissions(b, QFileDevice::ReadOwner);
+    EXPECT_TRUE(Arranque::ProblemaArchivoBase(b).contains(QString::fromUtf8("sólo lectura")));
+}
+
+TEST(Programa, BaseMasNuevaOIncompletaNoSeUsa) {
+    struct Caso {
+        const char *nombre;
+        const char *sql;
+        const char *dice;
+    } casos[] = {
+        {"mas nueva", "update VERSIONESQUEMA set VERSION = VERSION + 1 where ID = 1",
+         "más nuevo"},
+        {"incompleta", "delete from VERSIONESQUEMA where ID = 2", "está incompleta"},
+    };
+    for (const Caso &c : casos) {
+        QTemporaryDir d;
+        QString raiz = raizConBase(d);
+        {
+            BaseDeRaiz b(raiz);
+            bd::Transaccion t(b.con);
+            t.ejecutar(c.sql);
+            t.commit();
+        }
+        Salida s = correr(raiz, {}, true);
+        EXPECT_EQ(s.codigo, 1) << c.nombre;
+        EXPECT_TRUE(s.stdout_.contains(QString::fromUtf8(c.dice)))
+            << c.nombre << ": " << s.stdout_.toStdString();
+        EXPECT_FALSE(s.stdout_.contains("Su PC se ha asociado")) << c.nombre << ": wrote into it";
+        crearBaseSeNiega(raiz, QString::fromUtf8(c.dice));
+    }
+}
+
+TEST(Programa, ArranqueOrdenaSuCarpetaYSuConfiguracion) {
+    QTemporaryDir d;
+    QString raiz = raizConBase(d);
+    // Written by hand: readable by everyone, blanks around the values.
+    escribirIni(raiz, "[Equipo]\r\nNombrePC = CAJA-ESTE \r\n");
+    QFile::setPermissions(raiz + "/Config.Ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther);
+    // Trace files of killed processes of the embedded engine.
+    escribir(raiz + "/lock/fb_trace_1a2b", "x");
+    escribir(raiz + "/lock/fb_trace_3c4d", "x");
+    Salida s = correr(raiz, {}, true);
+    EXPECT_EQ(s.codigo, 0) << s.stdout_.toStdString() << s.stderr_.toStdString();
+    EXPECT_TRUE(s.stdout_.contains("ventana: TInicio"));
+    EXPECT_EQ(QFile::permissions(raiz + "/Config.Ini") & 0x0077, 0);
+    EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_1a2b"));
+    EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_3c4d"));
+    BaseDeRaiz b(raiz);
+    bd::Transaccion t(b.con);
+    EXPECT_EQ(t.escalar("select NOMBREPC from CAJAS").toString(), "CAJA-ESTE");
+}
+
+TEST(Programa, NombrePCLargoYBloqueoImposibleSeExplican) {
+    QTemporaryDir d;
+    QString raiz = raizConBase(d);
+    escribirIni(raiz, "[Equipo]\nNombrePC=" + QByteArray(300, 'X') + "\n");
+    Salida largo = correr(raiz, {}, true);
+    EXPECT_EQ(largo.codigo, 1);
+    EXPECT_TRUE(largo.stdout_.contains("supera los 64")) << largo.stdout_.toStdString();
+    EXPECT_FALSE(largo.stdout_.contains("Dynamic SQL Error"));
+
+    QFile::remove(raiz + "/Config.Ini");
+    QFile::remove(raiz + "/morvanta.lock");
+    ASSERT_TRUE(QDir().mkpath(raiz + "/morvanta.lock"));
+    Salida bloqueo = correr(raiz, {}, true);
+    EXPECT_EQ(bloqueo.codigo, 1);
+    EXPECT_TRUE(bloqueo.stdout_.startsWith("mensaje: No se pudo crear el archivo de bloqueo"))
+        << bloqueo.stdout_.toStdString();
+    EXPECT_FALSE(bloqueo.stdout_.contains("ventana: TInicio"));
+}
+
+TEST(Programa, DiscoLlenoSeDiceAntesDeAbrir) {
+    QTemporaryDir d;
+    Rutas::fijarRaiz(d.filePath("Morvanta"));
+    Rutas::fijarCarpetaInstalacion(d.filePath("sin-instalacion"));
+    struct Anotador : Dialogos::Respondedor {
+        QStringList vistos;
+        void mensaje(const QString &t, Dialogos::Tipo) override { vistos << t; }
+        bool pregunta(const QString &t) override {
+            vistos << t;
+            return false;
+        }
+        std::optional<QString> entrada(const QString &, const QString &e, const QString &,
+                                       bool) override {
+            vistos << e;
+            return std::nullopt;
+        }
+    } anotador;
+    Dialogos::instalar(&anotador);
+    const qint64 antes = Arranque::fijarEspacioMinimo(std::numeric_limits<qint64>::max());
+    int rc = Arranque::Ejecutar(*qApp, {"morvanta"});
+    Arranque::fijarEspacioMinimo(antes);
+    Dialogos::instalar(nullptr);
+    EXPECT_EQ(rc, 1);
+    ASSERT_EQ(anotador.vistos.size(), 1) << anotador.vistos.join('\n').toStdString();
+    EXPECT_TRUE(anotador.vistos[0].startsWith("No queda espacio libre en el disco"));
+    EXPECT_FALSE(QFile::exists(Rutas::BaseDatos())) << "nothing attached, nothing created";
 }

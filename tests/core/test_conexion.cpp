@@ -9,6 +9,8 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -137,4 +139,32 @@ TEST(Teclado, EnterEnUnCampoNoPulsaElBotonAlQuePasa) {
         EXPECT_FALSE(p.isVisible()) << "Esc presses the cancel button";
     });
     EXPECT_EQ(Pantallas::MostrarModal(&p), QDialog::Rejected);
+}
+
+TEST_F(Conexion_, ConexionProbadaEsLaQueQuedaAbierta) {
+    ArchivoIni(Rutas::ConfigIni())
+        .escribir("ConexionDB", {{"Servidor", ""}, {"Camino", Rutas::BaseDatos()}});
+    dm->DefaultTrans.rollback();
+    dm->TendaroDB.cerrar();
+    TfrmConexionBD form;
+    ASSERT_TRUE(form.ConectarDesdeIni());
+    EXPECT_TRUE(dm->TendaroDB.abierta()) << "one attachment at start-up, not two";
+    EXPECT_EQ(dm->Parametros.baseDatos, Rutas::BaseDatos());
+    dm->DefaultTrans.iniciar();
+    EXPECT_EQ(T().escalar("select count(*) from NUEVOPRD").toInt(), 9999);
+}
+
+TEST_F(Conexion_, ConfigIlegibleSeAvisaUnaVez) {
+    QFile::remove(Rutas::ConfigIni());
+    ASSERT_TRUE(QDir().mkpath(Rutas::ConfigIni()));
+    RespondedorGuion r;
+    r.espera("Ocurrio un Error obteniendo los datos de conexion a la BD. Por favor Verifiquelo");
+    r.espera("Ocurrio un Error escriebiendo los datos de conexion a la BD. Por favor verifique "
+             "que tiene acceso de escritura en la carpeta de la applicacion");
+    TfrmConexionBD form; // reads the stored values once
+    EXPECT_FALSE(form.ConectarDesdeIni());
+    DatosConexion d = form.LeerDatosConexion();
+    EXPECT_EQ(d.Camino, "");
+    EXPECT_FALSE(form.GrabarDatosConexion({"", Rutas::BaseDatos(), "", ""}));
+    EXPECT_TRUE(QFileInfo(Rutas::ConfigIni()).isDir()) << "nothing replaced it";
 }

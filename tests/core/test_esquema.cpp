@@ -1,7 +1,17 @@
 #include "core/Arranque.h"
 #include "core/Definic.h"
 #include "core/Esquema.h"
+#include "tests/core/DescripcionEsquema.h"
 #include "tests/support/Fixtures.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -151,4 +161,289 @@ TEST_F(Esquema_, FilasDeCorrelativoAlArrancar) {
     ASSERT_TRUE(f);
     EXPECT_EQ((*f)[0].toString(), "IMPRESORA1");
     EXPECT_EQ((*f)[1].toString(), "Indica la impresora que usara como correlativo");
+}
+
+// ---- Upgrades of existing databases
+
+namespace {
+
+// A database of the first release, built the way that release built one.
+struct BaseInicial {
+    QTemporaryDir dir;
+    bd::Conexion c;
+    explicit BaseInicial(const bd::ParametrosConexion *servidor = nullptr) {
+        bd::ParametrosConexion p;
+        if (servidor)
+            p = *servidor;
+        else
+            p.baseDatos = dir.filePath("inicial.fdb");
+        c.crear(p);
+        CargarEsquemaInicial(c);
+    }
+};
+
+// Lines of `a` missing from `b`, to read a failed comparison.
+QStringList faltan(const QStringList &a, const QStringList &b) {
+    QStringList r;
+    for (const QString &l : a)
+        if (!b.contains(l))
+            r << l;
+    return r;
+}
+
+void esperarIgual(const QStringList &actualizada, const QStringList &nueva) {
+    EXPECT_EQ(actualizada, nueva)
+        << "solo en la actualizada:\n"
+        << faltan(actualizada, nueva).join('\n').toStdString() << "\nsolo en la nueva:\n"
+        << faltan(nueva, actualizada).join('\n').toStdString();
+}
+
+int versionMarca(bd::Conexion &c, int id) {
+    bd::Transaccion t(c, {.soloLectura = true});
+    return t.escalar("select VERSION from VERSIONESQUEMA where ID = ?", {id}).toInt();
+}
+
+bool hayTabla(bd::Conexion &c, const QString &tabla) {
+    bd::Transaccion t(c, {.soloLectura = true});
+    return t.primera("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?", {tabla})
+        .has_value();
+}
+
+// An idempotent step of the tests' own: a table, made only when missing.
+Esquema::Paso pasoTabla(int numero, const QString &tabla) {
+    return {numero, QStringLiteral("%1_prueba").arg(numero),
+            QStringLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM "
+                           "RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1')) THEN EXECUTE "
+                           "STATEMENT 'CREATE TABLE %1 (X INTEGER)'; END^\nSET TERM ; ^\n")
+                .arg(tabla)};
+}
+
+} // namespace
+
+TEST_F(Esquema_, BaseDeLaPrimeraVersionQuedaComoUnaNueva) {
+    T().commit();
+    BaseInicial vieja;
+    EXPECT_EQ(Esquema::VersionBase(vieja.c), 1) << "no mark: first release";
+    EXPECT_FALSE(hayTabla(vieja.c, "VERSIONESQUEMA"));
+    {
+        // The shop's rows outlive the upgrade.
+        bd::Transaccion t(vieja.c);
+        t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION) values (?, ?)",
+                   {"0042", "Aceite"});
+        t.ejecutar("update VARIOS set VALOR = 0.2 where ITEM = 'IVA' and TIPOITEM = 0");
+        t.commit();
+    }
+    EXPECT_EQ(Esquema::Actualizar(vieja.c), Esquema::VersionPrograma() - 1);
+    EXPECT_EQ(Esquema::VersionBase(vieja.c), Esquema::VersionPrograma());
+    EXPECT_EQ(versionMarca(vieja.c, 2), Esquema::VersionPrograma()) << "completed";
+    const QStringList nueva = DescribirEsquema(dm->TendaroDB);
+    for (const char *clase : {"tabla", "columna", "indice", "restriccion", "generador",
+                              "disparador", "excepcion", "procedimiento", "parametro"})
+        EXPECT_FALSE(nueva.filter(QRegularExpression(QStringLiteral("^%1 \\| ").arg(clase)))
+                         .isEmpty())
+            << clase;
+    const QStringList registra = nueva.filter(QStringLiteral("procedimiento | REGISTRAVENTA |"));
+    ASSERT_EQ(registra.size(), 1);
+    EXPECT_TRUE(registra[0].contains("BOLETA")) << "procedures are compared with their source";
+    esperarIgual(DescribirEsquema(vieja.c), nueva);
+
+    bd::Transaccion t(vieja.c);
+    EXPECT_EQ(t.escalar("select DESCRIPCION from MAESPRDT where CODIDBASICO = '0042'").toString(),
+              "Aceite");
+    EXPECT_DOUBLE_EQ(t.escalar("select VALOR from VARIOS where ITEM = 'IVA'").toDouble(), 0.2)
+        << "the seed never overwrites what the shop set";
+    EXPECT_EQ(t.escalar("select count(*) from NUEVOPRD").toInt(), 9999);
+    t.commit();
+
+    // Nothing is left to do the second time.
+    EXPECT_EQ(Esquema::Actualizar(vieja.c), 0);
+    esperarIgual(DescribirEsquema(vieja.c), DescribirEsquema(dm->TendaroDB));
+}
+
+TEST_F(Esquema_, PasoQueFallaDejaLaMarcaAnteriorYLaBaseUsable) {
+    T().commit();
+    BaseInicial vieja;
+    // The last step fails after its first statement: the step and the routines of its
+    // transaction are undone together.
+    QVector<Esquema::Paso> pasos = Esquema::Pasos();
+    ASSERT_FALSE(pasos.isEmpty());
+    pasos.last().sql += "\nCREATE TABLE PRUEBA_FALLA (X INTEGER);\n"
+                        "ALTER TABLE NO_EXISTE ADD Y INTEGER;\n";
+    const int previa = pasos.size() > 1 ? pasos[pasos.size() - 2].numero : 1;
+    try {
+        Esquema::Actualizar(vieja.c, pasos);
+        FAIL() << "the failing step was accepted";
+    } catch (const bd::Error &e) {
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("paso %1").arg(pasos.last().numero)))
+            << e.mensaje().toStdString();
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("sigue en la versión %1").arg(previa)))
+            << e.mensaje().toStdString();
+    }
+    EXPECT_EQ(versionMarca(vieja.c, 1), previa);
+    EXPECT_EQ(versionMarca(vieja.c, 2), 1) << "no seed after a failed step";
+    EXPECT_FALSE(hayTabla(vieja.c, "PRUEBA_FALLA"));
+    // The database still works at its mark, and the program's own upgrade then completes it.
+    {
+        bd::Transaccion t(vieja.c);
+        EXPECT_EQ(t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}})["NCAJA"].toString(),
+                  "CAJA1");
+        t.commit();
+    }
+    EXPECT_GT(Esquema::Actualizar(vieja.c), 0);
+    esperarIgual(DescribirEsquema(vieja.c), DescribirEsquema(dm->TendaroDB));
+}
+
+TEST_F(Esquema_, BaseMasNuevaQueElProgramaSeRechazaSinTocarla) {
+    T().ejecutar("update VERSIONESQUEMA set VERSION = ? where ID = 1",
+                 {Esquema::VersionPrograma() + 1});
+    T().commit();
+    const QStringList antes = DescribirEsquema(dm->TendaroDB);
+    try {
+        Esquema::Actualizar(dm->TendaroDB);
+        FAIL() << "a newer database was accepted";
+    } catch (const Esquema::BaseMasNueva &e) {
+        EXPECT_EQ(e.base, Esquema::VersionPrograma() + 1);
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("más nuevo"))) << e.mensaje().toStdString();
+    }
+    EXPECT_EQ(DescribirEsquema(dm->TendaroDB), antes);
+    EXPECT_EQ(versionMarca(dm->TendaroDB, 1), Esquema::VersionPrograma() + 1);
+}
+
+TEST_F(Esquema_, BaseACuyaCreacionSeInterrumpioNoSeUsa) {
+    T().commit();
+    struct Caso {
+        const char *nombre;
+        std::function<void(bd::Conexion &)> interrumpida;
+    } casos[] = {
+        // The first release's build stopped among its tables: no mark, a few tables.
+        {"primera version a medias",
+         [](bd::Conexion &c) {
+             QStringList s = Esquema::Sentencias(
+                 [] {
+                     QFile f(QStringLiteral(MORVANTA_ESQUEMA_INICIAL "/01_tablas.sql"));
+                     f.open(QIODevice::ReadOnly);
+                     return QString::fromUtf8(f.readAll());
+                 }());
+             Esquema::CorrerScript(c, s.mid(0, 12).join(";\n") + ";");
+         }},
+        // This version's build stopped after its tables: a mark without its completion row.
+        {"marca sin completar",
+         [](bd::Conexion &c) {
+             Esquema::CorrerScript(c, "CREATE TABLE VERSIONESQUEMA (ID INTEGER NOT NULL "
+                                      "PRIMARY KEY, VERSION INTEGER NOT NULL);\n"
+                                      "INSERT INTO VERSIONESQUEMA VALUES (1, 1);");
+             Esquema::Pasos(); // registers the program's scripts
+             QFile f(":/schema/01_tablas.sql");
+             f.open(QIODevice::ReadOnly);
+             Esquema::CorrerScript(c, QString::fromUtf8(f.readAll()));
+         }},
+        {"vacia", [](bd::Conexion &) {}},
+    };
+    for (const Caso &caso : casos) {
+        QTemporaryDir d;
+        bd::ParametrosConexion p;
+        p.baseDatos = d.filePath("media.fdb");
+        bd::Conexion c;
+        c.crear(p);
+        caso.interrumpida(c);
+        const QStringList antes = DescribirEsquema(c);
+        try {
+            Esquema::Actualizar(c);
+            ADD_FAILURE() << caso.nombre << ": taken for a shop database";
+        } catch (const Esquema::BaseIncompleta &e) {
+            EXPECT_TRUE(e.mensaje().contains(QStringLiteral("está incompleta")))
+                << e.mensaje().toStdString();
+        }
+        EXPECT_EQ(DescribirEsquema(c), antes) << caso.nombre << ": left as it was";
+    }
+}
+
+TEST_F(Esquema_, NuevaSeConstruyeConNombreTemporalYSeRenombraAlFinal) {
+    QTemporaryDir d;
+    bd::ParametrosConexion p;
+    p.baseDatos = d.filePath("tendaro.fdb");
+    // What an interrupted build left under the temporary name is replaced.
+    {
+        QFile f(Esquema::NombreTemporal(p.baseDatos));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("restos");
+    }
+    Esquema::CrearBase(p);
+    EXPECT_FALSE(QFile::exists(Esquema::NombreTemporal(p.baseDatos)));
+    bd::Conexion c;
+    c.abrir(p);
+    EXPECT_EQ(Esquema::VersionBase(c), Esquema::VersionPrograma());
+    EXPECT_EQ(versionMarca(c, 2), Esquema::VersionPrograma());
+    c.cerrar();
+    // An existing database is never built over.
+    EXPECT_THROW(Esquema::CrearBase(p), bd::Error);
+}
+
+TEST(EsquemaServidor, DosCajasActualizanALaVezSinCorrerDosVecesUnPaso) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the test server (scripts/test)";
+    const QString archivo = qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + "/inicial-" +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces) + ".fdb";
+    bd::ParametrosConexion p = ServidorPrueba::parametros(archivo);
+    {
+        BaseInicial vieja(&p);
+    }
+    // Two steps of the tests' own after the program's, so the tills meet on several steps.
+    QVector<Esquema::Paso> pasos = Esquema::Pasos();
+    const int n = pasos.last().numero;
+    pasos << pasoTabla(n + 1, "PRUEBA_TURNO_A") << pasoTabla(n + 2, "PRUEBA_TURNO_B");
+    int esperados = 0;
+    for (const auto &paso : pasos)
+        esperados += paso.numero > 1;
+
+    std::atomic<int> listos{0};
+    int corridos[2] = {0, 0};
+    QString errores[2];
+    auto caja = [&](int i) {
+        try {
+            bd::Conexion c;
+            c.abrir(p);
+            ++listos;
+            while (listos < 2)
+                std::this_thread::yield();
+            corridos[i] = Esquema::Actualizar(c, pasos);
+        } catch (const std::exception &e) {
+            errores[i] = QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(caja, 0), b(caja, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(errores[0], "");
+    EXPECT_EQ(errores[1], "");
+    EXPECT_EQ(corridos[0] + corridos[1], esperados) << "each step ran once";
+    bd::Conexion c;
+    c.abrir(p);
+    EXPECT_EQ(Esquema::VersionBase(c), n + 2);
+    EXPECT_EQ(versionMarca(c, 2), n + 2);
+    EXPECT_TRUE(hayTabla(c, "PRUEBA_TURNO_B"));
+}
+
+TEST(EsquemaServidor, BaseNuevaIncompletaEnElServidorNoSeUsa) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the test server (scripts/test)";
+    bd::ParametrosConexion p = ServidorPrueba::parametros(
+        qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + "/media-" +
+        QUuid::createUuid().toString(QUuid::WithoutBraces) + ".fdb");
+    {
+        // The build stopped after the mark and the tables: no completion row.
+        bd::Conexion c;
+        c.crear(p);
+        Esquema::CorrerScript(c, "CREATE TABLE VERSIONESQUEMA (ID INTEGER NOT NULL PRIMARY "
+                                 "KEY, VERSION INTEGER NOT NULL);\n"
+                                 "INSERT INTO VERSIONESQUEMA VALUES (1, 1);");
+    }
+    bd::Conexion c;
+    c.abrir(p);
+    try {
+        Esquema::Actualizar(c);
+        FAIL() << "an incomplete server database was taken for a shop database";
+    } catch (const Esquema::BaseIncompleta &e) {
+        EXPECT_TRUE(e.mensaje().contains("--crear-base")) << e.mensaje().toStdString();
+    }
 }

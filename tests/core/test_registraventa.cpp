@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace {
@@ -20,6 +21,20 @@ QVector<QPair<QString, QVariant>> entradas(int temporal, int tipo, double total,
             {"CODVENDEDOR", 7},       {"AFECTO", total},        {"DOCUMENTO", ""},
             {"FORMAPAGO", forma},     {"BOLETAFISCAL", 0.0},    {"PARTECREDITO", 0.0},
             {"TIPOVENTA2", "BOLETA"}};
+}
+
+// The same inputs with one of them changed.
+QVector<QPair<QString, QVariant>> con(QVector<QPair<QString, QVariant>> e, const QString &nombre,
+                                      const QVariant &valor) {
+    for (auto &p : e)
+        if (p.first == nombre)
+            p.second = valor;
+    return e;
+}
+
+void insDelTrxCaja(bd::Transaccion &t, const char *causa, double monto) {
+    t.procedimiento("INSDELTRXCAJA", {{"CAJA", 1}, {"CAUSA", causa}, {"MONTO", monto},
+                                      {"OPERACION", "1"}, {"USUARIO", "ana"}, {"RESPONSABLE", ""}});
 }
 
 void prepararTienda(bd::Transaccion &t, const QString &impresora = "IMPRESORA1") {
@@ -172,6 +187,88 @@ TEST_F(RegistraVenta, LineaDeCajaMueveElSaldo) {
     EXPECT_DOUBLE_EQ(filas[1]["INICAJA"].toDouble(), 1000);
     EXPECT_DOUBLE_EQ(filas[1]["FINCAJA"].toDouble(), 996);
     EXPECT_DOUBLE_EQ(T().procedimiento("OBTENERSALDOCAJA", {{"CAJA", 2}})[0].toDouble(), 996);
+}
+
+TEST_F(RegistraVenta, RechazaLoQueNoEsUnaVenta) {
+    prepararTienda(T());
+    T().commit();
+    struct Caso {
+        const char *nombre;
+        int temporal;
+        bool conLineas;
+        const char *ajeno; // a line of a code outside the catalogue
+    } casos[] = {{"sin lineas", 1, false, nullptr},
+                 {"producto fuera del catalogo", 1, true, "0009"},
+                 {"venta 0", 0, true, nullptr},
+                 {"venta 4", 4, true, nullptr}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.conLineas)
+            lineas(T(), "TMPVENTA", "CAJA1");
+        if (c.ajeno)
+            T().ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
+                         "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, 'Sin ficha', 100, 1, 100, 0, "
+                         "100, 'CAJA1')",
+                         {c.ajeno});
+        T().commit();
+        EXPECT_THROW(dm->Guardar([&](bd::Transaccion &t) {
+            t.procedimiento("REGISTRAVENTA", entradas(c.temporal, 0, 2750, 1));
+        }),
+                     bd::Error);
+        for (const char *tabla : {"TOTOPERC", "TRXSOPER", "TRXSTOCK", "TRXCAJA", "BOLETAS"})
+            EXPECT_EQ(T().escalar(QString("select count(*) from %1").arg(tabla)).toInt(), 0) << tabla;
+        EXPECT_EQ(T().escalar("select count(*) from MAESTOCK").toInt(), 2) << "no stock row made up";
+        EXPECT_DOUBLE_EQ(stock(T(), "0001"), 10);
+        T().ejecutar("delete from TMPVENTA");
+        T().commit();
+    }
+}
+
+// The payment's own lines written after the sale carry its type and number; the sale books
+// under its payment form only what the lines do not.
+TEST_F(RegistraVenta, LineasDelPagoConLaOperacion) {
+    prepararTienda(T());
+    T().commit();
+    struct Caso {
+        const char *nombre;
+        int tipo;
+        const char *forma;
+        double parteEfectivo;
+        std::vector<std::pair<const char *, double>> lineasPago;
+        std::map<QString, double> filas;
+    } casos[] = {
+        {"tarjeta y efectivo", 0, "T. DEBITO", 747, {{"EFECTIVO", 747}, {"REDONDEO", 3}},
+         {{"T. DEBITO", 2003}, {"EFECTIVO", 747}, {"REDONDEO", 3}}},
+        {"efectivo redondeado", 7, "EFECTIVO", 0, {{"REDONDEO", -5}},
+         {{"EFECTIVO", 2750}, {"REDONDEO", -5}}},
+        {"envase entra en parte con tarjeta", 6, "T. CREDITO", 750, {{"EFECTIVO", -750}},
+         {{"T. CREDITO", -2000}, {"EFECTIVO", -750}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        lineas(T(), "TMPVENTA", "CAJA1");
+        T().commit();
+        dm->Guardar([&](bd::Transaccion &t) {
+            t.procedimiento("REGISTRAVENTA", con(entradas(1, c.tipo, 2750, 0, 1, {}, {}, c.forma),
+                                                 "TOTALCONBOL", c.parteEfectivo));
+            for (const auto &[causa, monto] : c.lineasPago)
+                insDelTrxCaja(t, causa, monto);
+        });
+        const int oper = T().escalar("select max(NROOPERACION) from TOTOPERC").toInt();
+        std::map<QString, double> filas;
+        for (const bd::Fila &f : T().consultar("select CAUSA, TOTAL from TRXCAJA where "
+                                               "CODOPERACION = ? and NROOPERACION = ?",
+                                               {c.tipo, oper}))
+            filas[f["CAUSA"].toString()] += f["TOTAL"].toDouble();
+        EXPECT_EQ(filas, c.filas);
+        T().ejecutar("delete from TMPVENTA");
+        T().commit();
+    }
+    EXPECT_EQ(T().escalar("select count(*) from TRXCAJA where NROOPERACION = 0").toInt(), 0);
+    // A line on its own belongs to no operation.
+    dm->Guardar([](bd::Transaccion &t) { insDelTrxCaja(t, "EFECTIVO", 100); });
+    EXPECT_EQ(T().escalar("select count(*) from TRXCAJA where NROOPERACION = 0 and "
+                          "CODOPERACION = 0").toInt(), 1);
 }
 
 // Two tills sharing one printer save at the same time against the server.

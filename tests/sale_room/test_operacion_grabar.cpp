@@ -122,10 +122,16 @@ TEST_F(Grabar, TarjetaYEfectivoSumanLoRecibido) {
     DatosOperacion d = venta(0, 5000, 5000);
     d.formaPago = "T. DEBITO";
     d.parteCredito = 2003;
-    d.lineasCaja = {{"EFECTIVO", 3000}, {"REDONDEO", 3}};
+    d.lineasCaja = {{"EFECTIVO", 2997}, {"REDONDEO", 3}}; // the change dialog's lines
     ASSERT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
     EXPECT_DOUBLE_EQ(sumaCaja(), 5003);
     EXPECT_EQ(contar("select count(*) from TRXCAJA"), 3);
+    EXPECT_DOUBLE_EQ(T().escalar("select sum(TOTAL) from TRXCAJA where CAUSA in ('EFECTIVO', "
+                                 "'REDONDEO')").toDouble(), 3000) << "the cash the drawer kept";
+    EXPECT_DOUBLE_EQ(T().escalar("select sum(TOTAL) from TRXCAJA where CAUSA = 'T. DEBITO'")
+                         .toDouble(), 2003) << "what the card took";
+    EXPECT_EQ(contar("select count(*) from TRXCAJA where NROOPERACION = (select max(NROOPERACION) "
+                     "from TOTOPERC)"), 3);
     EXPECT_DOUBLE_EQ(T().procedimiento("OBTENERSALDOCAJA", {{"CAJA", 1}})[0].toDouble(), 5003);
 }
 

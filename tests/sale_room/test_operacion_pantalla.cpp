@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <deque>
+#include <map>
 
 namespace {
 
@@ -69,6 +70,7 @@ protected:
                 p(venta);
             }
         };
+        VendedorVenta = [this](int) { return vendedor; };
         ImprimirBoletaMarcada = [] { return true; };
         ImprimirPendiente = [this](const QString &modo) {
             impresos << modo;
@@ -94,6 +96,7 @@ protected:
         opr.reset();
         using namespace EnlacesOperacion;
         MostrarIngresoProductoVenta = [](int) { EstadoVenta::ContinuaVenta = false; };
+        VendedorVenta = [](int) { return QStringLiteral("1"); };
         ImprimirBoletaMarcada = [] { return false; };
         ImprimirPendiente = [](const QString &) { return true; };
         RegistrarVentaAnulada = [](int) {};
@@ -124,6 +127,7 @@ protected:
     int entradas = 0, mermas = 0;
     std::vector<int> ventas, anuladas;
     QStringList impresos, sonidos;
+    QString vendedor = "1"; // the seller field of the sale's window
 };
 
 TEST(OperacionValidaEntero, Casos) {
@@ -491,4 +495,203 @@ TEST_F(Pantalla, BoletaFiscalImpresaSinGrabar) {
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 1) << "printed once";
     EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 1);
     Definic::DirExportacion.clear();
+}
+
+// ---- the cash journal per payment form ----------------------------------------------------
+
+namespace {
+
+// A card payment in the change dialog: the form `bajadas` steps below "EFECTIVO", each card
+// part typed in turn, the cash part's money as proposed, the document number, OK.
+Pantallas::Guion tarjeta(int bajadas, QStringList partes) {
+    return [bajadas, partes](QDialog *d) {
+        auto *forma = w<QComboBox>(d, "cmbFormaPago");
+        for (int i = 0; i < bajadas; ++i)
+            QTest::keyClick(forma, Qt::Key_Down);
+        enter(forma);
+        for (const QString &p : partes)
+            escribir(w(d, "Credito"), p);
+        if (w(d, "Dinero")->isVisible())
+            enter(w(d, "Dinero"));
+        escribir(w(d, "Documento"), "77");
+        enter(d->focusWidget());
+    };
+}
+
+} // namespace
+
+// Every row of a sale carries its type and number; each payment form's rows add up to what
+// that form took (the drawer: EFECTIVO + REDONDEO = cash kept), all of them to the money.
+TEST_F(Pantalla, DiarioDeCajaPorFormaDePago) {
+    const QString SinCredito = QString::fromUtf8("Debe ingresar valor al Crédito.");
+    struct Caso {
+        const char *nombre;
+        int tipo; // ComboTipo index: 0 "Venta", 5 "Envase Entra", 6 "Envase Sale"
+        int grabado; // the operation type saved
+        double total;
+        bool medios, redondeo;
+        Pantallas::Guion pago;
+        QStringList mensajes;
+        std::map<QString, double> filas; // journal rows of the operation, by payment form
+        double recibido;
+    } casos[] = {
+        {"efectivo redondeado", 0, 0, 1234, false, true, pagar("2000"), {},
+         {{"EFECTIVO", 1234}, {"REDONDEO", -4}}, 1230},
+        {"tarjeta", 0, 0, 5000, true, true, tarjeta(1, {"5000"}), {}, {{"T. CREDITO", 5000}}, 5000},
+        {"tarjeta y efectivo redondeado", 0, 0, 5000, true, true, tarjeta(2, {"2003"}), {},
+         {{"T. DEBITO", 2003}, {"EFECTIVO", 2997}, {"REDONDEO", 3}}, 5003},
+        {"tarjeta y efectivo sin redondeo", 0, 0, 5000, true, false, tarjeta(2, {"2003"}), {},
+         {{"T. DEBITO", 2003}, {"EFECTIVO", 2997}}, 5000},
+        {"parte corregida al total", 0, 0, 5000, true, true, tarjeta(2, {"2003", "5000"}), {},
+         {{"T. DEBITO", 5000}}, 5000},
+        {"parte negativa rechazada", 0, 0, 5000, true, true, tarjeta(2, {"-100", "5000"}),
+         {SinCredito}, {{"T. DEBITO", 5000}}, 5000},
+        {"envase entra redondeado", 5, 6, 1234, false, true, pagar("0"), {},
+         {{"EFECTIVO", -1234}, {"REDONDEO", 4}}, -1230},
+        {"envase sale redondeado", 6, 7, 1234, false, true, pagar("2000"), {},
+         {{"EFECTIVO", 1234}, {"REDONDEO", -4}}, 1230},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Definic::MediosDePago = c.medios;
+        Definic::RedondeoTotal = c.redondeo;
+        opr = std::make_unique<TOprVenta>(); // a till opening its operation screen
+        entradas = 0;
+        const double total = c.total;
+        pasos.push_back([this, total](int v) {
+            linea(v, "0001", 1, total);
+            EstadoVenta::AfectoVenta[v - 1] = total;
+            EstadoVenta::ExentoVenta[v - 1] = 0;
+            EstadoVenta::RevisarLineas = true;
+        });
+        const int filasAntes = contar("select count(*) from TRXCAJA");
+        RespondedorGuion r;
+        for (const QString &m : c.mensajes)
+            r.espera(m);
+        abrir([&](QDialog *d) {
+            enter(w<QTableWidget>(d, "Grilla"));
+            auto *tipo = w<QComboBox>(d, "ComboTipo");
+            for (int i = 0; i < c.tipo; ++i)
+                QTest::keyClick(tipo, Qt::Key_Down);
+            enter(tipo);
+            enter(w(d, "Descuento"));
+            Pantallas::encolarGuion(c.pago);
+            enter(w<QComboBox>(d, "ComboPago"));
+            esperar([&] { return entradas >= 2; });
+        });
+        auto h = T().primera("select NROOPERACION, TIPOOPERACION from TOTOPERC "
+                             "order by NROOPERACION desc");
+        ASSERT_TRUE(h);
+        EXPECT_EQ((*h)[1].toInt(), c.grabado);
+        std::map<QString, double> filas;
+        double suma = 0;
+        for (const bd::Fila &f : T().consultar("select CAUSA, TOTAL from TRXCAJA "
+                                               "where CODOPERACION = ? and NROOPERACION = ?",
+                                               {c.grabado, (*h)[0]})) {
+            filas[f["CAUSA"].toString()] += f["TOTAL"].toDouble();
+            suma += f["TOTAL"].toDouble();
+        }
+        EXPECT_EQ(filas, c.filas);
+        EXPECT_DOUBLE_EQ(suma, c.recibido);
+        EXPECT_EQ(contar("select count(*) from TRXCAJA") - filasAntes, int(c.filas.size()))
+            << "no row of the payment outside the operation";
+    }
+}
+
+TEST_F(Pantalla, DescuentoVueltoACeroDeshaceElReparto) {
+    ventaTipica();
+    abrir([&](QDialog *d) {
+        auto *grilla = w<QTableWidget>(d, "Grilla");
+        auto *desc = w(d, "Descuento");
+        enter(grilla);
+        enter(w<QComboBox>(d, "ComboTipo"));
+        escribir(desc, "100");
+        EXPECT_EQ(w(d, "Total")->text(), "2300");
+        escribir(desc, "0");
+        EXPECT_EQ(w(d, "Total")->text(), "2400");
+        EXPECT_EQ(grilla->item(0, 3)->text(), "0");
+        EXPECT_EQ(grilla->item(0, 4)->text(), "2000");
+        EXPECT_FALSE(opr->DescuentoAplicado);
+        EXPECT_EQ(d->focusWidget(), w<QComboBox>(d, "ComboPago"));
+        Pantallas::encolarGuion(pagar("3000"));
+        enter(d->focusWidget());
+        esperar([&] { return entradas >= 2; });
+    });
+    auto h = T().primera("select SUBTOTAL, DESCUENTO, TOTAL from TOTOPERC");
+    ASSERT_TRUE(h);
+    EXPECT_DOUBLE_EQ((*h)[0].toDouble(), 2400);
+    EXPECT_DOUBLE_EQ((*h)[1].toDouble(), 0);
+    EXPECT_DOUBLE_EQ((*h)[2].toDouble(), 2400);
+    EXPECT_DOUBLE_EQ(T().escalar("select sum(DESCUENTO) from TRXSOPER").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(sumaCaja(), 2400);
+}
+
+TEST_F(Pantalla, DescuentoIlegibleSeRechaza) {
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera("Monto de Descuento Incorrecto. Ingrese Nuevamente.")
+        .espera("Monto de Descuento Incorrecto. Ingrese Nuevamente.")
+        .espera("Monto de Descuento Incorrecto. Ingrese Nuevamente.");
+    abrir([&](QDialog *d) {
+        auto *desc = w(d, "Descuento");
+        enter(w<QTableWidget>(d, "Grilla"));
+        enter(w<QComboBox>(d, "ComboTipo"));
+        for (const char *t : {"nan", "1e2", "100.5"}) {
+            escribir(desc, t);
+            EXPECT_EQ(d->focusWidget(), desc) << t;
+        }
+        EXPECT_EQ(w(d, "Total")->text(), "2400");
+    });
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+}
+
+// A type chosen in the combo but not confirmed with Enter never reaches the payment.
+TEST_F(Pantalla, TipoSinConfirmarNoSeGraba) {
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."))
+        .pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"), false)
+        .espera(QString::fromUtf8("No tiene privilegios para esta operación"));
+    abrir([&](QDialog *d) {
+        auto *tipo = w<QComboBox>(d, "ComboTipo");
+        auto *pago = w<QComboBox>(d, "ComboPago");
+        enter(w<QTableWidget>(d, "Grilla"));
+        enter(tipo); // "Venta"
+        QTest::keyClick(tipo, Qt::Key_Down);
+        QTest::keyClick(tipo, Qt::Key_Down);
+        EXPECT_EQ(tipo->currentText(), "Dev.Contado"); // chosen, not confirmed
+        enter(w(d, "Descuento"));
+        Pantallas::encolarGuion(pagar("3000"));
+        enter(pago);
+        EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+        EXPECT_EQ(d->focusWidget(), tipo);
+        EXPECT_EQ(Pantallas::guionesPendientes(), 1) << "no change dialog";
+        Pantallas::limpiarGuiones();
+        enter(tipo); // the level check, refused: back to "Venta"
+        EXPECT_EQ(tipo->currentText(), "Venta");
+        enter(tipo);
+        enter(w(d, "Descuento"));
+        Pantallas::encolarGuion(pagar("3000"));
+        enter(pago);
+        esperar([&] { return entradas >= 2; });
+    });
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
+    EXPECT_EQ(contar("select TIPOOPERACION from TOTOPERC"), 0);
+    EXPECT_EQ(stock("0001"), 8) << "sold, not returned";
+}
+
+TEST_F(Pantalla, VendedorDeLaVentanaDeLaVenta) {
+    vendedor = "7";
+    ventaTipica(false);
+    pasos.back() = [paso = pasos.back()](int v) {
+        paso(v);
+        Pantallas::encolarGuion(pagar("3000"));
+    };
+    abrir([&](QDialog *d) {
+        EXPECT_EQ(w(d, "CodVendedor")->text(), "1");
+        esperar([&] { return entradas >= 2; });
+    });
+    EXPECT_EQ(T().escalar("select IDCLIENTEDEVOLUCION from TOTOPERC").toString(), "7");
+    EXPECT_EQ(contar("select count(*) from TRXSOPER where VENDEDOR = 7"), 2);
+    EXPECT_EQ(opr->VendedorVenta, "7");
 }

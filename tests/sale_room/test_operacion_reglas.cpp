@@ -1,5 +1,11 @@
 #include "sale_room/ReglasOperacion.h"
 
+#include "platform/Numero.h"
+#include "platform/Redondeo.h"
+
+#include <clocale>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace ReglasOperacion;
@@ -16,6 +22,19 @@ LineaVenta linea(const char *cod, double precio, double cant, int impuesto = 0,
     l.impuesto = impuesto;
     l.encontrado = encontrado;
     l.medida = medida;
+    return l;
+}
+// A line sold by value: its subtotal is what was charged, not price x weight.
+LineaVenta porValor(const char *cod, double precio, double cant, double subtotal) {
+    LineaVenta l = linea(cod, precio, cant, 0, true, "Kilo");
+    l.subtotal = l.total = subtotal;
+    return l;
+}
+// A line that already carries a discount.
+LineaVenta descontada(const char *cod, double precio, double cant, double descuento) {
+    LineaVenta l = linea(cod, precio, cant);
+    l.descuento = descuento;
+    l.total = l.subtotal - descuento;
     return l;
 }
 } // namespace
@@ -50,16 +69,23 @@ TEST(OperacionReglas, RepartirDescuento) {
          5, 100, {2, 3}, {48, 47}},
         {"kilos", {linea("0001", 1000, 1.5), linea("0002", 500, 1)}, 200, 2000, {150, 50},
          {1350, 450}},
+        // 15990/kg sold by value: 1000 pesos for 0.063 kg (1007.37 at the price).
+        {"vendida por valor", {porValor("0001", 15990, 0.063, 1000), linea("0002", 1000, 1)}, 100,
+         2000, {50, 50}, {950, 950}},
+        {"descuento vuelto a cero", {descontada("0001", 1000, 2, 100), linea("0002", 400, 1, 2)},
+         0, 2400, {0, 0}, {2000, 400}},
     };
     for (Caso &c : casos) {
         RepartirDescuento(c.lineas, c.descuento, c.subtotal, false);
-        double suma = 0;
+        double suma = 0, totales = 0;
         for (size_t i = 0; i < c.lineas.size(); ++i) {
             EXPECT_DOUBLE_EQ(c.lineas[i].descuento, c.descuentos[i]) << c.nombre << " " << i;
             EXPECT_DOUBLE_EQ(c.lineas[i].total, c.totales[i]) << c.nombre << " " << i;
             suma += c.lineas[i].descuento;
+            totales += c.lineas[i].total;
         }
         EXPECT_DOUBLE_EQ(suma, c.descuento) << c.nombre;
+        EXPECT_DOUBLE_EQ(totales, c.subtotal - c.descuento) << c.nombre << ": the lines add up";
     }
 }
 
@@ -158,11 +184,17 @@ TEST(OperacionReglas, VueltoYCierreDelPago) {
          {{"REDONDEO", -4}}},
         {"efectivo sin redondeo", {"EFECTIVO", 1234, "", "2000", "", ""}, 0, 1234, 0, 1234, {}},
         {"ajuste cero", {"EFECTIVO", 1230, "", "1230", "0", "1230"}, 0, 1230, 0, 1230, {}},
+        // The drawer keeps 3000: the cash part 2997 and its rounding 3; the card takes 2003.
         {"tarjeta y efectivo", {"T. DEBITO", 5000, "2003", "3000", "3", "3000"}, 2003, 3000, 3,
-         5003, {{"EFECTIVO", 3000}, {"REDONDEO", 3}}},
+         5003, {{"EFECTIVO", 2997}, {"REDONDEO", 3}}},
         {"tarjeta y vuelto", {"T. DEBITO", 5000, "2003", "5000", "3", "3000"}, 2003, 3000, 3,
-         5003, {{"EFECTIVO", 3000}, {"REDONDEO", 3}}},
+         5003, {{"EFECTIVO", 2997}, {"REDONDEO", 3}}},
+        {"tarjeta y efectivo sin redondeo", {"T. DEBITO", 5000, "2003", "2997", "0", "2997"}, 2003,
+         2997, 0, 5000, {{"EFECTIVO", 2997}}},
         {"tarjeta completa", {"T. CREDITO", 5000, "5000", "5000", "", ""}, 5000, 0, 0, 5000, {}},
+        {"tarjeta completa tras una parte", {"T. CREDITO", 5000, "5000", "5000", "3", "3000"},
+         5000, 0, 0, 5000, {}},
+        {"dinero desbordado", {"EFECTIVO", 1234, "", "99999999999", "", ""}, 0, 1234, 0, 1234, {}},
     };
     for (const Caso &c : casos) {
         ResultadoPago r = CerrarPago(c.p);
@@ -176,4 +208,52 @@ TEST(OperacionReglas, VueltoYCierreDelPago) {
             EXPECT_DOUBLE_EQ(r.lineasCaja[i].monto, c.lineas[i].monto) << c.nombre;
         }
     }
+}
+
+TEST(OperacionReglas, SentidoCaja) {
+    struct { int tipo; double sentido; } casos[] = {{0, 1}, {1, 1}, {7, 1}, {16, 1},
+                                                    {3, -1}, {6, -1}};
+    for (auto c : casos)
+        EXPECT_DOUBLE_EQ(SentidoCaja(c.tipo), c.sentido) << c.tipo;
+}
+
+// Typed amounts to money, the same under the C library's Chilean locale as under C.
+TEST(OperacionReglas, CasosDeDineroEnCadaLocale) {
+    using Numero::Clase;
+    auto leer = [](const char *t, Clase k) { return Numero::Leer(t, k).value_or(-1); };
+    struct Caso {
+        const char *nombre;
+        std::function<double()> calculo;
+        double esperado;
+    } casos[] = {
+        {"redondeo a pesos", [] { return Redondeo::Pesos(499.75); }, 500},
+        {"redondeo de caja", [] { return RedondeaTotal(1234).totalAjustado; }, 1230},
+        {"peso con coma", [&] { return Redondeo::Pesos(1999 * leer("0,250", Clase::Cantidad)); }, 500},
+        {"peso con punto", [&] { return Redondeo::Pesos(1999 * leer("0.250", Clase::Cantidad)); }, 500},
+        {"venta por valor", [&] { return Redondeo::Cantidad(leer("1000", Clase::Pesos) / 15990); }, 0.063},
+        {"descuento en pesos", [&] {
+             return EvaluarDescuento(leer("100", Clase::Pesos), 2400, 2000, false, 1000).monto; }, 100},
+        {"descuento con decimales en pesos", [&] { return leer("100,5", Clase::Pesos); }, -1},
+        {"porcentaje con coma", [&] {
+             return EvaluarDescuento(leer("2,5", Clase::Decimal), 5000, 5000, true, 10).monto; }, 125},
+        {"dinero sin limite", [&] { return leer("99999999999", Clase::Pesos); }, -1},
+        {"nan", [&] { return leer("nan", Clase::Decimal); }, -1},
+        {"reparto", [] {
+             std::vector<LineaVenta> l = {porValor("0001", 15990, 0.063, 1000), linea("0002", 1000, 1)};
+             RepartirDescuento(l, 100, 2000, false);
+             return l[0].total + l[1].total; }, 1900},
+        {"pago mixto", [] {
+             return CerrarPago({"T. DEBITO", 5000, "2003", "3000", "3", "3000"}).lineasCaja[0].monto; },
+         2997},
+    };
+    const std::string antes = setlocale(LC_ALL, nullptr);
+    for (const char *locale : {"C", "es_CL.UTF-8"}) {
+        if (!setlocale(LC_ALL, locale)) {
+            ADD_FAILURE() << locale << " is not installed";
+            continue;
+        }
+        for (const Caso &c : casos)
+            EXPECT_DOUBLE_EQ(c.calculo(), c.esperado) << c.nombre << " under " << locale;
+    }
+    setlocale(LC_ALL, antes.c_str());
 }

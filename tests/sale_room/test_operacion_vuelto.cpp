@@ -108,6 +108,24 @@ TEST_F(Vuelto, DineroMalEscritoYCeroConfirma) {
     EXPECT_TRUE(v.Resultado.lineasCaja.empty());
 }
 
+TEST_F(Vuelto, DineroSinLimiteSeRechaza) {
+    RespondedorGuion r;
+    r.espera("Escriba un monto válido").espera("Escriba un monto válido");
+    int res = mostrar(1234, [&](QDialog *d) {
+        QLineEdit *dinero = campo(d, "Dinero");
+        teclear(dinero, "99999999999"); // more than a money field holds
+        EXPECT_EQ(campo(d, "Vuelto")->text(), "");
+        dinero->clear();
+        teclear(dinero, "1500.5"); // whole pesos only
+        dinero->clear();
+        teclear(dinero, "1500");
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(res, QDialog::Accepted);
+    EXPECT_EQ(v.Resultado.montoPago, 1500);
+    EXPECT_EQ(v.UltimoPago.vuelto, "270");
+}
+
 TEST_F(Vuelto, EscSinMediosConfirma) {
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Escriba con cuánto dinero le han pagado o simplemente escriba 0 y "
@@ -166,9 +184,11 @@ TEST_F(VueltoMedios, TarjetaConParteEnEfectivo) {
     EXPECT_EQ(v.DetallePago, "BOLETA - T. DEBITO");
     EXPECT_DOUBLE_EQ(v.Resultado.parteCredito, 2003);
     EXPECT_DOUBLE_EQ(v.Resultado.totalPagar, 5003);
+    EXPECT_DOUBLE_EQ(v.Resultado.pagoEfectivo, 3000);
+    // The drawer's rows: the cash part of the total and its rounding, 3000 together.
     ASSERT_EQ(v.Resultado.lineasCaja.size(), 2u);
     EXPECT_EQ(v.Resultado.lineasCaja[0].causa, "EFECTIVO");
-    EXPECT_DOUBLE_EQ(v.Resultado.lineasCaja[0].monto, 3000);
+    EXPECT_DOUBLE_EQ(v.Resultado.lineasCaja[0].monto, 2997);
     EXPECT_EQ(v.Resultado.lineasCaja[1].causa, "REDONDEO");
     EXPECT_DOUBLE_EQ(v.Resultado.lineasCaja[1].monto, 3);
 }

@@ -1,0 +1,4 @@
+-- REGISTRAVENTA refuses a sale without lines, a line of a product outside the catalogue and
+-- a sale window outside 1-3, and books each payment form's part of a sale under that form;
+-- INSDELTRXCAJA gives a sale's payment lines its type and number. No table changes: the
+-- routines re-created after the steps bring them to an existing database.
