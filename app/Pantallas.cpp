@@ -13,6 +13,7 @@
 #include "reports/Informes.h"
 #include "core/Iniciolb.h"
 #include "core/Marco.h"
+#include "sale_room/BoletasFiscales.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/Ingprdvt.h"
@@ -155,6 +156,7 @@ namespace Programa {
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
     instalarOperacion();
+    BoletasFiscales::Instalar();
 
     Enlaces::Ganchos g;
     g.buscarProducto = [](QString &codigo) {

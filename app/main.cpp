@@ -2,6 +2,7 @@
 #include "app/Pantallas.h"
 #include "core/Arranque.h"
 #include "reports/DatosInforme.h"
+#include "sale_room/BoletasFiscales.h"
 #include "sale_room/Opventa.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ int main(int argc, char **argv) {
         datosInforme = std::make_unique<TDatosInforme>();
         oprVenta = std::make_unique<TOprVenta>();
         OprVenta = oprVenta.get();
+        // A receipt printed just before the program was stopped, or left open on the printer.
+        BoletasFiscales::Conciliar();
     });
     OprVenta = nullptr;
     return r;

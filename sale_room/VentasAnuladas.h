@@ -34,5 +34,7 @@ Resultado Agregar(const QString &carpeta, const QVector<Linea> &lineas, const QS
 // folder (`DirExportacion`) under `usuario` (UsuarioActual). A log that cannot be written
 // is reported and false returned; the caller goes on abandoning or annulling the sale.
 bool RegistraVentaAnulada(int venta, const QString &usuario);
+// The same for lines made by the caller (read only when the folder exists).
+bool RegistraLineas(const std::function<QVector<Linea>()> &lineas, const QString &usuario);
 
 } // namespace VentasAnuladas

@@ -205,8 +205,10 @@ BEGIN
     UPDATE TOTOPERC O SET O.NRODOC = :BOLETA WHERE O.NROOPERACION = :OPER;
   END
   -- The receipt: the counter row of this box's printer is locked by the update,
-  -- so tills that share a printer take consecutive numbers.
-  ELSE IF (TIPOVENTA IN (0, 1) AND OPERCONBOL = 1) THEN
+  -- so tills that share a printer take consecutive numbers. A BOLETAFISCAL of -1 is a
+  -- sale the fiscal printer printed no receipt for: the printer owns the numbers, so it
+  -- takes none (the next one is the printer's next receipt).
+  ELSE IF (TIPOVENTA IN (0, 1) AND OPERCONBOL = 1 AND COALESCE(BOLETAFISCAL, 0) >= 0) THEN
   BEGIN
     IMPRESORA = NULL;
     SELECT FIRST 1 V.VALORTEXTO FROM VARIOSCORRE V WHERE V.ITEM = 1 AND V.CAJA = :NOMBRECAJA
