@@ -125,8 +125,18 @@ void TBusquedaGral::FormClose() {
     lista_ = Lista::Ninguna;
 }
 
+// Runs from showEvent and key handlers: a database error is shown, the list stays empty and
+// the dialog stays usable (Cancelar closes it).
 QVector<bd::Fila> TBusquedaGral::consultar(const QString &sql, const QVector<QVariant> &params) {
-    return MainDataModule->Guardar([&](bd::Transaccion &t) { return t.consultar(sql, params); });
+    fallaBase_ = false;
+    try {
+        return MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return t.consultar(sql, params); });
+    } catch (const bd::Error &) {
+        fallaBase_ = true;
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return {};
+    }
 }
 
 void TBusquedaGral::mostrar(Lista l, QVector<bd::Fila> filas, QVector<Columna> columnas) {
@@ -221,6 +231,8 @@ void TBusquedaGral::PalabraKeyDown() {
                               "order by NOMBRE",
                           patrones),
                 {{"CODINTDEUDOR", "COD. INTERNO", 12}, {"NOMBRE", "NOMBRE", 35}});
+        if (fallaBase_)
+            return; // already said; an empty list is no "nothing found"
         if (modelo_->rowCount() == 0) {
             Dialogos::Mensaje(QStringLiteral(
                 "Ningún Producto con la Palabra Buscada en Nombre. Ingrese Nuevamente."));
@@ -270,6 +282,8 @@ void TBusquedaGral::PalabraKeyDown() {
                           donde("DESCRIPCION") + "order by DESCRIPCION",
                       patrones),
             c);
+    if (fallaBase_)
+        return;
     if (modelo_->rowCount() == 0) {
         Dialogos::Mensaje(QStringLiteral(
             "Ningún Producto con la Palabra Buscada en Descripción. Ingrese Nuevamente."));
@@ -292,6 +306,15 @@ QString TBusquedaGral::codigoLibre(const bd::Fila &fila) {
                    : QString();
     // Found by word: the first free code at or after the product found, in code order.
     QString codigo = fila["CODIDBASICO"].toString();
+    try {
+        return libreDesde(codigo);
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return QString();
+    }
+}
+
+QString TBusquedaGral::libreDesde(const QString &codigo) {
     return MainDataModule->Guardar([&](bd::Transaccion &t) -> QString {
         if (!t.primera("select 1 from NUEVOPRD where CODIDBASICO = ?", {codigo})) {
             QString fono = ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "FonoSoporte");

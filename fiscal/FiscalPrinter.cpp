@@ -5,6 +5,7 @@
 #include "fiscal/Helper.h"
 #include "platform/Dialogos.h"
 #include "platform/EmuladorFiscal.h"
+#include "platform/Texto.h"
 
 #include <QImage>
 
@@ -295,7 +296,7 @@ TProducto LineaFiscal(const QString &descripcion, double cantidad, double precio
     if (milesimas % 1000 < 0)
         --unidades; // the whole part goes down, so the thousandths stay 0-999
     TProducto p;
-    p.Descripcion = descripcion;
+    p.Descripcion = Texto::SinControl(descripcion); // no control bytes from data to the printer
     p.Cantidad = static_cast<int>(unidades);
     p.Milesimas = static_cast<int>(milesimas - unidades * 1000);
     p.Precio = Redondeo::Entero(precio);
@@ -447,7 +448,7 @@ bool ImprimirDocNoFiscal(int Puerto, const QStringList &Lineas, int Tipo) {
                     [&](ImpresoraFiscal &c) {
                         exigir(c.abrirnofiscal(static_cast<int16_t>(Tipo), 0));
                         for (const QString &l : Lineas)
-                            exigir(c.imprimirlineanofiscal(l));
+                            exigir(c.imprimirlineanofiscal(Texto::SinControl(l)));
                         exigir(c.cerrarnofiscal(1));
                     });
 }
@@ -485,7 +486,7 @@ bool AjustarHora(int Puerto, int Segundos) {
 namespace {
 bool grabarLineas(int puerto, const QString &texto, bool cabecera) {
     return ejecutar(puerto, Alcance::PorApertura, QString(), [&](ImpresoraFiscal &c) {
-        const QString lineas[] = {QString(), texto, QString()};
+        const QString lineas[] = {QString(), Texto::SinControl(texto), QString()};
         for (int i = 0; i < 3; ++i)
             exigir(cabecera ? c.escribircabecera(static_cast<int16_t>(i + 1), lineas[i])
                             : c.escribirpie(static_cast<int16_t>(i + 1), lineas[i]));
