@@ -216,6 +216,9 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
     }
     Rutas::fijarRaiz(raiz.path());
     ArchivoIni ini(Rutas::ConfigIni());
+    // The connection to the database --crear-base made, as the connection form would store it.
+    ini.escribir("ConexionDB", "Servidor", "");
+    ini.escribir("ConexionDB", "Camino", Rutas::BaseDatos());
     ini.escribir("Equipo", "NombrePC", "CAJAX");
     ini.escribir("Imagen", "Titulo", Titulo);
     ini.escribir("Puertos", "COM1", "archivo:" + papel);
