@@ -1,3 +1,4 @@
+#include "app/Aplicacion.h"
 #include "app/Pantallas.h"
 #include "core/Arranque.h"
 #include "reports/DatosInforme.h"
@@ -8,7 +9,8 @@
 #include <memory>
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    // Reports an exception that escaped a screen instead of ending the program.
+    TAplicacion app(argc, argv);
     QApplication::setApplicationName("morvanta");
     QApplication::setApplicationDisplayName("Morvanta");
     QApplication::setQuitOnLastWindowClosed(false);

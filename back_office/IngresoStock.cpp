@@ -82,7 +82,7 @@ void TIngresoStock::abrir() {
 }
 
 bool TIngresoStock::limiteValido(QLineEdit *e) {
-    if (ReglasProducto::Numero(e->text()) >= 0)
+    if (ReglasProducto::Cantidad(e->text()))
         return true;
     Dialogos::Error(QString::fromUtf8(CantidadInvalida));
     e->setFocus();

@@ -116,9 +116,8 @@ bool TMenuMantencion::acceso(const QString &boton) {
 }
 
 void TMenuMantencion::abrir(QDialog *pantalla) {
-    hide();
-    Pantallas::MostrarModal(pantalla);
-    show();
+    // The frame hides only the window: QDialog::hide() would end the menu's own modal loop.
+    Marco::MostrarOcultando(this, pantalla);
 }
 
 void TMenuMantencion::ProductosClick() {
@@ -165,10 +164,13 @@ void TMenuMantencion::CancelaDeudaTripulantes() {
     Inicio->Verifica_Privilegios(1, autorizado);
     if (!autorizado)
         return;
-    if (!Dialogos::Pregunta(QStringLiteral(
-            "ADVERTENCIA:\nA continuación cancelará las deudas de todos los tripulantes hasta el "
-            "día de hoy. Con este procedimiento no se borrarán las cuotas futuras. Desea "
-            "continuar?")))
+    // No is the default: Enter alone must not write off every customer's debt.
+    if (!Dialogos::PreguntaNo(
+            QStringLiteral("ADVERTENCIA"),
+            QStringLiteral(
+                "ADVERTENCIA:\nA continuación cancelará las deudas de todos los tripulantes hasta "
+                "el día de hoy. Con este procedimiento no se borrarán las cuotas futuras. Desea "
+                "continuar?")))
         return;
     MenuMantencion::ResultadoReset r;
     try {

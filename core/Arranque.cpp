@@ -146,10 +146,12 @@ QString problemaArchivo(const bd::ParametrosConexion &p) {
     return embebida(p) ? ProblemaArchivoBase(p.baseDatos) : QString();
 }
 
-// The first start records where its new database is: a later start that does not find it
-// shows the connection form instead of making an empty one.
-void anotarConexion(ArchivoIni &ini, const bd::ParametrosConexion &p) {
-    if (ini.tieneSeccion("ConexionDB"))
+// The first start records where its database is: a later start that does not find it shows
+// the connection form instead of making an empty one. Read afresh: the connection form may
+// have written the file since.
+void anotarConexion(const bd::ParametrosConexion &p) {
+    ArchivoIni ini(Rutas::ConfigIni());
+    if (!ini.legible() || ini.tieneSeccion("ConexionDB"))
         return;
     ini.escribir("ConexionDB",
                  {{"Servidor", ""}, {"Camino", p.baseDatos}, {"Usuario", ""}, {"Clave", ""}});
@@ -248,7 +250,7 @@ int CrearBase() {
         }
         Esquema::CrearBase(p);
         if (embebida(p))
-            anotarConexion(ini, p);
+            anotarConexion(p);
     } catch (const bd::Error &e) {
         std::fprintf(stderr, "No se pudo crear o actualizar la base de datos %s: %s\n",
                      qPrintable(p.baseDatos), qPrintable(e.mensaje()));
@@ -353,7 +355,6 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
         } catch (const bd::Error &e) {
             return terminar(e.mensaje());
         }
-        anotarConexion(ini, inicial);
     }
     dm.Parametros = inicial;
     // A file that is not a usable database is named before the connection form is shown.
@@ -396,6 +397,9 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
         }
         bd::instalarManejoSenales();
         Esquema::Actualizar(dm.TendaroDB);
+        // From the first start that found its database on, Config.Ini names it.
+        if (embebida(dm.Parametros) && dm.Parametros.baseDatos == inicial.baseDatos)
+            anotarConexion(dm.Parametros);
         dm.DefaultTrans.iniciar();
         VincularCaja();
         AsegurarCorrelativos();

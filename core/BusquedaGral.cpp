@@ -138,9 +138,17 @@ TBusquedaGral::Consulta TBusquedaGral::consultar(const QString &sql,
     return {sql, params};
 }
 
+// Runs from showEvent and key handlers: a database error is shown, the list stays empty and
+// the dialog stays usable (Cancelar closes it).
 void TBusquedaGral::mostrar(Lista l, const Consulta &c, QVector<Columna> columnas) {
     lista_ = l;
-    modelo_->abrir(c.sql, c.params, columnas);
+    fallaBase_ = false;
+    try {
+        modelo_->abrir(c.sql, c.params, columnas);
+    } catch (const bd::Error &) {
+        fallaBase_ = true;
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    }
     QFontMetrics fm(ui->GridProductos->font());
     for (int i = 0; i < columnas.size(); ++i)
         ui->GridProductos->setColumnWidth(i, fm.averageCharWidth() * columnas[i].ancho + 8);
@@ -238,6 +246,8 @@ void TBusquedaGral::PalabraKeyDown() {
                               "order by NOMBRE, RUT",
                           patrones),
                 {{"CODINTDEUDOR", "COD. INTERNO", 12}, {"NOMBRE", "NOMBRE", 35}});
+        if (fallaBase_)
+            return; // already said; an empty list is no "nothing found"
         if (modelo_->rowCount() == 0) {
             Dialogos::Mensaje(QStringLiteral(
                 "Ningún Producto con la Palabra Buscada en Nombre. Ingrese Nuevamente."));
@@ -286,6 +296,8 @@ void TBusquedaGral::PalabraKeyDown() {
                           donde("DESCRIPCION") + "order by DESCRIPCION, CODIDBASICO",
                       patrones),
             c);
+    if (fallaBase_)
+        return;
     if (modelo_->rowCount() == 0) {
         Dialogos::Mensaje(QStringLiteral(
             "Ningún Producto con la Palabra Buscada en Descripción. Ingrese Nuevamente."));
@@ -308,6 +320,15 @@ QString TBusquedaGral::codigoLibre(const bd::Fila &fila) {
                    : QString();
     // Found by word: the first free code at or after the product found, in code order.
     QString codigo = fila["CODIDBASICO"].toString();
+    try {
+        return libreDesde(codigo);
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return QString();
+    }
+}
+
+QString TBusquedaGral::libreDesde(const QString &codigo) {
     return MainDataModule->Guardar([&](bd::Transaccion &t) -> QString {
         if (!t.primera("select 1 from NUEVOPRD where CODIDBASICO = ?", {codigo})) {
             QString fono = ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "FonoSoporte");

@@ -106,6 +106,7 @@ private:
     static Consulta consultar(const QString &sql, const QVector<QVariant> &params = {});
     bool buscarPorLetra(QChar letra);
     QString codigoLibre(const bd::Fila &fila);
+    QString libreDesde(const QString &codigo);
     int filaActual() const;
     void FormClose();
 
@@ -116,4 +117,5 @@ private:
     Lista lista_ = Lista::Ninguna;
     bd::Fila elegida_;
     bool elegido_ = false;
+    bool fallaBase_ = false; // the last list could not be read
 };

@@ -5,6 +5,7 @@
 #include "fiscal/Helper.h"
 #include "platform/Dialogos.h"
 #include "platform/EmuladorFiscal.h"
+#include "platform/Texto.h"
 
 #include <QImage>
 
@@ -210,7 +211,7 @@ int PuertoFiscal(const QString &puertoImpresora) {
 TProducto LineaFiscal(const QString &descripcion, double cantidad, double precio) {
     const QString texto = Redondeo::Formato(cantidad, 3);
     TProducto p;
-    p.Descripcion = descripcion;
+    p.Descripcion = Texto::SinControl(descripcion); // no control bytes from data to the printer
     p.Cantidad = texto.section('.', 0, 0).toInt();
     p.Milesimas = texto.section('.', 1, 1).toInt();
     p.Precio = Redondeo::Entero(precio);
@@ -340,7 +341,7 @@ bool ImprimirDocNoFiscal(int Puerto, const QStringList &Lineas, int Tipo) {
                     [&](ImpresoraFiscal &c) {
                         exigir(c.abrirnofiscal(static_cast<int16_t>(Tipo), 0));
                         for (const QString &l : Lineas)
-                            exigir(c.imprimirlineanofiscal(l));
+                            exigir(c.imprimirlineanofiscal(Texto::SinControl(l)));
                         exigir(c.cerrarnofiscal(1));
                     });
 }
@@ -378,7 +379,7 @@ bool AjustarHora(int Puerto, int Segundos) {
 namespace {
 bool grabarLineas(int puerto, const QString &texto, bool cabecera) {
     return ejecutar(puerto, Alcance::PorApertura, QString(), [&](ImpresoraFiscal &c) {
-        const QString lineas[] = {QString(), texto, QString()};
+        const QString lineas[] = {QString(), Texto::SinControl(texto), QString()};
         for (int i = 0; i < 3; ++i)
             exigir(cabecera ? c.escribircabecera(static_cast<int16_t>(i + 1), lineas[i])
                             : c.escribirpie(static_cast<int16_t>(i + 1), lineas[i]));

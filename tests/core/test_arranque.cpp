@@ -302,6 +302,8 @@ TEST(Programa, ArranqueOrdenaSuCarpetaYSuConfiguracion) {
     EXPECT_EQ(s.codigo, 0) << s.stdout_.toStdString() << s.stderr_.toStdString();
     EXPECT_TRUE(s.stdout_.contains("ventana: TInicio"));
     EXPECT_EQ(QFile::permissions(raiz + "/Config.Ini") & 0x0077, 0);
+    EXPECT_EQ(ArchivoIni(raiz + "/Config.Ini").leer("ConexionDB", "Camino"), base(raiz))
+        << "from now on a missing database is not made anew";
     EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_1a2b"));
     EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_3c4d"));
     BaseDeRaiz b(raiz);

@@ -318,3 +318,64 @@ TEST_F(BusquedaTest, LetraBuscaMasAllaDeLasFilasTraidas) {
     });
     EXPECT_EQ(codigo, "0500");
 }
+
+TEST_F(BusquedaTest, ConexionCaidaAntesDeAbrirMuestraElMensajeYSigue) {
+    producto("0001", "Aceite");
+    guardar();
+    auto cortar = [this] {
+        dm->DefaultTrans.rollback();
+        dm->FirstTrans.rollback();
+        dm->SecondTrans.rollback();
+        dm->TendaroDB.cerrar();
+    };
+    {
+        // Found by word, then the connection drops before the free code is looked up.
+        RespondedorGuion r;
+        r.espera(Dialogos::ProblemasBase);
+        SolicitudBusqueda s;
+        s.codigosLibres = true;
+        auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
+            palabra(d, "aceite");
+            cortar();
+            tecla(d, Qt::Key_Return); // list -> "Elegir"
+            tecla(d, Qt::Key_Return);
+        });
+        EXPECT_FALSE(pendiente);
+        EXPECT_EQ(codigo, "") << "no free code could be read";
+    }
+    // The connection is gone when the dialog opens (a server restart, a dropped network).
+    struct {
+        TipoBusqueda tipo;
+        bool codigosLibres;
+    } casos[] = {{TipoBusqueda::Productos, false},
+                 {TipoBusqueda::Productos, true},
+                 {TipoBusqueda::ProductosVenta, false},
+                 {TipoBusqueda::Clientes, false},
+                 {TipoBusqueda::Operadores, false},
+                 {TipoBusqueda::Proveedores, false},
+                 {TipoBusqueda::Promociones, false}};
+    for (auto c : casos) {
+        RespondedorGuion r;
+        r.espera(Dialogos::ProblemasBase);
+        SolicitudBusqueda s;
+        s.tipo = c.tipo;
+        s.codigosLibres = c.codigosLibres;
+        bool abierta = false;
+        auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
+            abierta = d->isVisible();
+            d->findChild<QPushButton *>("Cancelar")->click();
+        });
+        EXPECT_TRUE(abierta) << int(c.tipo);
+        EXPECT_TRUE(pendiente) << "nothing chosen";
+        EXPECT_EQ(codigo, "previo");
+    }
+    // A word search on the dead connection says the same and keeps the dialog.
+    RespondedorGuion r;
+    r.espera(Dialogos::ProblemasBase).espera(Dialogos::ProblemasBase);
+    bool sigue = false;
+    buscar({}, [&](QDialog *d) {
+        palabra(d, "aceite");
+        sigue = d->isVisible();
+    });
+    EXPECT_TRUE(sigue);
+}
