@@ -46,14 +46,17 @@ std::optional<Producto> porColumna(bd::Transaccion &t, const char *columna, cons
     return r;
 }
 
-FilaVenta aFila(const bd::Fila &f) {
-    return {f["CODIDBASICO"].toString().trimmed(),
-            f["DESCRIPCION"].toString(),
-            f["PRECIO"].toDouble(),
-            f["CANTIDAD"].toDouble(),
-            f["SUBTOTAL"].toDouble(),
-            f["DESCUENTO"].toDouble(),
-            f["TOTAL"].toDouble()};
+// The scratch row alone, for the merge of a scanned line (no product join on the scan path).
+LineaVenta aLinea(const bd::Fila &f) {
+    LineaVenta l;
+    l.codigo = f["CODIDBASICO"].toString().trimmed();
+    l.descripcion = f["DESCRIPCION"].toString();
+    l.precio = f["PRECIO"].toDouble();
+    l.cantidad = f["CANTIDAD"].toDouble();
+    l.subtotal = f["SUBTOTAL"].toDouble();
+    l.descuento = f["DESCUENTO"].toDouble();
+    l.total = f["TOTAL"].toDouble();
+    return l;
 }
 } // namespace
 
@@ -94,21 +97,12 @@ int ContarFilas(bd::Transaccion &t, int venta) {
         .toInt();
 }
 
-QVector<FilaVenta> Filas(bd::Transaccion &t, int venta) {
-    QVector<FilaVenta> r;
-    for (const auto &f :
-         t.consultar("SELECT * FROM " + Tabla(venta) + " WHERE CAJA = ? ORDER BY CODIDBASICO",
-                     {Definic::NombreCaja}))
-        r.append(aFila(f));
-    return r;
-}
-
-std::optional<FilaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo) {
+std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo) {
     auto f = t.primera("SELECT * FROM " + Tabla(venta) + " WHERE CODIDBASICO = ? AND CAJA = ?",
                        {codigo, Definic::NombreCaja});
     if (!f)
         return std::nullopt;
-    return aFila(*f);
+    return aLinea(*f);
 }
 
 double SumaTotal(bd::Transaccion &t, int venta) {
@@ -133,7 +127,7 @@ Fusion RegistrarLinea(int venta, const Linea &l) {
                                     {Definic::NombreCaja})
                                           .has_value();
         ResultadoFusion r = Fusionar(actual, l);
-        const FilaVenta &f = r.fila;
+        const LineaVenta &f = r.fila;
         switch (r.accion) {
         case Fusion::Insertar:
             t.ejecutar("INSERT INTO " + Tabla(venta) +

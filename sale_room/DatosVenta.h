@@ -36,8 +36,8 @@ std::optional<Stock> StockDe(bd::Transaccion &t, const QString &codigo);
 
 // Rows of this cash box only.
 int ContarFilas(bd::Transaccion &t, int venta);
-QVector<ReglasVenta::FilaVenta> Filas(bd::Transaccion &t, int venta);
-std::optional<ReglasVenta::FilaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo);
+// The row of one product (the sale's lines as a whole come from LineasVenta::Leer).
+std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo);
 double SumaTotal(bd::Transaccion &t, int venta);
 void BorrarFilas(int venta);
 

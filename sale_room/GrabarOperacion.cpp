@@ -11,6 +11,8 @@
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
 
+#include <optional>
+
 namespace {
 
 bool imprimeBoleta() { return Inicio && Inicio->ImprimeBoleta; }
@@ -30,8 +32,12 @@ void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &
 } // namespace
 
 void GrabarOperacion::RecalculaAfectoExento(int venta) {
-    auto lineas = MainDataModule->Guardar(
-        [&](bd::Transaccion &t) { return LineasVenta::Leer(t, venta); });
+    RecalculaAfectoExento(venta, MainDataModule->Guardar([&](bd::Transaccion &t) {
+        return LineasVenta::Leer(t, venta);
+    }));
+}
+
+void GrabarOperacion::RecalculaAfectoExento(int venta, const LineasDeVenta &lineas) {
     const int i = EstadoVenta::Indice(venta);
     ReglasOperacion::AfectoExento(lineas, EstadoVenta::AfectoVenta[i], EstadoVenta::ExentoVenta[i]);
 }
@@ -53,11 +59,10 @@ bool GrabarOperacion::TRXCAJAPASO(const QString &operacion, const QString &causa
     }
 }
 
-int GrabarOperacion::ImprimirBoletaFiscal(int venta, int tipo, const QString &formaPago,
-                                          double descuento, int &montoPago) {
+int GrabarOperacion::ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo,
+                                          const QString &formaPago, double descuento,
+                                          int &montoPago) {
     const int codigo = ReglasOperacion::CodigoPagoFiscal(formaPago, tipo);
-    auto lineas = MainDataModule->Guardar(
-        [&](bd::Transaccion &t) { return LineasVenta::Leer(t, venta); });
     const QList<TProducto> productos = ReglasOperacion::LineasFiscales(lineas);
     const double suma = ReglasOperacion::SumaFiscal(lineas);
     if (montoPago == 0 || montoPago < suma)
@@ -70,10 +75,18 @@ int GrabarOperacion::ImprimirBoletaFiscal(int venta, int tipo, const QString &fo
 ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     ResultadoGrabacion r;
     r.montoPago = d.montoPago;
+    // The sale's lines are read at most once per save, by the first step that needs them.
+    std::optional<LineasDeVenta> leidas;
+    auto lineas = [&]() -> const LineasDeVenta & {
+        if (!leidas)
+            leidas = MainDataModule->Guardar(
+                [&](bd::Transaccion &t) { return LineasVenta::Leer(t, d.venta); });
+        return *leidas;
+    };
     const int i = EstadoVenta::Indice(d.venta);
     double afecto = EstadoVenta::AfectoVenta[i];
     if (afecto == 0) {
-        RecalculaAfectoExento(d.venta);
+        RecalculaAfectoExento(d.venta, lineas());
         afecto = EstadoVenta::AfectoVenta[i];
     }
 
@@ -102,7 +115,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         } else {
             // A receipt printed with no sale behind it (a kill before the commit) is found first.
             BoletasFiscales::Conciliar();
-            fiscal = ImprimirBoletaFiscal(d.venta, d.tipo, d.formaPago, d.descuento, r.montoPago);
+            fiscal = ImprimirBoletaFiscal(lineas(), d.tipo, d.formaPago, d.descuento, r.montoPago);
             if (fiscal == 0) {
                 if (!Dialogos::Pregunta(QString::fromUtf8(
                         "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. "

@@ -60,12 +60,13 @@ public:
     // The fiscal receipt printed for the operation in hand whose save has not gone through
     // (0 when none): until it is saved the sale must not change.
     int BoletaImpresa() const { return fiscalImpreso_ > 0 ? int(fiscalImpreso_) : 0; }
-    // Prints the fiscal receipt; its number, 0 when the printer failed. `montoPago` rises
-    // to what the printer charges when it is below.
-    int ImprimirBoletaFiscal(int venta, int tipo, const QString &formaPago, double descuento,
-                             int &montoPago);
-    // AfectoVenta and ExentoVenta of the sale from its lines.
+    // Prints the fiscal receipt of the sale's lines; its number, 0 when the printer failed.
+    // `montoPago` rises to what the printer charges when it is below.
+    int ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo, const QString &formaPago,
+                             double descuento, int &montoPago);
+    // AfectoVenta and ExentoVenta of the sale from its lines (read here, or as already read).
     static void RecalculaAfectoExento(int venta);
+    static void RecalculaAfectoExento(int venta, const LineasDeVenta &lineas);
     // One cash-journal line in its own transaction (TRXCAJAPASO). False when it failed.
     static bool TRXCAJAPASO(const QString &operacion, const QString &causa, double monto);
 

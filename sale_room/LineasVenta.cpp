@@ -3,41 +3,69 @@
 #include "sale_room/DatosVenta.h"
 
 #include "core/Definic.h"
+#include "core/MDataModule.h"
 #include "platform/Redondeo.h"
 
 namespace LineasVenta {
 
-using ReglasOperacion::LineaVenta;
-
 QString TablaVenta(int venta) { return DatosVenta::Tabla(venta >= 1 && venta <= 3 ? venta : 1); }
 
-std::vector<LineaVenta> Leer(bd::Transaccion &t, int venta) {
-    const auto filas = t.consultar(
-        QStringLiteral("select T.CODIDBASICO, T.DESCRIPCION, T.PRECIO, T.CANTIDAD, T.SUBTOTAL, "
-                       "T.DESCUENTO, T.TOTAL, P.CODIDBASICO as PRODUCTO, P.IMPUESTO, P.MEDIDA "
-                       "from %1 T left join MAESPRDT P on P.CODIDBASICO = T.CODIDBASICO "
-                       "where T.CAJA = ? order by T.CODIDBASICO")
-            .arg(TablaVenta(venta)),
-        {Definic::NombreCaja});
-    std::vector<LineaVenta> r;
-    for (const bd::Fila &f : filas) {
-        LineaVenta l;
-        l.codigo = f["CODIDBASICO"].toString();
-        l.descripcion = f["DESCRIPCION"].toString();
-        l.precio = f["PRECIO"].toDouble();
-        l.cantidad = f["CANTIDAD"].toDouble();
-        l.subtotal = f["SUBTOTAL"].toDouble();
-        l.descuento = f["DESCUENTO"].toDouble();
-        l.total = f["TOTAL"].toDouble();
-        l.encontrado = !f["PRODUCTO"].isNull();
-        l.impuesto = f["IMPUESTO"].toInt();
-        l.medida = f["MEDIDA"].toString().trimmed();
-        r.push_back(l);
-    }
+namespace {
+
+const char *const SelectLineas =
+    "select T.CODIDBASICO, T.DESCRIPCION, T.PRECIO, T.CANTIDAD, T.SUBTOTAL, T.DESCUENTO, "
+    "T.TOTAL, P.CODIDBASICO as PRODUCTO, P.DESCRIPCION as DESCPRODUCTO, P.IMPUESTO, P.MEDIDA "
+    "from %1 T left join MAESPRDT P on P.CODIDBASICO = T.CODIDBASICO where T.CAJA = ? ";
+
+LineaVenta aLinea(const bd::Fila &f) {
+    LineaVenta l;
+    l.codigo = f["CODIDBASICO"].toString().trimmed();
+    l.descripcion = f["DESCRIPCION"].toString();
+    l.precio = f["PRECIO"].toDouble();
+    l.cantidad = f["CANTIDAD"].toDouble();
+    l.subtotal = f["SUBTOTAL"].toDouble();
+    l.descuento = f["DESCUENTO"].toDouble();
+    l.total = f["TOTAL"].toDouble();
+    l.encontrado = !f["PRODUCTO"].isNull();
+    l.descripcionProducto = f["DESCPRODUCTO"].toString();
+    l.impuesto = f["IMPUESTO"].toInt();
+    l.medida = f["MEDIDA"].toString().trimmed();
+    return l;
+}
+
+} // namespace
+
+LineasDeVenta Leer(bd::Transaccion &t, int venta) {
+    const auto filas = t.consultar(QString::fromLatin1(SelectLineas).arg(TablaVenta(venta)) +
+                                       QStringLiteral("order by T.CODIDBASICO"),
+                                   {Definic::NombreCaja});
+    LineasDeVenta r;
+    r.reserve(filas.size());
+    for (const bd::Fila &f : filas)
+        r.push_back(aLinea(f));
     return r;
 }
 
-void EscribirDescuentos(bd::Transaccion &t, int venta, const std::vector<LineaVenta> &lineas) {
+LineasDeVenta Leer(int venta) {
+    bd::Transaccion::Opciones o;
+    o.soloLectura = true;
+    bd::Transaccion t(MainDataModule->TendaroDB, o);
+    t.iniciar();
+    LineasDeVenta r = Leer(t, venta);
+    t.rollback();
+    return r;
+}
+
+std::optional<LineaVenta> Buscar(bd::Transaccion &t, int venta, const QString &codigo) {
+    auto f = t.primera(QString::fromLatin1(SelectLineas).arg(TablaVenta(venta)) +
+                           QStringLiteral("and T.CODIDBASICO = ?"),
+                       {Definic::NombreCaja, codigo});
+    if (!f)
+        return std::nullopt;
+    return aLinea(*f);
+}
+
+void EscribirDescuentos(bd::Transaccion &t, int venta, const LineasDeVenta &lineas) {
     const QString sql = QStringLiteral("update %1 set DESCUENTO = ?, TOTAL = ? "
                                        "where CODIDBASICO = ? and CAJA = ?")
                             .arg(TablaVenta(venta));

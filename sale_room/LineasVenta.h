@@ -2,21 +2,25 @@
 // This cash box's scratch lines of the three parallel sales.
 
 #include "platform/BaseDatos.h"
-#include "sale_room/ReglasOperacion.h"
+#include "sale_room/LineaVenta.h"
 
 #include <QString>
 
-#include <vector>
+#include <optional>
 
 namespace LineasVenta {
 
 // Scratch table of sale 1..3 (a fixed name, never built from input).
 QString TablaVenta(int venta);
-// Lines of this cash box, in code order, with their product's tax class and measure.
-std::vector<ReglasOperacion::LineaVenta> Leer(bd::Transaccion &t, int venta);
+// Lines of this cash box, in code order, with their product's description, tax class and
+// measure: the one reader of a sale's lines.
+LineasDeVenta Leer(bd::Transaccion &t, int venta);
+// The same in a read-only transaction of its own (printing and logging after a commit).
+LineasDeVenta Leer(int venta);
+// This cash box's line of one product, when the sale has it.
+std::optional<LineaVenta> Buscar(bd::Transaccion &t, int venta, const QString &codigo);
 // Writes back DESCUENTO and TOTAL of each line.
-void EscribirDescuentos(bd::Transaccion &t, int venta,
-                        const std::vector<ReglasOperacion::LineaVenta> &lineas);
+void EscribirDescuentos(bd::Transaccion &t, int venta, const LineasDeVenta &lineas);
 void Borrar(bd::Transaccion &t, int venta);
 // TOTAL, SUBTOTAL and DESCUENTO summed over this cash box's rows.
 void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, double &descuento);

@@ -1,6 +1,6 @@
 #include "sale_room/Recibos.h"
 
-#include "sale_room/DatosVenta.h"
+#include "sale_room/LineasVenta.h"
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
@@ -49,7 +49,7 @@ QString miles(double x, bool vacioEnCero) {
     return negativo ? '-' + s : s;
 }
 
-QString descripcion12(const Linea &l) {
+QString descripcion12(const LineaVenta &l) {
     return l.descripcionProducto.left(12);
 }
 
@@ -59,10 +59,13 @@ void linea(QByteArray &b, const QString &texto) {
     b += Cp850(texto) + CRLF;
 }
 
-QString tablaDeVenta(int venta) {
+// The lines of sale 1..3 as they stand after the save.
+LineasDeVenta lineasDe(int venta) {
     if (venta < 1 || venta > 3)
         throw Informe::Error(QStringLiteral("La venta %1 no existe.").arg(venta));
-    return DatosVenta::Tabla(venta);
+    if (!MainDataModule)
+        throw Informe::Error(QStringLiteral("No hay conexión con la base de datos."));
+    return LineasVenta::Leer(venta);
 }
 
 } // namespace
@@ -94,7 +97,7 @@ QString LineaMonto(const QString &rotulo, double monto) {
     return rotulo + RellenaTexto(FormatoMonto(monto), 8, QStringLiteral("D"));
 }
 
-QString LineaItem(const Linea &l) {
+QString LineaItem(const LineaVenta &l) {
     // "00.00": two integer digits at least, ties away from zero.
     QString cant = Redondeo::Formato(l.cantidad, 2);
     const bool negativo = cant.startsWith('-');
@@ -110,7 +113,7 @@ QString LineaItem(const Linea &l) {
              RellenaTexto(QString::number(Redondeo::Entero(l.total)), 6, QStringLiteral("D")));
 }
 
-QString LineaTicket(const Linea &l) {
+QString LineaTicket(const LineaVenta &l) {
     return QStringLiteral(" %1 %2 %3 %4")
         .arg(Redondeo::Formato(l.cantidad, 0),
              RellenaTexto(descripcion12(l), 12, QStringLiteral("I")),
@@ -158,8 +161,8 @@ std::optional<Formato> FormatoBoleta(int largo) {
     return std::nullopt;
 }
 
-std::optional<Texto> BoletaTexto(int largo, const OperacionGrabada &op,
-                                 const QVector<Linea> &lineas, const QDateTime &momento) {
+std::optional<Texto> BoletaTexto(int largo, const OperacionGrabada &op, const LineasDeVenta &lineas,
+                                 const QDateTime &momento) {
     const auto f = FormatoBoleta(largo);
     if (!f)
         return std::nullopt;
@@ -170,7 +173,7 @@ std::optional<Texto> BoletaTexto(int largo, const OperacionGrabada &op,
     linea(t.bytes, QStringLiteral(" N.Bol : ") + op.boletaGrabada);
     linea(t.bytes, LineaFecha(momento));
     int impresas = 0;
-    for (const Linea &l : lineas) {
+    for (const LineaVenta &l : lineas) {
         if (impresas >= f->items)
             break;
         if (!l.encontrado) {
@@ -189,13 +192,13 @@ std::optional<Texto> BoletaTexto(int largo, const OperacionGrabada &op,
     return t;
 }
 
-Texto TicketSimple(const OperacionGrabada &op, const QVector<Linea> &lineas,
+Texto TicketSimple(const OperacionGrabada &op, const LineasDeVenta &lineas,
                    const QDateTime &momento) {
     Texto t;
     t.bytes = QByteArray(1, ESC) + 'C' + char(16) + CRLF;
     linea(t.bytes, QStringLiteral(" N.Bol : ") + op.boletaGrabada);
     linea(t.bytes, LineaFecha(momento));
-    for (const Linea &l : lineas) {
+    for (const LineaVenta &l : lineas) {
         if (!l.encontrado) {
             ++t.faltantes;
             continue;
@@ -276,39 +279,6 @@ QString CodigoTicketNota(const QString &operacion) {
     for (int i = 0; i < 11; ++i)
         suma += cuerpo[i].digitValue() * (i % 2 == 0 ? 3 : 1);
     return cuerpo + QString::number((10 - suma % 10) % 10);
-}
-
-QVector<Linea> LeerLineas(int venta) {
-    const QString tabla = tablaDeVenta(venta);
-    if (!MainDataModule)
-        throw Informe::Error(QStringLiteral("No hay conexión con la base de datos."));
-    bd::Transaccion::Opciones o;
-    o.soloLectura = true;
-    bd::Transaccion t(MainDataModule->TendaroDB, o);
-    t.iniciar();
-    const auto filas = t.consultar(
-        QStringLiteral("select T.CODIDBASICO, T.DESCRIPCION, T.PRECIO, T.CANTIDAD, T.SUBTOTAL, "
-                       "T.DESCUENTO, T.TOTAL, P.CODIDBASICO PCOD, P.DESCRIPCION PDESC "
-                       "from %1 T left join MAESPRDT P on P.CODIDBASICO = "
-                       "T.CODIDBASICO where T.CAJA = ?")
-            .arg(tabla),
-        {Definic::NombreCaja});
-    t.rollback();
-    QVector<Linea> r;
-    for (const bd::Fila &f : filas) {
-        Linea l;
-        l.codigo = f["CODIDBASICO"].toString().trimmed();
-        l.descripcion = f["DESCRIPCION"].toString();
-        l.precio = f["PRECIO"].toDouble();
-        l.cantidad = f["CANTIDAD"].toDouble();
-        l.subtotal = f["SUBTOTAL"].toDouble();
-        l.descuento = f["DESCUENTO"].toDouble();
-        l.total = f["TOTAL"].toDouble();
-        l.encontrado = !f["PCOD"].isNull();
-        l.descripcionProducto = f["PDESC"].toString();
-        r << l;
-    }
-    return r;
 }
 
 void fijarSalida(const SalidaInformes &s) {
@@ -438,7 +408,7 @@ void ImprimirBoleta(const OperacionGrabada &op) {
 
 bool ImprimeBoletaTexto(const OperacionGrabada &op) {
     try {
-        const QVector<Linea> lineas = LeerLineas(op.venta);
+        const LineasDeVenta lineas = lineasDe(op.venta);
         const auto t = BoletaTexto(Definic::LargoBoleta, op, lineas, Reloj::Ahora());
         if (!t)
             return true;
@@ -452,7 +422,7 @@ bool ImprimeBoletaTexto(const OperacionGrabada &op) {
 }
 
 void ImprimeTicketSimple(const OperacionGrabada &op) {
-    const Texto t = TicketSimple(op, LeerLineas(op.venta), Reloj::Ahora());
+    const Texto t = TicketSimple(op, lineasDe(op.venta), Reloj::Ahora());
     mostrarFaltantes(t.faltantes);
     Puertos::Escribir(Definic::PuertoImpresora, t.bytes, Rutas::ConfigIni());
 }

@@ -8,6 +8,7 @@
 // shop's texts are all in it); a character outside it prints as '?'.
 
 #include "platform/Informe.h"
+#include "sale_room/LineaVenta.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,15 +42,6 @@ struct OperacionGrabada {
     QString documentoPago;      // TOprVenta.DocumentoPago
 };
 
-// One scratch row with its product as MAESPRDT has it.
-struct Linea {
-    QString codigo;
-    QString descripcion; // of the scratch row
-    double precio = 0, cantidad = 0, subtotal = 0, descuento = 0, total = 0;
-    bool encontrado = false;     // the product exists in MAESPRDT
-    QString descripcionProducto; // MAESPRDT.DESCRIPCION
-};
-
 // ---- Text building blocks ---------------------------------------------------------------
 
 // Pads with blanks to the width: "I" puts them after the text, anything else before it.
@@ -66,9 +58,9 @@ QString LineaMonto(const QString &rotulo, double monto);
 inline const char *const RotuloAfecto = " Total Afecto $:";
 inline const char *const RotuloPagar = " A Pagar       :";
 // Text receipt item: " 01.50 DESCRIPCION1   1000   1500" (33 characters below 100 units).
-QString LineaItem(const Linea &l);
+QString LineaItem(const LineaVenta &l);
 // Plain ticket item: the quantity as a whole number.
-QString LineaTicket(const Linea &l);
+QString LineaTicket(const LineaVenta &l);
 // Code page 850 bytes of a text.
 QByteArray Cp850(const QString &texto);
 
@@ -87,10 +79,10 @@ struct Texto {
     int faltantes = 0; // lines whose product was not found (skipped)
 };
 // The text receipt: the operation's number and totals, the first lines that fit.
-std::optional<Texto> BoletaTexto(int largo, const OperacionGrabada &op,
-                                 const QVector<Linea> &lineas, const QDateTime &momento);
+std::optional<Texto> BoletaTexto(int largo, const OperacionGrabada &op, const LineasDeVenta &lineas,
+                                 const QDateTime &momento);
 // The plain ticket: every line.
-Texto TicketSimple(const OperacionGrabada &op, const QVector<Linea> &lineas,
+Texto TicketSimple(const OperacionGrabada &op, const LineasDeVenta &lineas,
                    const QDateTime &momento);
 // ESC "p000" CR LF
 QByteArray BytesGaveta();
@@ -113,9 +105,6 @@ QString CodigoTicketNota(const QString &operacion);
 
 // ---- Printing ------------------------------------------------------------------------------
 
-// The scratch rows of this cash box for sale 1..3 with their products (own read transaction).
-QVector<Linea> LeerLineas(int venta);
-
 // Where the report-engine prints go; tests send them to PDF files.
 struct SalidaInformes {
     bool pdf = false;
@@ -127,7 +116,8 @@ void fijarSalida(const SalidaInformes &s);
 // printer is set. Errors are thrown to the caller.
 void ImprimirBoleta(const OperacionGrabada &op);
 // Mode "1": the text receipt in `LargoBoleta` to `PuertoImpresora`. Any error is reported
-// with the message below and false returned; the operation stays saved.
+// with the message below and false returned; the operation stays saved. The printing
+// functions read the sale's lines from its scratch table (LineasVenta).
 bool ImprimeBoletaTexto(const OperacionGrabada &op);
 inline const char *const FaltaImpresora =
     "¡¡ Falta conectar la impresora de boletas  o Desactive la  casilla Imprimir Boleta !!";

@@ -3,6 +3,7 @@
 // lines and payment code, receipt decision, change and the closing of a payment.
 
 #include "fiscal/FiscalPrinter.h"
+#include "sale_room/LineaVenta.h"
 
 #include <QList>
 #include <QString>
@@ -12,20 +13,7 @@
 
 namespace ReglasOperacion {
 
-// One scratch line of a sale with what its product says about it.
-struct LineaVenta {
-    QString codigo;
-    QString descripcion;
-    double precio = 0;
-    double cantidad = 0;
-    double subtotal = 0;
-    double descuento = 0;
-    double total = 0;
-    bool encontrado = true; // the product exists in MAESPRDT
-    int impuesto = 0;
-    QString medida = QStringLiteral("Unidad");
-    bool exento() const { return encontrado && impuesto == 2; }
-};
+using ::LineaVenta;
 
 // Cash total rounded to tens and its adjustment (0: no rounding line).
 struct Ajuste {

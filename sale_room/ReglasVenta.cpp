@@ -217,14 +217,19 @@ QString ChequeaNegativo(double valor, const QString &prompt, std::optional<doubl
     return {};
 }
 
-ResultadoFusion Fusionar(const std::optional<FilaVenta> &existente, const Linea &l) {
+ResultadoFusion Fusionar(const std::optional<LineaVenta> &existente, const Linea &l) {
     ResultadoFusion r;
     if (!existente) {
         if (l.cantidad <= 0)
             return {Fusion::Rechazar, {}};
         r.accion = Fusion::Insertar;
-        r.fila = {l.codigo, l.descripcion, l.precio, Redondeo::Cantidad(l.cantidad), l.subtotal,
-                  0,        l.total};
+        r.fila = {.codigo = l.codigo,
+                  .descripcion = l.descripcion,
+                  .precio = l.precio,
+                  .cantidad = Redondeo::Cantidad(l.cantidad),
+                  .subtotal = l.subtotal,
+                  .descuento = 0,
+                  .total = l.total};
         return r;
     }
     r.fila = *existente;

@@ -2,6 +2,8 @@
 // Rules of the sale entry with no widget and no database: code classification, scale labels,
 // the night surcharge, quantity checks, the merge of a line into a sale and its tax split.
 
+#include "sale_room/LineaVenta.h"
+
 #include <QString>
 #include <QTime>
 #include <QVector>
@@ -102,15 +104,7 @@ QString ChequeaNegativo(double valor, const QString &prompt, std::optional<doubl
                         std::optional<double> precioFila);
 
 // ---- Merge of a line into the sale ----
-struct FilaVenta {
-    QString codigo;
-    QString descripcion;
-    double precio = 0;
-    double cantidad = 0;
-    double subtotal = 0;
-    double descuento = 0;
-    double total = 0;
-};
+using ::LineaVenta;
 struct Linea {
     QString codigo;
     QString descripcion;
@@ -122,11 +116,11 @@ struct Linea {
 enum class Fusion { Insertar, Actualizar, Borrar, Rechazar };
 struct ResultadoFusion {
     Fusion accion;
-    FilaVenta fila; // the row to insert or the updated row
+    LineaVenta fila; // the row to insert or the updated row
 };
 inline const char *const MensajeSoloPositivas =
     "Sólo se permiten cantidades positivas a menos que el producto ya haya sido ingresado.";
-ResultadoFusion Fusionar(const std::optional<FilaVenta> &existente, const Linea &l);
+ResultadoFusion Fusionar(const std::optional<LineaVenta> &existente, const Linea &l);
 
 // ---- Taxable and exempt parts ----
 struct FilaImpuesto {

@@ -2,9 +2,9 @@
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
-#include "platform/BaseDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Reloj.h"
+#include "sale_room/LineasVenta.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ QString NumeroGeneral(double x) {
     return QString::number(x, 'g', 15);
 }
 
-QString LineaLog(const Linea &l, const QDateTime &momento, const QString &usuario) {
+QString LineaLog(const LineaVenta &l, const QDateTime &momento, const QString &usuario) {
     return QStringList{momento.toString(QStringLiteral("dd/MM/yyyyHH:mm:ss")),
                        l.codigo,
                        l.descripcion,
@@ -27,7 +27,7 @@ QString LineaLog(const Linea &l, const QDateTime &momento, const QString &usuari
         .join('\t');
 }
 
-Resultado Agregar(const QString &carpeta, const QVector<Linea> &lineas, const QString &usuario,
+Resultado Agregar(const QString &carpeta, const LineasDeVenta &lineas, const QString &usuario,
                   const std::function<QDateTime()> &reloj) {
     if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
         return Resultado::SinCarpeta;
@@ -38,7 +38,7 @@ Resultado Agregar(const QString &carpeta, const QVector<Linea> &lineas, const QS
     QByteArray b;
     if (nuevo)
         b += QByteArray(Encabezado) + "\r\n";
-    for (const Linea &l : lineas)
+    for (const LineaVenta &l : lineas)
         b += LineaLog(l, reloj(), usuario).toUtf8() + "\r\n";
     if (f.write(b) != b.size() || !f.flush())
         return Resultado::Error;
@@ -48,25 +48,10 @@ Resultado Agregar(const QString &carpeta, const QVector<Linea> &lineas, const QS
 
 namespace {
 
-QVector<Linea> leer(int venta) {
-    static const char *const tablas[] = {"TMPVENTA", "TMPVENT2", "TMPVENT3"};
+LineasDeVenta leer(int venta) {
     if (venta < 1 || venta > 3 || !MainDataModule)
         return {};
-    bd::Transaccion::Opciones o;
-    o.soloLectura = true;
-    bd::Transaccion t(MainDataModule->TendaroDB, o);
-    t.iniciar();
-    const auto filas = t.consultar(
-        QStringLiteral("select CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL from %1 "
-                       "where CAJA = ?")
-            .arg(QLatin1String(tablas[venta - 1])),
-        {Definic::NombreCaja});
-    t.rollback();
-    QVector<Linea> r;
-    for (const bd::Fila &f : filas)
-        r << Linea{f["CODIDBASICO"].toString().trimmed(), f["DESCRIPCION"].toString(),
-                   f["PRECIO"].toDouble(), f["CANTIDAD"].toDouble(), f["SUBTOTAL"].toDouble()};
-    return r;
+    return LineasVenta::Leer(venta);
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 // The cancelled-sales log: the lines of a sale that was abandoned, annulled or only quoted,
 // appended to VentasAnuladas.txt in the export folder.
 
+#include "sale_room/LineaVenta.h"
+
 #include <QDateTime>
 #include <QString>
-#include <QVector>
 
 #include <functional>
 
@@ -14,20 +15,15 @@ inline const char *const Archivo = "VentasAnuladas.txt";
 inline const char *const Encabezado =
     "Fecha\tCodigo Producto\tDescripcion\tPrecio\tCantidad\tSubTotal\tUsuario";
 
-struct Linea {
-    QString codigo, descripcion;
-    double precio = 0, cantidad = 0, subtotal = 0;
-};
-
 // Number in general format: as few digits as it needs, '.' before the decimals.
 QString NumeroGeneral(double x);
 // One log line without its CR LF; the date and time joined: "16/12/202604:57:09".
-QString LineaLog(const Linea &l, const QDateTime &momento, const QString &usuario);
+QString LineaLog(const LineaVenta &l, const QDateTime &momento, const QString &usuario);
 
 enum class Resultado { Escrito, SinCarpeta, Error };
 // Appends the lines to <carpeta>/VentasAnuladas.txt, the header first when the file is new;
 // the time is taken anew for each line. A missing folder writes nothing.
-Resultado Agregar(const QString &carpeta, const QVector<Linea> &lineas, const QString &usuario,
+Resultado Agregar(const QString &carpeta, const LineasDeVenta &lineas, const QString &usuario,
                   const std::function<QDateTime()> &reloj);
 
 // RegistraVentaAnulada: the scratch rows of this cash box of sale 1..3, logged in the export

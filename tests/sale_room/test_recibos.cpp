@@ -7,8 +7,8 @@ using namespace Recibos;
 
 namespace {
 
-Linea linea(const QString &desc, double cant, double precio, double total, bool hay = true) {
-    Linea l;
+LineaVenta linea(const QString &desc, double cant, double precio, double total, bool hay = true) {
+    LineaVenta l;
     l.codigo = "0001";
     l.descripcion = desc;
     l.descripcionProducto = desc;
@@ -42,7 +42,7 @@ const QByteArray Item3 = b(" 01.00 \xA5oquis de pa 1234567 1234567\r\n");
 const QByteArray Montos = b(" Total Afecto $:1.234.800\r\n A Pagar       :1.236.300\r\n\x1b"
                             "f\r\n");
 
-QVector<Linea> tres() {
+LineasDeVenta tres() {
     return {linea(QString::fromUtf8("Azúcar Iansa 1kg"), 1.5, 1000, 1500),
             linea("Pan", 2, 120, 240),
             linea(QString::fromUtf8("Ñoquis de papa congelados"), 1, 1234567, 1234567)};
@@ -80,7 +80,7 @@ TEST(Recibos, LineaDeFechaConElMesEnPalabras) {
 }
 
 TEST(Recibos, LineaDeItemTiene33Caracteres) {
-    const Linea l = linea("Arroz Grado 1 Tucapel", 1.5, 990, 1485);
+    const LineaVenta l = linea("Arroz Grado 1 Tucapel", 1.5, 990, 1485);
     EXPECT_EQ(LineaItem(l), " 01.50 Arroz Grado     990   1485");
     EXPECT_EQ(LineaItem(linea("Te", 12.345, 100.5, 1240.5)), " 12.35 Te              100   1240");
     EXPECT_EQ(LineaItem(linea("Te", 12.345, 100.5, 1240.5)).size(), 33);
@@ -131,9 +131,9 @@ TEST(Recibos, CuatroFormatosConTresLineas) {
 }
 
 TEST(Recibos, NueveLineasImprimenSieteConLosTotalesDeLaOperacion) {
-    QVector<Linea> nueve;
+    LineasDeVenta nueve;
     for (int i = 1; i <= 9; ++i)
-        nueve << linea(QString("Prod%1").arg(i), 1, 100, 100);
+        nueve.push_back(linea(QString("Prod%1").arg(i), 1, 100, 100));
     const auto t = BoletaTexto(1, operacion(), nueve, Momento);
     ASSERT_TRUE(t);
     QByteArray esperado = b("\x1b"
@@ -145,8 +145,8 @@ TEST(Recibos, NueveLineasImprimenSieteConLosTotalesDeLaOperacion) {
 }
 
 TEST(Recibos, ProductoFaltanteSeSaltaYNoOcupaLugar) {
-    QVector<Linea> l = tres();
-    l.insert(1, linea("Perdido", 1, 1, 1, false));
+    LineasDeVenta l = tres();
+    l.insert(l.begin() + 1, linea("Perdido", 1, 1, 1, false));
     const auto t = BoletaTexto(1, operacion(), l, Momento);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->faltantes, 1);
@@ -156,8 +156,8 @@ TEST(Recibos, ProductoFaltanteSeSaltaYNoOcupaLugar) {
 }
 
 TEST(Recibos, TicketSimpleRedondeaLaCantidad) {
-    const QVector<Linea> l = {linea("Queso", 1.5, 8000, 12000), linea("Pan", 2.5, 100, 250),
-                              linea("Nada", 1, 1, 1, false)};
+    const LineasDeVenta l = {linea("Queso", 1.5, 8000, 12000), linea("Pan", 2.5, 100, 250),
+                             linea("Nada", 1, 1, 1, false)};
     OperacionGrabada op = operacion();
     op.total = 12250;
     op.afectoOperacion = 12000;

@@ -299,14 +299,19 @@ TEST(VentasAnuladas, EncabezadoUnaVezYFechaHoraJuntas) {
     QTemporaryDir d;
     int segundo = 0;
     auto reloj = [&] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7, segundo++)); };
-    using VentasAnuladas::Linea;
-    EXPECT_EQ(
-        VentasAnuladas::Agregar(d.path(), {Linea{"0001", "Pan", 1200, 1.5, 1800}}, "ana", reloj),
-        VentasAnuladas::Resultado::Escrito);
-    EXPECT_EQ(VentasAnuladas::Agregar(d.path(),
-                                      {Linea{"0002", "Té", 990, 2, 1980},
-                                       Linea{"0003", "Sal", 300.25, 0.125, 37.53125}},
-                                      "ana", reloj),
+    auto L = [](const char *codigo, const char *desc, double precio, double cant, double sub) {
+        return LineaVenta{.codigo = codigo,
+                          .descripcion = QString::fromUtf8(desc),
+                          .precio = precio,
+                          .cantidad = cant,
+                          .subtotal = sub};
+    };
+    EXPECT_EQ(VentasAnuladas::Agregar(d.path(), {L("0001", "Pan", 1200, 1.5, 1800)}, "ana", reloj),
+              VentasAnuladas::Resultado::Escrito);
+    EXPECT_EQ(VentasAnuladas::Agregar(
+                  d.path(),
+                  {L("0002", "Té", 990, 2, 1980), L("0003", "Sal", 300.25, 0.125, 37.53125)}, "ana",
+                  reloj),
               VentasAnuladas::Resultado::Escrito);
     EXPECT_EQ(leer(d.path() + "/VentasAnuladas.txt"),
               QString::fromUtf8(
@@ -316,7 +321,7 @@ TEST(VentasAnuladas, EncabezadoUnaVezYFechaHoraJuntas) {
                   "05/03/202609:07:02\t0003\tSal\t300.25\t0.125\t37.53125\tana\r\n")
                   .toUtf8());
     EXPECT_EQ(
-        VentasAnuladas::Agregar(d.path() + "/falta", {Linea{"0001", "Pan", 1, 1, 1}}, "ana", reloj),
+        VentasAnuladas::Agregar(d.path() + "/falta", {L("0001", "Pan", 1, 1, 1)}, "ana", reloj),
         VentasAnuladas::Resultado::SinCarpeta);
     EXPECT_FALSE(QFile::exists(d.path() + "/falta"));
 }

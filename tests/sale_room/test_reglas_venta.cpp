@@ -212,7 +212,13 @@ TEST(Cantidades, NegativosAntesDeValidar) {
 }
 
 TEST(Fusion, LineasEnLaVenta) {
-    FilaVenta fila{"0042", "LECHE", 500, 2, 1000, 150, 850};
+    LineaVenta fila{.codigo = "0042",
+                    .descripcion = "LECHE",
+                    .precio = 500,
+                    .cantidad = 2,
+                    .subtotal = 1000,
+                    .descuento = 150,
+                    .total = 850};
     struct Caso {
         bool existe;
         double cantidad, subtotal;
