@@ -17,8 +17,8 @@ namespace {
 // logged as one range.
 constexpr int MaximoDetalle = 20;
 
-VentasAnuladas::Linea lineaLog(const QString &descripcion, double monto) {
-    VentasAnuladas::Linea l;
+LineaVenta lineaLog(const QString &descripcion, double monto) {
+    LineaVenta l;
     l.descripcion = descripcion;
     l.precio = l.subtotal = monto;
     l.cantidad = 1;
@@ -40,7 +40,7 @@ bool ModoFiscal() {
 void Registrar(int numero, int monto, Motivo motivo) {
     VentasAnuladas::RegistraLineas(
         [&] {
-            return QVector<VentasAnuladas::Linea>{lineaLog(descripcion(numero, motivo), monto)};
+            return LineasDeVenta{lineaLog(descripcion(numero, motivo), monto)};
         },
         Iniciolb::UsuarioActual);
     if (!MainDataModule)
@@ -102,18 +102,18 @@ void Conciliar() {
 
     if (!sinVenta.isEmpty()) {
         QString numeros;
-        QVector<VentasAnuladas::Linea> lineas;
+        LineasDeVenta lineas;
         if (sinVenta.size() > MaximoDetalle) {
             numeros = QStringLiteral("%1 a %2").arg(sinVenta.first()).arg(sinVenta.last());
-            lineas << lineaLog(QString::fromUtf8("BOLETAS FISCALES N° %1 IMPRESAS SIN VENTA (%2)")
+            lineas.push_back(lineaLog(QString::fromUtf8("BOLETAS FISCALES N° %1 IMPRESAS SIN VENTA (%2)")
                                    .arg(numeros)
                                    .arg(sinVenta.size()),
-                               0);
+                               0));
         } else {
             QStringList l;
             for (qint64 n : sinVenta) {
                 l << QString::number(n);
-                lineas << lineaLog(descripcion(n, Motivo::SinVenta), 0);
+                lineas.push_back(lineaLog(descripcion(n, Motivo::SinVenta), 0));
             }
             numeros = l.join(QStringLiteral(", "));
         }

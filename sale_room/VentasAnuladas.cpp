@@ -56,7 +56,7 @@ LineasDeVenta leer(int venta) {
 
 } // namespace
 
-bool RegistraLineas(const std::function<QVector<Linea>()> &lineas, const QString &usuario) {
+bool RegistraLineas(const std::function<LineasDeVenta()> &lineas, const QString &usuario) {
     const QString carpeta = Definic::DirExportacion;
     if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
         return true;

@@ -31,6 +31,6 @@ Resultado Agregar(const QString &carpeta, const LineasDeVenta &lineas, const QSt
 // is reported and false returned; the caller goes on abandoning or annulling the sale.
 bool RegistraVentaAnulada(int venta, const QString &usuario);
 // The same for lines made by the caller (read only when the folder exists).
-bool RegistraLineas(const std::function<QVector<Linea>()> &lineas, const QString &usuario);
+bool RegistraLineas(const std::function<LineasDeVenta()> &lineas, const QString &usuario);
 
 } // namespace VentasAnuladas

@@ -193,7 +193,7 @@ TEST(Recibos, BytesDeControlDeUnaDescripcionNoLleganALaImpresora) {
     ASSERT_EQ(hostil.size(), limpia.size());
     for (int largo = 0; largo <= 4; ++largo) {
         auto hecho = [&](const QString &desc) {
-            QVector<Linea> l = {linea(desc, 1, 100, 100)};
+            LineasDeVenta l = {linea(desc, 1, 100, 100)};
             return largo == 0 ? TicketSimple(operacion(), l, Momento).bytes
                               : BoletaTexto(largo, operacion(), l, Momento)->bytes;
         };
