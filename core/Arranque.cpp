@@ -96,13 +96,40 @@ namespace {
 
 qint64 espacioMinimo = 32LL * 1024 * 1024;
 
+// Files some live process holds open: the engine of another tool on this data root (a
+// --crear-base, isql) keeps its trace file open, and removing it breaks every later attachment.
+QSet<QString> abiertosPorProcesos() {
+    QSet<QString> r;
+    const QStringList procesos = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : procesos) {
+        if (pid.toInt() <= 0)
+            continue;
+        const QString carpeta = "/proc/" + pid + "/fd";
+        const QStringList fds = QDir(carpeta).entryList(QDir::AllEntries | QDir::System |
+                                                        QDir::NoDotAndDotDot);
+        for (const QString &fd : fds) {
+            char destino[4096];
+            const QByteArray enlace = QFile::encodeName(carpeta + "/" + fd);
+            const ssize_t n = ::readlink(enlace.constData(), destino, sizeof destino - 1);
+            if (n > 0)
+                r.insert(QFile::decodeName(QByteArray(destino, int(n))));
+        }
+    }
+    return r;
+}
+
 // The embedded engine leaves one trace file per process in its lock folder and never removes
-// those of killed processes. Called while this copy holds the one-copy lock and before the
-// first attachment, so none of them belongs to a live process of this data root.
+// those of killed processes; a file a live process holds open is still in use.
 void limpiarTrazas() {
     QDir lock(Rutas::CarpetaBloqueos());
-    for (const QString &f : lock.entryList({"fb_trace_*"}, QDir::Files | QDir::Hidden))
-        lock.remove(f);
+    const QStringList trazas = lock.entryList({"fb_trace_*"}, QDir::Files | QDir::Hidden);
+    if (trazas.isEmpty())
+        return;
+    const QSet<QString> abiertos = abiertosPorProcesos();
+    for (const QString &f : trazas)
+        if (!abiertos.contains(QFileInfo(lock.filePath(f)).canonicalFilePath()) &&
+            !abiertos.contains(lock.absoluteFilePath(f)))
+            lock.remove(f);
 }
 
 // Config.Ini holds the connection password: only its owner reads it, also when it was
