@@ -13,6 +13,7 @@
 #include "reports/Informes.h"
 #include "core/Iniciolb.h"
 #include "core/Marco.h"
+#include "sale_room/BoletasFiscales.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/Ingprdvt.h"
@@ -32,13 +33,14 @@ TMantProductos *productos() {
     return m;
 }
 
-// One product search for the sale entry and the report options.
-bool buscarProducto(TipoBusqueda tipo, QString &codigo) {
+// One product search for the sale entry and the report options, under the caller's caption.
+bool buscarProducto(TipoBusqueda tipo, const QString &titulo, QString &codigo) {
     TBusquedaGral b;
     bool pendiente = true;
     QString elegido;
     SolicitudBusqueda s;
     s.tipo = tipo;
+    s.titulo = titulo;
     s.pendiente = &pendiente;
     s.codigo = &elegido;
     b.Buscar(s);
@@ -151,10 +153,12 @@ namespace Programa {
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
     instalarOperacion();
+    BoletasFiscales::Instalar();
 
     Enlaces::Ganchos g;
     g.buscarProducto = [](QString &codigo) {
-        return buscarProducto(TipoBusqueda::ProductosVenta, codigo);
+        return buscarProducto(TipoBusqueda::ProductosVenta,
+                              QStringLiteral("Ingreso Productos Venta - Busqueda Producto"), codigo);
     };
     g.crearProducto = [](const QString &) {
         Mantprod::NuevoDesdeVenta = true;
@@ -180,7 +184,8 @@ void InstalarPantallas() {
 
     TDatosInforme::AbrirBusqueda = [](TDatosInforme &d) {
         QString codigo;
-        if (buscarProducto(TipoBusqueda::Productos, codigo)) {
+        if (buscarProducto(TipoBusqueda::Productos,
+                           QStringLiteral("Datos Informe - Busqueda Producto"), codigo)) {
             Informes::CodigoInforme = codigo;
             d.BusquedaPendiente = false;
         }

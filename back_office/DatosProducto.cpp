@@ -81,6 +81,12 @@ bool AmpliadoDeOtro(bd::Transaccion &t, const QString &ampliado, const QString &
 }
 
 void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites) {
+    // The screen checks the codes when their boxes are confirmed; they are checked again here,
+    // in the save's own transaction, whatever way the boxes were left.
+    if (BarraDeOtro(t, p.codBarra, p.codigo))
+        throw CodigoDeOtro(CodigoDeOtro::Barra);
+    if (AmpliadoDeOtro(t, p.codAmpliado, p.codigo))
+        throw CodigoDeOtro(CodigoDeOtro::Ampliado);
     // Money is kept to two decimals; the net cost stays as computed.
     QVector<QVariant> valores = {p.codBarra,
                                  p.codAmpliado,

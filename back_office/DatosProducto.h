@@ -8,10 +8,27 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
 
 namespace DatosProducto {
 
 inline const char *const Disponible = "*** DISPONIBLE ***";
+
+// Widths of the typed text columns of MAESPRDT.
+inline constexpr int AnchoBarra = 15;
+inline constexpr int AnchoAmpliado = 6;
+inline constexpr int AnchoDescripcion = 50;
+
+// The save found another product holding the barcode or the extended code.
+class CodigoDeOtro : public std::runtime_error {
+public:
+    enum Cual { Barra, Ampliado };
+    explicit CodigoDeOtro(Cual c)
+        : std::runtime_error(c == Barra ? "barcode of another product"
+                                        : "extended code of another product"),
+          cual(c) {}
+    Cual cual;
+};
 
 struct Producto {
     QString codigo; // CODIDBASICO
@@ -45,7 +62,8 @@ bool BarraDeOtro(bd::Transaccion &t, const QString &barra, const QString &propio
 bool AmpliadoDeOtro(bd::Transaccion &t, const QString &ampliado, const QString &propio);
 
 // Writes the product (inserting it when `nuevo`), its code-pool row and its stock row with the
-// limits and the product's description. Throws bd::Error; the caller's transaction rolls back.
+// limits and the product's description. Throws CodigoDeOtro when another product holds its
+// barcode or extended code, bd::Error otherwise; the caller's transaction rolls back.
 void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites);
 
 enum class ResultadoEliminar { Eliminado, ConSaldo };

@@ -3,6 +3,7 @@
 #include "back_office/AlEnter.h"
 #include "back_office/ReglasProducto.h"
 #include "core/MDataModule.h"
+#include "core/Marco.h"
 #include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 
@@ -22,6 +23,7 @@ QString texto(const QVariant &v) {
 TIngresoStock::TIngresoStock(QWidget *parent) : TPantalla(parent), ui(new Ui::TIngresoStock) {
     ui->setupUi(this);
     prepararTeclado(ui->Abortar);
+    Marco::Vestir(this);
     AlEnter(ui->MinSalaBodega, [this] { limiteReturn(ui->MinSalaBodega, ui->MaxSalaBodega); });
     AlEnter(ui->MaxSalaBodega, [this] { limiteReturn(ui->MaxSalaBodega, ui->MinSala); });
     AlEnter(ui->MinSala, [this] { limiteReturn(ui->MinSala, ui->MaxSala); });
@@ -82,7 +84,7 @@ void TIngresoStock::abrir() {
 }
 
 bool TIngresoStock::limiteValido(QLineEdit *e) {
-    if (ReglasProducto::Numero(e->text()) >= 0)
+    if (ReglasProducto::Cantidad(e->text()))
         return true;
     Dialogos::Error(QString::fromUtf8(CantidadInvalida));
     e->setFocus();

@@ -10,6 +10,7 @@
 #include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
+#include "platform/Texto.h"
 
 #include "ui_TMantProductos.h"
 
@@ -25,16 +26,10 @@ const char *const CostoInvalido = "Debe ingresar un valor de Costo mayor o igual
 const char *const MargenInvalido = "Margen debe ser mayor que 0%.";
 const char *const CodigoRepetido =
     "Código de Identificación Básico ya ingresado. Ingrese Nuevamente.";
+constexpr int LargoSinCorte = 1000;
 
 QString dinero(double v) {
     return Redondeo::Formato(v, 2);
-}
-
-// A number as typed, or nothing.
-std::optional<double> numero(const QString &texto) {
-    bool ok = false;
-    double v = texto.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 void aviso(const char *texto) {
@@ -83,9 +78,12 @@ TMantProductos::TMantProductos(QWidget *parent)
     connect(ui->BtnReceta, &QPushButton::clicked, this, &TMantProductos::BtnRecetaClick);
     connect(ui->Terminar, &QPushButton::clicked, this, &TMantProductos::TerminarClick);
     connect(ui->BtnBuscar, &QPushButton::clicked, this, &TMantProductos::BuscarClick);
-    connect(ui->Ayuda, &QPushButton::clicked, this,
-            [] { Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); });
+    connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 41); });
 
+    // A paste longer than the column is kept whole, so the save can say what does not fit
+    // instead of cutting it silently.
+    for (QLineEdit *e : {ui->CodBarra, ui->CodIDAmpliado, ui->Descripcion})
+        e->setMaxLength(LargoSinCorte);
     ocultarCodigo();
     mostrarCampos(false);
 }
@@ -569,65 +567,69 @@ bool TMantProductos::eventFilter(QObject *o, QEvent *e) {
 
 // ---- Cost, margin, price
 
+// Cost, margin and price share one routine: each Enter reads the texts of Costo and Margen as
+// they stand, so the three always agree on what a valid amount is.
 void TMantProductos::CostoReturn() {
-    if (!costoTecleado_) {
-        ui->Margen->setFocus();
-        return;
-    }
-    double costo = R::Numero(ui->Costo->text());
-    if (costo < 0) {
-        aviso(CostoInvalido);
-        ui->Costo->selectAll();
-        return;
-    }
-    if (ui->Margen->text().isEmpty()) {
-        ui->Margen->setFocus();
-        return;
-    }
-    double margen = R::Numero(ui->Margen->text());
-    if (margen < 0) {
-        aviso(MargenInvalido);
-        ui->Margen->setFocus();
-        ui->Margen->selectAll();
-        return;
-    }
-    ui->PrecioVenta->setText(R::PrecioDesdeMargen(costo, margen));
-    ui->Margen->setFocus();
+    montoReturn(ui->Costo);
 }
 
 void TMantProductos::MargenReturn() {
-    if (!margenTecleado_) {
-        ui->PrecioVenta->setFocus();
-        return;
-    }
-    double margen = R::Numero(ui->Margen->text());
-    if (margen < 0) {
-        aviso(MargenInvalido);
-        ui->Margen->selectAll();
-        return;
-    }
-    double costo = R::Numero(ui->Costo->text());
-    if (costo < 0) {
-        aviso(CostoInvalido);
-        ui->Costo->setFocus();
-        ui->Costo->selectAll();
-        return;
-    }
-    ui->PrecioVenta->setText(QString::number(R::PrecioRedondeado(costo, margen), 'f', 0));
-    ui->PrecioVenta->setFocus();
-    ui->PrecioVenta->selectAll();
+    montoReturn(ui->Margen);
 }
 
 void TMantProductos::PrecioVentaReturn() {
-    if (ui->PrecioVenta->text().isEmpty())
+    montoReturn(ui->PrecioVenta);
+}
+
+std::optional<double> TMantProductos::montoValido(QLineEdit *campo) {
+    if (auto v = R::Monto(campo->text()))
+        return v;
+    aviso(campo == ui->Costo ? CostoInvalido : MargenInvalido);
+    campo->setFocus();
+    campo->selectAll();
+    return std::nullopt;
+}
+
+void TMantProductos::montoReturn(QLineEdit *campo) {
+    if (campo == ui->PrecioVenta) {
+        // Margin from price.
+        if (campo->text().isEmpty())
+            return;
+        if (auto m = R::MargenDesdePrecio(R::Numero(ui->Costo->text()),
+                                          R::Numero(campo->text()))) {
+            margenCalculado_ = *m;
+            ui->Margen->setText(dinero(*m));
+            margenTecleado_ = false;
+        }
+        ui->Stock->setFocus();
         return;
-    if (auto m = R::MargenDesdePrecio(R::Numero(ui->Costo->text()),
-                                      R::Numero(ui->PrecioVenta->text()))) {
-        margenCalculado_ = *m;
-        ui->Margen->setText(dinero(*m));
-        margenTecleado_ = false;
     }
-    ui->Stock->setFocus();
+    // Price from cost and margin: Enter in Costo writes it unrounded, Enter in Margen rounded.
+    const bool desdeCosto = campo == ui->Costo;
+    QLineEdit *siguiente = desdeCosto ? ui->Margen : ui->PrecioVenta;
+    if (!(desdeCosto ? costoTecleado_ : margenTecleado_)) {
+        siguiente->setFocus();
+        return;
+    }
+    QLineEdit *otro = desdeCosto ? ui->Margen : ui->Costo;
+    auto propio = montoValido(campo);
+    if (!propio)
+        return;
+    if (desdeCosto && otro->text().isEmpty()) {
+        siguiente->setFocus();
+        return;
+    }
+    auto ajeno = montoValido(otro);
+    if (!ajeno)
+        return;
+    const double costo = desdeCosto ? *propio : *ajeno;
+    const double margen = desdeCosto ? *ajeno : *propio;
+    ui->PrecioVenta->setText(desdeCosto
+                                 ? R::PrecioDesdeMargen(costo, margen)
+                                 : QString::number(R::PrecioRedondeado(costo, margen), 'f', 0));
+    siguiente->setFocus();
+    if (!desdeCosto)
+        siguiente->selectAll();
 }
 
 // ---- Stock and recipe
@@ -648,6 +650,11 @@ void TMantProductos::StockClick() {
     stock_->LimiteMinSala = LimiteMinSala;
     stock_->LimiteMaxSala = LimiteMaxSala;
     Pantallas::MostrarModal(stock_);
+    if (stock_->SinFilaStock) {
+        // The product being modified has no stock row: the dialog said so, nothing is entered.
+        StockIngresado = false;
+        return;
+    }
     StockPendiente = stock_->StockPendiente;
     if (!StockPendiente) {
         LimiteMinNegocio = stock_->LimiteMinNegocio;
@@ -700,11 +707,12 @@ void TMantProductos::GrabarClick() {
         {ui->Familia->currentIndex() < 0,
          "Debe asignarle una Familia al Producto y presionar Enter.", ui->Familia},
         {ui->PrecioVenta->text().isEmpty(), "Debe asignarle un Precio de Venta.", ui->PrecioVenta},
-        // Amounts typed and never confirmed with Enter are checked here too.
-        {!numero(ui->Costo->text()) || *numero(ui->Costo->text()) < 0, CostoInvalido, ui->Costo},
-        {!numero(ui->Margen->text()), MargenInvalido, ui->Margen},
-        {!numero(ui->PrecioVenta->text()) || *numero(ui->PrecioVenta->text()) < 0,
-         "Debe asignarle un Precio de Venta.", ui->PrecioVenta},
+        // Amounts typed and never confirmed with Enter are checked here too; nan, inf and
+        // overflow are no amounts.
+        {!R::Monto(ui->Costo->text()), CostoInvalido, ui->Costo},
+        {!R::MontoConSigno(ui->Margen->text()), MargenInvalido, ui->Margen},
+        {!R::Monto(ui->PrecioVenta->text()), "Debe asignarle un Precio de Venta.",
+         ui->PrecioVenta},
         {!StockIngresado, "No ha Ingresado el Stock.", ui->Stock},
     };
     for (const Falta &c : checks)
@@ -713,6 +721,25 @@ void TMantProductos::GrabarClick() {
             c.campo->setFocus();
             return;
         }
+    // Texts are saved whole or not at all: what does not fit its column, or carries control
+    // characters, is named and left in its box to be corrected.
+    const struct {
+        QLineEdit *campo;
+        const char *nombre;
+        int ancho;
+    } textos[] = {
+        {ui->CodBarra, "Código de Barra", DatosProducto::AnchoBarra},
+        {ui->CodIDAmpliado, "Código de Identificación Ampliado", DatosProducto::AnchoAmpliado},
+        {ui->Descripcion, "Descripción", DatosProducto::AnchoDescripcion},
+    };
+    for (const auto &c : textos) {
+        QString falla = Texto::Revisar(QString::fromUtf8(c.nombre), c.campo->text(), c.ancho);
+        if (!falla.isEmpty()) {
+            Dialogos::Error(falla);
+            c.campo->setFocus();
+            return;
+        }
+    }
 
     Producto p = prod_;
     p.codBarra = ui->CodBarra->text();
@@ -723,17 +750,17 @@ void TMantProductos::GrabarClick() {
     p.estado = ui->ComboEstado->currentText();
     p.familia = ui->Familia->currentText();
     p.impuesto = ui->Impuesto->currentIndex();
-    p.costo = *numero(ui->Costo->text());
-    p.precioVenta = *numero(ui->PrecioVenta->text());
-    double margenTexto = *numero(ui->Margen->text());
+    p.costo = *R::Monto(ui->Costo->text());
+    p.precioVenta = *R::Monto(ui->PrecioVenta->text());
+    double margenTexto = *R::MontoConSigno(ui->Margen->text());
     p.margen = margenCalculado_ && dinero(*margenCalculado_) == dinero(margenTexto)
                    ? *margenCalculado_
                    : margenTexto;
     auto netos = R::Calcula_CostoNeto(p.impuesto, p.costo, p.precioVenta, R::TasasActuales());
     p.costoNeto = netos.costoNeto;
     p.precioNeto = netos.precioNeto;
-    DatosProducto::Limites limites = {numero(LimiteMinNegocio), numero(LimiteMaxNegocio),
-                                      numero(LimiteMinSala), numero(LimiteMaxSala)};
+    DatosProducto::Limites limites = {R::Cantidad(LimiteMinNegocio), R::Cantidad(LimiteMaxNegocio),
+                                      R::Cantidad(LimiteMinSala), R::Cantidad(LimiteMaxSala)};
     bool nuevo = fila_ == Fila::Insertando;
     bool grabado = false;
     try {
@@ -741,6 +768,13 @@ void TMantProductos::GrabarClick() {
             DatosProducto::Grabar(t, p, nuevo, limites);
             return DatosProducto::ExisteCodigo(t, p.codigo);
         });
+    } catch (const DatosProducto::CodigoDeOtro &e) {
+        // Checked again inside the save: the box may have been left by the mouse, unchecked.
+        if (e.cual == DatosProducto::CodigoDeOtro::Barra)
+            codBarraRepetido();
+        else
+            codAmpliadoRepetido();
+        return;
     } catch (const bd::Error &e) {
         if (nuevo && e.esClaveDuplicada())
             aviso(CodigoRepetido);

@@ -75,6 +75,8 @@ private:
     void CostoReturn();
     void MargenReturn();
     void PrecioVentaReturn();
+    void montoReturn(QLineEdit *campo);
+    std::optional<double> montoValido(QLineEdit *campo);
     void comboReturn(QComboBox *c);
     void buscar(bool desdeTecla);
     void ponerTiposActivo(const QString &guardado = {});

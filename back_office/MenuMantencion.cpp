@@ -84,8 +84,7 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
-    connect(ui->Ayuda, &QPushButton::clicked, this,
-            [] { Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); });
+    connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 4); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -116,9 +115,8 @@ bool TMenuMantencion::acceso(const QString &boton) {
 }
 
 void TMenuMantencion::abrir(QDialog *pantalla) {
-    hide();
-    Pantallas::MostrarModal(pantalla);
-    show();
+    // The frame hides only the window: QDialog::hide() would end the menu's own modal loop.
+    Marco::MostrarOcultando(this, pantalla);
 }
 
 void TMenuMantencion::ProductosClick() {
@@ -165,10 +163,13 @@ void TMenuMantencion::CancelaDeudaTripulantes() {
     Inicio->Verifica_Privilegios(1, autorizado);
     if (!autorizado)
         return;
-    if (!Dialogos::Pregunta(QStringLiteral(
-            "ADVERTENCIA:\nA continuación cancelará las deudas de todos los tripulantes hasta el "
-            "día de hoy. Con este procedimiento no se borrarán las cuotas futuras. Desea "
-            "continuar?")))
+    // No is the default: Enter alone must not write off every customer's debt.
+    if (!Dialogos::PreguntaNo(
+            QStringLiteral("ADVERTENCIA"),
+            QStringLiteral(
+                "ADVERTENCIA:\nA continuación cancelará las deudas de todos los tripulantes hasta "
+                "el día de hoy. Con este procedimiento no se borrarán las cuotas futuras. Desea "
+                "continuar?")))
         return;
     MenuMantencion::ResultadoReset r;
     try {

@@ -1,9 +1,15 @@
 #include "back_office/ReglasProducto.h"
 
 #include "core/Definic.h"
+#include "platform/Numero.h"
 #include "platform/Redondeo.h"
 
 namespace ReglasProducto {
+
+namespace {
+// The decimals a typed decimal amount may carry (Numero::Clase::Decimal).
+constexpr int DecimalesPrecio = 6;
+} // namespace
 
 Tasas TasasActuales() {
     using namespace Definic;
@@ -23,14 +29,34 @@ Netos Calcula_CostoNeto(int impuesto, double costo, double precio, const Tasas &
     return {costo / (1 + tasas.iva + t) * (1 + t), precio / (1 + tasas.iva)};
 }
 
+std::optional<double> Monto(const QString &texto) {
+    return ::Numero::Leer(texto, ::Numero::Clase::Decimal);
+}
+
+std::optional<double> MontoConSigno(const QString &texto) {
+    return ::Numero::Leer(texto, ::Numero::Clase::Decimal, ::Numero::Signo::ConNegativo);
+}
+
+std::optional<double> Cantidad(const QString &texto) {
+    return ::Numero::Leer(texto, ::Numero::Clase::Cantidad);
+}
+
 double Numero(const QString &texto) {
-    bool ok = false;
-    double v = texto.trimmed().toDouble(&ok);
-    return ok ? v : -1;
+    return Monto(texto).value_or(-1);
 }
 
 QString PrecioDesdeMargen(double costo, double margen) {
-    return QString::number(costo * (1 + margen / 100), 'g', 15);
+    const double precio = costo * (1 + margen / 100);
+    QString t = QString::number(precio, 'g', 15);
+    const qsizetype punto = t.indexOf(u'.');
+    if (t.contains(u'e') || (punto >= 0 && t.size() - punto - 1 > DecimalesPrecio)) {
+        t = QString::number(precio, 'f', DecimalesPrecio);
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+    }
+    return t;
 }
 
 double PrecioRedondeado(double costo, double margen) {

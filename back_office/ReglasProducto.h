@@ -30,9 +30,17 @@ struct Netos {
 // Net cost keeps the additional tax and drops only the VAT; net price drops the VAT.
 Netos Calcula_CostoNeto(int impuesto, double costo, double precio, const Tasas &tasas);
 
-// A typed number; text that is not a number counts as -1, as the screens check it.
+// A typed cost, margin or price (a decimal number >= 0 through the one reader of typed numbers:
+// nan, inf and overflow are no numbers); nothing otherwise.
+std::optional<double> Monto(const QString &texto);
+// The same, with a minus sign allowed (a margin computed from a price below the cost).
+std::optional<double> MontoConSigno(const QString &texto);
+// A typed stock quantity (three decimals at most, >= 0).
+std::optional<double> Cantidad(const QString &texto);
+// Monto, with text that is not such a number counted as -1, as the screens check it.
 double Numero(const QString &texto);
-// Price from cost and margin, unrounded, written with up to 15 significant digits.
+// Price from cost and margin, unrounded, written with up to 15 significant digits and at most
+// the decimals a typed amount may carry, so the price reads back as typed.
 QString PrecioDesdeMargen(double costo, double margen);
 // The same price rounded to whole pesos, ties to even.
 double PrecioRedondeado(double costo, double margen);

@@ -37,7 +37,8 @@ bool correr(const QString &programa, const QStringList &args, bool prueba) {
         p.waitForFinished();
         return false;
     }
-    return p.exitCode() == 0 && p.readAllStandardOutput().contains("ventana: ");
+    return p.exitCode() == 0 &&
+           (args.contains("--crear-base") || p.readAllStandardOutput().contains("ventana: "));
 }
 
 void Programa(benchmark::State &s) {

@@ -1,8 +1,12 @@
-// The search dialog by word over 9,999 products and 5,000 customers, and opening the product
-// screen on a code (embedded database, offscreen). Build with -DMORVANTA_BENCH=ON; run
-// build/bench/bench_busqueda.
+// The search dialog by word over 100,000 products and 5,000 customers, and opening the product
+// screen on a code (embedded database, offscreen).
+// Palabra/...: the dialog's word search until its grid shows the first rows (the rest come as
+// it scrolls); Hoy/...: the query the dialog ran before, every row read, in the same run.
+// "maravilla" is in 100 descriptions, "producto" in every one. Target: Palabra at least 1.8x
+// faster than Hoy for both. Build with -DMORVANTA_BENCH=ON; run build/bench/bench_busqueda.
 
 #include "back_office/Mantprod.h"
+#include "bench/Catalogo.h"
 #include "core/BusquedaGral.h"
 #include "core/Esquema.h"
 #include "core/MDataModule.h"
@@ -15,6 +19,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <map>
 
 namespace {
 
@@ -40,18 +47,7 @@ struct Tienda {
         dm.Abrir();
         MainDataModule = &dm;
         dm.Guardar([](bd::Transaccion &t) {
-            for (int i = 1; i <= 9999; ++i) {
-                QString cod = QString("%1").arg(i, 4, 10, QChar('0'));
-                t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, "
-                           "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, ESTADO, FAMILIA) values "
-                           "(?, ?, ?, 'Unidad', 0, 600, 50, 900, 'ACTIVO', 'ABARROTES')",
-                           {cod, QString::number(7800000000000LL + i),
-                            QString("aceite %1 producto").arg(cod)});
-                t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, "
-                           "MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values "
-                           "(?, 0, 0, 0, 0, 10, 10, 0)",
-                           {cod});
-            }
+            banco::LlenarCatalogo(t, 100000);
             for (int i = 1; i <= 5000; ++i)
                 t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE, TIPOCREDITO, "
                            "ESTADOCREDITO) values (?, ?, ?, ?, 0, 0)",
@@ -86,10 +82,32 @@ void Buscar(benchmark::State &state, TipoBusqueda tipo, const QString &palabra) 
     });
     dialogo.Buscar(s);
 }
-BENCHMARK_CAPTURE(Buscar, productos, TipoBusqueda::Productos, QStringLiteral("aceite 12"))
+BENCHMARK_CAPTURE(Buscar, Palabra/maravilla, TipoBusqueda::Productos, QStringLiteral("maravilla"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Buscar, Palabra/producto, TipoBusqueda::Productos, QStringLiteral("producto"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Buscar, clientes, TipoBusqueda::Clientes, QStringLiteral("cliente 49"))
     ->Unit(benchmark::kMillisecond);
+
+// The word query as the dialog ran it before: three patterns over every row, every row read.
+void Hoy(benchmark::State &state, const QString &palabra) {
+    tienda();
+    auto f = Busqueda::Formas(palabra);
+    const QVector<QVariant> patrones = {Busqueda::PatronContiene(f.minusculas),
+                                        Busqueda::PatronContiene(f.capital),
+                                        Busqueda::PatronContiene(f.mayusculas)};
+    const QString como = " like cast(? as varchar(500)) escape '\\'";
+    const QString sql = "select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT where "
+                        "DESCRIPCION" + como + " or DESCRIPCION" + como + " or DESCRIPCION" +
+                        como + " order by DESCRIPCION";
+    for (auto _ : state) {
+        auto filas = MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return t.consultar(sql, patrones); });
+        benchmark::DoNotOptimize(filas);
+    }
+}
+BENCHMARK_CAPTURE(Hoy, maravilla, QStringLiteral("maravilla"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Hoy, producto, QStringLiteral("producto"))->Unit(benchmark::kMillisecond);
 
 void AbrirProductoPorCodigo(benchmark::State &state) {
     tienda();
@@ -104,6 +122,29 @@ void AbrirProductoPorCodigo(benchmark::State &state) {
 }
 BENCHMARK(AbrirProductoPorCodigo)->Unit(benchmark::kMillisecond);
 
+// Prints how many times faster each word search is than the query it replaces.
+class Informe : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &r : runs)
+            tiempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char *palabra : {"maravilla", "producto"}) {
+            const std::string p = std::string("Buscar/Palabra/") + palabra;
+            const std::string h = std::string("Hoy/") + palabra;
+            if (tiempos_.count(p) && tiempos_.count(h) && tiempos_[p] > 0)
+                std::cout << palabra << ": antes " << tiempos_[h] << " ms, ahora " << tiempos_[p]
+                          << " ms, " << tiempos_[h] / tiempos_[p] << " veces (meta 1.8)\n";
+        }
+    }
+
+private:
+    std::map<std::string, double> tiempos_;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -113,6 +154,7 @@ int main(int argc, char **argv) {
     SinPersona sinPersona;
     Dialogos::instalar(&sinPersona);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Informe informe;
+    benchmark::RunSpecifiedBenchmarks(&informe);
     return 0;
 }

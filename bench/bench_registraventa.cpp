@@ -3,17 +3,10 @@
 // MORVANTA_TEST_FB_* variables name one (scripts/test sets them).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_registraventa. Target: within 1.5x.
 
-#include "core/Esquema.h"
-#include "platform/BaseDatos.h"
+#include "bench/Comun.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QUuid>
 
-#include <benchmark/benchmark.h>
-
-#include <iostream>
 #include <map>
 #include <memory>
 
@@ -25,20 +18,7 @@ struct Tienda {
     QTemporaryDir dir;
     bd::Conexion con;
     explicit Tienda(bool servidor) {
-        bd::ParametrosConexion p;
-        if (servidor) {
-            p.baseDatos = QStringLiteral("127.0.0.1/%1:%2/bench-%3.fdb")
-                              .arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"),
-                                   qEnvironmentVariable("MORVANTA_TEST_FB_DATA"),
-                                   QUuid::createUuid().toString(QUuid::WithoutBraces));
-            p.clave = qEnvironmentVariable("MORVANTA_TEST_FB_PASSWORD");
-        } else {
-            QDir().mkpath(dir.path() + "/lock");
-            bd::fijarCarpetaBloqueos(dir.path() + "/lock");
-            p.baseDatos = dir.path() + "/bench.fdb";
-        }
-        Esquema::CrearBase(p);
-        con.abrir(p);
+        con.abrir(bench::BaseNueva(dir, servidor));
         bd::Transaccion t(con);
         t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
         t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (0, 'IMPRESORA1')");
@@ -162,30 +142,6 @@ void sentencias(benchmark::State &state, bd::Transaccion &t) {
     }
 }
 
-// Prints the ratio of each procedure run to its floor after the usual table.
-class Informe : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            tiempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char *donde : {"embebida", "servidor"}) {
-            const std::string p = std::string("RegistraVenta/") + donde;
-            const std::string s = std::string("Sentencias/") + donde;
-            if (tiempos_.count(p) && tiempos_.count(s) && tiempos_[s] > 0)
-                std::cout << donde << ": REGISTRAVENTA " << tiempos_[p] << ", sentencias "
-                          << tiempos_[s] << ", razón " << tiempos_[p] / tiempos_[s]
-                          << " (meta 1.5)\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> tiempos_;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -193,12 +149,12 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("RegistraVenta/embebida", ConProcedimiento, false);
     benchmark::RegisterBenchmark("Sentencias/embebida", ConSentencias, false);
-    if (!qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT")) {
+    if (bench::HayServidor()) {
         benchmark::RegisterBenchmark("RegistraVenta/servidor", ConProcedimiento, true);
         benchmark::RegisterBenchmark("Sentencias/servidor", ConSentencias, true);
     }
-    Informe informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
+    bench::Razones razones({{"RegistraVenta", "Sentencias", 1.5}});
+    benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();
     return 0;
 }

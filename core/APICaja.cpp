@@ -20,21 +20,28 @@ QString RegistraCaja(const QString &nombrePC) {
     });
 }
 
-bool RegistraAjusteCaja(const QString &fecha, const QString &hora, int codOperacion,
-                        double saldo, const QString &responsable, const QString &causa,
-                        const QString &usuario, double iniCaja, double finCaja, int caja) {
+void RegistraAjusteCaja(bd::Transaccion &t, const QDate &fecha, const QDateTime &hora,
+                        int codOperacion, double saldo, const QString &responsable,
+                        const QString &causa, const QString &usuario, int caja) {
+    // An invalid date or time goes as null: the procedure then takes the other one.
+    auto valor = [](const auto &x) { return x.isValid() ? QVariant(x) : QVariant(); };
+    t.procedimiento("AJUSTECAJA", {{"FECHA", valor(fecha)},
+                                   {"HORA", valor(hora)},
+                                   {"CODOPERACION", codOperacion},
+                                   {"SALDO", saldo},
+                                   {"RESPONSABLE", responsable},
+                                   {"CAUSA", causa},
+                                   {"USUARIO", usuario},
+                                   {"CAJA", caja}});
+}
+
+bool RegistraAjusteCaja(const QDate &fecha, const QDateTime &hora, int codOperacion, double saldo,
+                        const QString &responsable, const QString &causa, const QString &usuario,
+                        int caja) {
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.procedimiento("AJUSTECAJA", {{"FECHA", fecha},
-                                           {"HORA", hora},
-                                           {"CODOPERACION", codOperacion},
-                                           {"SALDO", saldo},
-                                           {"RESPONSABLE", responsable},
-                                           {"CAUSA", causa},
-                                           {"USUARIO", usuario},
-                                           {"INICAJA", iniCaja},
-                                           {"FINCAJA", finCaja},
-                                           {"CAJA", caja}});
+            RegistraAjusteCaja(t, fecha, hora, codOperacion, saldo, responsable, causa, usuario,
+                               caja);
         });
         return true;
     } catch (...) {

@@ -2,10 +2,16 @@
 // Cash boxes: the entity and the routines that read and change them through the database's
 // cash procedures.
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
 #include <vector>
+
+namespace bd {
+class Transaccion;
+}
 
 class TEntidadCaja {
 public:
@@ -24,11 +30,17 @@ namespace APICaja {
 double ObtenerSaldoCaja(int caja);
 // Binds a computer to a cash box (a new one, or the one it already has); returns its name.
 QString RegistraCaja(const QString &nombrePC);
-// Records one cash movement. Returns false (and leaves no trace) when it fails, so the caller
-// can tell the operator.
-bool RegistraAjusteCaja(const QString &fecha, const QString &hora, int codOperacion,
-                        double saldo, const QString &responsable, const QString &causa,
-                        const QString &usuario, double iniCaja, double finCaja, int caja);
+// Records one cash movement outside a sale at the given day and time: its journal row and the
+// box balance moved by the amount (down for code -1, money out, whose amount is positive).
+// In the caller's transaction: errors reach the caller, whose rollback takes the movement too.
+void RegistraAjusteCaja(bd::Transaccion &t, const QDate &fecha, const QDateTime &hora,
+                        int codOperacion, double saldo, const QString &responsable,
+                        const QString &causa, const QString &usuario, int caja);
+// The same in a transaction of its own. Returns false (and leaves no trace) when it fails, so
+// the caller can tell the operator.
+bool RegistraAjusteCaja(const QDate &fecha, const QDateTime &hora, int codOperacion, double saldo,
+                        const QString &responsable, const QString &causa, const QString &usuario,
+                        int caja);
 // Every cash box; an empty list after a database error.
 ListaCajas ObtenerListaCajas();
 // The box of a computer or of a name; empty name and number 0 when none matches;

@@ -96,13 +96,40 @@ namespace {
 
 qint64 espacioMinimo = 32LL * 1024 * 1024;
 
+// Files some live process holds open: the engine of another tool on this data root (a
+// --crear-base, isql) keeps its trace file open, and removing it breaks every later attachment.
+QSet<QString> abiertosPorProcesos() {
+    QSet<QString> r;
+    const QStringList procesos = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : procesos) {
+        if (pid.toInt() <= 0)
+            continue;
+        const QString carpeta = "/proc/" + pid + "/fd";
+        const QStringList fds = QDir(carpeta).entryList(QDir::AllEntries | QDir::System |
+                                                        QDir::NoDotAndDotDot);
+        for (const QString &fd : fds) {
+            char destino[4096];
+            const QByteArray enlace = QFile::encodeName(carpeta + "/" + fd);
+            const ssize_t n = ::readlink(enlace.constData(), destino, sizeof destino - 1);
+            if (n > 0)
+                r.insert(QFile::decodeName(QByteArray(destino, int(n))));
+        }
+    }
+    return r;
+}
+
 // The embedded engine leaves one trace file per process in its lock folder and never removes
-// those of killed processes. Called while this copy holds the one-copy lock and before the
-// first attachment, so none of them belongs to a live process of this data root.
+// those of killed processes; a file a live process holds open is still in use.
 void limpiarTrazas() {
     QDir lock(Rutas::CarpetaBloqueos());
-    for (const QString &f : lock.entryList({"fb_trace_*"}, QDir::Files | QDir::Hidden))
-        lock.remove(f);
+    const QStringList trazas = lock.entryList({"fb_trace_*"}, QDir::Files | QDir::Hidden);
+    if (trazas.isEmpty())
+        return;
+    const QSet<QString> abiertos = abiertosPorProcesos();
+    for (const QString &f : trazas)
+        if (!abiertos.contains(QFileInfo(lock.filePath(f)).canonicalFilePath()) &&
+            !abiertos.contains(lock.absoluteFilePath(f)))
+            lock.remove(f);
 }
 
 // Config.Ini holds the connection password: only its owner reads it, also when it was
@@ -146,10 +173,12 @@ QString problemaArchivo(const bd::ParametrosConexion &p) {
     return embebida(p) ? ProblemaArchivoBase(p.baseDatos) : QString();
 }
 
-// The first start records where its new database is: a later start that does not find it
-// shows the connection form instead of making an empty one.
-void anotarConexion(ArchivoIni &ini, const bd::ParametrosConexion &p) {
-    if (ini.tieneSeccion("ConexionDB"))
+// The first start records where its database is: a later start that does not find it shows
+// the connection form instead of making an empty one. Read afresh: the connection form may
+// have written the file since.
+void anotarConexion(const bd::ParametrosConexion &p) {
+    ArchivoIni ini(Rutas::ConfigIni());
+    if (!ini.legible() || ini.tieneSeccion("ConexionDB"))
         return;
     ini.escribir("ConexionDB",
                  {{"Servidor", ""}, {"Camino", p.baseDatos}, {"Usuario", ""}, {"Clave", ""}});
@@ -248,7 +277,7 @@ int CrearBase() {
         }
         Esquema::CrearBase(p);
         if (embebida(p))
-            anotarConexion(ini, p);
+            anotarConexion(p);
     } catch (const bd::Error &e) {
         std::fprintf(stderr, "No se pudo crear o actualizar la base de datos %s: %s\n",
                      qPrintable(p.baseDatos), qPrintable(e.mensaje()));
@@ -353,7 +382,6 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
         } catch (const bd::Error &e) {
             return terminar(e.mensaje());
         }
-        anotarConexion(ini, inicial);
     }
     dm.Parametros = inicial;
     // A file that is not a usable database is named before the connection form is shown.
@@ -396,6 +424,9 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
         }
         bd::instalarManejoSenales();
         Esquema::Actualizar(dm.TendaroDB);
+        // From the first start that found its database on, Config.Ini names it.
+        if (embebida(dm.Parametros) && dm.Parametros.baseDatos == inicial.baseDatos)
+            anotarConexion(dm.Parametros);
         dm.DefaultTrans.iniciar();
         VincularCaja();
         AsegurarCorrelativos();

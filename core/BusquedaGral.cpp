@@ -1,6 +1,8 @@
 #include "core/BusquedaGral.h"
 
 #include "core/MDataModule.h"
+#include "core/Marco.h"
+#include "core/ModeloTabla.h"
 #include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
@@ -38,6 +40,15 @@ QString PatronContiene(const QString &palabra) {
     return p;
 }
 
+bool ConFiltroPrevio(const FormasPalabra &f) {
+    if (f.mayusculas.size() != f.minusculas.size() || f.capital.size() != f.minusculas.size())
+        return false;
+    for (QChar c : f.minusculas)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
 } // namespace Busqueda
 
 namespace {
@@ -46,29 +57,28 @@ const char *const Disponible = "*** DISPONIBLE ***";
 const char *const Como = " like cast(? as varchar(500)) escape '\\'";
 } // namespace
 
-// The rows of the list, read-only, with the columns the list shows.
-class TBusquedaGral::Modelo : public QAbstractTableModel {
+// The rows of the list, read-only, with the columns the list shows; the rows come from the
+// database as the grid scrolls.
+class TBusquedaGral::Modelo : public ModeloTabla {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void poner(QVector<bd::Fila> filas, QVector<Columna> columnas) {
-        beginResetModel();
-        filas_ = std::move(filas);
+    using ModeloTabla::ModeloTabla;
+    void abrir(const QString &sql, const QVector<QVariant> &params, QVector<Columna> columnas) {
         columnas_ = std::move(columnas);
-        endResetModel();
+        ModeloTabla::abrir(MainDataModule->TendaroDB, sql, params);
     }
-    const QVector<bd::Fila> &filas() const { return filas_; }
+    void vaciar() {
+        columnas_.clear();
+        poner({}, {});
+    }
     const QVector<Columna> &columnas() const { return columnas_; }
-    int rowCount(const QModelIndex &p = {}) const override {
-        return p.isValid() ? 0 : filas_.size();
-    }
     int columnCount(const QModelIndex &p = {}) const override {
         return p.isValid() ? 0 : columnas_.size();
     }
     QVariant data(const QModelIndex &i, int rol) const override {
-        if (rol != Qt::DisplayRole || !i.isValid())
+        if (rol != Qt::DisplayRole || !i.isValid() || i.row() >= rowCount())
             return {};
         const Columna &c = columnas_.at(i.column());
-        const QVariant &v = filas_.at(i.row())[c.campo];
+        const QVariant &v = fila(i.row())[c.campo];
         return c.pesos ? Redondeo::Formato(v.toDouble(), 0) : v.toString();
     }
     QVariant headerData(int s, Qt::Orientation o, int rol) const override {
@@ -78,7 +88,6 @@ public:
     }
 
 private:
-    QVector<bd::Fila> filas_;
     QVector<Columna> columnas_;
 };
 
@@ -90,6 +99,7 @@ TBusquedaGral::TBusquedaGral(QWidget *parent)
     ui->GridProductos->verticalHeader()->hide();
     ui->GridProductos->installEventFilter(this);
     ui->Etiqueta->hide();
+    Marco::Vestir(this);
     connect(ui->Palabra, &QLineEdit::returnPressed, this, &TBusquedaGral::PalabraKeyDown);
     connect(ui->Opcion, &QPushButton::clicked, this, &TBusquedaGral::PalabraKeyDown);
     connect(ui->Elegir, &QPushButton::clicked, this, &TBusquedaGral::Eleccion);
@@ -121,20 +131,33 @@ void TBusquedaGral::closeEvent(QCloseEvent *e) {
 
 void TBusquedaGral::FormClose() {
     ui->Etiqueta->hide();
-    modelo_->poner({}, {});
+    modelo_->vaciar();
     lista_ = Lista::Ninguna;
 }
 
-QVector<bd::Fila> TBusquedaGral::consultar(const QString &sql, const QVector<QVariant> &params) {
-    return MainDataModule->Guardar([&](bd::Transaccion &t) { return t.consultar(sql, params); });
+TBusquedaGral::Consulta TBusquedaGral::consultar(const QString &sql,
+                                                 const QVector<QVariant> &params) {
+    return {sql, params};
 }
 
-void TBusquedaGral::mostrar(Lista l, QVector<bd::Fila> filas, QVector<Columna> columnas) {
+void TBusquedaGral::mostrar(Lista l, const Consulta &c, QVector<Columna> columnas) {
     lista_ = l;
-    modelo_->poner(std::move(filas), columnas);
+    // Runs from showEvent and key handlers: a database error is shown, the list stays empty
+    // and the dialog stays usable (Cancelar closes it).
+    fallaBase_ = false;
+    try {
+        modelo_->abrir(c.sql, c.params, columnas);
+    } catch (const bd::Error &) {
+        fallaBase_ = true;
+        modelo_->vaciar();
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    }
+    // The design widths are the least; a longer title or text widens its column.
     QFontMetrics fm(ui->GridProductos->font());
-    for (int i = 0; i < columnas.size(); ++i)
-        ui->GridProductos->setColumnWidth(i, fm.averageCharWidth() * columnas[i].ancho + 8);
+    QVector<int> minimos;
+    for (const Columna &c : columnas)
+        minimos << fm.averageCharWidth() * c.ancho + 8;
+    Marco::AjustarColumnas(ui->GridProductos, minimos);
     if (modelo_->rowCount() > 0)
         ui->GridProductos->selectRow(0);
 }
@@ -211,16 +234,26 @@ void TBusquedaGral::PalabraKeyDown() {
     QVector<QVariant> patrones = {Busqueda::PatronContiene(f.minusculas),
                                   Busqueda::PatronContiene(f.capital),
                                   Busqueda::PatronContiene(f.mayusculas)};
-    auto donde = [](const char *columna) {
+    const bool previo = Busqueda::ConFiltroPrevio(f);
+    if (previo)
+        patrones.prepend(f.minusculas);
+    auto donde = [previo](const char *columna) {
         QString c = QString::fromLatin1(columna) + QString::fromLatin1(Como);
-        return QStringLiteral(" where %1 or %1 or %1 ").arg(c);
+        QString tres = QStringLiteral("(%1 or %1 or %1)").arg(c);
+        // One test without regard to case first: most rows fail it and skip the three.
+        if (previo)
+            return QStringLiteral(" where %1 containing cast(? as varchar(500)) and %2 ")
+                .arg(QString::fromLatin1(columna), tres);
+        return QStringLiteral(" where %1 ").arg(tres);
     };
     if (s_.tipo == TipoBusqueda::Clientes) {
         mostrar(Lista::ConsCli2,
                 consultar("select RUT, CODINTDEUDOR, NOMBRE from MAESDEUR" + donde("NOMBRE") +
-                              "order by NOMBRE",
+                              "order by NOMBRE, RUT",
                           patrones),
                 {{"CODINTDEUDOR", "COD. INTERNO", 12}, {"NOMBRE", "NOMBRE", 35}});
+        if (fallaBase_)
+            return; // already said; an empty list is no "nothing found"
         if (modelo_->rowCount() == 0) {
             Dialogos::Mensaje(QStringLiteral(
                 "Ningún Producto con la Palabra Buscada en Nombre. Ingrese Nuevamente."));
@@ -239,9 +272,8 @@ void TBusquedaGral::PalabraKeyDown() {
                     consultar("select CODIDBASICO, DESCRIPCION from NUEVOPRD "
                               "order by DESCRIPCION, CODIDBASICO"),
                     {{"CODIDBASICO", "CODIDBASICO", 6}, {"DESCRIPCION", "DESCRIPCION", 40}});
-            const auto &filas = modelo_->filas();
-            for (int i = 0; i < filas.size(); ++i)
-                if (filas[i]["DESCRIPCION"].toString() == QLatin1String(Disponible)) {
+            for (int i = 0; modelo_->traerHasta(i); ++i)
+                if (modelo_->fila(i)["DESCRIPCION"].toString() == QLatin1String(Disponible)) {
                     ui->GridProductos->selectRow(i);
                     break;
                 }
@@ -267,9 +299,11 @@ void TBusquedaGral::PalabraKeyDown() {
         c.prepend({"CODIDBASICO", "CODIDBASICO", 6});
     mostrar(Lista::ConsProd,
             consultar("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT" +
-                          donde("DESCRIPCION") + "order by DESCRIPCION",
+                          donde("DESCRIPCION") + "order by DESCRIPCION, CODIDBASICO",
                       patrones),
             c);
+    if (fallaBase_)
+        return;
     if (modelo_->rowCount() == 0) {
         Dialogos::Mensaje(QStringLiteral(
             "Ningún Producto con la Palabra Buscada en Descripción. Ingrese Nuevamente."));
@@ -292,6 +326,15 @@ QString TBusquedaGral::codigoLibre(const bd::Fila &fila) {
                    : QString();
     // Found by word: the first free code at or after the product found, in code order.
     QString codigo = fila["CODIDBASICO"].toString();
+    try {
+        return libreDesde(codigo);
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return QString();
+    }
+}
+
+QString TBusquedaGral::libreDesde(const QString &codigo) {
     return MainDataModule->Guardar([&](bd::Transaccion &t) -> QString {
         if (!t.primera("select 1 from NUEVOPRD where CODIDBASICO = ?", {codigo})) {
             QString fono = ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "FonoSoporte");
@@ -308,7 +351,7 @@ QString TBusquedaGral::codigoLibre(const bd::Fila &fila) {
 
 void TBusquedaGral::Eleccion() {
     int fila = filaActual();
-    bd::Fila f = fila >= 0 ? modelo_->filas().at(fila) : bd::Fila();
+    bd::Fila f = fila >= 0 ? modelo_->fila(fila) : bd::Fila();
     QString clave, nombre;
     if (fila >= 0) {
         switch (lista_) {
@@ -361,12 +404,11 @@ void TBusquedaGral::CancelarClick() {
 }
 
 bool TBusquedaGral::buscarPorLetra(QChar letra) {
-    const auto &filas = modelo_->filas();
-    if (filas.isEmpty())
+    if (!modelo_->traerHasta(0))
         return false;
     int destino = 0;
-    for (int i = 1; i < filas.size(); ++i)
-        if (filas[i]["DESCRIPCION"].toString().startsWith(letra.toUpper())) {
+    for (int i = 1; modelo_->traerHasta(i); ++i)
+        if (modelo_->fila(i)["DESCRIPCION"].toString().startsWith(letra.toUpper())) {
             destino = i;
             break;
         }

@@ -21,6 +21,10 @@ struct FormasPalabra {
     QString minusculas, capital, mayusculas;
 };
 FormasPalabra Formas(const QString &palabra);
+// Whether a row must contain the word without regard to case before its three forms are
+// tried: true where the database's case rules and these forms agree (Latin-1 letters whose
+// forms keep their length).
+bool ConFiltroPrevio(const FormasPalabra &f);
 // "%word%" for LIKE ... ESCAPE '\', so a typed %, _ or \ matches itself.
 QString PatronContiene(const QString &palabra);
 // Longer words cannot be in any name or description; they are cut before the search.
@@ -93,10 +97,16 @@ private:
         int ancho; // in characters
         bool pesos = false;
     };
-    void mostrar(Lista l, QVector<bd::Fila> filas, QVector<Columna> columnas);
-    QVector<bd::Fila> consultar(const QString &sql, const QVector<QVariant> &params = {});
+    // A list's query: its rows are read as the grid shows them.
+    struct Consulta {
+        QString sql;
+        QVector<QVariant> params;
+    };
+    void mostrar(Lista l, const Consulta &c, QVector<Columna> columnas);
+    static Consulta consultar(const QString &sql, const QVector<QVariant> &params = {});
     bool buscarPorLetra(QChar letra);
     QString codigoLibre(const bd::Fila &fila);
+    QString libreDesde(const QString &codigo);
     int filaActual() const;
     void FormClose();
 
@@ -107,4 +117,5 @@ private:
     Lista lista_ = Lista::Ninguna;
     bd::Fila elegida_;
     bool elegido_ = false;
+    bool fallaBase_ = false; // the last list could not be read
 };

@@ -148,14 +148,22 @@ struct Marca {
 Marca leerMarca(bd::Conexion &c) {
     bd::Transaccion t(c, {.soloLectura = true});
     Marca m;
-    if (existeTabla(t, "VERSIONESQUEMA"))
-        for (const bd::Fila &f : t.consultar("SELECT ID, VERSION FROM VERSIONESQUEMA")) {
-            m.hay = true;
-            if (f[0].toInt() == 1)
-                m.version = f[1].toInt();
-            else if (f[0].toInt() == 2)
-                m.hecha = f[1].toInt();
-        }
+    QVector<bd::Fila> filas;
+    try {
+        filas = t.consultar("SELECT ID, VERSION FROM VERSIONESQUEMA");
+    } catch (const bd::Error &) {
+        // No mark table: the first release, or a build that never got that far.
+        t.rollback();
+        if (existeTabla(t, "VERSIONESQUEMA"))
+            throw;
+    }
+    for (const bd::Fila &f : filas) {
+        m.hay = true;
+        if (f[0].toInt() == 1)
+            m.version = f[1].toInt();
+        else if (f[0].toInt() == 2)
+            m.hecha = f[1].toInt();
+    }
     if (!m.hay && !existeProcedimiento(t, ultimoObjetoInicial))
         throw incompleta(c);
     return m;

@@ -5,6 +5,7 @@
 #include "core/Marco.h"
 #include "core/MDataModule.h"
 #include "core/PrimerOperador.h"
+#include "core/Rut.h"
 #include "core/Rutas.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
+
+#include <optional>
 
 using namespace Iniciolb;
 using namespace Definic;
@@ -47,7 +50,12 @@ void TInicio::FormCreate() {
         MainDataModule->Guardar([](bd::Transaccion &t) {
             t.ejecutar("delete from TMPVENTA where CAJA = ?", {NombreCaja});
         });
-        ActualizaVarios();
+        try {
+            ActualizaVarios();
+        } catch (const ErrorConversion &e) {
+            // Every other setting is loaded: the start goes on with them.
+            Dialogos::Error(e.mensaje());
+        }
         LeerConfiguracion();
         Marco::CambiaFont(this);
     } catch (const ErrorConversion &e) {
@@ -80,7 +88,13 @@ void TInicio::ActualizaVarios() {
             impresora = (*f)[0].toString();
         }
     });
-    Varios::Aplicar(filas, existeFuente);
+    // A bad setting text is reported after the rest of the load is done.
+    std::optional<ErrorConversion> error;
+    try {
+        Varios::Aplicar(filas, existeFuente);
+    } catch (const ErrorConversion &e) {
+        error = e;
+    }
     // Font files are available to the program while it runs; failures are ignored.
     QuitarFuentes();
     for (const QString &a : archivosFuente) {
@@ -92,6 +106,8 @@ void TInicio::ActualizaVarios() {
     }
     if (hayImpresora)
         ImpresoraCorrelativo = impresora;
+    if (error)
+        throw *error;
 }
 
 void TInicio::QuitarFuentes() {
@@ -206,11 +222,23 @@ void TInicio::closeEvent(QCloseEvent *e) {
     emit Cerrada();
 }
 
+namespace {
+// Who granted the operation of the check in course: nobody yet.
+void sinAutorizante() {
+    OtroUsuarioValidado = false;
+    UsuarioAutoriza.clear();
+    PrivilegioAutoriza = SinNivel;
+}
+} // namespace
+
 void TInicio::Verifica_Privilegios(int nivel, bool &autorizado) {
     autorizado = false;
+    sinAutorizante();
     if (PrivilegioActual >= nivel) {
         autorizado = true;
         UsuarioResponsable = UsuarioActual;
+        UsuarioAutoriza = UsuarioActual;
+        PrivilegioAutoriza = PrivilegioActual;
         return;
     }
     OtroOperador(QStringLiteral("Usuario Sin Privilegio para esta Operación."), nivel, autorizado);
@@ -220,11 +248,15 @@ void TInicio::OtroOperador(const QString &aviso, int nivel, bool &autorizado) {
     Dialogos::Mensaje(aviso);
     if (!Dialogos::Pregunta(QStringLiteral("Desea Ingresar Otro Usuario para esta Operación?")))
         return;
-    OtroUsuarioValidado = false;
+    sinAutorizante();
     Pantallas::MostrarModal(IngresoClave);
-    if (!OtroUsuarioValidado)
+    if (!OtroUsuarioValidado) {
+        sinAutorizante();
         return;
+    }
     if (PrivilegioAutoriza < nivel) {
+        // A login that does not reach the level grants nothing.
+        sinAutorizante();
         Dialogos::Mensaje(QStringLiteral("Usuario sin privilegio para esta operación."));
         return;
     }
@@ -234,15 +266,17 @@ void TInicio::OtroOperador(const QString &aviso, int nivel, bool &autorizado) {
 
 void TInicio::Verifica_Persona(bool &autorizado) {
     autorizado = false;
-    OtroUsuarioValidado = false;
+    sinAutorizante();
     QString esperado = VerificandoResponsable ? UsuarioResponsable : UsuarioActual;
     IngresoClave->PonerUsuario(esperado);
     Pantallas::MostrarModal(IngresoClave);
     if (!OtroUsuarioValidado) {
+        sinAutorizante();
         Dialogos::Mensaje(QStringLiteral("Imposible realizar operación sin clave actual."));
         return;
     }
     if (UsuarioAutoriza != esperado) {
+        sinAutorizante();
         Dialogos::Mensaje(
             QStringLiteral("Imposible realizar operación sin clave de usuario actual."));
         return;
@@ -252,6 +286,7 @@ void TInicio::Verifica_Persona(bool &autorizado) {
 
 void TInicio::Verifica_Limpieza(int nivel, bool &autorizado) {
     autorizado = false;
+    sinAutorizante();
     bool responsableCalifica = false;
     if (!UsuarioResponsable.isEmpty()) {
         try {
@@ -277,13 +312,6 @@ void TInicio::Verifica_Limpieza(int nivel, bool &autorizado) {
 }
 
 void TInicio::ValidaRut(long long cuerpo, QString &digito) {
-    long long suma = 0;
-    int peso = 2;
-    while (cuerpo != 0) {
-        suma += (cuerpo % 10) * peso;
-        cuerpo /= 10;
-        peso = peso == 7 ? 2 : peso + 1;
-    }
-    int d = 11 - static_cast<int>(suma % 11);
-    digito = d == 10 ? QStringLiteral("K") : d == 11 ? QStringLiteral("0") : QString::number(d);
+    auto d = Rut::DigitoVerificador(cuerpo);
+    digito = d ? QString(*d) : QString();
 }

@@ -16,8 +16,13 @@ class QAction;
 namespace Iniciolb {
 inline QString UsuarioActual;
 inline int PrivilegioActual = 0;
+// After every check these three tell who granted that operation and at what level: nobody
+// (false, "", SinNivel), the logged-in operator (false, his login, his level) or another
+// operator who logged in for it (true, that login, that level). No check leaves another
+// check's values behind.
+inline constexpr int SinNivel = -1;
 inline QString UsuarioAutoriza;
-inline int PrivilegioAutoriza = 0;
+inline int PrivilegioAutoriza = SinNivel;
 inline bool OtroUsuarioValidado = false;
 inline QString UsuarioResponsable;
 inline bool Autorizado = false;
@@ -44,7 +49,8 @@ public:
     bool PrimeraEntrada = true;
 
     void FormCreate();
-    // Loads the shop settings from VARIOS and VARIOSCORRE. Throws ErrorConversion or bd::Error.
+    // Loads the shop settings from VARIOS and VARIOSCORRE. A bad setting text is thrown as
+    // ErrorConversion after everything else was loaded; database errors as bd::Error.
     void ActualizaVarios();
     // Reads Config.Ini [Imagen]. Throws ErrorConversion on a bad Copias2.
     void LeerConfiguracion();
@@ -52,7 +58,8 @@ public:
     void Verifica_Privilegios(int nivel, bool &autorizado);
     void Verifica_Persona(bool &autorizado);
     void Verifica_Limpieza(int nivel, bool &autorizado);
-    // Modulus-11 check digit of a RUT body: "0".."9" or "K".
+    // Modulus-11 check digit of a RUT body: "0".."9" or "K"; empty for a negative body
+    // (see core/Rut.h).
     static void ValidaRut(long long cuerpo, QString &digito);
 
     void OKClick();

@@ -1,6 +1,8 @@
 #include "core/MDataModule.h"
 
 #include "core/Rutas.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -13,15 +15,28 @@ bd::Transaccion::Opciones sinEspera() {
     o.espera = false;
     return o;
 }
+
+bd::Transaccion::Opciones soloLectura() {
+    bd::Transaccion::Opciones o;
+    o.soloLectura = true;
+    return o;
+}
+
+int esperaDesde(const QString &texto) {
+    bool ok = false;
+    int s = texto.trimmed().toInt(&ok);
+    return ok && s > 0 ? std::min(s, 3600) : 15;
+}
 } // namespace
 
 TMainDataModule::TMainDataModule()
     : DefaultTrans(TendaroDB), FirstTrans(TendaroDB, sinEspera()),
-      SecondTrans(TendaroDB, sinEspera()) {
+      SecondTrans(TendaroDB, sinEspera()), LecturaTrans(TendaroDB, soloLectura()) {
     Parametros = ParametrosDesde({}, {}, {}, {});
 }
 
 TMainDataModule::~TMainDataModule() {
+    LecturaTrans.rollback();
     DefaultTrans.rollback();
     FirstTrans.rollback();
     SecondTrans.rollback();
@@ -29,11 +44,27 @@ TMainDataModule::~TMainDataModule() {
 }
 
 void TMainDataModule::Abrir() {
+    LecturaTrans.rollback();
     DefaultTrans.rollback();
     FirstTrans.rollback();
     SecondTrans.rollback();
+    EsperaBloqueo = esperaDesde(ArchivoIni(Rutas::ConfigIni()).leer("Instalacion", "EsperaBloqueo"));
     TendaroDB.abrir(Parametros);
+    DefaultTrans.fijarTiempoBloqueo(EsperaBloqueo);
     DefaultTrans.iniciar();
+}
+
+int TMainDataModule::segundosRestantes(const QDeadlineTimer &plazo) {
+    // A lock wait is set in whole seconds; the last one may end the wait a little late.
+    return int(std::max<qint64>(1, (plazo.remainingTime() + 999) / 1000));
+}
+
+QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
+    return e.esConflicto() ? QString::fromUtf8(BaseOcupada) : propio;
+}
+
+QString MensajeErrorBase(const bd::Error &e) {
+    return MensajeErrorBase(e, QString::fromUtf8(Dialogos::ProblemasBase));
 }
 
 void TMainDataModule::RecalculaDeuda(const QString &rut) {

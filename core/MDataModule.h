@@ -3,10 +3,21 @@
 
 #include "platform/BaseDatos.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 // A short random pause that grows with the attempt, so two tills do not collide again.
 void esperarAntesDeReintentar(int intento);
+
+// What the operator is told when another till held the rows longer than the installation lets
+// a screen wait.
+inline const char *const BaseOcupada =
+    "La base de datos está ocupada por otra caja. Intente nuevamente.";
+
+// The message for a database error at a screen: the busy message when other tills kept the
+// rows, the screen's own text otherwise.
+QString MensajeErrorBase(const bd::Error &e, const QString &propio);
+QString MensajeErrorBase(const bd::Error &e);
 
 class TMainDataModule {
 public:
@@ -20,6 +31,13 @@ public:
     // The second and third parallel sale keep their work apart (no wait).
     bd::Transaccion FirstTrans;
     bd::Transaccion SecondTrans;
+    // Read only, read committed: the reads that write nothing. It stays open (such a
+    // transaction holds nothing back) and each statement sees what other tills committed.
+    bd::Transaccion LecturaTrans;
+
+    // Seconds a save may wait in all for rows another till holds (Config.Ini [Instalacion]
+    // EsperaBloqueo, read by Abrir).
+    int EsperaBloqueo = 15;
 
     // Where TendaroDB points; set by the connection form or the stored connection.
     bd::ParametrosConexion Parametros;
@@ -32,10 +50,13 @@ public:
 
     // Runs `trabajo` in DefaultTrans and commits; on any error rolls back and rethrows.
     // A conflict with another till (it changed a shared row first) starts the work again after
-    // a short random pause, a bounded number of times.
+    // a short random pause; the whole wait, lock waits included, stays within EsperaBloqueo.
     template <typename F> auto Guardar(F &&trabajo) {
+        QDeadlineTimer plazo(qint64(std::max(1, EsperaBloqueo)) * 1000);
         for (int intento = 1;; ++intento) {
             try {
+                if (!DefaultTrans.activa())
+                    DefaultTrans.fijarTiempoBloqueo(segundosRestantes(plazo));
                 DefaultTrans.asegurarActiva();
                 if constexpr (std::is_void_v<decltype(trabajo(DefaultTrans))>) {
                     trabajo(DefaultTrans);
@@ -48,8 +69,10 @@ public:
                 }
             } catch (const bd::Error &e) {
                 DefaultTrans.rollback();
-                if (!e.esConflicto() || intento >= 20)
+                if (!e.esConflicto())
                     throw;
+                if (plazo.hasExpired() || intento >= 20)
+                    throw bd::Error(QString::fromUtf8(BaseOcupada), e.gdscode(), e.sqlcode());
                 esperarAntesDeReintentar(intento);
             } catch (...) {
                 DefaultTrans.rollback();
@@ -57,6 +80,21 @@ public:
             }
         }
     }
+
+    // Runs `trabajo` in LecturaTrans, for reads only. An error closes the transaction (the
+    // next read starts another) and reaches the caller.
+    template <typename F> auto Leer(F &&trabajo) {
+        try {
+            LecturaTrans.asegurarActiva();
+            return trabajo(LecturaTrans);
+        } catch (...) {
+            LecturaTrans.rollback();
+            throw;
+        }
+    }
+
+private:
+    static int segundosRestantes(const QDeadlineTimer &plazo);
 };
 
 // The program's one data module.

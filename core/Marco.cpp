@@ -21,13 +21,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringDecoder>
+#include <QTableView>
 #include <QToolButton>
+#include <QWindow>
+
+#include <cmath>
 
 using namespace Definic;
 
@@ -174,7 +181,23 @@ public:
                 b->installEventFilter(this);
     }
 
+    void vigilarTamano(QWidget *forma) {
+        if (!forma_) {
+            forma_ = forma;
+            forma->installEventFilter(this);
+        }
+    }
+
     bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == forma_) {
+            // The screen is placed again when shown (the window manager's title bar is known
+            // by then), and its controls follow every change of its size.
+            if (e->type() == QEvent::Show && forma_->property(PropAjusta).toBool())
+                AjustaPantalla(forma_);
+            else if (e->type() == QEvent::Resize)
+                EncajarContenido(forma_);
+            return false;
+        }
         switch (e->type()) {
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
@@ -197,7 +220,10 @@ public:
         return false;
     }
 
+    static constexpr const char *PropAjusta = "marcoAjusta";
+
 private:
+    QWidget *forma_ = nullptr;
     void clic(const QString &nombre) {
         if (int n = lineaDestino(nombre)) {
             if (n <= LineasLink.size())
@@ -232,9 +258,233 @@ void ponerHint(QWidget *forma, const QString &nombre, const QString &texto) {
         w->setToolTip(texto);
 }
 
+// Keeps a grid's columns fitted to their text while its rows or its width change. Refits are
+// gathered into one after the current event, so a grid filled cell by cell is measured once.
+class AjusteGrilla : public QObject {
+public:
+    explicit AjusteGrilla(QTableView *g) : QObject(g), g_(g) {
+        setObjectName(QStringLiteral("AjusteGrilla"));
+        g->viewport()->installEventFilter(this);
+        enlazar();
+    }
+    QVector<int> minimos;
+
+    void ajustar() {
+        pendiente_ = false;
+        enlazar();
+        if (!g_->model())
+            return;
+        QHeaderView *h = g_->horizontalHeader();
+        const int n = g_->model()->columnCount(g_->rootIndex());
+        QVector<int> ancho(n, 0);
+        int total = 0, mayor = -1;
+        for (int i = 0; i < n; ++i) {
+            if (g_->isColumnHidden(i))
+                continue;
+            // QTableView hides the measure; the view's own is the same call.
+            int a = qMax(h->sectionSizeHint(i),
+                         static_cast<QAbstractItemView *>(g_)->sizeHintForColumn(i));
+            if (i < minimos.size())
+                a = qMax(a, minimos[i]);
+            ancho[i] = a;
+            total += a;
+            if (mayor < 0 || a > ancho[mayor])
+                mayor = i;
+        }
+        const int libre = g_->viewport()->width() - total;
+        if (libre > 0 && mayor >= 0 && !h->stretchLastSection())
+            ancho[mayor] += libre;
+        for (int i = 0; i < n; ++i)
+            if (!g_->isColumnHidden(i))
+                h->resizeSection(i, ancho[i]);
+    }
+
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
+            enlazar();
+            pedir();
+        }
+        return false;
+    }
+
+private:
+    void enlazar() {
+        QAbstractItemModel *m = g_->model();
+        if (m == modelo_)
+            return;
+        if (modelo_)
+            disconnect(modelo_, nullptr, this, nullptr);
+        modelo_ = m;
+        if (!m)
+            return;
+        auto p = [this] { pedir(); };
+        connect(m, &QAbstractItemModel::modelReset, this, p);
+        connect(m, &QAbstractItemModel::layoutChanged, this, p);
+        connect(m, &QAbstractItemModel::rowsInserted, this, p);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, p);
+        connect(m, &QAbstractItemModel::columnsInserted, this, p);
+        connect(m, &QAbstractItemModel::columnsRemoved, this, p);
+        connect(m, &QAbstractItemModel::dataChanged, this, p);
+        connect(m, &QAbstractItemModel::headerDataChanged, this, p);
+    }
+    void pedir() {
+        if (pendiente_)
+            return;
+        pendiente_ = true;
+        QMetaObject::invokeMethod(this, [this] { ajustar(); }, Qt::QueuedConnection);
+    }
+    QTableView *g_;
+    QPointer<QAbstractItemModel> modelo_;
+    bool pendiente_ = false;
+};
+
+AjusteGrilla *ajusteDe(QTableView *g) {
+    auto *a = g->findChild<AjusteGrilla *>(QStringLiteral("AjusteGrilla"),
+                                           Qt::FindDirectChildrenOnly);
+    return a ? a : new AjusteGrilla(g);
+}
+
+void vigilarGrillas(QWidget *forma) {
+    for (QTableView *g : forma->findChildren<QTableView *>())
+        ajusteDe(g);
+}
+
+// Sets the keyboard-focus mark on a window whenever one of its controls takes the focus.
+class FocoVisible : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::FocusIn && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            QWidget *ventana = w->window();
+            if (!ventana->testAttribute(Qt::WA_KeyboardFocusChange)) {
+                ventana->setAttribute(Qt::WA_KeyboardFocusChange);
+                ventana->update();
+            }
+        }
+        return false;
+    }
+};
+
+// Design places of absolutely placed controls, kept from the first time they had to shrink.
+const char *const PropDiseno = "marcoDiseno";
+const char *const PropEscalada = "marcoEscalada";
+
+bool esContenedor(const QWidget *w) {
+    const QMetaObject *m = w->metaObject();
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject ||
+           m == &QGroupBox::staticMetaObject;
+}
+
+QList<QWidget *> colocados(QWidget *w) {
+    QList<QWidget *> r;
+    for (QWidget *c : hijos(w))
+        if (!c->isWindow())
+            r << c;
+    return r;
+}
+
+void recordarDiseno(QWidget *w) {
+    for (QWidget *c : colocados(w)) {
+        if (!c->property(PropDiseno).isValid())
+            c->setProperty(PropDiseno, c->geometry());
+        if (!c->layout() && esContenedor(c))
+            recordarDiseno(c);
+    }
+}
+
+QRect diseno(const QWidget *c) {
+    QVariant v = c->property(PropDiseno);
+    return v.isValid() ? v.toRect() : c->geometry();
+}
+
+void escalar(QWidget *w, double kx, double ky) {
+    for (QWidget *c : colocados(w)) {
+        const QRect d = diseno(c);
+        const int x = int(std::lround(d.x() * kx)), y = int(std::lround(d.y() * ky));
+        c->setGeometry(x, y, int(std::lround((d.x() + d.width()) * kx)) - x,
+                       int(std::lround((d.y() + d.height()) * ky)) - y);
+        if (!c->layout() && esContenedor(c))
+            escalar(c, kx, ky);
+    }
+}
+
 } // namespace
 
-void AjustaPantalla(QWidget *forma) { forma->resize(1024, 768); }
+Encaje Encajar(const QSize &diseno, const QRect &disponible, const QMargins &decoracion) {
+    const QSize borde(decoracion.left() + decoracion.right(),
+                      decoracion.top() + decoracion.bottom());
+    if (disponible.isEmpty() || (diseno.width() + borde.width() <= disponible.width() &&
+                                 diseno.height() + borde.height() <= disponible.height()))
+        return {diseno, false};
+    return {disponible.size() - borde, true};
+}
+
+QMargins Decoracion() {
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && !w->frameMargins().isNull())
+            return w->frameMargins();
+    const QString plataforma = QGuiApplication::platformName();
+    if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal"))
+        return {};
+    // Until a window shows the real ones: an ordinary title bar and borders.
+    return {4, 30, 4, 4};
+}
+
+void AjustaPantalla(QWidget *forma) {
+    QScreen *pantalla = forma->screen() ? forma->screen() : QGuiApplication::primaryScreen();
+    AjustaPantalla(forma, pantalla ? pantalla->availableGeometry() : QRect(), Decoracion());
+}
+
+void AjustaPantalla(QWidget *forma, const QRect &disponible, const QMargins &decoracion) {
+    TMarco *marco = marcoDe(forma);
+    marco->vigilarTamano(forma);
+    forma->setProperty(TMarco::PropAjusta, true);
+    const Encaje e = Encajar(QSize(1024, 768), disponible, decoracion);
+    forma->resize(e.cliente);
+    const Qt::WindowStates estado = forma->windowState();
+    forma->setWindowState(e.maximizada ? estado | Qt::WindowMaximized
+                                       : estado & ~Qt::WindowMaximized);
+    EncajarContenido(forma);
+}
+
+void EncajarContenido(QWidget *forma) {
+    if (forma->layout())
+        return; // a layout fits its controls itself
+    const bool escalada = forma->property(PropEscalada).toBool();
+    QRect todo;
+    for (QWidget *c : colocados(forma))
+        todo |= diseno(c);
+    if (todo.isEmpty())
+        return;
+    const double kx = qMin(1.0, double(forma->width()) / (todo.x() + todo.width()));
+    const double ky = qMin(1.0, double(forma->height()) / (todo.y() + todo.height()));
+    if (kx >= 1.0 && ky >= 1.0 && !escalada)
+        return;
+    recordarDiseno(forma);
+    escalar(forma, kx, ky);
+    forma->setProperty(PropEscalada, kx < 1.0 || ky < 1.0);
+}
+
+void AjustarColumnas(QTableView *grilla, const QVector<int> &minimos) {
+    AjusteGrilla *a = ajusteDe(grilla);
+    a->minimos = minimos;
+    a->ajustar();
+}
+
+void MostrarFoco() {
+    static FocoVisible *foco = nullptr;
+    if (!foco && qApp) {
+        foco = new FocoVisible;
+        qApp->installEventFilter(foco);
+    }
+}
+
+void Vestir(QWidget *forma) {
+    MostrarFoco();
+    marcoDe(forma)->conectarBotones(forma);
+    CambiaFont(forma);
+    vigilarGrillas(forma);
+}
 
 void CambiaFont(QWidget *forma) {
     fijarFuentes(forma, 1);
@@ -281,9 +531,7 @@ void RecolorearBotones(QWidget *forma) { marcoDe(forma)->conectarBotones(forma);
 bool Aplicar(QDialog *pantalla, bool ajustarTamano) {
     TMarco *marco = marcoDe(pantalla);
     marco->conectarEnlaces(pantalla);
-    marco->conectarBotones(pantalla);
-
-    CambiaFont(pantalla);
+    Vestir(pantalla);
     if (ajustarTamano)
         AjustaPantalla(pantalla);
 

@@ -4,19 +4,38 @@
 // the web panel, buttons whose captions turn blue while focused, and the help map button.
 // Cosmetic steps never stop a screen.
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 #include <functional>
 
 class QDialog;
+class QTableView;
 class QWidget;
 
 namespace Marco {
 
-// Width 1024, height 768.
+// Where a screen of a design size goes on a screen area: its client size, and whether it opens
+// maximised (when the design with the window manager's title bar and borders does not fit).
+struct Encaje {
+    QSize cliente;
+    bool maximizada = false;
+};
+Encaje Encajar(const QSize &diseno, const QRect &disponible, const QMargins &decoracion);
+// 1024 x 768 when that fits the screen's available area with its title bar, else maximised;
+// the controls then always fit the window (see EncajarContenido).
 void AjustaPantalla(QWidget *forma);
+// The same on a given available area and window decoration.
+void AjustaPantalla(QWidget *forma, const QRect &disponible, const QMargins &decoracion);
+// Title bar and borders the window manager puts around a window (as far as known).
+QMargins Decoracion();
+// Absolutely placed controls keep their design places while the form is as large as its
+// design; in a smaller form they shrink in proportion, so nothing is cut off.
+void EncajarContenido(QWidget *forma);
 // Fonts, label colour, logo and web panel of the form's controls (two levels deep at most).
 void CambiaFont(QWidget *forma);
 
@@ -27,6 +46,16 @@ void CambiaFont(QWidget *forma);
 bool Aplicar(QDialog *pantalla, bool ajustarTamano = true);
 // The frame's caption recolouring alone (screens that take only part of the frame).
 void RecolorearBotones(QWidget *forma);
+// The frame's look for a dialog of its own size: fonts and label colour, captions recoloured on
+// focus, grids that fit their text.
+void Vestir(QWidget *forma);
+// Grid columns as wide as their title and their text; the room left over goes to the widest
+// column. `minimos` (pixels, by column) are kept as the least widths. The frame refits its
+// grids when their rows or their size change.
+void AjustarColumnas(QTableView *grilla, const QVector<int> &minimos = {});
+// Qt draws focus marks only after a focus change by keys; the cashier moves by Enter, so the
+// marks are kept on in every window.
+void MostrarFoco();
 
 // Folder the posters come from: the promotions folder when it holds all five, else Locales.
 QString CarpetaAfiches();

@@ -2,7 +2,19 @@
 
 #include "platform/Redondeo.h"
 
+ModeloTabla::ModeloTabla(QObject *parent) : QAbstractTableModel(parent) {}
+
+ModeloTabla::~ModeloTabla() { cerrarCursor(); }
+
+void ModeloTabla::cerrarCursor() {
+    cursor_.reset();
+    if (lectura_)
+        lectura_->rollback();
+    lectura_.reset();
+}
+
 void ModeloTabla::cargar(bd::Transaccion &t, const QString &sql, const QVector<QVariant> &params) {
+    cerrarCursor();
     bd::Sentencia s(t, sql);
     s.ejecutar(params);
     QVector<bd::Fila> filas;
@@ -11,8 +23,61 @@ void ModeloTabla::cargar(bd::Transaccion &t, const QString &sql, const QVector<Q
     poner(s.columnas(), std::move(filas));
 }
 
+void ModeloTabla::abrir(bd::Conexion &c, const QString &sql, const QVector<QVariant> &params) {
+    beginResetModel();
+    cerrarCursor();
+    filas_.clear();
+    try {
+        bd::Transaccion::Opciones o;
+        o.soloLectura = true;
+        lectura_ = std::make_unique<bd::Transaccion>(c, o);
+        cursor_ = std::make_unique<bd::Sentencia>(*lectura_, sql);
+        cursor_->ejecutar(params);
+        columnas_ = cursor_->columnas();
+        for (int i = 0; i < Tanda && cursor_->siguiente(); ++i)
+            filas_.push_back(cursor_->fila());
+        if (filas_.size() < Tanda)
+            cerrarCursor();
+    } catch (...) {
+        cerrarCursor();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+bool ModeloTabla::canFetchMore(const QModelIndex &p) const { return !p.isValid() && cursor_; }
+
+void ModeloTabla::fetchMore(const QModelIndex &p) {
+    if (p.isValid() || !cursor_)
+        return;
+    QVector<bd::Fila> nuevas;
+    bool fin = false;
+    try {
+        while (nuevas.size() < Tanda && !(fin = !cursor_->siguiente()))
+            nuevas.push_back(cursor_->fila());
+    } catch (const bd::Error &) {
+        // The grid keeps what it has; a lost connection shows at the next screen's read.
+        fin = true;
+    }
+    if (fin)
+        cerrarCursor();
+    if (nuevas.isEmpty())
+        return;
+    beginInsertRows({}, filas_.size(), filas_.size() + nuevas.size() - 1);
+    filas_ += nuevas;
+    endInsertRows();
+}
+
+bool ModeloTabla::traerHasta(int r) {
+    while (r >= filas_.size() && cursor_)
+        fetchMore({});
+    return r >= 0 && r < filas_.size();
+}
+
 void ModeloTabla::poner(QStringList columnas, QVector<bd::Fila> filas) {
     beginResetModel();
+    cerrarCursor();
     columnas_ = std::move(columnas);
     filas_ = std::move(filas);
     endResetModel();

@@ -5,13 +5,19 @@
 
 #include <QAbstractTableModel>
 
+#include <memory>
+
 class ModeloTabla : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit ModeloTabla(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit ModeloTabla(QObject *parent = nullptr);
+    ~ModeloTabla() override;
 
     // Runs the query in `t` and shows its rows; the columns are the query's.
     void cargar(bd::Transaccion &t, const QString &sql, const QVector<QVariant> &params = {});
+    // Runs the query in a read-only transaction of its own on `c` and shows its first rows;
+    // the grid brings the rest as it scrolls (canFetchMore / fetchMore).
+    void abrir(bd::Conexion &c, const QString &sql, const QVector<QVariant> &params = {});
     void poner(QStringList columnas, QVector<bd::Fila> filas);
     // Column captions (by position); the query's names are used where none is set.
     void fijarTitulos(const QStringList &titulos);
@@ -19,16 +25,28 @@ public:
     void fijarDecimales(int columna, int decimales);
 
     const bd::Fila &fila(int r) const { return filas_.at(r); }
+    const QVector<bd::Fila> &filas() const { return filas_; }
+    // Reads rows until row `r` is in (or the query ends); false when there is no row `r`.
+    bool traerHasta(int r);
+    // Rows brought from the database per step.
+    static constexpr int Tanda = 100;
+
     int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : filas_.size(); }
     int columnCount(const QModelIndex &p = {}) const override {
         return p.isValid() ? 0 : columnas_.size();
     }
     QVariant data(const QModelIndex &i, int rol) const override;
     QVariant headerData(int seccion, Qt::Orientation o, int rol) const override;
+    bool canFetchMore(const QModelIndex &p) const override;
+    void fetchMore(const QModelIndex &p) override;
 
 private:
+    void cerrarCursor();
     QStringList columnas_;
     QStringList titulos_;
     QHash<int, int> decimales_;
     QVector<bd::Fila> filas_;
+    // The open query while rows remain.
+    std::unique_ptr<bd::Transaccion> lectura_;
+    std::unique_ptr<bd::Sentencia> cursor_;
 };

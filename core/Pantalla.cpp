@@ -1,7 +1,10 @@
 #include "core/Pantalla.h"
 
+#include "platform/Texto.h"
+
 #include <QKeyEvent>
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPushButton>
 
 // Watches the keys of a screen's controls. A filter object of its own, so that the screens'
@@ -43,6 +46,12 @@ void TPantalla::prepararTeclado(QAbstractButton *cancelar) {
     auto *filtro = new FiltroTeclado(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(filtro);
+    // No typed or pasted text carries control characters (ESC p000 in a description would
+    // open the drawer when the receipt prints it).
+    auto *sinControl = new Texto::ValidadorSinControl(this);
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (!e->validator())
+            e->setValidator(sinControl);
 }
 
 void TPantalla::keyPressEvent(QKeyEvent *e) {

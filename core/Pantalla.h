@@ -13,7 +13,8 @@ public:
     explicit TPantalla(QWidget *parent = nullptr);
 
 protected:
-    // Call after the form is built: turns default buttons off and names the cancel button.
+    // Call after the form is built: turns default buttons off, names the cancel button and
+    // makes every line edit refuse control characters.
     void prepararTeclado(QAbstractButton *cancelar);
     void keyPressEvent(QKeyEvent *e) override;
 

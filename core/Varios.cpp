@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 using namespace Definic;
 
 namespace {
@@ -63,6 +65,8 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
 
     // Switches are decided after the last row; a missing row leaves them off.
     QHash<int, int> interruptores;
+    // A text that cannot be converted keeps its setting as it was and is reported at the end.
+    std::optional<ErrorConversion> error;
     QString textoBalanza;
     bool hayBalanza = false;
     QString tipo14;
@@ -113,8 +117,13 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
             case 11: EnlaceAyuda3 = it; break;
             case 14: tipo14 = it; break;
             case 18:
-                Color(it);
-                ColorEtiquetas = it;
+                try {
+                    Color(it);
+                    ColorEtiquetas = it;
+                } catch (const ErrorConversion &e) {
+                    if (!error)
+                        error = e;
+                }
                 break;
             case 22: PuertoImpresora = it; break;
             case 23: LargoBoleta = redondeado(f.valor); break;
@@ -124,11 +133,20 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
                 PorcDescuentoPermiso = redondeado(f.valor);
                 break;
             case 31: {
-                RecargoNocturno = redondeado(f.valor);
-                VentanaRecargo = it;
-                if (!it.isEmpty()) {
-                    InicioRecargo = hora(it.mid(0, 5), it);
-                    FinRecargo = hora(it.mid(6, 5), it);
+                // An unreadable window charges no surcharge; the rows after it still apply.
+                try {
+                    QTime inicio = InicioRecargo, fin = FinRecargo;
+                    if (!it.isEmpty()) {
+                        inicio = hora(it.mid(0, 5), it);
+                        fin = hora(it.mid(6, 5), it);
+                    }
+                    RecargoNocturno = redondeado(f.valor);
+                    VentanaRecargo = it;
+                    InicioRecargo = inicio;
+                    FinRecargo = fin;
+                } catch (const ErrorConversion &e) {
+                    if (!error)
+                        error = e;
                 }
                 break;
             }
@@ -175,6 +193,8 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
     for (QString *f : fuentes)
         if (!f->isEmpty() && existeArchivoFuente && existeArchivoFuente(*f))
             *f = FuenteArchivo;
+    if (error)
+        throw *error;
 }
 
 } // namespace Varios

@@ -23,8 +23,9 @@ public:
 
 namespace Varios {
 
-// Applies the rows in table order. Throws ErrorConversion on a bad colour (type 18) or a bad
-// surcharge window (type 31); what was not set by then keeps its former value.
+// Applies the rows in table order. A bad colour (type 18) or a bad surcharge window (type 31)
+// leaves its own setting as it was (no surcharge for a bad window), every other row is still
+// applied, and then the first such error is thrown as ErrorConversion.
 // `existeArchivoFuente` tells whether a font setting names a file in the utilities folder.
 void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const QString &));
 

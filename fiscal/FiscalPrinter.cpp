@@ -5,6 +5,7 @@
 #include "fiscal/Helper.h"
 #include "platform/Dialogos.h"
 #include "platform/EmuladorFiscal.h"
+#include "platform/Texto.h"
 
 #include <QImage>
 
@@ -22,19 +23,20 @@ std::unique_ptr<ImpresoraFiscal> crearControl() {
     return std::make_unique<EmuladorFiscal>(Rutas::CarpetaFiscal());
 }
 
-const char *const NombresEstado[] = {
-    "ESTADO_JORNADA_FISCAL_NOINICIADA",
-    "ESTADO_JORNADA_FISCAL_INICIADA",
-    "ESTADO_NF_ABIERTO",
-    "ESTADO_NFMP_ABIERTO",
-    "ESTADO_BF_ABIERTO",
-    "ESTADO_BF_PAGO",
-    "ESTADO_MEMORIA_LLENA",
-    "ESTADO_INFO_RANGO_Z",
-    "ESTADO_INFO_TRANSAC_RANGO",
-    "ESTADO_INFO_FECHA_Z",
-    "ESTADO_INFO_TRANSAC_FECHA",
-    "ESTADO_LOAD_BIT_IMG",
+// What each state means, in the operator's words.
+const char *const TextosEstado[] = {
+    "Impresora fiscal sin jornada fiscal iniciada y sin documentos abiertos.",
+    "Impresora fiscal con la jornada fiscal iniciada y sin documentos abiertos.",
+    "La impresora fiscal tiene un documento no fiscal abierto.",
+    "La impresora fiscal tiene abierto un documento no fiscal de medios de pago.",
+    "La impresora fiscal tiene una boleta fiscal abierta, en el ingreso de productos.",
+    "La impresora fiscal tiene una boleta fiscal abierta, en la fase de pago.",
+    "La memoria fiscal de la impresora está llena.",
+    "La impresora fiscal está emitiendo un informe Z por rango.",
+    "La impresora fiscal está emitiendo un informe de transacciones por rango.",
+    "La impresora fiscal está emitiendo un informe Z por fecha.",
+    "La impresora fiscal está emitiendo un informe de transacciones por fecha.",
+    "La impresora fiscal está cargando la imagen del logo.",
 };
 
 const char *const NombresRespuesta[] = {
@@ -107,7 +109,7 @@ const char *const NombresRespuesta[] = {
     "RESP_NF_MAX_LINES",
 };
 static_assert(std::size(NombresRespuesta) == 67);
-static_assert(std::size(NombresEstado) == 12);
+static_assert(std::size(TextosEstado) == 12);
 
 const char *const NoAccesible = "Impresora NO ACCESIBLE, revise la impresora.";
 
@@ -143,6 +145,71 @@ void cerrar(ImpresoraFiscal &c, int veces = 1) {
     }
 }
 
+AvisoAnulada avisoAnulada;
+
+int estadoDe(TImpresoraEstado e) {
+    return static_cast<int>(e) + 1;
+}
+bool boletaAbierta(int estado) {
+    return estado == estadoDe(TImpresoraEstado::ESTADO_BF_ABIERTO) ||
+           estado == estadoDe(TImpresoraEstado::ESTADO_BF_PAGO);
+}
+bool documentoAbierto(int estado) {
+    return boletaAbierta(estado) || estado == estadoDe(TImpresoraEstado::ESTADO_NF_ABIERTO) ||
+           estado == estadoDe(TImpresoraEstado::ESTADO_NFMP_ABIERTO);
+}
+
+// A document left open by an earlier fault or a killed program would make the printer refuse
+// every later receipt and report: it is closed (a receipt as void, so its number and amount
+// reach the cancelled-sales log) and the operator told. False, with the reason in words,
+// when the printer does not let it be closed.
+bool liberarDocumento(ImpresoraFiscal &c, int estado) {
+    if (!documentoAbierto(estado))
+        return true;
+    const bool boleta = boletaAbierta(estado);
+    const QString que = boleta ? QStringLiteral("una boleta fiscal abierta")
+                               : QStringLiteral("un documento no fiscal abierto");
+    QString motivo;
+    try {
+        const int monto = boleta ? c.subtotal() : 0;
+        const int r = c.cancelardocumento();
+        if (r == RESP_EXITO) {
+            if (!boleta) {
+                Dialogos::Advertencia(
+                    QStringLiteral("La impresora fiscal tenía abierto un "
+                                   "documento no fiscal sin terminar. Se cerró."));
+                return true;
+            }
+            const int numero = c.boleta();
+            Dialogos::Advertencia(
+                QString::fromUtf8("La impresora fiscal tenía abierta la boleta N° %1 por $%2, que "
+                                  "quedó sin terminar. Se cerró como boleta anulada.")
+                    .arg(numero)
+                    .arg(monto));
+            if (avisoAnulada)
+                avisoAnulada(numero, monto);
+            return true;
+        }
+        motivo = QStringLiteral(" (%1)").arg(TextoRespuesta(r));
+    } catch (const ErrorImpresoraFiscal &) {
+        if (sinRespuesta(estadoTrasError(c)))
+            motivo = QStringLiteral(" (no responde)");
+    }
+    Dialogos::Error(
+        QStringLiteral("La impresora fiscal tiene %1 que no se pudo cerrar%2. Revise la "
+                       "impresora e intente nuevamente.")
+            .arg(que, motivo));
+    return false;
+}
+
+// After a failure in the middle of a document: it is closed at once when the printer lets it,
+// else the next routine closes it.
+void liberarTrasFalla(ImpresoraFiscal &c) {
+    const int estado = estadoTrasError(c);
+    if (documentoAbierto(estado))
+        liberarDocumento(c, estado);
+}
+
 // Step 2 of every routine; false (with the message) when the port is not available.
 bool abrirPuerto(ImpresoraFiscal &c, int puerto, int *respuesta = nullptr) {
     int r = c.abrirpuerto(static_cast<int16_t>(puerto));
@@ -176,18 +243,23 @@ bool ejecutar(int puerto, Alcance alcance, const QString &falla,
             cerrar(*c, 2);
             return false;
         }
+        if (!liberarDocumento(*c, estado)) {
+            cerrar(*c, 2);
+            return false;
+        }
         comandos(*c);
         c->cerrarpuerto();
         return true;
     } catch (const Rechazo &r) {
-        cerrar(*c);
-        c.reset();
         Dialogos::Error(TextoRespuesta(r.codigo));
+        liberarTrasFalla(*c);
+        cerrar(*c);
     } catch (const ErrorImpresoraFiscal &) {
-        int estado = estadoTrasError(*c);
-        c.reset();
-        Dialogos::Error(TextoEstado(estado));
+        Dialogos::Error(TextoEstado(estadoTrasError(*c)));
+        liberarTrasFalla(*c);
+        cerrar(*c);
     }
+    c.reset();
     if (!falla.isEmpty())
         Dialogos::Error(falla);
     return false;
@@ -201,6 +273,10 @@ void fijarFabrica(Fabrica f) {
     fabrica = std::move(f);
 }
 
+void fijarAvisoAnulada(AvisoAnulada a) {
+    avisoAnulada = std::move(a);
+}
+
 int PuertoFiscal(const QString &puertoImpresora) {
     if (puertoImpresora.size() < 4 || !puertoImpresora[3].isDigit())
         return 0;
@@ -208,11 +284,21 @@ int PuertoFiscal(const QString &puertoImpresora) {
 }
 
 TProducto LineaFiscal(const QString &descripcion, double cantidad, double precio) {
+    // Thousandths from the three-decimal text, so the split never meets binary fractions.
     const QString texto = Redondeo::Formato(cantidad, 3);
+    const bool negativa = texto.startsWith('-');
+    const QString cifras = negativa ? texto.mid(1) : texto;
+    qint64 milesimas =
+        cifras.section('.', 0, 0).toLongLong() * 1000 + cifras.section('.', 1, 1).toLongLong();
+    if (negativa)
+        milesimas = -milesimas;
+    qint64 unidades = milesimas / 1000;
+    if (milesimas % 1000 < 0)
+        --unidades; // the whole part goes down, so the thousandths stay 0-999
     TProducto p;
-    p.Descripcion = descripcion;
-    p.Cantidad = texto.section('.', 0, 0).toInt();
-    p.Milesimas = texto.section('.', 1, 1).toInt();
+    p.Descripcion = Texto::SinControl(descripcion); // no control bytes from data to the printer
+    p.Cantidad = static_cast<int>(unidades);
+    p.Milesimas = static_cast<int>(milesimas - unidades * 1000);
     p.Precio = Redondeo::Entero(precio);
     return p;
 }
@@ -220,9 +306,9 @@ TProducto LineaFiscal(const QString &descripcion, double cantidad, double precio
 QString TextoEstado(int Estado) {
     if (sinRespuesta(Estado))
         return QStringLiteral("Impresora No responde. Revise Si esta conectada al PC y encendida");
-    if (Estado < 1 || Estado > static_cast<int>(std::size(NombresEstado)))
+    if (Estado < 1 || Estado > static_cast<int>(std::size(TextosEstado)))
         return QStringLiteral("Estado desconocido de la impresora: %1").arg(Estado);
-    return QString::fromLatin1(NombresEstado[Estado - 1]);
+    return QString::fromUtf8(TextosEstado[Estado - 1]);
 }
 
 QString TextoRespuesta(int Codigo) {
@@ -238,13 +324,18 @@ int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolu
     try {
         if (!abrirPuerto(*c, Puerto))
             return 0;
-        if (sinRespuesta(c->consultarestado())) {
+        int estado = c->consultarestado();
+        if (sinRespuesta(estado)) {
             if (!Dialogos::Pregunta(QStringLiteral(
                     "Impresora NO ACCESIBLE, revise la impresora, desea continuar?")) ||
-                sinRespuesta(c->consultarestado())) {
+                sinRespuesta(estado = c->consultarestado())) {
                 cerrar(*c);
                 return 0;
             }
+        }
+        if (!liberarDocumento(*c, estado)) {
+            cerrar(*c);
+            return 0;
         }
         // The number must move past this one, or no receipt was printed.
         const int anterior = c->boleta();
@@ -289,12 +380,29 @@ int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolu
         return numero;
     } catch (const Rechazo &r) {
         Dialogos::Error(TextoRespuesta(r.codigo));
+        liberarTrasFalla(*c);
         cerrar(*c);
     } catch (const ErrorImpresoraFiscal &) {
         Dialogos::Error(TextoEstado(estadoTrasError(*c)));
+        liberarTrasFalla(*c);
         cerrar(*c);
     }
     return 0;
+}
+
+int UltimaBoleta(int Puerto) {
+    std::unique_ptr<ImpresoraFiscal> c = crearControl();
+    try {
+        const int estado = c->abrirpuerto(static_cast<int16_t>(Puerto));
+        int numero = -1;
+        if (estado != 0 && !sinRespuesta(estado) && liberarDocumento(*c, estado))
+            numero = c->boleta();
+        cerrar(*c);
+        return numero;
+    } catch (const ErrorImpresoraFiscal &) {
+        cerrar(*c);
+        return -1;
+    }
 }
 
 bool InformeX(int Puerto) {
@@ -340,7 +448,7 @@ bool ImprimirDocNoFiscal(int Puerto, const QStringList &Lineas, int Tipo) {
                     [&](ImpresoraFiscal &c) {
                         exigir(c.abrirnofiscal(static_cast<int16_t>(Tipo), 0));
                         for (const QString &l : Lineas)
-                            exigir(c.imprimirlineanofiscal(l));
+                            exigir(c.imprimirlineanofiscal(Texto::SinControl(l)));
                         exigir(c.cerrarnofiscal(1));
                     });
 }
@@ -378,7 +486,7 @@ bool AjustarHora(int Puerto, int Segundos) {
 namespace {
 bool grabarLineas(int puerto, const QString &texto, bool cabecera) {
     return ejecutar(puerto, Alcance::PorApertura, QString(), [&](ImpresoraFiscal &c) {
-        const QString lineas[] = {QString(), texto, QString()};
+        const QString lineas[] = {QString(), Texto::SinControl(texto), QString()};
         for (int i = 0; i < 3; ++i)
             exigir(cabecera ? c.escribircabecera(static_cast<int16_t>(i + 1), lineas[i])
                             : c.escribirpie(static_cast<int16_t>(i + 1), lineas[i]));

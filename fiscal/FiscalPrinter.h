@@ -49,15 +49,25 @@ inline constexpr int SinRespuesta = 1000;
 using Fabrica = std::function<std::unique_ptr<ImpresoraFiscal>()>;
 void fijarFabrica(Fabrica f); // an empty one restores the emulator under Rutas::CarpetaFiscal()
 
+// Every routine first closes a document an earlier fault or kill left open on the printer, so
+// the printer never stays blocked; a receipt is closed as void, and its number and amount are
+// handed here for the cancelled-sales log.
+using AvisoAnulada = std::function<void(int numero, int monto)>;
+void fijarAvisoAnulada(AvisoAnulada a);
+
 // The serial port of the fiscal printer: the fourth character of the receipt printer port
 // setting read as a number ("COM3" gives 3); 0 when it is not a digit.
 int PuertoFiscal(const QString &puertoImpresora);
-// The receipt line of a quantity: whole units and the last three digits of "0.000".
+// The receipt line of a quantity in whole units plus thousandths 0-999, rounded to three
+// decimals: 2.5 is 2 and 500, -2.5 is -3 and 500.
 TProducto LineaFiscal(const QString &descripcion, double cantidad, double precio);
 
 int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
                        int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
                        qint16 Apertura);
+// The number of the last receipt the printer closed (after closing a document left open);
+// -1, silently, when the printer cannot be reached.
+int UltimaBoleta(int Puerto);
 bool InformeX(int Puerto);
 bool InformeZ(int Puerto);
 bool InformeZPorRango(int Puerto, int Desde, int Hasta);

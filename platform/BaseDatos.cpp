@@ -177,14 +177,154 @@ bool Conexion::probar(const ParametrosConexion &p, QString *error) {
     }
 }
 
+// ---- shapes of prepared statements
+
+struct ColumnaSalida {
+    unsigned off, noff, tipo, largo;
+};
+
+// The input message for one set of value kinds and sizes.
+struct EntradaArmada {
+    QByteArray clave;
+    IMessageMetadata *meta = nullptr;
+    std::vector<unsigned> off, noff;
+    unsigned largo = 0;
+};
+
+struct FormaSentencia {
+    bool esSelect = false;
+    bool esDdl = false;
+    IMessageMetadata *salida = nullptr;
+    std::vector<ColumnaSalida> columnas;
+    unsigned largoSalida = 0;
+    std::shared_ptr<const QStringList> nombres = std::make_shared<QStringList>();
+    IMessageMetadata *declarada = nullptr;
+    unsigned nEntradas = 0;
+    std::vector<unsigned> tipoDeclarado, largoDeclarado;
+    std::vector<EntradaArmada> entradas;
+
+    FormaSentencia() = default;
+    FormaSentencia(const FormaSentencia &) = delete;
+    FormaSentencia &operator=(const FormaSentencia &) = delete;
+    ~FormaSentencia() {
+        for (auto &e : entradas)
+            if (e.meta)
+                e.meta->release();
+        if (declarada)
+            declarada->release();
+        if (salida)
+            salida->release();
+    }
+};
+
+namespace {
+
+// Output columns read as the few kinds a Fila holds: integers, doubles, text, dates, blobs.
+void formaSalida(IStatement *stmt, FormaSentencia &f) {
+    IMessageMetadata *meta =
+        llamar([&](CheckStatusWrapper *w) { return stmt->getOutputMetadata(w); });
+    unsigned n = llamar([&](CheckStatusWrapper *w) { return meta->getCount(w); });
+    if (n == 0) {
+        meta->release();
+        return;
+    }
+    IMetadataBuilder *b = nullptr;
+    try {
+        b = llamar([&](CheckStatusWrapper *w) { return meta->getBuilder(w); });
+        auto lista = std::make_shared<QStringList>();
+        for (unsigned i = 0; i < n; ++i) {
+            unsigned tipo =
+                llamar([&](CheckStatusWrapper *w) { return meta->getType(w, i); }) & ~1u;
+            int escala = llamar([&](CheckStatusWrapper *w) { return meta->getScale(w, i); });
+            const char *alias =
+                llamar([&](CheckStatusWrapper *w) { return meta->getAlias(w, i); });
+            lista->push_back(QString::fromUtf8(alias).trimmed());
+            llamar([&](CheckStatusWrapper *w) {
+                switch (tipo) {
+                case SQL_SHORT:
+                case SQL_LONG:
+                case SQL_INT64:
+                    if (escala != 0) {
+                        b->setType(w, i, SQL_DOUBLE + 1);
+                        b->setLength(w, i, sizeof(double));
+                        b->setScale(w, i, 0);
+                    } else {
+                        b->setType(w, i, SQL_INT64 + 1);
+                        b->setLength(w, i, sizeof(ISC_INT64));
+                    }
+                    break;
+                case SQL_FLOAT:
+                case SQL_D_FLOAT:
+                case SQL_DOUBLE:
+                    b->setType(w, i, SQL_DOUBLE + 1);
+                    b->setLength(w, i, sizeof(double));
+                    break;
+                case SQL_BOOLEAN:
+                    b->setType(w, i, SQL_SHORT + 1);
+                    b->setLength(w, i, sizeof(short));
+                    break;
+                default:
+                    b->setType(w, i, tipo + 1);
+                    break;
+                }
+            });
+        }
+        f.salida = llamar([&](CheckStatusWrapper *w) { return b->getMetadata(w); });
+        f.nombres = lista;
+    } catch (...) {
+        if (b)
+            b->release();
+        meta->release();
+        throw;
+    }
+    b->release();
+    meta->release();
+    f.largoSalida = llamar([&](CheckStatusWrapper *w) { return f.salida->getMessageLength(w); });
+    for (unsigned i = 0; i < n; ++i) {
+        ColumnaSalida c;
+        c.off = llamar([&](CheckStatusWrapper *w) { return f.salida->getOffset(w, i); });
+        c.noff = llamar([&](CheckStatusWrapper *w) { return f.salida->getNullOffset(w, i); });
+        c.tipo = llamar([&](CheckStatusWrapper *w) { return f.salida->getType(w, i); }) & ~1u;
+        c.largo = llamar([&](CheckStatusWrapper *w) { return f.salida->getLength(w, i); });
+        f.columnas.push_back(c);
+    }
+}
+
+std::shared_ptr<FormaSentencia> formaDe(IStatement *stmt) {
+    auto f = std::make_shared<FormaSentencia>();
+    unsigned tipo = llamar([&](CheckStatusWrapper *w) { return stmt->getType(w); });
+    f->esSelect = tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd;
+    f->esDdl = tipo == isc_info_sql_stmt_ddl;
+    formaSalida(stmt, *f);
+    f->declarada = llamar([&](CheckStatusWrapper *w) { return stmt->getInputMetadata(w); });
+    f->nEntradas = llamar([&](CheckStatusWrapper *w) { return f->declarada->getCount(w); });
+    for (unsigned i = 0; i < f->nEntradas; ++i) {
+        f->tipoDeclarado.push_back(
+            llamar([&](CheckStatusWrapper *w) { return f->declarada->getType(w, i); }) & ~1u);
+        f->largoDeclarado.push_back(
+            llamar([&](CheckStatusWrapper *w) { return f->declarada->getLength(w, i); }));
+    }
+    return f;
+}
+
+void liberar(IStatement *s) {
+    IStatus *st = master()->getStatus();
+    CheckStatusWrapper w(st);
+    s->free(&w);
+    st->dispose();
+}
+
+} // namespace
+
+// ---- Conexion: prepared statements
+
 void Conexion::liberarSentencias() {
     for (auto &[sql, p] : cache_) {
-        IStatus *st = master()->getStatus();
-        CheckStatusWrapper w(st);
-        p.stmt->free(&w);
-        st->dispose();
+        p.forma.reset();
+        liberar(p.stmt);
     }
     cache_.clear();
+    entradas_.clear();
 }
 
 void Conexion::cerrar() {
@@ -201,32 +341,56 @@ void Conexion::cerrar() {
     att_ = nullptr;
 }
 
-IStatement *Conexion::preparada(ITransaction *tra, const QString &sql, bool &propia) {
+IStatement *Conexion::preparada(ITransaction *tra, const QString &sql, bool &propia,
+                                std::shared_ptr<FormaSentencia> &forma) {
     if (!att_)
         throw Error(QStringLiteral("No hay conexión con la base de datos."));
     auto it = cache_.find(sql);
     if (it != cache_.end() && !it->second.enUso) {
         it->second.enUso = true;
         propia = false;
+        forma = it->second.forma;
         return it->second.stmt;
     }
     QByteArray texto = sql.toUtf8();
     IStatement *s = llamar([&](CheckStatusWrapper *w) {
         return att_->prepare(w, tra, 0, texto.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
     });
+    try {
+        forma = formaDe(s);
+    } catch (...) {
+        liberar(s);
+        throw;
+    }
     // The same text already running (a nested read) gets a statement of its own.
     propia = it != cache_.end() || cache_.size() >= 500;
     if (!propia)
-        cache_.emplace(sql, Preparada{s, true});
+        cache_.emplace(sql, Preparada{s, true, forma});
     return s;
 }
 
-void Conexion::devolver(IStatement *s) {
-    for (auto &[sql, p] : cache_)
-        if (p.stmt == s) {
-            p.enUso = false;
-            return;
-        }
+void Conexion::devolver(const QString &sql, IStatement *s) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && it->second.stmt == s)
+        it->second.enUso = false;
+}
+
+QStringList Conexion::entradasProcedimiento(Transaccion &t, const QString &nombre) {
+    const QString clave = nombre.toUpper();
+    auto it = entradas_.constFind(clave);
+    if (it != entradas_.constEnd())
+        return *it;
+    QStringList r;
+    for (const Fila &f : t.consultar("select trim(rdb$parameter_name) from rdb$procedure_parameters "
+                                     "where rdb$procedure_name = ? and rdb$parameter_type = 0 "
+                                     "order by rdb$parameter_number",
+                                     {clave}))
+        r << f[0].toString();
+    // A procedure that does not exist (yet) is asked again next time.
+    if (!r.isEmpty() || t.primera("select 1 from rdb$procedures where rdb$procedure_name = ?",
+                                  {clave}))
+        entradas_.insert(clave, r);
+    return r;
 }
 
 // ---- Transaccion
@@ -241,37 +405,48 @@ Transaccion::~Transaccion() {
     }
 }
 
+void Transaccion::fijarTiempoBloqueo(int segundos) {
+    if (segundos == op_.tiempoBloqueo)
+        return;
+    op_.tiempoBloqueo = segundos;
+    tpb_.clear();
+}
+
 void Transaccion::iniciar() {
     if (tra_)
         return;
     if (!con_.abierta())
         throw Error(QStringLiteral("No hay conexión con la base de datos."));
-    IXpbBuilder *b = llamar([&](CheckStatusWrapper *w) {
-        return master()->getUtilInterface()->getXpbBuilder(w, IXpbBuilder::TPB, nullptr, 0);
-    });
-    llamar([&](CheckStatusWrapper *w) {
-        b->insertTag(w, op_.soloLectura ? isc_tpb_read : isc_tpb_write);
-        b->insertTag(w, isc_tpb_read_committed);
-        b->insertTag(w, isc_tpb_rec_version);
-        if (op_.espera) {
-            b->insertTag(w, isc_tpb_wait);
-            if (op_.tiempoBloqueo > 0)
-                b->insertInt(w, isc_tpb_lock_timeout, op_.tiempoBloqueo);
-        } else {
-            b->insertTag(w, isc_tpb_nowait);
-        }
-    });
-    const unsigned char *buf = llamar([&](CheckStatusWrapper *w) { return b->getBuffer(w); });
-    unsigned len = llamar([&](CheckStatusWrapper *w) { return b->getBufferLength(w); });
-    try {
-        tra_ = llamar([&](CheckStatusWrapper *w) {
-            return con_.attachment()->startTransaction(w, len, buf);
+    if (tpb_.empty()) {
+        IXpbBuilder *b = llamar([&](CheckStatusWrapper *w) {
+            return master()->getUtilInterface()->getXpbBuilder(w, IXpbBuilder::TPB, nullptr, 0);
         });
-    } catch (...) {
+        try {
+            llamar([&](CheckStatusWrapper *w) {
+                b->insertTag(w, op_.soloLectura ? isc_tpb_read : isc_tpb_write);
+                b->insertTag(w, isc_tpb_read_committed);
+                b->insertTag(w, isc_tpb_rec_version);
+                if (op_.espera) {
+                    b->insertTag(w, isc_tpb_wait);
+                    if (op_.tiempoBloqueo > 0)
+                        b->insertInt(w, isc_tpb_lock_timeout, op_.tiempoBloqueo);
+                } else {
+                    b->insertTag(w, isc_tpb_nowait);
+                }
+            });
+            const unsigned char *buf =
+                llamar([&](CheckStatusWrapper *w) { return b->getBuffer(w); });
+            unsigned len = llamar([&](CheckStatusWrapper *w) { return b->getBufferLength(w); });
+            tpb_.assign(buf, buf + len);
+        } catch (...) {
+            b->dispose();
+            throw;
+        }
         b->dispose();
-        throw;
     }
-    b->dispose();
+    tra_ = llamar([&](CheckStatusWrapper *w) {
+        return con_.attachment()->startTransaction(w, tpb_.size(), tpb_.data());
+    });
 }
 
 void Transaccion::commit() {
@@ -328,11 +503,7 @@ Fila Transaccion::procedimiento(const QString &nombre,
                                 const QVector<QPair<QString, QVariant>> &entradas) {
     asegurarActiva();
     // The caller names its inputs; they must be the procedure's own, in its declared order.
-    auto declarados =
-        consultar("select trim(rdb$parameter_name) from rdb$procedure_parameters "
-                  "where rdb$procedure_name = ? and rdb$parameter_type = 0 "
-                  "order by rdb$parameter_number",
-                  {nombre.toUpper()});
+    const QStringList declarados = con_.entradasProcedimiento(*this, nombre);
     if (declarados.size() != entradas.size())
         throw Error(QStringLiteral("El procedimiento %1 espera %2 parámetros y recibió %3.")
                         .arg(nombre)
@@ -341,7 +512,7 @@ Fila Transaccion::procedimiento(const QString &nombre,
     QVector<QVariant> valores;
     QStringList marcas;
     for (int i = 0; i < entradas.size(); ++i) {
-        QString d = declarados[i][0].toString();
+        const QString &d = declarados[i];
         if (d.compare(entradas[i].first, Qt::CaseInsensitive) != 0)
             throw Error(QStringLiteral("Parámetro %1 de %2 fuera de orden (se esperaba %3).")
                             .arg(entradas[i].first, nombre, d));
@@ -357,30 +528,20 @@ Fila Transaccion::procedimiento(const QString &nombre,
 
 Sentencia::Sentencia(Transaccion &t, const QString &sql) : t_(t), sql_(sql) {
     t_.asegurarActiva();
-    stmt_ = t_.conexion().preparada(t_.handle(), sql_, propia_);
-    try {
-        unsigned tipo = llamar([&](CheckStatusWrapper *w) { return stmt_->getType(w); });
-        esSelect_ = tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd;
-        prepararSalida();
-    } catch (...) {
-        if (!propia_)
-            t_.conexion().devolver(stmt_);
-        throw;
-    }
+    stmt_ = t_.conexion().preparada(t_.handle(), sql_, propia_, forma_);
+    bufSalida_.assign(forma_->largoSalida, 0);
 }
 
 Sentencia::~Sentencia() {
     cerrar();
-    if (salida_)
-        salida_->release();
-    if (propia_) {
-        IStatus *st = master()->getStatus();
-        CheckStatusWrapper w(st);
-        stmt_->free(&w);
-        st->dispose();
-    } else if (stmt_) {
-        t_.conexion().devolver(stmt_);
-    }
+    if (propia_)
+        liberar(stmt_);
+    else if (stmt_)
+        t_.conexion().devolver(sql_, stmt_);
+}
+
+QStringList Sentencia::columnas() const {
+    return *forma_->nombres;
 }
 
 void Sentencia::cerrar() {
@@ -395,178 +556,168 @@ void Sentencia::cerrar() {
     }
 }
 
-void Sentencia::prepararSalida() {
-    IMessageMetadata *meta =
-        llamar([&](CheckStatusWrapper *w) { return stmt_->getOutputMetadata(w); });
-    unsigned n = llamar([&](CheckStatusWrapper *w) { return meta->getCount(w); });
-    if (n == 0) {
-        meta->release();
-        nombres_ = std::make_shared<QStringList>();
-        return;
+namespace {
+
+enum Clase : char {
+    Nulo = 'N',
+    Entero = 'I',
+    Logico = 'B',
+    Doble = 'D',
+    FechaHora = 'T',
+    Fecha = 'F',
+    Hora = 'H',
+    Texto = 'S'
+};
+
+Clase claseDe(const QVariant &v) {
+    if (v.isNull())
+        return Nulo;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return Entero;
+    case QMetaType::Bool:
+        return Logico;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Doble;
+    case QMetaType::QDateTime:
+        return FechaHora;
+    case QMetaType::QDate:
+        return Fecha;
+    case QMetaType::QTime:
+        return Hora;
+    default:
+        return Texto;
     }
-    IMetadataBuilder *b = llamar([&](CheckStatusWrapper *w) { return meta->getBuilder(w); });
-    auto lista = std::make_shared<QStringList>();
+}
+
+// The input message for these values: built once for each set of kinds and text sizes (a text
+// that fits the declared column takes the column's size, so the usual calls share one).
+const EntradaArmada &entradaPara(FormaSentencia &f, const QVector<QVariant> &params,
+                                 std::vector<Clase> &clases, std::vector<QByteArray> &textos) {
+    const unsigned n = f.nEntradas;
+    QByteArray clave;
+    std::vector<unsigned> largos(n, 0);
     for (unsigned i = 0; i < n; ++i) {
-        unsigned tipo = llamar([&](CheckStatusWrapper *w) { return meta->getType(w, i); }) & ~1u;
-        int escala = llamar([&](CheckStatusWrapper *w) { return meta->getScale(w, i); });
-        const char *alias = llamar([&](CheckStatusWrapper *w) { return meta->getAlias(w, i); });
-        lista->push_back(QString::fromUtf8(alias).trimmed());
-        llamar([&](CheckStatusWrapper *w) {
-            switch (tipo) {
-            case SQL_SHORT:
-            case SQL_LONG:
-            case SQL_INT64:
-                if (escala != 0) {
+        clases[i] = claseDe(params[i]);
+        clave += char(clases[i]);
+        if (clases[i] != Texto)
+            continue;
+        textos[i] = params[i].toString().toUtf8();
+        unsigned l = std::max<unsigned>(1, textos[i].size());
+        const unsigned td = f.tipoDeclarado[i];
+        if ((td == SQL_TEXT || td == SQL_VARYING) && l <= f.largoDeclarado[i])
+            l = f.largoDeclarado[i];
+        largos[i] = l;
+        clave += QByteArray::number(l) + ',';
+    }
+    for (const auto &e : f.entradas)
+        if (e.clave == clave)
+            return e;
+    if (f.entradas.size() >= 16) {
+        for (auto &e : f.entradas)
+            e.meta->release();
+        f.entradas.clear();
+    }
+    IMetadataBuilder *b =
+        llamar([&](CheckStatusWrapper *w) { return f.declarada->getBuilder(w); });
+    EntradaArmada e;
+    e.clave = clave;
+    try {
+        for (unsigned i = 0; i < n; ++i) {
+            llamar([&](CheckStatusWrapper *w) {
+                switch (clases[i]) {
+                case Nulo:
+                    b->setType(w, i, f.tipoDeclarado[i] + 1);
+                    break;
+                case Entero:
+                    b->setType(w, i, SQL_INT64 + 1);
+                    b->setLength(w, i, sizeof(ISC_INT64));
+                    b->setScale(w, i, 0);
+                    break;
+                case Logico:
+                    b->setType(w, i, SQL_SHORT + 1);
+                    b->setLength(w, i, sizeof(short));
+                    b->setScale(w, i, 0);
+                    break;
+                case Doble:
                     b->setType(w, i, SQL_DOUBLE + 1);
                     b->setLength(w, i, sizeof(double));
                     b->setScale(w, i, 0);
-                } else {
-                    b->setType(w, i, SQL_INT64 + 1);
-                    b->setLength(w, i, sizeof(ISC_INT64));
+                    break;
+                case FechaHora:
+                    b->setType(w, i, SQL_TIMESTAMP + 1);
+                    b->setLength(w, i, sizeof(ISC_TIMESTAMP));
+                    break;
+                case Fecha:
+                    b->setType(w, i, SQL_TYPE_DATE + 1);
+                    b->setLength(w, i, sizeof(ISC_DATE));
+                    break;
+                case Hora:
+                    b->setType(w, i, SQL_TYPE_TIME + 1);
+                    b->setLength(w, i, sizeof(ISC_TIME));
+                    break;
+                case Texto:
+                    b->setType(w, i, SQL_VARYING + 1);
+                    b->setLength(w, i, largos[i]);
+                    b->setCharSet(w, i, 4); // UTF8
+                    b->setScale(w, i, 0);
+                    break;
                 }
-                break;
-            case SQL_FLOAT:
-            case SQL_D_FLOAT:
-            case SQL_DOUBLE:
-                b->setType(w, i, SQL_DOUBLE + 1);
-                b->setLength(w, i, sizeof(double));
-                break;
-            case SQL_BOOLEAN:
-                b->setType(w, i, SQL_SHORT + 1);
-                b->setLength(w, i, sizeof(short));
-                break;
-            default:
-                b->setType(w, i, tipo + 1);
-                break;
-            }
-        });
+            });
+        }
+        e.meta = llamar([&](CheckStatusWrapper *w) { return b->getMetadata(w); });
+    } catch (...) {
+        b->release();
+        throw;
     }
-    meta->release();
-    salida_ = llamar([&](CheckStatusWrapper *w) { return b->getMetadata(w); });
     b->release();
-    unsigned largo = llamar([&](CheckStatusWrapper *w) { return salida_->getMessageLength(w); });
-    bufSalida_.assign(largo, 0);
-    nombres_ = lista;
+    e.largo = llamar([&](CheckStatusWrapper *w) { return e.meta->getMessageLength(w); });
+    for (unsigned i = 0; i < n; ++i) {
+        e.off.push_back(llamar([&](CheckStatusWrapper *w) { return e.meta->getOffset(w, i); }));
+        e.noff.push_back(
+            llamar([&](CheckStatusWrapper *w) { return e.meta->getNullOffset(w, i); }));
+    }
+    f.entradas.push_back(std::move(e));
+    return f.entradas.back();
 }
 
-namespace {
-
-struct Entrada {
-    IMessageMetadata *meta = nullptr;
-    std::vector<unsigned char> buf;
-    ~Entrada() {
-        if (meta)
-            meta->release();
-    }
-};
-
-void armarEntrada(IStatement *stmt, const QVector<QVariant> &params, Entrada &e) {
-    IMessageMetadata *decl = llamar([&](CheckStatusWrapper *w) { return stmt->getInputMetadata(w); });
-    unsigned n = llamar([&](CheckStatusWrapper *w) { return decl->getCount(w); });
-    if (n != static_cast<unsigned>(params.size())) {
-        decl->release();
-        throw Error(QStringLiteral("La sentencia espera %1 parámetros y recibió %2.")
-                        .arg(n)
-                        .arg(params.size()));
-    }
-    if (n == 0) {
-        decl->release();
-        return;
-    }
-    IMetadataBuilder *b = llamar([&](CheckStatusWrapper *w) { return decl->getBuilder(w); });
-    std::vector<QByteArray> textos(n);
-    for (unsigned i = 0; i < n; ++i) {
-        const QVariant &v = params[i];
-        llamar([&](CheckStatusWrapper *w) {
-            if (v.isNull()) {
-                unsigned t = decl->getType(w, i) & ~1u;
-                b->setType(w, i, t + 1);
-                return;
-            }
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::Long:
-                b->setType(w, i, SQL_INT64 + 1);
-                b->setLength(w, i, sizeof(ISC_INT64));
-                b->setScale(w, i, 0);
-                break;
-            case QMetaType::Bool:
-                b->setType(w, i, SQL_SHORT + 1);
-                b->setLength(w, i, sizeof(short));
-                b->setScale(w, i, 0);
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                b->setType(w, i, SQL_DOUBLE + 1);
-                b->setLength(w, i, sizeof(double));
-                b->setScale(w, i, 0);
-                break;
-            case QMetaType::QDateTime:
-                b->setType(w, i, SQL_TIMESTAMP + 1);
-                b->setLength(w, i, sizeof(ISC_TIMESTAMP));
-                break;
-            case QMetaType::QDate:
-                b->setType(w, i, SQL_TYPE_DATE + 1);
-                b->setLength(w, i, sizeof(ISC_DATE));
-                break;
-            case QMetaType::QTime:
-                b->setType(w, i, SQL_TYPE_TIME + 1);
-                b->setLength(w, i, sizeof(ISC_TIME));
-                break;
-            default:
-                textos[i] = v.toString().toUtf8();
-                b->setType(w, i, SQL_VARYING + 1);
-                b->setLength(w, i, std::max<unsigned>(1, textos[i].size()));
-                b->setCharSet(w, i, 4); // UTF8
-                b->setScale(w, i, 0);
-                break;
-            }
-        });
-    }
-    decl->release();
-    e.meta = llamar([&](CheckStatusWrapper *w) { return b->getMetadata(w); });
-    b->release();
-    unsigned largo = llamar([&](CheckStatusWrapper *w) { return e.meta->getMessageLength(w); });
-    e.buf.assign(largo, 0);
+// Fills `buf` with the values in the layout of `e`.
+void llenarEntrada(const EntradaArmada &e, const QVector<QVariant> &params,
+                   const std::vector<Clase> &clases, const std::vector<QByteArray> &textos,
+                   std::vector<unsigned char> &buf) {
+    buf.assign(e.largo, 0);
     IUtil *util = master()->getUtilInterface();
-    for (unsigned i = 0; i < n; ++i) {
-        unsigned off = llamar([&](CheckStatusWrapper *w) { return e.meta->getOffset(w, i); });
-        unsigned noff = llamar([&](CheckStatusWrapper *w) { return e.meta->getNullOffset(w, i); });
-        unsigned char *p = e.buf.data() + off;
-        short *nulo = reinterpret_cast<short *>(e.buf.data() + noff);
-        const QVariant &v = params[i];
-        if (v.isNull()) {
-            *nulo = -1;
-            continue;
-        }
+    for (size_t i = 0; i < clases.size(); ++i) {
+        unsigned char *p = buf.data() + e.off[i];
+        short *nulo = reinterpret_cast<short *>(buf.data() + e.noff[i]);
+        const QVariant &v = params[int(i)];
         *nulo = 0;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::Long: {
+        switch (clases[i]) {
+        case Nulo:
+            *nulo = -1;
+            break;
+        case Entero: {
             ISC_INT64 x = v.toLongLong();
             std::memcpy(p, &x, sizeof x);
             break;
         }
-        case QMetaType::Bool: {
+        case Logico: {
             short x = v.toBool() ? 1 : 0;
             std::memcpy(p, &x, sizeof x);
             break;
         }
-        case QMetaType::Double:
-        case QMetaType::Float: {
+        case Doble: {
             double x = v.toDouble();
             std::memcpy(p, &x, sizeof x);
             break;
         }
-        case QMetaType::QDateTime: {
+        case FechaHora: {
             QDateTime dt = v.toDateTime();
             QDate d = dt.date();
             QTime t = dt.time();
@@ -576,19 +727,19 @@ void armarEntrada(IStatement *stmt, const QVector<QVariant> &params, Entrada &e)
             std::memcpy(p, &ts, sizeof ts);
             break;
         }
-        case QMetaType::QDate: {
+        case Fecha: {
             QDate d = v.toDate();
             ISC_DATE x = util->encodeDate(d.year(), d.month(), d.day());
             std::memcpy(p, &x, sizeof x);
             break;
         }
-        case QMetaType::QTime: {
+        case Hora: {
             QTime t = v.toTime();
             ISC_TIME x = util->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
             std::memcpy(p, &x, sizeof x);
             break;
         }
-        default: {
+        case Texto: {
             const QByteArray &s = textos[i];
             unsigned short l = static_cast<unsigned short>(s.size());
             std::memcpy(p, &l, sizeof l);
@@ -628,24 +779,38 @@ QVariant leerBlob(IAttachment *att, ITransaction *tra, ISC_QUAD id) {
 void Sentencia::ejecutar(const QVector<QVariant> &params) {
     cerrar();
     t_.asegurarActiva();
-    Entrada e;
-    armarEntrada(stmt_, params, e);
+    FormaSentencia &f = *forma_;
+    if (f.nEntradas != static_cast<unsigned>(params.size()))
+        throw Error(QStringLiteral("La sentencia espera %1 parámetros y recibió %2.")
+                        .arg(f.nEntradas)
+                        .arg(params.size()));
+    IMessageMetadata *meta = nullptr;
+    void *in = nullptr;
+    if (f.nEntradas > 0) {
+        std::vector<Clase> clases(f.nEntradas);
+        std::vector<QByteArray> textos(f.nEntradas);
+        const EntradaArmada &e = entradaPara(f, params, clases, textos);
+        llenarEntrada(e, params, clases, textos, bufEntrada_);
+        meta = e.meta;
+        in = bufEntrada_.data();
+    }
     ITransaction *tra = t_.handle();
-    void *in = e.buf.empty() ? nullptr : e.buf.data();
-    if (esSelect_) {
+    if (f.esSelect) {
         cursor_ = llamar([&](CheckStatusWrapper *w) {
-            return stmt_->openCursor(w, tra, e.meta, in, salida_, 0);
+            return stmt_->openCursor(w, tra, meta, in, f.salida, 0);
         });
         afectadas_ = 0;
         return;
     }
-    bool hayFila = salida_ != nullptr;
+    bool hayFila = f.salida != nullptr;
     llamar([&](CheckStatusWrapper *w) {
-        stmt_->execute(w, tra, e.meta, in, salida_, hayFila ? bufSalida_.data() : nullptr);
+        stmt_->execute(w, tra, meta, in, f.salida, hayFila ? bufSalida_.data() : nullptr);
     });
     afectadas_ = static_cast<int>(
         llamar([&](CheckStatusWrapper *w) { return stmt_->getAffectedRecords(w); }));
-    fila_ = hayFila ? leerFila(bufSalida_.data()) : Fila(nombres_, {});
+    fila_ = hayFila ? leerFila(bufSalida_.data()) : Fila(f.nombres, {});
+    if (f.esDdl)
+        t_.conexion().olvidarProcedimientos();
 }
 
 bool Sentencia::siguiente() {
@@ -661,17 +826,14 @@ bool Sentencia::siguiente() {
 }
 
 Fila Sentencia::leerFila(const unsigned char *buf) {
-    unsigned n = llamar([&](CheckStatusWrapper *w) { return salida_->getCount(w); });
+    const auto &cols = forma_->columnas;
     QVector<QVariant> vals;
-    vals.reserve(n);
+    vals.reserve(int(cols.size()));
     IUtil *util = master()->getUtilInterface();
-    for (unsigned i = 0; i < n; ++i) {
-        unsigned off = llamar([&](CheckStatusWrapper *w) { return salida_->getOffset(w, i); });
-        unsigned noff = llamar([&](CheckStatusWrapper *w) { return salida_->getNullOffset(w, i); });
-        unsigned tipo = llamar([&](CheckStatusWrapper *w) { return salida_->getType(w, i); }) & ~1u;
-        unsigned largo = llamar([&](CheckStatusWrapper *w) { return salida_->getLength(w, i); });
-        const unsigned char *p = buf + off;
-        if (*reinterpret_cast<const short *>(buf + noff)) {
+    for (const ColumnaSalida &c : cols) {
+        const unsigned tipo = c.tipo, largo = c.largo;
+        const unsigned char *p = buf + c.off;
+        if (*reinterpret_cast<const short *>(buf + c.noff)) {
             vals.push_back(QVariant());
             continue;
         }
@@ -746,7 +908,7 @@ Fila Sentencia::leerFila(const unsigned char *buf) {
             break;
         }
     }
-    return Fila(nombres_, std::move(vals));
+    return Fila(forma_->nombres, std::move(vals));
 }
 
 // ---- process-wide engine settings

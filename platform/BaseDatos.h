@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace Firebird {
 class IAttachment;
@@ -65,6 +66,9 @@ private:
 };
 
 class Sentencia;
+class Transaccion;
+// What a prepared statement's messages look like, worked out once per prepared statement.
+struct FormaSentencia;
 
 class Conexion {
 public:
@@ -84,10 +88,16 @@ public:
     static bool probar(const ParametrosConexion &p, QString *error = nullptr);
 
     Firebird::IAttachment *attachment() const { return att_; }
-    // A prepared statement for `sql`, reused while no other Sentencia holds it; `propia` tells
-    // the caller to free it itself.
-    Firebird::IStatement *preparada(Firebird::ITransaction *tra, const QString &sql, bool &propia);
-    void devolver(Firebird::IStatement *s);
+    // A prepared statement for `sql` with its shape, reused while no other Sentencia holds it;
+    // `propia` tells the caller to free it itself.
+    Firebird::IStatement *preparada(Firebird::ITransaction *tra, const QString &sql, bool &propia,
+                                    std::shared_ptr<FormaSentencia> &forma);
+    void devolver(const QString &sql, Firebird::IStatement *s);
+
+    // The declared inputs of a procedure, read once per connection (and again after any DDL
+    // run through it).
+    QStringList entradasProcedimiento(Transaccion &t, const QString &nombre);
+    void olvidarProcedimientos() { entradas_.clear(); }
 
 private:
     void liberarSentencias();
@@ -96,8 +106,10 @@ private:
     struct Preparada {
         Firebird::IStatement *stmt;
         bool enUso;
+        std::shared_ptr<FormaSentencia> forma;
     };
     std::map<QString, Preparada> cache_;
+    QHash<QString, QStringList> entradas_;
 };
 
 class Transaccion {
@@ -114,6 +126,9 @@ public:
     Transaccion &operator=(const Transaccion &) = delete;
 
     void iniciar();
+    // Seconds the next start of this transaction waits for a locked row (0 = no limit).
+    void fijarTiempoBloqueo(int segundos);
+    int tiempoBloqueo() const { return op_.tiempoBloqueo; }
     bool activa() const { return tra_ != nullptr; }
     void asegurarActiva() {
         if (!activa())
@@ -136,6 +151,7 @@ public:
 private:
     Conexion &con_;
     Opciones op_;
+    std::vector<unsigned char> tpb_; // built once from op_
     Firebird::ITransaction *tra_ = nullptr;
 };
 
@@ -152,22 +168,20 @@ public:
     bool siguiente();
     const Fila &fila() const { return fila_; }
     int filasAfectadas() const { return afectadas_; }
-    QStringList columnas() const { return nombres_ ? *nombres_ : QStringList(); }
+    QStringList columnas() const;
     void cerrar();
 
 private:
-    void prepararSalida();
     Fila leerFila(const unsigned char *buf);
     Transaccion &t_;
     QString sql_;
     Firebird::IStatement *stmt_ = nullptr;
+    std::shared_ptr<FormaSentencia> forma_;
     Firebird::IResultSet *cursor_ = nullptr;
-    Firebird::IMessageMetadata *salida_ = nullptr;
     std::vector<unsigned char> bufSalida_;
-    std::shared_ptr<const QStringList> nombres_;
+    std::vector<unsigned char> bufEntrada_;
     Fila fila_;
     int afectadas_ = 0;
-    bool esSelect_ = false;
     bool propia_ = false;
 };
 

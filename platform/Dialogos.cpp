@@ -29,6 +29,15 @@ public:
         box.exec();
         return box.clickedButton() == si;
     }
+    bool preguntaNo(const QString &titulo, const QString &texto) override {
+        QMessageBox box(QMessageBox::Warning, titulo, texto, QMessageBox::NoButton, padre());
+        QPushButton *si = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == si;
+    }
     std::optional<QString> entrada(const QString &titulo, const QString &etiqueta,
                                    const QString &valor, bool oculta) override {
         bool ok = false;
@@ -50,6 +59,9 @@ void Mensaje(const QString &texto) { actual->mensaje(texto, Tipo::Informacion); 
 void Advertencia(const QString &texto) { actual->mensaje(texto, Tipo::Advertencia); }
 void Error(const QString &texto) { actual->mensaje(texto, Tipo::Error); }
 bool Pregunta(const QString &texto) { return actual->pregunta(texto); }
+bool PreguntaNo(const QString &titulo, const QString &texto) {
+    return actual->preguntaNo(titulo, texto);
+}
 std::optional<QString> Entrada(const QString &titulo, const QString &etiqueta,
                                const QString &valor, bool oculta) {
     return actual->entrada(titulo, etiqueta, valor, oculta);

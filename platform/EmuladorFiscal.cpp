@@ -232,14 +232,15 @@ QJsonObject EmuladorFiscal::documento() const {
     return mem_.value("documento").toObject();
 }
 
+// An open document is reported before a full memory, so it can always be seen and closed.
 int EmuladorFiscal::estadoActual() const {
-    if (hayFalla(QStringLiteral("memorialena")))
-        return 7;
     QJsonObject d = documento();
     if (d.value("tipo") == "boleta")
         return d.value("fase") == "items" ? 5 : 6;
     if (d.value("tipo") == "nofiscal")
         return 3;
+    if (hayFalla(QStringLiteral("memorialena")))
+        return 7;
     return mem_.value("jornada").toObject()["abierta"].toBool() ? 2 : 1;
 }
 
@@ -501,31 +502,7 @@ int EmuladorFiscal::cerrarboleta() {
         return FASE_PAGO_NO_FINALIZADA;
     if (!imprime())
         return NO_HAY_PAPEL;
-    const qint64 numero = entero(mem_.value("ultimaBoleta")) + 1;
-    const qint64 transaccion = entero(mem_.value("transacciones")) + 1;
-    const qint64 total = entero(d.value("total"));
-    // The day keeps what each payment code brought in; the change comes off the last payment.
-    QJsonObject pagos = d.value("pagos").toObject();
-    sumar(pagos, QString::number(d.value("ultimoPago").toInt()), total - entero(d.value("pagado")));
-    QJsonObject jornada = mem_.value("jornada").toObject();
-    QJsonObject totales = jornada.value("totales").toObject();
-    for (auto it = pagos.begin(); it != pagos.end(); ++it)
-        sumar(totales, it.key(), entero(it.value()));
-    jornada["totales"] = totales;
-    sumar(jornada, "total", total);
-    jornada["boletas"] = jornada.value("boletas").toInt() + 1;
-    QJsonArray diario = mem_.value("diario").toArray();
-    diario.append(QJsonObject{{"numero", numero},
-                              {"transaccion", transaccion},
-                              {"fecha", fecha(ahora())},
-                              {"total", static_cast<double>(total)},
-                              {"pagos", pagos}});
-    mem_["diario"] = diario;
-    mem_["jornada"] = jornada;
-    mem_["ultimaBoleta"] = static_cast<double>(numero);
-    mem_["transacciones"] = static_cast<double>(transaccion);
-    mem_["documento"] = QJsonValue();
-    grabar();
+    const qint64 numero = numerarBoleta(d, false);
     QStringList l{QStringLiteral("BOLETA N° %1").arg(numero)};
     for (const QJsonValue &p : mem_.value("pie").toArray())
         if (!p.toString().isEmpty())
@@ -533,6 +510,69 @@ int EmuladorFiscal::cerrarboleta() {
     l << QString();
     imprimir(l);
     return EXITO;
+}
+
+// The receipt takes the next number and its place in the journal; a void one adds nothing to
+// the day's sales.
+qint64 EmuladorFiscal::numerarBoleta(const QJsonObject &d, bool anulada) {
+    const qint64 numero = entero(mem_.value("ultimaBoleta")) + 1;
+    const qint64 transaccion = entero(mem_.value("transacciones")) + 1;
+    const qint64 total = entero(d.value("total"));
+    QJsonObject registro{{"numero", numero},
+                         {"transaccion", transaccion},
+                         {"fecha", fecha(ahora())},
+                         {"total", static_cast<double>(total)}};
+    QJsonObject jornada = mem_.value("jornada").toObject();
+    if (anulada) {
+        registro["anulada"] = true;
+        jornada["anuladas"] = jornada.value("anuladas").toInt() + 1;
+    } else {
+        // The day keeps what each payment code brought in; the change comes off the last payment.
+        QJsonObject pagos = d.value("pagos").toObject();
+        sumar(pagos, QString::number(d.value("ultimoPago").toInt()),
+              total - entero(d.value("pagado")));
+        QJsonObject totales = jornada.value("totales").toObject();
+        for (auto it = pagos.begin(); it != pagos.end(); ++it)
+            sumar(totales, it.key(), entero(it.value()));
+        jornada["totales"] = totales;
+        sumar(jornada, "total", total);
+        jornada["boletas"] = jornada.value("boletas").toInt() + 1;
+        registro["pagos"] = pagos;
+    }
+    QJsonArray diario = mem_.value("diario").toArray();
+    diario.append(registro);
+    mem_["diario"] = diario;
+    mem_["jornada"] = jornada;
+    mem_["ultimaBoleta"] = static_cast<double>(numero);
+    mem_["transacciones"] = static_cast<double>(transaccion);
+    mem_["documento"] = QJsonValue();
+    grabar();
+    return numero;
+}
+
+int EmuladorFiscal::cancelardocumento() {
+    if (int r = antesDe("cancelardocumento"); r >= 0)
+        return r;
+    const QJsonObject d = documento();
+    if (d.isEmpty())
+        return INVALIDO_PARA_ESTADO;
+    if (!imprime())
+        return NO_HAY_PAPEL;
+    if (d.value("tipo") == "nofiscal") {
+        terminarNoFiscal();
+        return EXITO;
+    }
+    const qint64 numero = numerarBoleta(d, true);
+    imprimir({QStringLiteral("BOLETA N° %1 ANULADA").arg(numero),
+              QStringLiteral("TOTAL ANULADO %1").arg(entero(d.value("total"))), QString()});
+    return EXITO;
+}
+
+int EmuladorFiscal::subtotal() {
+    if (fd_ < 0)
+        return 0;
+    const QJsonObject d = documento();
+    return d.value("tipo") == "boleta" ? static_cast<int>(entero(d.value("total"))) : 0;
 }
 
 // ---- reports ----
@@ -600,19 +640,19 @@ int EmuladorFiscal::emitirinformez() {
     return EXITO;
 }
 
-int EmuladorFiscal::informeZDe(const QString &titulo,
-                               const std::function<bool(const QJsonObject &)> &elige) {
+int EmuladorFiscal::informeLista(const char *operacion, const QString &titulo,
+                                 const char *registros, bool rangoValido,
+                                 const std::function<QString(const QJsonObject &)> &linea) {
+    if (int r = antesDe(operacion); r >= 0)
+        return r;
     if (!documento().isEmpty())
         return INVALIDO_PARA_ESTADO;
+    if (!rangoValido)
+        return FECHA_FUERA_DE_RANGO;
     QStringList l{titulo, ahora().toString(FormatoPapel)};
-    for (const QJsonValue &v : mem_.value("registrosZ").toArray()) {
-        QJsonObject z = v.toObject();
-        if (elige(z))
-            l << QStringLiteral("Z N° %1 %2 TOTAL %3")
-                     .arg(entero(z.value("numero")))
-                     .arg(fecha(z.value("fecha")).toString(FormatoPapel))
-                     .arg(entero(z.value("total")));
-    }
+    for (const QJsonValue &v : mem_.value(registros).toArray())
+        if (QString texto = linea(v.toObject()); !texto.isEmpty())
+            l << texto;
     if (l.size() == 2)
         return PERIODO_SIN_DATOS;
     if (!imprime())
@@ -622,69 +662,69 @@ int EmuladorFiscal::informeZDe(const QString &titulo,
     return EXITO;
 }
 
+namespace {
+
+// The printed line of a Z record a ranged report takes.
+std::function<QString(const QJsonObject &)> lineaZ(std::function<bool(const QJsonObject &)> elige) {
+    return [elige = std::move(elige)](const QJsonObject &z) {
+        if (!elige(z))
+            return QString();
+        return QStringLiteral("Z N° %1 %2 TOTAL %3")
+            .arg(entero(z.value("numero")))
+            .arg(fecha(z.value("fecha")).toString(FormatoPapel))
+            .arg(entero(z.value("total")));
+    };
+}
+
+QDateTime fechaRango(const QString &texto) {
+    return QDateTime::fromString(texto, FormatoFechaRango);
+}
+
+} // namespace
+
 int EmuladorFiscal::emitirinformezrango(int32_t desde, int32_t hasta, int16_t, const QString &) {
-    if (int r = antesDe("emitirinformezrango"); r >= 0)
-        return r;
-    return informeZDe(QStringLiteral("INFORME Z POR RANGO %1 A %2").arg(desde).arg(hasta),
-                      [&](const QJsonObject &z) {
-                          return entero(z.value("numero")) >= desde &&
-                                 entero(z.value("numero")) <= hasta;
-                      });
+    return informeLista(
+        "emitirinformezrango", QStringLiteral("INFORME Z POR RANGO %1 A %2").arg(desde).arg(hasta),
+        "registrosZ", true, lineaZ([&](const QJsonObject &z) {
+            return entero(z.value("numero")) >= desde && entero(z.value("numero")) <= hasta;
+        }));
 }
 
 int EmuladorFiscal::emitirinformeztransacciones(int32_t desde, int32_t hasta, int16_t,
                                                 const QString &) {
-    if (int r = antesDe("emitirinformeztransacciones"); r >= 0)
-        return r;
-    return informeZDe(QStringLiteral("INFORME Z POR TRANSACCIONES %1 A %2").arg(desde).arg(hasta),
-                      [&](const QJsonObject &z) {
-                          return entero(z.value("hastaTransaccion")) >= desde &&
-                                 entero(z.value("desdeTransaccion")) <= hasta;
-                      });
+    return informeLista("emitirinformeztransacciones",
+                        QStringLiteral("INFORME Z POR TRANSACCIONES %1 A %2").arg(desde).arg(hasta),
+                        "registrosZ", true, lineaZ([&](const QJsonObject &z) {
+                            return entero(z.value("hastaTransaccion")) >= desde &&
+                                   entero(z.value("desdeTransaccion")) <= hasta;
+                        }));
 }
 
 int EmuladorFiscal::emitirinformezfecha(const QString &desde, const QString &hasta, int16_t,
                                         const QString &) {
-    if (int r = antesDe("emitirinformezfecha"); r >= 0)
-        return r;
-    QDateTime d = QDateTime::fromString(desde, FormatoFechaRango);
-    QDateTime h = QDateTime::fromString(hasta, FormatoFechaRango);
-    if (!d.isValid() || !h.isValid())
-        return FECHA_FUERA_DE_RANGO;
-    return informeZDe(QStringLiteral("INFORME Z POR FECHA"), [&](const QJsonObject &z) {
-        QDateTime f = fecha(z.value("fecha"));
-        return f >= d && f <= h;
-    });
+    const QDateTime d = fechaRango(desde), h = fechaRango(hasta);
+    return informeLista("emitirinformezfecha", QStringLiteral("INFORME Z POR FECHA"), "registrosZ",
+                        d.isValid() && h.isValid(), lineaZ([&](const QJsonObject &z) {
+                            const QDateTime f = fecha(z.value("fecha"));
+                            return f >= d && f <= h;
+                        }));
 }
 
 int EmuladorFiscal::emitirinformetransacciones(const QString &desde, const QString &hasta, int16_t,
                                                const QString &) {
-    if (int r = antesDe("emitirinformetransacciones"); r >= 0)
-        return r;
-    if (!documento().isEmpty())
-        return INVALIDO_PARA_ESTADO;
-    QDateTime d = QDateTime::fromString(desde, FormatoFechaRango);
-    QDateTime h = QDateTime::fromString(hasta, FormatoFechaRango);
-    if (!d.isValid() || !h.isValid())
-        return FECHA_FUERA_DE_RANGO;
-    QStringList l{QStringLiteral("INFORME DE TRANSACCIONES"), ahora().toString(FormatoPapel)};
-    for (const QJsonValue &v : mem_.value("diario").toArray()) {
-        QJsonObject b = v.toObject();
-        QDateTime f = fecha(b.value("fecha"));
-        if (f >= d && f <= h)
-            l << QStringLiteral("TRX %1 BOLETA %2 %3 TOTAL %4")
-                     .arg(entero(b.value("transaccion")))
-                     .arg(entero(b.value("numero")))
-                     .arg(f.toString(FormatoPapel))
-                     .arg(entero(b.value("total")));
-    }
-    if (l.size() == 2)
-        return PERIODO_SIN_DATOS;
-    if (!imprime())
-        return NO_HAY_PAPEL;
-    l << QString();
-    imprimir(l);
-    return EXITO;
+    const QDateTime d = fechaRango(desde), h = fechaRango(hasta);
+    return informeLista("emitirinformetransacciones", QStringLiteral("INFORME DE TRANSACCIONES"),
+                        "diario", d.isValid() && h.isValid(), [&](const QJsonObject &b) {
+                            const QDateTime f = fecha(b.value("fecha"));
+                            if (f < d || f > h)
+                                return QString();
+                            return QStringLiteral("TRX %1 BOLETA %2 %3 TOTAL %4%5")
+                                .arg(entero(b.value("transaccion")))
+                                .arg(entero(b.value("numero")))
+                                .arg(f.toString(FormatoPapel))
+                                .arg(entero(b.value("total")))
+                                .arg(b.value("anulada").toBool() ? " ANULADA" : "");
+                        });
 }
 
 // ---- non-fiscal document ----
@@ -727,50 +767,46 @@ int EmuladorFiscal::cerrarnofiscal(int16_t) {
         return d.isEmpty() ? INVALIDO_PARA_ESTADO : INVALIDO_PARA_DOCUMENTO;
     if (!imprime())
         return NO_HAY_PAPEL;
+    terminarNoFiscal();
+    return EXITO;
+}
+
+void EmuladorFiscal::terminarNoFiscal() {
     mem_["documento"] = QJsonValue();
     mem_["transacciones"] = static_cast<double>(entero(mem_.value("transacciones")) + 1);
     grabar();
     imprimir({QStringLiteral("FIN DOCUMENTO NO FISCAL"), QString()});
-    return EXITO;
 }
 
 // ---- header, footer, logo, clock ----
 
-static int escribirLinea(QJsonObject &mem, const char *clave, int linea, const QString &texto) {
+// Header and footer lines: three of each, kept in the fiscal memory and printed on every receipt.
+int EmuladorFiscal::escribirLineaFija(const char *operacion, const char *clave, const char *titulo,
+                                      int16_t linea, const QString &texto) {
+    if (int r = antesDe(operacion); r >= 0)
+        return r;
+    if (!imprime())
+        return NO_HAY_PAPEL;
     if (linea < 1 || linea > 3)
         return NUMERO_LINEA_HC_INVALIDO;
-    if (!mem.value("documento").toObject().isEmpty())
+    if (!documento().isEmpty())
         return INVALIDO_PARA_ESTADO;
-    QJsonArray a = mem[clave].toArray();
+    QJsonArray a = mem_.value(clave).toArray();
     while (a.size() < 3)
         a.append("");
     a[linea - 1] = texto;
-    mem[clave] = a;
+    mem_[clave] = a;
+    grabar();
+    imprimir({QStringLiteral("%1 %2: %3").arg(QLatin1String(titulo)).arg(linea).arg(texto)});
     return EXITO;
 }
 
 int EmuladorFiscal::escribircabecera(int16_t linea, const QString &texto) {
-    if (int r = antesDe("escribircabecera"); r >= 0)
-        return r;
-    if (!imprime())
-        return NO_HAY_PAPEL;
-    if (int r = escribirLinea(mem_, "cabecera", linea, texto); r != EXITO)
-        return r;
-    grabar();
-    imprimir({QStringLiteral("CABECERA %1: %2").arg(linea).arg(texto)});
-    return EXITO;
+    return escribirLineaFija("escribircabecera", "cabecera", "CABECERA", linea, texto);
 }
 
 int EmuladorFiscal::escribirpie(int16_t linea, const QString &texto) {
-    if (int r = antesDe("escribirpie"); r >= 0)
-        return r;
-    if (!imprime())
-        return NO_HAY_PAPEL;
-    if (int r = escribirLinea(mem_, "pie", linea, texto); r != EXITO)
-        return r;
-    grabar();
-    imprimir({QStringLiteral("PIE %1: %2").arg(linea).arg(texto)});
-    return EXITO;
+    return escribirLineaFija("escribirpie", "pie", "PIE", linea, texto);
 }
 
 int EmuladorFiscal::cargarimagenlogo(const QString &ruta) {

@@ -11,6 +11,7 @@
 //                   respuesta <op> <codigo> [n]  <op> answers <codigo> without acting
 //                   error <op> [n]            <op> raises an error
 //   puerto.lock   held while the port is open, so one routine at a time uses it.
+// fiscal/README.md says how each printer state arises and how it clears.
 
 #include "platform/ImpresoraFiscal.h"
 
@@ -45,6 +46,7 @@ public:
     int agregardonacion(const QString &texto, int32_t monto) override;
     int cerrarpago(int16_t cierre) override;
     int cerrarboleta() override;
+    int cancelardocumento() override;
 
     int emitirinformex() override;
     int emitirinformez() override;
@@ -68,6 +70,7 @@ public:
 
     int boleta() override;
     int estado() override;
+    int subtotal() override;
 
 private:
     struct Falla;
@@ -82,10 +85,17 @@ private:
     void cargar();
     void grabar();
     void imprimir(const QStringList &lineas);
+    qint64 numerarBoleta(const QJsonObject &documento, bool anulada);
+    void terminarNoFiscal();
     QDateTime ahora() const;
     int estadoActual() const;
     QJsonObject documento() const;
-    int informeZDe(const QString &titulo, const std::function<bool(const QJsonObject &)> &elige);
+    // The reports that list records of the fiscal memory (the Z records or the receipts of the
+    // journal): `linea` gives the printed line of a record it takes, empty for one it leaves.
+    int informeLista(const char *operacion, const QString &titulo, const char *registros,
+                     bool rangoValido, const std::function<QString(const QJsonObject &)> &linea);
+    int escribirLineaFija(const char *operacion, const char *clave, const char *titulo,
+                          int16_t linea, const QString &texto);
 
     QString carpetaFiscal_;
     QString carpeta_;

@@ -33,6 +33,10 @@ public:
     virtual int agregardonacion(const QString &texto, int32_t monto) = 0;
     virtual int cerrarpago(int16_t cierre) = 0;
     virtual int cerrarboleta() = 0;
+    // Closes whatever document is open, in any phase: a fiscal receipt is closed as void (it
+    // takes its number, read in `boleta`, and adds nothing to the day's sales); a non-fiscal
+    // document is ended. RESP_INVALIDO_PARA_ESTADO when no document is open.
+    virtual int cancelardocumento() = 0;
 
     virtual int emitirinformex() = 0;
     virtual int emitirinformez() = 0;
@@ -54,7 +58,9 @@ public:
     virtual int cargarimagenlogo(const QString &ruta) = 0;
     virtual int ajustarreloj(int32_t segundos) = 0;
 
-    // Properties: the number of the receipt just closed, and the last state.
+    // Properties: the number of the receipt just closed, the last state, and the amount of the
+    // open fiscal receipt so far (0 when none is open).
     virtual int boleta() = 0;
     virtual int estado() = 0;
+    virtual int subtotal() = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/APICaja.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
+#include "core/Marco.h"
 #include "platform/Dialogos.h"
 #include "platform/Reloj.h"
 #include "reports/Informes.h"
@@ -31,6 +32,7 @@ const char *const MsgOperacion = "Debe ingresar un Número de Operación y presi
 TDatosInforme::TDatosInforme(QWidget *parent) : TPantalla(parent), ui(new Ui::TDatosInforme) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
+    Marco::Vestir(this);
     Titulo = ui->Titulo;
     FechDe = ui->FechDe;
     FechHa = ui->FechHa;

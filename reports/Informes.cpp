@@ -141,57 +141,95 @@ bool InformeStock(const QString &codigo, const QString &descripcion, const QDate
                            {}, destino);
 }
 
+namespace {
+
+using Causas = std::initializer_list<std::pair<QStringView, int>>;
+
+// Where one journal row counts: its code's totals, then the figure of its cause.
+void Sumar(CifrasCaja &c, int codigo, QStringView causa, double total) {
+    auto porCausa = [&](Causas lista) {
+        for (const auto &[texto, pos] : lista)
+            if (causa == texto) {
+                c[pos] += total;
+                return;
+            }
+    };
+    static constexpr Causas formas = {{u"EFECTIVO", 25}, {u"T. DEBITO", 26}, {u"T. CREDITO", 27},
+                                      {u"CHEQUE", 28},   {u"O. COMPRA", 29}, {u"DOCUMENTO", 30}};
+    switch (codigo) {
+    case 0:
+    case 1:
+        c[2] += total;
+        if (causa != u"FIADO")
+            c[3] += total;
+        porCausa(formas);
+        porCausa({{u"REDONDEO", 31}, {u"FIADO", 32}});
+        break;
+    case 15:
+    case 16:
+        c[2] += total;
+        c[4] += total;
+        porCausa(formas);
+        break;
+    case 7:
+        c[2] += total;
+        c[14] += total;
+        break;
+    case 17:
+        c[2] += total;
+        c[18] += total;
+        break;
+    case 10:
+        c[2] += total;
+        porCausa({{u"Sencillo", 15}, {u"Custodia", 16}, {u"Reposición", 17}, {u"REDONDEO", 31}});
+        break;
+    case -1:
+        c[6] += total;
+        porCausa({{u"Retiro", 7},
+                  {u"Otras", 8},
+                  {u"P. Factura", 10},
+                  {u"Extravío", 12},
+                  {u"Hurto", 13},
+                  {u"Custodia", 19}});
+        break;
+    case 3:
+        c[6] += total;
+        c[9] += total;
+        break;
+    case 6:
+        c[6] += total;
+        c[11] += total;
+        break;
+    case 25:
+        c[6] += total;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
                                         const QDateTime &hasta, int caja) {
-    // Causes are compared without surrounding blanks.
-    static const QString filas = QStringLiteral(
-        "select CODOPERACION K, coalesce(trim(CAUSA), '') C, coalesce(TOTAL, 0) T, INICAJA, "
-        "FINCAJA, cast(FECHA as date) + cast(HORA as time) M from TRXCAJA where CAJA = ? "
-        "and cast(FECHA as date) + cast(HORA as time) between ? and ?");
-    static const QString sumas =
-        QStringLiteral("select count(*) N,"
-                       " sum(case when K in (0, 1, 7, 10, 15, 16, 17) then T else 0 end),"
-                       " sum(case when K in (0, 1) and C <> 'FIADO' then T else 0 end),"
-                       " sum(case when K in (15, 16) then T else 0 end),"
-                       " 0e0,"
-                       " sum(case when K in (-1, 3, 6, 25) then T else 0 end),"
-                       " sum(case when K = -1 and C = 'Retiro' then T else 0 end),"
-                       " sum(case when K = -1 and C = 'Otras' then T else 0 end),"
-                       " sum(case when K = 3 then T else 0 end),"
-                       " sum(case when K = -1 and C = 'P. Factura' then T else 0 end),"
-                       " sum(case when K = 6 then T else 0 end),"
-                       " sum(case when K = -1 and C = 'Extravío' then T else 0 end),"
-                       " sum(case when K = -1 and C = 'Hurto' then T else 0 end),"
-                       " sum(case when K = 7 then T else 0 end),"
-                       " sum(case when K = 10 and C = 'Sencillo' then T else 0 end),"
-                       " sum(case when K = 10 and C = 'Custodia' then T else 0 end),"
-                       " sum(case when K = 10 and C = 'Reposición' then T else 0 end),"
-                       " sum(case when K = 17 then T else 0 end),"
-                       " sum(case when K = -1 and C = 'Custodia' then T else 0 end),"
-                       " sum(case when K in (0, 1, 15, 16) and C = 'EFECTIVO' then T else 0 end),"
-                       " sum(case when K in (0, 1, 15, 16) and C = 'T. DEBITO' then T else 0 end),"
-                       " sum(case when K in (0, 1, 15, 16) and C = 'T. CREDITO' then T else 0 end),"
-                       " sum(case when K in (0, 1, 15, 16) and C = 'CHEQUE' then T else 0 end),"
-                       " sum(case when K in (0, 1, 15, 16) and C = 'O. COMPRA' then T else 0 end),"
-                       " sum(case when K in (0, 1, 15, 16) and C = 'DOCUMENTO' then T else 0 end),"
-                       " sum(case when K in (0, 1, 10) and C = 'REDONDEO' then T else 0 end),"
-                       " sum(case when K in (0, 1) and C = 'FIADO' then T else 0 end)"
-                       " from (%1)");
-    const QVector<QVariant> p{caja, desde, hasta};
-    const auto s = t.primera(sumas.arg(filas), p);
-    if (!s || (*s)[0].toInt() == 0)
+    // The whole days of the period are a range of the box's FECHA index; the hours are then
+    // tested on those rows only. Rows of one moment keep the order they were written in.
+    static const QString sql =
+        QStringLiteral("select CODOPERACION, trim(coalesce(CAUSA, '')), coalesce(TOTAL, 0), "
+                       "coalesce(INICAJA, 0), coalesce(FINCAJA, 0) from TRXCAJA "
+                       "where CAJA = ? and FECHA >= ? and FECHA < ? "
+                       "and cast(FECHA as date) + cast(HORA as time) between ? and ? "
+                       "order by cast(FECHA as date) + cast(HORA as time), SECUENCIA");
+    const QVector<bd::Fila> filas =
+        t.consultar(sql, {caja, QDateTime(desde.date(), QTime(0, 0)),
+                          QDateTime(hasta.date().addDays(1), QTime(0, 0)), desde, hasta});
+    if (filas.isEmpty())
         return std::nullopt;
     CifrasCaja c{};
-    for (int i = 2; i <= 19; ++i)
-        c[i] = (*s)[i - 1].toDouble();
-    for (int i = 25; i <= 32; ++i)
-        c[i] = (*s)[i - 6].toDouble();
-    const auto primera =
-        t.primera(QStringLiteral("select first 1 INICAJA from (%1) order by M").arg(filas), p);
-    const auto ultima =
-        t.primera(QStringLiteral("select first 1 FINCAJA from (%1) order by M desc").arg(filas), p);
-    c[0] = primera ? (*primera)[0].toDouble() : 0;
-    c[1] = ultima ? (*ultima)[0].toDouble() : 0;
+    c[0] = filas.first()[3].toDouble();
+    c[1] = filas.last()[4].toDouble();
+    for (const bd::Fila &f : filas)
+        Sumar(c, f[0].toInt(), f[1].toString(), f[2].toDouble());
     return c;
 }
 

@@ -32,11 +32,18 @@ Producto aProducto(const bd::Fila &f) {
     return p;
 }
 
+// Several products may share a barcode or an extended code: the lowest internal code wins.
+// The rows are few, so they are compared here; an ORDER BY would walk the whole key index.
 std::optional<Producto> porColumna(bd::Transaccion &t, const char *columna, const QString &v) {
-    auto f = t.primera(QString(columnasProducto) + columna + " = ? ORDER BY CODIDBASICO", {v});
-    if (!f)
-        return std::nullopt;
-    return aProducto(*f);
+    std::optional<Producto> r;
+    bd::Sentencia s(t, QString(columnasProducto) + columna + " = ?");
+    s.ejecutar({v});
+    while (s.siguiente()) {
+        Producto p = aProducto(s.fila());
+        if (!r || p.codigo < r->codigo)
+            r = std::move(p);
+    }
+    return r;
 }
 
 // The scratch row alone, for the merge of a scanned line (no product join on the scan path).
@@ -114,8 +121,12 @@ void BorrarFilas(int venta) {
 Fusion RegistrarLinea(int venta, const Linea &l) {
     bool habia = false;
     Fusion hecho = MainDataModule->Guardar([&](bd::Transaccion &t) {
-        habia = ContarFilas(t, venta) > 0;
-        ResultadoFusion r = Fusionar(Fila(t, venta, l.codigo), l);
+        auto actual = Fila(t, venta, l.codigo);
+        habia = actual.has_value() || t.primera("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM " +
+                                        Tabla(venta) + " WHERE CAJA = ?)",
+                                    {Definic::NombreCaja})
+                                          .has_value();
+        ResultadoFusion r = Fusionar(actual, l);
         const LineaVenta &f = r.fila;
         switch (r.accion) {
         case Fusion::Insertar:

@@ -3,9 +3,10 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
-#include "platform/Redondeo.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/Dialogos.h"
+#include "platform/Redondeo.h"
+#include "sale_room/BoletasFiscales.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
@@ -39,6 +40,13 @@ void GrabarOperacion::RecalculaAfectoExento(int venta) {
 void GrabarOperacion::RecalculaAfectoExento(int venta, const LineasDeVenta &lineas) {
     const int i = EstadoVenta::Indice(venta);
     ReglasOperacion::AfectoExento(lineas, EstadoVenta::AfectoVenta[i], EstadoVenta::ExentoVenta[i]);
+}
+
+void GrabarOperacion::Olvidar() {
+    if (fiscalImpreso_ > 0)
+        BoletasFiscales::Registrar(BoletaImpresa(), Redondeo::Entero(totalImpreso_),
+                                   BoletasFiscales::Motivo::SinVenta);
+    fiscalImpreso_ = 0;
 }
 
 bool GrabarOperacion::TRXCAJAPASO(const QString &operacion, const QString &causa, double monto) {
@@ -93,9 +101,20 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
             r.estado = ResultadoGrabacion::Rechazada;
             return r;
         }
+        if (fiscalImpreso_ > 0 && Redondeo::Entero(d.total) != Redondeo::Entero(totalImpreso_)) {
+            Dialogos::Mensaje(
+                QString::fromUtf8("La boleta fiscal N° %1 ya se imprimió por $%2 y la venta no "
+                                  "puede cambiar. Grábela con ese total o anúlela.")
+                    .arg(BoletaImpresa())
+                    .arg(Redondeo::Entero(totalImpreso_)));
+            r.estado = ResultadoGrabacion::NoGrabada;
+            return r;
+        }
         if (fiscalImpreso_ != 0) {
             fiscal = fiscalImpreso_; // printed on an earlier try of this same operation
         } else {
+            // A receipt printed with no sale behind it (a kill before the commit) is found first.
+            BoletasFiscales::Conciliar();
             fiscal = ImprimirBoletaFiscal(lineas(), d.tipo, d.formaPago, d.descuento, r.montoPago);
             if (fiscal == 0) {
                 if (!Dialogos::Pregunta(QString::fromUtf8(
@@ -108,9 +127,13 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
                 fiscal = -1;
             }
             fiscalImpreso_ = fiscal;
+            totalImpreso_ = d.total;
         }
     }
     if (modoFiscal && !imprimeBoleta())
+        fiscal = -1;
+    // The printer owns the receipt numbers: a sale it printed no receipt for takes none of them.
+    if (fiscal == 0 && BoletasFiscales::ModoFiscal() && (d.tipo == 0 || d.tipo == 1))
         fiscal = -1;
     r.boletaFiscal = fiscal;
 
@@ -178,6 +201,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         r.estado = ResultadoGrabacion::ErrorBase;
         return r;
     }
+    if (fiscalImpreso_ > 0 && fiscal != fiscalImpreso_)
+        Olvidar(); // printed for this operation, then saved as another kind
     fiscalImpreso_ = 0;
 
     r.boletaPorImprimir = true;

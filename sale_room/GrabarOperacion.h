@@ -54,8 +54,12 @@ struct ResultadoGrabacion {
 class GrabarOperacion {
 public:
     ResultadoGrabacion Grabar(const DatosOperacion &d);
-    // The operation in hand is done with: a receipt printed for it no longer applies.
-    void Olvidar() { fiscalImpreso_ = 0; }
+    // The operation in hand is done with: a fiscal receipt printed for it that no save took
+    // goes to the cancelled-sales log.
+    void Olvidar();
+    // The fiscal receipt printed for the operation in hand whose save has not gone through
+    // (0 when none): until it is saved the sale must not change.
+    int BoletaImpresa() const { return fiscalImpreso_ > 0 ? int(fiscalImpreso_) : 0; }
     // Prints the fiscal receipt of the sale's lines; its number, 0 when the printer failed.
     // `montoPago` rises to what the printer charges when it is below.
     int ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo, const QString &formaPago,
@@ -70,4 +74,5 @@ private:
     // A fiscal receipt already printed for the operation in hand, so a retry never prints
     // a second one.
     double fiscalImpreso_ = 0;
+    double totalImpreso_ = 0; // the sale's total when it was printed
 };

@@ -215,7 +215,7 @@ void TIngresoProductoVenta::mostrarVentana(int n) {
 }
 
 void TIngresoProductoVenta::refrescar() {
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         for (Ventana &v : v_) {
             v.Modelo->cargar(t,
                              "SELECT CODIDBASICO, DESCRIPCION, CANTIDAD, TOTAL FROM " +
@@ -234,7 +234,7 @@ void TIngresoProductoVenta::refrescar() {
 
 void TIngresoProductoVenta::MuestraTotalGeneral() {
     double total =
-        MainDataModule->Guardar([](bd::Transaccion &t) { return DatosVenta::SumaTotal(t, 1); });
+        MainDataModule->Leer([](bd::Transaccion &t) { return DatosVenta::SumaTotal(t, 1); });
     ui->Edt_Total->setText(Redondeo::Formato(total, 0));
     ui->pan_Total->show();
 }
@@ -288,7 +288,7 @@ void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
         case ClaseEntrada::Codigo:
             break;
         }
-        auto p = MainDataModule->Guardar(
+        auto p = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return DatosVenta::BuscaProducto(t, s); });
         EstadoEntrada e{v.Etiqueta->text(), v.EsperaCantidad, v.LineaPendiente, v.Medida->text(),
                         Definic::VentasPorValor};
@@ -316,8 +316,8 @@ void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
             seleccionar(v.IngCodigo);
             return;
         }
-    } catch (const bd::Error &) {
-        Dialogos::Error(Dialogos::ProblemasBase);
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
         seleccionar(v.IngCodigo);
     }
 }
@@ -366,7 +366,7 @@ void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
     }
     std::optional<DatosVenta::Producto> p;
     std::optional<DatosVenta::Stock> stock;
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         p = DatosVenta::ProductoPorCodigo(t, e->codigo);
         if (p)
             stock = DatosVenta::StockDe(t, p->codigo);
@@ -470,7 +470,7 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
     v.PrecioUnitario = precio;
     v.Precio->setText(Redondeo::Formato(precio, 0));
 
-    auto stock = MainDataModule->Guardar(
+    auto stock = MainDataModule->Leer(
         [&](bd::Transaccion &t) { return DatosVenta::StockDe(t, p.codigo); });
     v.HayStock = stock.has_value();
     if (!stock) {
@@ -528,7 +528,7 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
 void TIngresoProductoVenta::ingresoCantidad(Ventana &v, const QString &s) {
     const double valor = s.toDouble();
     const QString prompt = v.Etiqueta->text();
-    auto fila = MainDataModule->Guardar([&](bd::Transaccion &t) {
+    auto fila = MainDataModule->Leer([&](bd::Transaccion &t) {
         return DatosVenta::Fila(t, v.n, v.DespCodigo->text().trimmed());
     });
     QString error =
@@ -644,8 +644,8 @@ void TIngresoProductoVenta::TotalizarClick(Ventana &v) {
         Limpiar_Boxs(v);
         Opventa::VentaElegida = v.n;
         accept();
-    } catch (const bd::Error &) {
-        Dialogos::Error(Dialogos::ProblemasBase);
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
     }
 }
 
@@ -661,8 +661,8 @@ void TIngresoProductoVenta::TotalizarMas(Ventana &v) {
         CalculaAfectoexento(v);
         Limpiar_Boxs(v);
         accept();
-    } catch (const bd::Error &) {
-        Dialogos::Error(Dialogos::ProblemasBase);
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
     }
 }
 

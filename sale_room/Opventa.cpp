@@ -839,7 +839,13 @@ bool TOprVenta::eventFilter(QObject *o, QEvent *e) {
             return true;
         }
         if (masTeclado) {
-            if (!PromocionAplicada && !DescuentoAplicado) {
+            if (const int boleta = grabador_.BoletaImpresa()) {
+                // Its fiscal receipt is printed: the sale is saved as it is, or annulled.
+                Dialogos::Mensaje(QString::fromUtf8("La boleta fiscal N° %1 ya se imprimió para "
+                                                    "esta venta: no se pueden agregar ni cambiar "
+                                                    "productos. Grábela o anúlela.")
+                                      .arg(boleta));
+            } else if (!PromocionAplicada && !DescuentoAplicado) {
                 DescuentoAnterior = numero(ui->Descuento->text());
                 VentaElegida = VentaActiva;
                 BoletaEnter();

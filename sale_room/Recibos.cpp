@@ -10,6 +10,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Puertos.h"
 #include "platform/Reloj.h"
+#include "platform/Texto.h"
 #include "reports/Informes.h"
 
 #include <QDir>
@@ -133,7 +134,9 @@ QByteArray Cp850(const QString &texto) {
         {U'Á', char(0xB5)}, {U'Â', char(0xB6)}, {U'À', char(0xB7)}, {U'Í', char(0xD6)},
         {U'Ó', char(0xE0)}, {U'Ú', char(0xE9)}, {U'°', char(0xF8)}, {U'$', '$'}};
     QByteArray b;
-    for (char32_t c : texto.toUcs4()) {
+    // Every text of every layout reaches the printer through here: control bytes from data
+    // (ESC p000 opens the drawer) become blanks; the layouts add their own codes as bytes.
+    for (char32_t c : ::Texto::SinControl(texto).toUcs4()) {
         if (c < 0x80)
             b += char(c);
         else

@@ -56,13 +56,13 @@ LineasDeVenta leer(int venta) {
 
 } // namespace
 
-bool RegistraVentaAnulada(int venta, const QString &usuario) {
+bool RegistraLineas(const std::function<LineasDeVenta()> &lineas, const QString &usuario) {
     const QString carpeta = Definic::DirExportacion;
     if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
         return true;
     Resultado r = Resultado::Error;
     try {
-        r = Agregar(carpeta, leer(venta), usuario, [] { return Reloj::Ahora(); });
+        r = Agregar(carpeta, lineas(), usuario, [] { return Reloj::Ahora(); });
     } catch (const std::exception &) {
         r = Resultado::Error;
     }
@@ -73,6 +73,10 @@ bool RegistraVentaAnulada(int venta, const QString &usuario) {
         return false;
     }
     return true;
+}
+
+bool RegistraVentaAnulada(int venta, const QString &usuario) {
+    return RegistraLineas([venta] { return leer(venta); }, usuario);
 }
 
 } // namespace VentasAnuladas

@@ -30,5 +30,7 @@ Resultado Agregar(const QString &carpeta, const LineasDeVenta &lineas, const QSt
 // folder (`DirExportacion`) under `usuario` (UsuarioActual). A log that cannot be written
 // is reported and false returned; the caller goes on abandoning or annulling the sale.
 bool RegistraVentaAnulada(int venta, const QString &usuario);
+// The same for lines made by the caller (read only when the folder exists).
+bool RegistraLineas(const std::function<LineasDeVenta()> &lineas, const QString &usuario);
 
 } // namespace VentasAnuladas

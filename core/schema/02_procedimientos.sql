@@ -44,68 +44,72 @@ BEGIN
     INTO :SALDO;
 END^
 
--- One cash-journal movement, and the box balance set to the balance after it.
--- FECHA is day/month/year text (read here part by part, since Firebird would
--- take slashes as month first); HORA is a time of day, alone or after a date.
+-- Rows of one sale share a timestamp: within one moment the journal's order is this number.
+CREATE OR ALTER TRIGGER TRXCAJA_SECUENCIA FOR TRXCAJA
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  NEW.SECUENCIA = NEXT VALUE FOR GEN_TRXCAJA;
+END^
+
+-- One cash-journal row with the box balance moved by MOVIMIENTO, which the row
+-- shows as TOTAL. The balance row is updated first, so two tills writing to one
+-- box queue on its lock, and the row takes its balance before and after from
+-- that one statement.
+CREATE OR ALTER PROCEDURE ASIENTOCAJA (
+  CAJA         INTEGER,
+  DIA          DATE,
+  MOMENTO      TIMESTAMP,
+  CODOPERACION INTEGER,
+  NROOPERACION INTEGER,
+  TOTAL        DOUBLE PRECISION,
+  MOVIMIENTO   DOUBLE PRECISION,
+  CAUSA        VARCHAR(10),
+  USUARIO      VARCHAR(15),
+  RESPONSABLE  VARCHAR(10))
+AS
+DECLARE VARIABLE INI DOUBLE PRECISION;
+DECLARE VARIABLE FIN DOUBLE PRECISION;
+BEGIN
+  MOVIMIENTO = COALESCE(MOVIMIENTO, 0);
+  INI = NULL;
+  UPDATE MAESTCJ M SET M.TOTALCAJA = COALESCE(M.TOTALCAJA, 0) + :MOVIMIENTO,
+                       M.FECHA = :MOMENTO
+    WHERE M.ID = :CAJA
+    RETURNING COALESCE(OLD.TOTALCAJA, 0), NEW.TOTALCAJA INTO :INI, :FIN;
+  IF (ROW_COUNT = 0) THEN
+  BEGIN
+    INI = 0;
+    FIN = MOVIMIENTO;
+    INSERT INTO MAESTCJ (ID, FECHA, TOTALCAJA, CAJA)
+      VALUES (:CAJA, :MOMENTO, :MOVIMIENTO, :CAJA);
+  END
+  INSERT INTO TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, RESPONSABLE,
+                       CAUSA, USUARIO, INICAJA, FINCAJA, CAJA)
+    VALUES (CAST(:DIA AS TIMESTAMP), :MOMENTO, :CODOPERACION, :NROOPERACION, :TOTAL,
+            :RESPONSABLE, :CAUSA, :USUARIO, :INI, :FIN, :CAJA);
+END^
+
+-- One cash movement outside a sale (cash adjustment, debt payment) at the
+-- caller's day and time. SALDO is the amount as the journal shows it: money
+-- out (code -1) is a positive amount that takes the balance down.
 CREATE OR ALTER PROCEDURE AJUSTECAJA (
-  FECHA        VARCHAR(30),
-  HORA         VARCHAR(30),
+  FECHA        DATE,
+  HORA         TIMESTAMP,
   CODOPERACION INTEGER,
   SALDO        DOUBLE PRECISION,
   RESPONSABLE  VARCHAR(10),
   CAUSA        VARCHAR(10),
   USUARIO      VARCHAR(15),
-  INICAJA      DOUBLE PRECISION,
-  FINCAJA      DOUBLE PRECISION,
   CAJA         INTEGER)
 AS
-DECLARE VARIABLE TEXTO VARCHAR(30);
-DECLARE VARIABLE P1 INTEGER;
-DECLARE VARIABLE P2 INTEGER;
-DECLARE VARIABLE D INTEGER;
-DECLARE VARIABLE M INTEGER;
-DECLARE VARIABLE A INTEGER;
 DECLARE VARIABLE DIA DATE;
-DECLARE VARIABLE HORADIA TIME;
-DECLARE VARIABLE MOMENTO TIMESTAMP;
 BEGIN
-  TEXTO = TRIM(FECHA);
-  P1 = POSITION(' ' IN TEXTO);
-  IF (P1 > 0) THEN
-    TEXTO = SUBSTRING(TEXTO FROM 1 FOR P1 - 1);
-  P1 = POSITION('/' IN TEXTO);
-  IF (P1 > 0) THEN
-  BEGIN
-    P2 = POSITION('/', TEXTO, P1 + 1);
-    D = CAST(SUBSTRING(TEXTO FROM 1 FOR P1 - 1) AS INTEGER);
-    M = CAST(SUBSTRING(TEXTO FROM P1 + 1 FOR P2 - P1 - 1) AS INTEGER);
-    A = CAST(SUBSTRING(TEXTO FROM P2 + 1) AS INTEGER);
-    -- Dates may be typed with a two-digit year.
-    IF (A < 100) THEN
-      A = A + 2000;
-    DIA = CAST(A || '-' || M || '-' || D AS DATE);
-  END
-  ELSE
-    DIA = CAST(TEXTO AS DATE);
-
-  TEXTO = TRIM(COALESCE(HORA, ''));
-  P1 = POSITION(' ' IN TEXTO);
-  IF (P1 > 0) THEN
-    TEXTO = TRIM(SUBSTRING(TEXTO FROM P1 + 1));
-  IF (TEXTO = '') THEN
-    HORADIA = TIME '00:00:00';
-  ELSE
-    HORADIA = CAST(TEXTO AS TIME);
-  MOMENTO = DIA + HORADIA;
-
-  INSERT INTO TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL,
-                       RESPONSABLE, CAUSA, USUARIO, INICAJA, FINCAJA, CAJA)
-    VALUES (CAST(:DIA AS TIMESTAMP), :MOMENTO, :CODOPERACION, 0, :SALDO,
-            :RESPONSABLE, :CAUSA, :USUARIO, :INICAJA, :FINCAJA, :CAJA);
-
-  UPDATE OR INSERT INTO MAESTCJ (ID, FECHA, TOTALCAJA, CAJA)
-    VALUES (:CAJA, :MOMENTO, :FINCAJA, :CAJA)
-    MATCHING (ID);
+  DIA = COALESCE(FECHA, CAST(HORA AS DATE), CURRENT_DATE);
+  EXECUTE PROCEDURE ASIENTOCAJA (:CAJA, :DIA, COALESCE(:HORA, CAST(:DIA AS TIMESTAMP)),
+                                 :CODOPERACION, 0, :SALDO,
+                                 IIF(:CODOPERACION = -1, -:SALDO, :SALDO),
+                                 :CAUSA, :USUARIO, :RESPONSABLE);
 END^
 
 -- Every cash box, read as "select * from ObtenerInfoCaja".

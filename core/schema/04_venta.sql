@@ -4,8 +4,7 @@ COMMIT;
 
 SET TERM ^ ;
 
--- One cash-journal row with the box balance moved by MONTO. The balance row is
--- updated first, so two tills writing to one box queue on its lock.
+-- One cash-journal row of a sale, now, with the box balance moved by MONTO.
 CREATE OR ALTER PROCEDURE MOVIMIENTOCAJA (
   CAJA         INTEGER,
   CODOPERACION INTEGER,
@@ -15,23 +14,10 @@ CREATE OR ALTER PROCEDURE MOVIMIENTOCAJA (
   USUARIO      VARCHAR(15),
   RESPONSABLE  VARCHAR(10))
 AS
-DECLARE VARIABLE INI DOUBLE PRECISION;
-DECLARE VARIABLE AHORA TIMESTAMP;
 BEGIN
-  AHORA = CURRENT_TIMESTAMP;
-  INI = NULL;
-  UPDATE MAESTCJ M SET M.TOTALCAJA = COALESCE(M.TOTALCAJA, 0) + :MONTO, M.FECHA = :AHORA
-    WHERE M.ID = :CAJA
-    RETURNING COALESCE(OLD.TOTALCAJA, 0) INTO :INI;
-  IF (ROW_COUNT = 0) THEN
-  BEGIN
-    INI = 0;
-    INSERT INTO MAESTCJ (ID, FECHA, TOTALCAJA, CAJA) VALUES (:CAJA, :AHORA, :MONTO, :CAJA);
-  END
-  INSERT INTO TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, RESPONSABLE,
-                       CAUSA, USUARIO, INICAJA, FINCAJA, CAJA)
-    VALUES (CAST(CURRENT_DATE AS TIMESTAMP), :AHORA, :CODOPERACION, :NROOPERACION, :MONTO,
-            :RESPONSABLE, :CAUSA, :USUARIO, :INI, :INI + :MONTO, :CAJA);
+  EXECUTE PROCEDURE ASIENTOCAJA (:CAJA, CURRENT_DATE, CURRENT_TIMESTAMP, :CODOPERACION,
+                                 :NROOPERACION, :MONTO, :MONTO, :CAUSA, :USUARIO,
+                                 :RESPONSABLE);
 END^
 
 -- A payment line of a sale (cash part, rounding) in the cash journal. OPERACION '1'
@@ -219,8 +205,10 @@ BEGIN
     UPDATE TOTOPERC O SET O.NRODOC = :BOLETA WHERE O.NROOPERACION = :OPER;
   END
   -- The receipt: the counter row of this box's printer is locked by the update,
-  -- so tills that share a printer take consecutive numbers.
-  ELSE IF (TIPOVENTA IN (0, 1) AND OPERCONBOL = 1) THEN
+  -- so tills that share a printer take consecutive numbers. A BOLETAFISCAL of -1 is a
+  -- sale the fiscal printer printed no receipt for: the printer owns the numbers, so it
+  -- takes none (the next one is the printer's next receipt).
+  ELSE IF (TIPOVENTA IN (0, 1) AND OPERCONBOL = 1 AND COALESCE(BOLETAFISCAL, 0) >= 0) THEN
   BEGIN
     IMPRESORA = NULL;
     SELECT FIRST 1 V.VALORTEXTO FROM VARIOSCORRE V WHERE V.ITEM = 1 AND V.CAJA = :NOMBRECAJA

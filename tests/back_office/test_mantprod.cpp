@@ -353,3 +353,147 @@ TEST_F(MantProductosTest, DesdeLaVentaCreaYCierraSolo) {
     EXPECT_TRUE(Mantprod::ProductoCreado);
     EXPECT_EQ(cuenta("select count(*) from MAESPRDT where CODIDBASICO = '0010'"), 1);
 }
+
+TEST_F(MantProductosTest, NanInfYDesbordeNoSonMontos) {
+    producto("0001", "Pan", "111");
+    const char *const CostoInvalido = "Debe ingresar un valor de Costo mayor o igual a 0.";
+    const char *const MargenInvalido = "Margen debe ser mayor que 0%.";
+    const char *const SinPrecio = "Debe asignarle un Precio de Venta.";
+    struct {
+        const char *costo, *margen, *precio;
+        const char *mensaje; // what the save says
+    } casos[] = {
+        {"nan", "10", "110", CostoInvalido},   {"inf", "10", "110", CostoInvalido},
+        {"1e400", "10", "110", CostoInvalido}, {"9999999999", "10", "110", CostoInvalido},
+        {"100", "nan", "110", MargenInvalido}, {"100", "-inf", "110", MargenInvalido},
+        {"100", "10", "NaN", SinPrecio},       {"100", "10", "infinity", SinPrecio},
+        {"100", "10", "1e3", SinPrecio},       {"100", "10", "0x10", SinPrecio},
+    };
+    for (auto c : casos) {
+        RespondedorGuion r;
+        r.espera(Aceptado).espera(c.mensaje);
+        abrir([&](QDialog *d) {
+            click(d, "Nuevo");
+            escribeEnter(d, "0010");
+            completa(d);
+            for (auto [campo, valor] : {std::pair{"Costo", c.costo}, std::pair{"Margen", c.margen},
+                                        std::pair{"PrecioVenta", c.precio}}) {
+                hijo<QLineEdit>(d, campo)->setFocus();
+                escribe(d, valor);
+            }
+            pantalla->StockIngresado = true;
+            click(d, "Grabar");
+        });
+        EXPECT_EQ(cuenta("select count(*) from MAESPRDT where CODIDBASICO = '0010'"), 0)
+            << c.costo << " " << c.margen << " " << c.precio;
+    }
+    // Enter in the field refuses them as well.
+    struct {
+        const char *campo, *valor, *mensaje;
+    } enter_[] = {{"Costo", "nan", CostoInvalido},
+                  {"Costo", "inf", CostoInvalido},
+                  {"Margen", "inf", MargenInvalido},
+                  {"Margen", "nan", MargenInvalido}};
+    for (auto c : enter_) {
+        RespondedorGuion r;
+        r.espera(Aceptado).espera(c.mensaje);
+        QString precio, foco;
+        abrir([&](QDialog *d) {
+            click(d, "Nuevo");
+            escribeEnter(d, "0010");
+            completa(d);
+            escribeEnter(d, "100"); // cost
+            escribe(d, "10");       // margin, not confirmed
+            hijo<QLineEdit>(d, c.campo)->setFocus();
+            escribeEnter(d, c.valor);
+            precio = hijo<QLineEdit>(d, "PrecioVenta")->text();
+            foco = nombreFoco(d);
+        });
+        EXPECT_EQ(foco, c.campo) << c.valor;
+        EXPECT_EQ(precio, "") << "no price from " << c.valor;
+    }
+}
+
+TEST_F(MantProductosTest, CodigoDeOtroProductoSeRevisaAlGrabarAunqueSeSalgaConElMouse) {
+    producto("0001", "Pan", "7801");
+    producto("0002", "Leche", "7802");
+    struct {
+        const char *campo, *valor, *mensaje;
+        const char *columna;
+    } casos[] = {
+        {"CodBarra", "7801", "Código de Barra ya ingresado. Verifique producto.", "CODBARRA"},
+        {"CodIDAmpliado", "0001",
+         "Código de Identificación Ampliado ya ingresado. Verifique producto.", "CODIDAMPLIADO"},
+    };
+    for (auto c : casos) {
+        RespondedorGuion r;
+        r.espera(c.mensaje);
+        QString foco;
+        abrir([&](QDialog *d) {
+            click(d, "Modificar");
+            escribeEnter(d, "0002");
+            auto *campo = hijo<QLineEdit>(d, c.campo);
+            campo->setFocus();
+            escribe(d, c.valor);
+            // Left with the mouse, not Enter or Tab: nothing is checked on the way out.
+            QTest::mouseClick(hijo<QWidget>(d, "PanelCampos")->findChild<QLineEdit *>("Descripcion"),
+                              Qt::LeftButton);
+            click(d, "Grabar");
+            foco = nombreFoco(d);
+        });
+        EXPECT_EQ(foco, c.campo);
+        EXPECT_EQ(cuenta(QStringLiteral("select count(*) from MAESPRDT where %1 = '%2'")
+                             .arg(c.columna, c.valor)),
+                  1)
+            << c.campo;
+    }
+}
+
+TEST_F(MantProductosTest, SinFilaDeStockNoSeGrabaEnSilencio) {
+    producto("0002", "Leche", "7802");
+    T().ejecutar("delete from MAESTOCK where CODIDBASICO = '0002'");
+    T().commit();
+    T().iniciar();
+    RespondedorGuion r;
+    r.espera("Error de Ingreso de Producto.").espera("No ha Ingresado el Stock.");
+    abrir([&](QDialog *d) {
+        click(d, "Modificar");
+        escribeEnter(d, "0002");
+        click(d, "Stock");
+        click(d, "Grabar");
+        EXPECT_EQ(nombreFoco(d), "Stock");
+    });
+    EXPECT_EQ(cuenta("select count(*) from MAESTOCK where CODIDBASICO = '0002'"), 0);
+}
+
+TEST_F(MantProductosTest, TextoPegadoLargoOConControlSeNombraYNoSeGraba) {
+    producto("0002", "Leche", "7802");
+    const QString largo(80, u'L');
+    RespondedorGuion r;
+    r.espera("Descripción: caben 50 caracteres y el texto tiene 80. Acórtelo.")
+        .espera("Código de Barra: el texto tiene caracteres no permitidos. Corríjalo.");
+    QString pegado, conEsc;
+    abrir([&](QDialog *d) {
+        click(d, "Modificar");
+        escribeEnter(d, "0002");
+        auto *descripcion = hijo<QWidget>(d, "PanelCampos")->findChild<QLineEdit *>("Descripcion");
+        descripcion->selectAll();
+        descripcion->insert(QString::fromUtf16(u"Leche\x1b" u"p000")); // a paste with ESC
+        conEsc = descripcion->text();
+        descripcion->selectAll();
+        descripcion->insert(largo); // a long paste is kept whole, not cut
+        pegado = descripcion->text();
+        click(d, "Grabar");
+        EXPECT_EQ(nombreFoco(d), "Descripcion");
+        descripcion->setText("Leche");
+        // Text that did not come from the keyboard is checked at save too.
+        hijo<QLineEdit>(d, "CodBarra")->setText(QString::fromUtf16(u"78\r\n02"));
+        click(d, "Grabar");
+        EXPECT_EQ(nombreFoco(d), "CodBarra");
+    });
+    EXPECT_EQ(conEsc, "Leche") << "the paste with a control character is refused";
+    EXPECT_EQ(pegado, largo);
+    EXPECT_EQ(T().escalar("select DESCRIPCION from MAESPRDT where CODIDBASICO = '0002'")
+                  .toString(),
+              "Leche");
+}

@@ -7,7 +7,9 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +155,55 @@ TEST_F(MenuMantencionTest, ReinicioSinNivelNoPregunta) {
         [](QDialog *d) { tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); });
     Pantallas::MostrarModal(&menu);
     EXPECT_EQ(T().escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 5000);
+}
+
+TEST_F(MenuMantencionTest, EnterEnLaAdvertenciaNoCancelaNada) {
+    deudor("11111111-1", 5000, 2000);
+    libreta("11111111-1", QDate(2026, 12, 13), 1200);
+    guardar();
+    Iniciolb::PrivilegioActual = 1;
+    TMenuMantencion menu;
+    // The real message box, answered with Enter alone as an operator would.
+    QStringList cajas;
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!caja || !caja->isVisible())
+            return;
+        cajas << caja->windowTitle() + " | " + caja->text();
+        QTest::keyClick(caja->focusWidget() ? caja->focusWidget() : caja, Qt::Key_Return);
+    });
+    enter.start(20);
+    Pantallas::encolarGuion(
+        [](QDialog *d) { tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); });
+    Pantallas::MostrarModal(&menu);
+    enter.stop();
+    EXPECT_EQ(cajas, QStringList({QStringLiteral("ADVERTENCIA | ") + Advertencia}));
+    EXPECT_EQ(T().escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 5000);
+    EXPECT_EQ(T().escalar("select count(*) from TRXDDLIB").toInt(), 1);
+    EXPECT_EQ(T().escalar("select count(*) from OPDEUDA").toInt(), 0);
+}
+
+TEST_F(MenuMantencionTest, ElMenuSigueModalTrasProductos) {
+    Iniciolb::PrivilegioActual = 1;
+    TMenuMantencion menu;
+    bool productoAbierto = false, menuEnSuBucle = false, menuVisible = false;
+    // Driven by timers rather than a script, so that nothing but the menu's own loop ends it.
+    QTimer::singleShot(0, &menu, [&] {
+        Pantallas::encolarGuion([&](QDialog *p) {
+            productoAbierto = p == menu.MantProductos();
+            p->close();
+        });
+        hijo<QPushButton>(&menu, "Productos")->click();
+        // Runs only while the menu's modal loop is still running.
+        QTimer::singleShot(0, &menu, [&] {
+            menuEnSuBucle = true;
+            menuVisible = menu.isVisible();
+            menu.reject();
+        });
+    });
+    menu.exec();
+    EXPECT_TRUE(productoAbierto);
+    EXPECT_TRUE(menuEnSuBucle) << "the menu's modal loop ended when it opened the products";
+    EXPECT_TRUE(menuVisible);
 }

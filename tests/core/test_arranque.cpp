@@ -298,12 +298,19 @@ TEST(Programa, ArranqueOrdenaSuCarpetaYSuConfiguracion) {
     // Trace files of killed processes of the embedded engine.
     escribir(raiz + "/lock/fb_trace_1a2b", "x");
     escribir(raiz + "/lock/fb_trace_3c4d", "x");
+    // One a live process holds open (another tool's engine on this data root) stays.
+    escribir(raiz + "/lock/fb_trace_vivo", "x");
+    QFile vivo(raiz + "/lock/fb_trace_vivo");
+    ASSERT_TRUE(vivo.open(QIODevice::ReadOnly));
     Salida s = correr(raiz, {}, true);
     EXPECT_EQ(s.codigo, 0) << s.stdout_.toStdString() << s.stderr_.toStdString();
     EXPECT_TRUE(s.stdout_.contains("ventana: TInicio"));
     EXPECT_EQ(QFile::permissions(raiz + "/Config.Ini") & 0x0077, 0);
+    EXPECT_EQ(ArchivoIni(raiz + "/Config.Ini").leer("ConexionDB", "Camino"), base(raiz))
+        << "from now on a missing database is not made anew";
     EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_1a2b"));
     EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_3c4d"));
+    EXPECT_TRUE(QFile::exists(raiz + "/lock/fb_trace_vivo"));
     BaseDeRaiz b(raiz);
     bd::Transaccion t(b.con);
     EXPECT_EQ(t.escalar("select NOMBREPC from CAJAS").toString(), "CAJA-ESTE");

@@ -1,4 +1,5 @@
 #include "core/BusquedaGral.h"
+#include "core/ModeloTabla.h"
 #include "platform/Pantallas.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -243,4 +244,138 @@ TEST_F(BusquedaTest, ClientesPorNombreDevuelvenElRut) {
     RespondedorGuion r;
     r.espera("Ningún Producto con la Palabra Buscada en Nombre. Ingrese Nuevamente.");
     buscar(s, [&](QDialog *d) { palabra(d, "rojas"); });
+}
+
+TEST_F(BusquedaTest, ConexionCaidaAntesDeAbrirMuestraElMensajeYSigue) {
+    producto("0001", "Aceite");
+    guardar();
+    auto cortar = [this] {
+        dm->DefaultTrans.rollback();
+        dm->FirstTrans.rollback();
+        dm->SecondTrans.rollback();
+        dm->TendaroDB.cerrar();
+    };
+    {
+        // Found by word, then the connection drops before the free code is looked up.
+        RespondedorGuion r;
+        r.espera(Dialogos::ProblemasBase);
+        SolicitudBusqueda s;
+        s.codigosLibres = true;
+        auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
+            palabra(d, "aceite");
+            cortar();
+            tecla(d, Qt::Key_Return); // list -> "Elegir"
+            tecla(d, Qt::Key_Return);
+        });
+        EXPECT_FALSE(pendiente);
+        EXPECT_EQ(codigo, "") << "no free code could be read";
+    }
+    // The connection is gone when the dialog opens (a server restart, a dropped network).
+    struct {
+        TipoBusqueda tipo;
+        bool codigosLibres;
+    } casos[] = {{TipoBusqueda::Productos, false},
+                 {TipoBusqueda::Productos, true},
+                 {TipoBusqueda::ProductosVenta, false},
+                 {TipoBusqueda::Clientes, false},
+                 {TipoBusqueda::Operadores, false},
+                 {TipoBusqueda::Proveedores, false},
+                 {TipoBusqueda::Promociones, false}};
+    for (auto c : casos) {
+        RespondedorGuion r;
+        r.espera(Dialogos::ProblemasBase);
+        SolicitudBusqueda s;
+        s.tipo = c.tipo;
+        s.codigosLibres = c.codigosLibres;
+        bool abierta = false;
+        auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
+            abierta = d->isVisible();
+            d->findChild<QPushButton *>("Cancelar")->click();
+        });
+        EXPECT_TRUE(abierta) << int(c.tipo);
+        EXPECT_TRUE(pendiente) << "nothing chosen";
+        EXPECT_EQ(codigo, "previo");
+    }
+    // A word search on the dead connection says the same and keeps the dialog.
+    RespondedorGuion r;
+    r.espera(Dialogos::ProblemasBase).espera(Dialogos::ProblemasBase);
+    bool sigue = false;
+    buscar({}, [&](QDialog *d) {
+        palabra(d, "aceite");
+        sigue = d->isVisible();
+    });
+    EXPECT_TRUE(sigue);
+}
+
+TEST(PatronBusqueda, FiltroPrevioSoloDondeLasFormasCoinciden) {
+    struct {
+        const char *palabra;
+        bool previo;
+    } casos[] = {{"aceite", true}, {"ñandú", true}, {"50%", true},
+                 {"straße", false}, {"дом", false}, {"", true}};
+    for (const auto &c : casos)
+        EXPECT_EQ(Busqueda::ConFiltroPrevio(Busqueda::Formas(QString::fromUtf8(c.palabra))),
+                  c.previo)
+            << c.palabra;
+}
+
+TEST_F(BusquedaTest, AcentosEnSusTresFormas) {
+    producto("0001", "Jugo Ñandú");
+    producto("0002", "JUGO ÑANDÚ");
+    producto("0003", "jugo ñAndú");
+    producto("0004", "pulpa ñandú");
+    guardar();
+    QStringList vistas;
+    buscar({}, [&](QDialog *d) {
+        palabra(d, QString::fromUtf8("ÑANDÚ"));
+        vistas = filas(d, 1);
+    });
+    EXPECT_EQ(vistas, QStringList({QString::fromUtf8("JUGO ÑANDÚ"), QString::fromUtf8("Jugo Ñandú"),
+                                   QString::fromUtf8("pulpa ñandú")}));
+}
+
+TEST_F(BusquedaTest, LaGrillaTraeMasFilasAlBajar) {
+    // Codes and descriptions sort in opposite orders, so the list's order shows.
+    const int n = 2 * ModeloTabla::Tanda + 37;
+    QStringList esperadas;
+    for (int i = 1; i <= n; ++i) {
+        const QString d = QString("Arroz %1").arg(1000 - i);
+        producto(QString("%1").arg(i, 4, 10, QChar('0')), d);
+        esperadas.prepend(d);
+    }
+    producto("0999", "Fideos");
+    guardar();
+    QStringList primeras, vistas;
+    bool masAlAbrir = false, masAlFinal = true;
+    buscar({}, [&](QDialog *d) {
+        palabra(d, "arroz");
+        auto *grilla = d->findChild<QTableView *>("GridProductos");
+        auto *m = grilla->model();
+        primeras = filas(d, 1);
+        masAlAbrir = m->canFetchMore({});
+        for (int i = 0; i < 20 && m->canFetchMore({}); ++i) {
+            grilla->scrollToBottom();
+            QApplication::processEvents();
+        }
+        masAlFinal = m->canFetchMore({});
+        vistas = filas(d, 1);
+    });
+    EXPECT_EQ(primeras, esperadas.mid(0, ModeloTabla::Tanda));
+    EXPECT_TRUE(masAlAbrir);
+    EXPECT_FALSE(masAlFinal);
+    EXPECT_EQ(vistas, esperadas);
+}
+
+TEST_F(BusquedaTest, LetraBuscaMasAllaDeLasFilasTraidas) {
+    for (int i = 1; i <= ModeloTabla::Tanda + 20; ++i)
+        producto(QString("%1").arg(i, 4, 10, QChar('0')), "Bebida");
+    producto("0500", "Cafe");
+    guardar();
+    auto [codigo, pendiente] = buscar({}, [&](QDialog *d) {
+        palabra(d, ""); // the full list by code
+        tecla(d, Qt::Key_C);
+        tecla(d, Qt::Key_Return); // list -> "Elegir"
+        tecla(d, Qt::Key_Return);
+    });
+    EXPECT_EQ(codigo, "0500");
 }

@@ -1,6 +1,7 @@
 #include "core/APICaja.h"
 #include "core/Arranque.h"
 #include "core/Definic.h"
+#include "core/Esquema.h"
 #include "platform/Equipo.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -59,9 +60,9 @@ TEST_F(Cajas, ListaYBusquedaPorNombre) {
 
 TEST_F(Cajas, AjusteMueveElSaldoYFallaSinDejarRastro) {
     EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 0);
-    EXPECT_TRUE(APICaja::RegistraAjusteCaja("16/12/2026", "16/12/2026 10:30:00", 10, 5000,
-                                            "nota", QString::fromUtf8("Extravío "), "ana", 0,
-                                            5000, 1));
+    EXPECT_TRUE(APICaja::RegistraAjusteCaja(QDate(2026, 12, 16),
+                                            QDateTime(QDate(2026, 12, 16), QTime(10, 30)), 10, 5000,
+                                            "nota", QString::fromUtf8("Extravío "), "ana", 1));
     EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 5000);
     auto f = T().primera("select FECHA, HORA, CODOPERACION, TOTAL, CAUSA, USUARIO, INICAJA, "
                          "FINCAJA from TRXCAJA where CAJA = 1");
@@ -69,13 +70,153 @@ TEST_F(Cajas, AjusteMueveElSaldoYFallaSinDejarRastro) {
     EXPECT_EQ((*f)["FECHA"].toDateTime().date(), QDate(2026, 12, 16));
     EXPECT_EQ((*f)["HORA"].toDateTime().time(), QTime(10, 30));
     EXPECT_EQ((*f)["CAUSA"].toString(), QString::fromUtf8("Extravío ")) << "keeps its blank";
+    EXPECT_DOUBLE_EQ((*f)["INICAJA"].toDouble(), 0);
     EXPECT_DOUBLE_EQ((*f)["FINCAJA"].toDouble(), 5000);
     T().commit();
     // A cause longer than the journal column: the call fails, nothing is written.
-    EXPECT_FALSE(APICaja::RegistraAjusteCaja("16/12/2026", "11:00:00", -1, 100, "",
-                                             "una causa demasiado larga", "ana", 5000, 4900, 1));
+    EXPECT_FALSE(APICaja::RegistraAjusteCaja(QDate(2026, 12, 16),
+                                             QDateTime(QDate(2026, 12, 16), QTime(11, 0)), -1, 100,
+                                             "", "una causa demasiado larga", "ana", 1));
     EXPECT_EQ(T().escalar("select count(*) from TRXCAJA").toInt(), 1);
     EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 5000);
+}
+
+// The balance the box keeps and the journal agree: an adjustment moves the balance by its
+// amount from wherever the sales left it, and each row's balances chain on from the last.
+TEST_F(Cajas, AjusteTrasUnaVentaSigueElDiario) {
+    const QDateTime hora(QDate(2026, 12, 16), QTime(12, 0));
+    dm->Guardar([&](bd::Transaccion &t) {
+        t.procedimiento("INSDELTRXCAJA", {{"CAJA", 1},
+                                          {"CAUSA", "EFECTIVO"},
+                                          {"MONTO", 1000.0},
+                                          {"OPERACION", "1"},
+                                          {"USUARIO", "ana"},
+                                          {"RESPONSABLE", ""}});
+    });
+    ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, 10, 500, "", "Sencillo", "ana", 1));
+    EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 1500);
+    EXPECT_DOUBLE_EQ(T().escalar("select sum(TOTAL) from TRXCAJA where CAJA = 1").toDouble(), 1500);
+    // Money out is written as a positive amount and takes the balance down.
+    ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, -1, 200, "", "Retiro", "ana", 1));
+    EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 1300);
+    auto filas = T().consultar("select CODOPERACION, TOTAL, INICAJA, FINCAJA from TRXCAJA "
+                               "where CAJA = 1 order by SECUENCIA");
+    ASSERT_EQ(filas.size(), 3);
+    const double esperado[3][4] = {
+        {0, 1000, 0, 1000}, {10, 500, 1000, 1500}, {-1, 200, 1500, 1300}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_DOUBLE_EQ(filas[i][j].toDouble(), esperado[i][j])
+                << "fila " << i << " col " << j;
+    // Another box's movements are its own.
+    ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, 10, 70, "", "Sencillo", "ana", 2));
+    EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(2), 70);
+    EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 1300);
+}
+
+// Dates reach the journal as dates: a day below 13 is never read as the month, and a day
+// above 12 is never refused.
+TEST_F(Cajas, AjusteGuardaLaFechaTipada) {
+    struct {
+        QDate dia;
+        QTime hora;
+    } casos[] = {{QDate(2026, 12, 16), QTime(9, 15, 30)},
+                 {QDate(2026, 12, 6), QTime(23, 59, 59)},
+                 {QDate(2026, 1, 31), QTime(0, 0)},
+                 {QDate(2027, 2, 1), QTime(12, 0)}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(
+            APICaja::RegistraAjusteCaja(c.dia, QDateTime(c.dia, c.hora), 10, 1, "", "", "ana", 1))
+            << c.dia.toString(Qt::ISODate).toStdString();
+        auto f = T().primera("select FECHA, HORA from TRXCAJA order by SECUENCIA desc");
+        ASSERT_TRUE(f);
+        EXPECT_EQ((*f)[0].toDateTime(), QDateTime(c.dia, QTime(0, 0)));
+        EXPECT_EQ((*f)[1].toDateTime(), QDateTime(c.dia, c.hora));
+        T().commit();
+    }
+}
+
+// Inside a save of the caller's: a failing movement takes the caller's rows with it, and a
+// failure of the caller after the movement takes the movement back.
+TEST_F(Cajas, AjusteEnLaTransaccionDelLlamadorVuelveAtrasConElla) {
+    const QDateTime hora(QDate(2026, 12, 16), QTime(12, 0));
+    auto otraFila = [](bd::Transaccion &t) {
+        t.ejecutar("insert into CORRE (TIPO, NUMERO) values ('ZZ', 1)");
+    };
+    EXPECT_THROW(dm->Guardar([&](bd::Transaccion &t) {
+        otraFila(t);
+        APICaja::RegistraAjusteCaja(t, hora.date(), hora, -1, 100, "", "una causa demasiado larga",
+                                    "ana", 1);
+    }),
+                 bd::Error);
+    EXPECT_THROW(dm->Guardar([&](bd::Transaccion &t) {
+        APICaja::RegistraAjusteCaja(t, hora.date(), hora, 10, 100, "", "Sencillo", "ana", 1);
+        otraFila(t);
+        otraFila(t); // duplicate key
+    }),
+                 bd::Error);
+    EXPECT_EQ(T().escalar("select count(*) from CORRE where TIPO = 'ZZ'").toInt(), 0);
+    EXPECT_EQ(T().escalar("select count(*) from TRXCAJA").toInt(), 0);
+    EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 0);
+
+    dm->Guardar([&](bd::Transaccion &t) {
+        otraFila(t);
+        APICaja::RegistraAjusteCaja(t, hora.date(), hora, 10, 100, "", "Sencillo", "ana", 1);
+    });
+    EXPECT_EQ(T().escalar("select count(*) from TRXCAJA").toInt(), 1);
+    EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 100);
+}
+
+// Rows written in one moment keep the order they were written in.
+TEST_F(Cajas, FilasDelMismoMomentoSeNumeranEnOrden) {
+    const QDateTime hora(QDate(2026, 12, 16), QTime(12, 0));
+    for (double monto : {300.0, 100.0, 200.0})
+        ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, 10, monto, "", "", "ana", 1));
+    auto filas = T().consultar("select TOTAL, SECUENCIA from TRXCAJA order by SECUENCIA");
+    ASSERT_EQ(filas.size(), 3);
+    EXPECT_EQ(filas[0][0].toDouble(), 300);
+    EXPECT_EQ(filas[1][0].toDouble(), 100);
+    EXPECT_EQ(filas[2][0].toDouble(), 200);
+    EXPECT_LT(filas[0][1].toLongLong(), filas[1][1].toLongLong());
+}
+
+// A database of the first release is brought up: the journal gets its number column, the rows
+// it holds are numbered by time and then as stored, new rows are numbered as written, and the
+// adjustment takes its typed inputs.
+TEST_F(Cajas, BaseAnteriorRecibeElNumeroDelDiario) {
+    for (const char *s : {"drop trigger TRXCAJA_SECUENCIA", "alter table TRXCAJA drop SECUENCIA",
+                          "drop sequence GEN_TRXCAJA", "update VERSIONESQUEMA set VERSION = 2"}) {
+        T().ejecutar(s);
+        T().commit();
+    }
+    const char *insertar = "insert into TRXCAJA (FECHA, HORA, CODOPERACION, TOTAL, CAJA) "
+                           "values (?, ?, 0, ?, 1)";
+    const QDate d(2026, 12, 15);
+    T().ejecutar(insertar, {QDateTime(d, QTime(0, 0)), QDateTime(d, QTime(18, 0)), 3.0});
+    T().ejecutar(insertar, {QDateTime(d, QTime(0, 0)), QDateTime(d, QTime(9, 0)), 1.0});
+    T().ejecutar(insertar, {QDateTime(d, QTime(0, 0)), QDateTime(d, QTime(9, 0)), 2.0});
+    T().commit();
+    EXPECT_GT(Esquema::Actualizar(dm->TendaroDB), 0);
+    auto orden = [&] {
+        QStringList r;
+        for (const auto &f : T().consultar("select TOTAL from TRXCAJA order by SECUENCIA"))
+            r << f[0].toString();
+        T().commit();
+        return r;
+    };
+    EXPECT_EQ(orden(), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(T().escalar("select count(*) from TRXCAJA where SECUENCIA is null").toInt(), 0);
+    const QDateTime hora(d, QTime(8, 0));
+    ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, 10, 4, "", "", "ana", 1));
+    EXPECT_EQ(orden(), QStringList({"1", "2", "3", "4"}));
+    // Seeding again renumbers nothing.
+    const auto antes = T().consultar("select SECUENCIA from TRXCAJA order by SECUENCIA");
+    T().commit();
+    Esquema::Sembrar(dm->TendaroDB);
+    const auto despues = T().consultar("select SECUENCIA from TRXCAJA order by SECUENCIA");
+    ASSERT_EQ(antes.size(), despues.size());
+    for (int i = 0; i < antes.size(); ++i)
+        EXPECT_EQ(antes[i][0], despues[i][0]);
 }
 
 // Two tills register at the same moment against one server database.

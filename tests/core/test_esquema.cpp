@@ -82,8 +82,7 @@ TEST_F(Esquema_, ProcedimientosConSusParametrosEnOrden) {
         {"REGISTRACAJA", {"NOMBREPC"}, {"NCAJA"}},
         {"OBTENERSALDOCAJA", {"CAJA"}, {"SALDO"}},
         {"AJUSTECAJA",
-         {"FECHA", "HORA", "CODOPERACION", "SALDO", "RESPONSABLE", "CAUSA", "USUARIO", "INICAJA",
-          "FINCAJA", "CAJA"},
+         {"FECHA", "HORA", "CODOPERACION", "SALDO", "RESPONSABLE", "CAUSA", "USUARIO", "CAJA"},
          {}},
         {"OBTENERINFOCAJA", {}, {"CAJA", "NOMBRE", "NOMBREPC"}},
         {"RECALCULADEUDA", {"RUT"}, {}},
@@ -233,7 +232,8 @@ TEST_F(Esquema_, BaseDeLaPrimeraVersionQuedaComoUnaNueva) {
         t.ejecutar("update VARIOS set VALOR = 0.2 where ITEM = 'IVA' and TIPOITEM = 0");
         t.commit();
     }
-    EXPECT_EQ(Esquema::Actualizar(vieja.c), Esquema::VersionPrograma() - 1);
+    // Every step lies above the first release, whatever gaps their numbers leave.
+    EXPECT_EQ(Esquema::Actualizar(vieja.c), static_cast<int>(Esquema::Pasos().size()));
     EXPECT_EQ(Esquema::VersionBase(vieja.c), Esquema::VersionPrograma());
     EXPECT_EQ(versionMarca(vieja.c, 2), Esquema::VersionPrograma()) << "completed";
     const QStringList nueva = DescribirEsquema(dm->TendaroDB);

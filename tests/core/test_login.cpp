@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Iniciolb;
 
 namespace {
@@ -254,4 +256,62 @@ TEST_F(PrimerOperador, CreaAlSuperAdminConClaveRepetida) {
     EXPECT_EQ((*f)[2].toInt(), 0);
     EXPECT_TRUE(Claves::Verificar("clave9", (*f)[0].toString()));
     EXPECT_TRUE(TPrimerOperador::HayOperadores());
+}
+
+TEST_F(Login, CadaVerificacionFijaQuienAutoriza) {
+    entrarComo("cajero");
+    struct Paso {
+        const char *que;
+        std::function<void(RespondedorGuion &)> guion;
+        std::function<void(bool &)> verificar;
+        bool autorizado;
+        bool otro;
+        const char *autoriza;
+        int nivel;
+    };
+    const QString sin = QString::fromUtf8("Usuario Sin Privilegio para esta Operación.");
+    const QString otro = QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?");
+    Paso pasos[] = {
+        {"a Dueño authorises level 1",
+         [&](RespondedorGuion &r) {
+             r.espera(sin).pregunta(otro, true);
+             Pantallas::encolarGuion(teclear("duena", "duena-clave"));
+         },
+         [&](bool &a) { inicio->Verifica_Privilegios(1, a); }, true, true, "duena", 2},
+        {"the operator's own level: he grants it, not the Dueño of before", {},
+         [&](bool &a) { inicio->Verifica_Privilegios(0, a); }, true, false, "cajero", 0},
+        {"declined: nobody grants",
+         [&](RespondedorGuion &r) { r.espera(sin).pregunta(otro, false); },
+         [&](bool &a) { inicio->Verifica_Privilegios(1, a); }, false, false, "", SinNivel},
+        {"a login below the level grants nothing",
+         [&](RespondedorGuion &r) {
+             r.espera(sin).pregunta(otro, true);
+             Pantallas::encolarGuion(teclear("super", "super-clave"));
+             r.espera(QString::fromUtf8("Usuario sin privilegio para esta operación."));
+         },
+         [&](bool &a) { inicio->Verifica_Privilegios(3, a); }, false, false, "", SinNivel},
+        {"own password re-entered",
+         [&](RespondedorGuion &) {
+             Pantallas::encolarGuion(teclear("cajero", "cajero-clave"));
+         },
+         [&](bool &a) { inicio->Verifica_Persona(a); }, true, true, "cajero", 0},
+        {"another operator's password for one's own: refused",
+         [&](RespondedorGuion &r) {
+             Pantallas::encolarGuion(teclear("admin", "admin-clave"));
+             r.espera(
+                 QString::fromUtf8("Imposible realizar operación sin clave de usuario actual."));
+         },
+         [&](bool &a) { inicio->Verifica_Persona(a); }, false, false, "", SinNivel},
+    };
+    for (auto &p : pasos) {
+        RespondedorGuion r;
+        if (p.guion)
+            p.guion(r);
+        bool autorizado = !p.autorizado;
+        p.verificar(autorizado);
+        EXPECT_EQ(autorizado, p.autorizado) << p.que;
+        EXPECT_EQ(OtroUsuarioValidado, p.otro) << p.que;
+        EXPECT_EQ(UsuarioAutoriza.toStdString(), p.autoriza) << p.que;
+        EXPECT_EQ(PrivilegioAutoriza, p.nivel) << p.que;
+    }
 }

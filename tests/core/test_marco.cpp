@@ -3,6 +3,7 @@
 #include "core/Arranque.h"
 #include "core/Definic.h"
 #include "core/Marco.h"
+#include "core/ModeloTabla.h"
 #include "core/MyWeb.h"
 #include "core/Ppal.h"
 #include "core/Rutas.h"
@@ -12,7 +13,12 @@
 #include "tests/support/Respondedor.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QDialog>
+#include <QFrame>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -278,4 +284,120 @@ TEST_F(MarcoDePantalla, BotonConFocoEnAzul) {
     EXPECT_NE(ventas->palette().color(QPalette::ButtonText), QColor(Qt::blue));
     EXPECT_NE(ajustes->palette().color(QPalette::ButtonText), QColor(Qt::blue));
     s.hide();
+}
+
+// Where a 1024 x 768 screen goes: as designed when it fits with its title bar, else maximised.
+TEST(EncajeDePantalla, DisenoOMaximizadaSegunElAreaDisponible) {
+    const QMargins openbox(1, 22, 1, 5);
+    struct {
+        QRect area;
+        QMargins deco;
+        QSize cliente;
+        bool maximizada;
+    } casos[] = {
+        {QRect(0, 0, 1920, 1080), openbox, QSize(1024, 768), false},
+        {QRect(0, 0, 1280, 1024), openbox, QSize(1024, 768), false},
+        {QRect(0, 0, 1366, 768), openbox, QSize(1364, 741), true},
+        {QRect(0, 0, 1366, 738), openbox, QSize(1364, 711), true}, // a panel takes 30 px
+        {QRect(0, 0, 1024, 768), openbox, QSize(1022, 741), true},
+        {QRect(0, 0, 1024, 768), QMargins(), QSize(1024, 768), false}, // no window manager
+        {QRect(0, 0, 1026, 795), openbox, QSize(1024, 768), false},    // just fits
+    };
+    for (const auto &c : casos) {
+        const Marco::Encaje e = Marco::Encajar(QSize(1024, 768), c.area, c.deco);
+        EXPECT_EQ(e.cliente, c.cliente) << c.area.width() << "x" << c.area.height();
+        EXPECT_EQ(e.maximizada, c.maximizada) << c.area.width() << "x" << c.area.height();
+    }
+}
+
+// Controls placed by position shrink with a window smaller than their design and come back.
+TEST(EncajeDePantalla, ControlesSiguenElTamanoDeLaVentana) {
+    QDialog f;
+    auto *panel = new QFrame(&f);
+    panel->setObjectName("Panel1");
+    panel->setGeometry(0, 0, 1024, 768);
+    auto *boton = new QPushButton("Salir", panel);
+    boton->setGeometry(900, 720, 100, 40);
+    auto *arriba = new QLabel("Venta", &f);
+    arriba->setGeometry(10, 10, 100, 20);
+    f.resize(1024, 768);
+    Marco::EncajarContenido(&f);
+    EXPECT_EQ(boton->geometry(), QRect(900, 720, 100, 40));
+
+    f.resize(1364, 741);
+    Marco::EncajarContenido(&f);
+    const QRect enForma(boton->mapTo(&f, QPoint(0, 0)), boton->size());
+    EXPECT_TRUE(QRect(0, 0, 1364, 741).contains(enForma)) << enForma.bottom();
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 1024, 741));
+    EXPECT_EQ(arriba->geometry().topLeft(), QPoint(10, 10));
+
+    f.resize(1024, 768);
+    Marco::EncajarContenido(&f);
+    EXPECT_EQ(boton->geometry(), QRect(900, 720, 100, 40));
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 1024, 768));
+}
+
+namespace {
+QImage imagen(QWidget *w) { return w->grab().toImage(); }
+} // namespace
+
+// Focus moved by the program (as Enter does) still shows on combo boxes and grids.
+TEST(FocoVisible, CombosYGrillasMuestranElFoco) {
+    QDialog f;
+    auto *combo = new QComboBox(&f);
+    combo->addItems({"Contado", "Credito"});
+    combo->setGeometry(10, 10, 160, 28);
+    auto *grilla = new QTableWidget(2, 2, &f);
+    grilla->setGeometry(10, 50, 300, 120);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            grilla->setItem(r, c, new QTableWidgetItem(QStringLiteral("x%1%2").arg(r).arg(c)));
+    grilla->setCurrentCell(0, 0);
+    grilla->clearSelection();
+    auto *otro = new QLineEdit(&f);
+    otro->setGeometry(10, 180, 160, 28);
+    Marco::Vestir(&f);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+    otro->setFocus();
+    QApplication::processEvents();
+    const QImage comboSin = imagen(combo), grillaSin = imagen(grilla);
+    combo->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->hasFocus());
+    EXPECT_NE(imagen(combo), comboSin) << "the combo box shows no focus";
+    grilla->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(grilla->hasFocus());
+    EXPECT_NE(imagen(grilla), grillaSin) << "the grid shows no focus";
+}
+
+// A grid's columns take their title and their text while the grid has room.
+TEST(ColumnasDeGrilla, NingunTextoCortadoConEspacioAlLado) {
+    QDialog f;
+    auto *grilla = new QTableView(&f);
+    grilla->setGeometry(0, 0, 700, 200);
+    auto *modelo = new ModeloTabla(&f);
+    auto nombres = std::make_shared<const QStringList>(
+        QStringList{"CODIDBASICO", "DESCRIPCION", "PRECIOVENTA"});
+    modelo->poner(*nombres,
+                  {bd::Fila(nombres, {"0001", "Bebida_Cola_Retornable_Dos_Litros_y_Medio", 1990}),
+                   bd::Fila(nombres, {"0002", "Pan", 100})});
+    grilla->setModel(modelo);
+    Marco::Vestir(&f);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(0);
+    QApplication::processEvents();
+    auto *h = grilla->horizontalHeader();
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i)) << "title of column " << i;
+        EXPECT_GE(h->sectionSize(i), static_cast<QAbstractItemView *>(grilla)->sizeHintForColumn(i)) << "text of column " << i;
+        total += h->sectionSize(i);
+    }
+    EXPECT_GE(total, grilla->viewport()->width()) << "room left unused";
+    EXPECT_GT(h->sectionSize(1), h->sectionSize(0)) << "the room goes to the text column";
 }

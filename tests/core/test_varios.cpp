@@ -61,19 +61,37 @@ TEST(Varios, FamiliasConRecargoNoSeDuplicanAlRecargar) {
     EXPECT_EQ(FamiliasRecargo, "LACTEOS PAN ");
 }
 
-TEST(Varios, ColorInvalidoDetieneLaCarga) {
-    ColorEtiquetas = "clNavy";
-    NombreNegocio = "antes";
-    QVector<FilaVarios> filas = {{"no-es-color", 0.0, 18}, {"Almacen Rosita", 0.0, 5}};
-    try {
-        aplicar(filas);
-        FAIL() << "a bad colour must stop the load";
-    } catch (const ErrorConversion &e) {
-        EXPECT_TRUE(e.mensaje().contains("no-es-color"));
+TEST(Varios, TextoInvalidoSeInformaSinDetenerLaCarga) {
+    // A bad colour or surcharge window keeps its own setting, the rows after it still apply,
+    // and the error is reported after the load.
+    struct {
+        FilaVarios mala;
+        const char *enMensaje;
+    } casos[] = {{{"no-es-color", 0.0, 18}, "no-es-color"}, {{"25:00-06:00", 150.0, 31}, "25:00"}};
+    for (auto &c : casos) {
+        ColorEtiquetas = "clNavy";
+        NombreNegocio = "antes";
+        RecargoNocturno = 99;
+        VisorSaldos = RedondeoTotal = TipoDeVenta = false;
+        FuenteBotones.clear();
+        QVector<FilaVarios> filas = {c.mala,
+                                     {"Almacen Rosita", 0.0, 5},
+                                     {"", 1.0, 32},
+                                     {"", 1.0, 33},
+                                     {"", 1.0, 34},
+                                     {"DejaVu Sans", 0.0, 110}};
+        try {
+            aplicar(filas);
+            ADD_FAILURE() << "a bad text is reported: " << c.enMensaje;
+        } catch (const ErrorConversion &e) {
+            EXPECT_TRUE(e.mensaje().contains(c.enMensaje)) << e.mensaje().toStdString();
+        }
+        EXPECT_EQ(ColorEtiquetas, "clNavy");
+        EXPECT_EQ(RecargoNocturno, 0) << "no surcharge with an unreadable window";
+        EXPECT_EQ(NombreNegocio, "Almacen Rosita") << c.enMensaje;
+        EXPECT_TRUE(RedondeoTotal && TipoDeVenta && VisorSaldos) << c.enMensaje;
+        EXPECT_EQ(FuenteBotones, "DejaVu Sans") << c.enMensaje;
     }
-    EXPECT_EQ(ColorEtiquetas, "clNavy");
-    EXPECT_EQ(NombreNegocio, "antes") << "rows after the bad one are not read";
-    EXPECT_THROW(aplicar({{"25:00-06:00", 1.0, 31}}), ErrorConversion);
 }
 
 TEST(Varios, Colores) {
@@ -92,6 +110,22 @@ TEST(Varios, FuenteConArchivoTomaElNombreFijo) {
 }
 
 using CargaVarios = BaseFresca;
+
+TEST_F(CargaVarios, VentanaInvalidaNoDejaSinImpresoraNiInterruptores) {
+    TInicio inicio;
+    NombreCaja = "CAJA1";
+    ImpresoraCorrelativo = "ANTERIOR";
+    VisorSaldos = false;
+    T().ejecutar("delete from VARIOS where TIPOITEM in (31, 34)");
+    T().ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values ('22:00-99:99', 100, 31)");
+    T().ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values ('', 1, 34)");
+    T().ejecutar(
+        "insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA2', 'CAJA1')");
+    T().commit();
+    EXPECT_THROW(inicio.ActualizaVarios(), ErrorConversion);
+    EXPECT_TRUE(VisorSaldos);
+    EXPECT_EQ(ImpresoraCorrelativo, "IMPRESORA2");
+}
 
 TEST_F(CargaVarios, DesdeLaBaseConImpresoraDeLaCaja) {
     TInicio inicio;

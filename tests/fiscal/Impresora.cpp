@@ -47,6 +47,7 @@ public:
     }
     int cerrarpago(int16_t c) override { return linea("cerrarpago", c), e_.cerrarpago(c); }
     int cerrarboleta() override { return linea("cerrarboleta"), e_.cerrarboleta(); }
+    int cancelardocumento() override { return linea("cancelardocumento"), e_.cancelardocumento(); }
     int emitirinformex() override { return linea("emitirinformex"), e_.emitirinformex(); }
     int emitirinformez() override { return linea("emitirinformez"), e_.emitirinformez(); }
     int emitirinformezrango(int32_t d, int32_t h, int16_t u, const QString &v) override {
@@ -86,6 +87,7 @@ public:
     int ajustarreloj(int32_t s) override { return linea("ajustarreloj", s), e_.ajustarreloj(s); }
     int boleta() override { return e_.boleta(); }
     int estado() override { return e_.estado(); }
+    int subtotal() override { return e_.subtotal(); }
 
 private:
     QStringList &ops_;

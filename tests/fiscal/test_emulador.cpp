@@ -73,11 +73,69 @@ TEST_F(Emulador, FallasInyectadas) {
     EXPECT_EQ(e.consultarestado(), 5);
 
     fallas("memorialena\n");
-    EXPECT_EQ(e.consultarestado(), 7);
+    EXPECT_EQ(e.consultarestado(), 5) << "an open document shows before a full memory";
     fallas("");
     // The open receipt survives a restart of the printer.
     e.cerrarpuerto();
     EmuladorFiscal otra(Rutas::CarpetaFiscal());
     EXPECT_EQ(otra.abrirpuerto(1), 5);
     EXPECT_EQ(otra.abrirnofiscal(1, 0), 4);
+}
+
+// Closing whatever is open: a receipt in any phase becomes void with its number, out of the
+// day's sales; a non-fiscal document just ends.
+TEST_F(Emulador, CancelarDocumento) {
+    EmuladorFiscal e(Rutas::CarpetaFiscal());
+    struct Paso {
+        const char *que;
+        std::function<int()> orden;
+        int respuesta;
+        int estado, boleta, subtotal; // after the command
+    };
+    const QList<Paso> pasos{
+        {"nada abierto", [&] { return e.cancelardocumento(); }, 4, 1, 0, 0},
+        {"abre", [&] { return e.abrirboleta(1, 1); }, 0, 5, 0, 0},
+        {"item", [&] { return e.agregaritem("A", 1, 500, 99); }, 0, 5, 0, 148},
+        {"anula en items", [&] { return e.cancelardocumento(); }, 0, 2, 1, 0},
+        {"no fiscal", [&] { return e.abrirnofiscal(1, 0); }, 0, 3, 1, 0},
+        {"cierra no fiscal", [&] { return e.cancelardocumento(); }, 0, 2, 1, 0},
+        {"otra", [&] { return e.abrirboleta(1, 1); }, 0, 5, 1, 0},
+        {"item", [&] { return e.agregaritem("B", 2, 0, 100); }, 0, 5, 1, 200},
+        {"pago", [&] { return e.agregarpago(0, 500); }, 0, 6, 1, 200},
+        {"cierra pago", [&] { return e.cerrarpago(1); }, 0, 6, 1, 200},
+        {"sin papel",
+         [&] {
+             fallas("sinpapel\nmemorialena\n");
+             return e.cancelardocumento();
+         },
+         15, 6, 1, 200},
+        {"memoria llena",
+         [&] {
+             fallas("memorialena\n");
+             return e.cancelardocumento();
+         },
+         0, 7, 2, 0},
+        {"z",
+         [&] {
+             fallas("");
+             return e.emitirinformez();
+         },
+         0, 1, 2, 0},
+    };
+    ASSERT_NE(e.abrirpuerto(1), 0);
+    for (const Paso &p : pasos) {
+        EXPECT_EQ(p.orden(), p.respuesta) << p.que;
+        EXPECT_EQ(e.consultarestado(), p.estado) << p.que;
+        EXPECT_EQ(e.boleta(), p.boleta) << p.que;
+        EXPECT_EQ(e.subtotal(), p.subtotal) << p.que;
+    }
+    QJsonObject z = memoria()["registrosZ"].toArray().at(0).toObject();
+    EXPECT_EQ(z["total"].toInt(), 0) << "void receipts sell nothing";
+    EXPECT_EQ(z["desdeBoleta"].toInt(), 1);
+    EXPECT_EQ(z["hastaBoleta"].toInt(), 2);
+    const QJsonArray diario = memoria()["diario"].toArray();
+    ASSERT_EQ(diario.size(), 2);
+    EXPECT_TRUE(diario[0].toObject()["anulada"].toBool());
+    EXPECT_EQ(diario[1].toObject()["total"].toInt(), 200);
+    EXPECT_TRUE(papel().contains(QString::fromUtf8("BOLETA N° 2 ANULADA\nTOTAL ANULADO 200")));
 }

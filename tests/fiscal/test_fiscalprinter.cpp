@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace FiscalPrinter;
 
@@ -37,15 +42,24 @@ TEST(FiscalTextos, EstadosYRespuestas) {
         const char *texto;
     };
     for (const Caso &c : std::initializer_list<Caso>{
-             {1, "ESTADO_JORNADA_FISCAL_NOINICIADA"},
-             {2, "ESTADO_JORNADA_FISCAL_INICIADA"},
-             {6, "ESTADO_BF_PAGO"},
-             {12, "ESTADO_LOAD_BIT_IMG"},
+             {1, "Impresora fiscal sin jornada fiscal iniciada y sin documentos abiertos."},
+             {2, "Impresora fiscal con la jornada fiscal iniciada y sin documentos abiertos."},
+             {3, "La impresora fiscal tiene un documento no fiscal abierto."},
+             {5,
+              "La impresora fiscal tiene una boleta fiscal abierta, en el ingreso de productos."},
+             {6, "La impresora fiscal tiene una boleta fiscal abierta, en la fase de pago."},
+             {12, "La impresora fiscal está cargando la imagen del logo."},
              {1000, "Impresora No responde. Revise Si esta conectada al PC y encendida"},
              {-5, "Impresora No responde. Revise Si esta conectada al PC y encendida"},
              {0, "Estado desconocido de la impresora: 0"},
              {13, "Estado desconocido de la impresora: 13"}})
         EXPECT_EQ(TextoEstado(c.codigo).toStdString(), c.texto) << c.codigo;
+    // Every state is told in words, never as the bare name of the constant.
+    QStringList textos;
+    for (int e = 1; e <= 12; ++e)
+        textos << TextoEstado(e);
+    EXPECT_TRUE(textos.filter("ESTADO_").isEmpty()) << textos.join('\n').toStdString();
+    EXPECT_EQ(QSet<QString>(textos.begin(), textos.end()).size(), 12);
     for (const Caso &c :
          std::initializer_list<Caso>{{0, "RESP_EXITO"},
                                      {15, "RESP_NO_HAY_PAPEL"},
@@ -75,12 +89,22 @@ TEST(FiscalTextos, LineaDeBoleta) {
                                                      {1.25, 990, 1, 250, 990},
                                                      {0.5, 99.5, 0, 500, 100},
                                                      {3, 98.5, 3, 0, 98},
-                                                     {2.9996, 10, 3, 0, 10}}) {
+                                                     {2.9996, 10, 3, 0, 10},
+                                                     {-2.5, 1000, -3, 500, 1000},
+                                                     {-0.25, 100, -1, 750, 100},
+                                                     {-3, 100, -3, 0, 100}}) {
         TProducto p = LineaFiscal("X", c.cantidad, c.precio);
         EXPECT_EQ(p.Cantidad, c.unidades) << c.cantidad;
         EXPECT_EQ(p.Milesimas, c.milesimas) << c.cantidad;
         EXPECT_EQ(p.Precio, c.pesos) << c.precio;
+        // Units and thousandths add up to the quantity.
+        EXPECT_EQ(p.Cantidad * 1000 + p.Milesimas, qRound64(c.cantidad * 1000)) << c.cantidad;
     }
+}
+
+TEST(FiscalTextos, LaDescripcionNoLlevaBytesDeControl) {
+    TProducto p = LineaFiscal(QString::fromUtf16(u"Pan\x1b" u"p000\r\n"), 1, 100);
+    EXPECT_EQ(p.Descripcion, "Pan p000  ");
 }
 
 TEST_F(Capa, SecuenciaDeUnaBoleta) {
@@ -225,6 +249,8 @@ TEST_F(Capa, ZPendienteInyectadaYFallaAlCerrarLaJornada) {
     EXPECT_EQ(memoria()["contadorZ"].toInt(), 1);
 }
 
+// A refused or failed receipt gives 0, never the number before it; one that failed after it
+// was opened is closed at once as void, so the printer takes the next receipt.
 TEST_F(Capa, RespuestasYErroresNoDevuelvenElNumeroAnterior) {
     {
         RespondedorGuion r;
@@ -233,49 +259,171 @@ TEST_F(Capa, RespuestasYErroresNoDevuelvenElNumeroAnterior) {
     struct Caso {
         const char *falla;
         const char *mensaje;
+        int anulada; // amount of the receipt closed as void, -1 when none was opened
     };
-    for (const Caso &c :
-         std::initializer_list<Caso>{{"respuesta abrirboleta 3 1", "RESP_ERROR_DE_PROCESO"},
-                                     {"respuesta agregaritem 57 1", "RESP_PRECIO_MAYOR_MAX"},
-                                     {"respuesta cerrarboleta 14 1", "RESP_ERROR_DE_IMPRESION"},
-                                     {"error cerrarboleta 1", "ESTADO_BF_PAGO"},
-                                     {"sinpapel", "RESP_NO_HAY_PAPEL"},
-                                     {"memorialena", "RESP_MEM_FISCAL_LLENA"}}) {
-        // Each case starts from a printer with no document open.
-        QJsonObject m = memoria();
-        m["documento"] = QJsonValue();
-        QFile f(QDir(carpetaPuerto()).filePath(EmuladorFiscal::ArchivoMemoria));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(m).toJson());
-        f.close();
+    int numero = 1;
+    for (const Caso &c : std::initializer_list<Caso>{
+             {"respuesta abrirboleta 3 1", "RESP_ERROR_DE_PROCESO", -1},
+             {"respuesta agregaritem 57 1", "RESP_PRECIO_MAYOR_MAX", 0},
+             {"respuesta cerrarboleta 14 1", "RESP_ERROR_DE_IMPRESION", 2800},
+             {"error cerrarboleta 1",
+              "La impresora fiscal tiene una boleta fiscal abierta, en la fase de pago.", 2800},
+             {"sinpapel", "RESP_NO_HAY_PAPEL", -1},
+             {"memorialena", "RESP_MEM_FISCAL_LLENA", -1}}) {
         fallas(QString::fromLatin1(c.falla) + "\n");
         RespondedorGuion r;
         r.espera(c.mensaje);
+        if (c.anulada >= 0)
+            r.espera(QString::fromUtf8("La impresora fiscal tenía abierta la boleta N° %1 por $%2, "
+                                       "que quedó sin terminar. Se cerró como boleta anulada.")
+                         .arg(++numero)
+                         .arg(c.anulada));
         operaciones.clear();
         EXPECT_EQ(boletaSimple(), 0) << c.falla;
-        EXPECT_EQ(memoria()["ultimaBoleta"].toInt(), 1) << c.falla;
+        EXPECT_EQ(memoria()["ultimaBoleta"].toInt(), numero) << c.falla;
+        EXPECT_TRUE(memoria()["documento"].isNull()) << c.falla;
         if (QString(c.falla).contains("abrirboleta")) {
             EXPECT_FALSE(operaciones.join(' ').contains("agregaritem")) << c.falla;
         }
+        fallas("");
     }
-    fallas("");
+    // Only the first receipt was a sale.
+    EXPECT_EQ(memoria()["jornada"].toObject()["boletas"].toInt(), 1);
     RespondedorGuion r;
-    EXPECT_EQ(boletaSimple(), 2);
+    EXPECT_EQ(boletaSimple(), numero + 1);
 }
 
-TEST_F(Capa, SegundoDocumentoRechazadoConUnoAbierto) {
-    RespondedorGuion r;
-    fallas("respuesta agregarpago 61 1\n");
-    r.espera("RESP_MONTO_PAGO_NO_PERMITIDO");
-    EXPECT_EQ(boletaSimple(), 0);
-    EXPECT_EQ(memoria()["documento"].toObject()["tipo"].toString(), "boleta");
+namespace {
+// The number and amount of every receipt the layer closed as void.
+struct Anuladas {
+    Anuladas() {
+        fijarAvisoAnulada([this](int n, int m) { lista << qMakePair(n, m); });
+    }
+    ~Anuladas() { fijarAvisoAnulada({}); }
+    QList<QPair<int, int>> lista;
+};
 
-    r.espera("RESP_INVALIDO_PARA_ESTADO");
-    EXPECT_EQ(boletaSimple(), 0);
-    r.espera("RESP_INVALIDO_PARA_ESTADO").espera("Ha ocurrido un error al imprimir Doc No Fiscal.");
-    EXPECT_FALSE(ImprimirDocNoFiscal(1, {"hola"}, 1));
-    r.espera("RESP_INVALIDO_PARA_ESTADO").espera("ha ocurrido un error al emitir InformeZ");
-    EXPECT_FALSE(InformeZ(1));
+// A printer control that dies with its program right after `tras` has answered.
+class MuereTras : public EmuladorFiscal {
+public:
+    MuereTras(const QString &carpeta, QString tras)
+        : EmuladorFiscal(carpeta), tras_(std::move(tras)) {}
+    int agregaritem(const QString &d, int32_t c, int32_t m, int32_t p) override {
+        return morir("agregaritem", EmuladorFiscal::agregaritem(d, c, m, p));
+    }
+    int agregarpago(int16_t c, int32_t m) override {
+        return morir("agregarpago", EmuladorFiscal::agregarpago(c, m));
+    }
+    int cerrarboleta() override { return morir("cerrarboleta", EmuladorFiscal::cerrarboleta()); }
+    int imprimirlineanofiscal(const QString &t) override {
+        return morir("imprimirlineanofiscal", EmuladorFiscal::imprimirlineanofiscal(t));
+    }
+
+private:
+    int morir(const char *op, int r) {
+        if (tras_ == QLatin1String(op))
+            ::raise(SIGKILL);
+        return r;
+    }
+    QString tras_;
+};
+
+// Runs `trabajo` in a child process killed from inside the control after `tras`.
+void matarDurante(const QString &tras, const std::function<void()> &trabajo) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20); // a child that hangs is ended anyway, and the test sees it
+        fijarFabrica([tras] { return std::make_unique<MuereTras>(Rutas::CarpetaFiscal(), tras); });
+        trabajo();
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    EXPECT_EQ(WTERMSIG(estado), SIGKILL);
+}
+} // namespace
+
+// However a document was left open (a fault whose immediate close the printer also refused,
+// a program killed in the middle), the next routine of any kind closes it, says so in words,
+// hands a void receipt's number and amount on, and does its own work.
+TEST_F(Capa, DocumentoAbiertoSeCierraYLaImpresoraSigue) {
+    const QString anulada = QString::fromUtf8(
+        "La impresora fiscal tenía abierta la boleta N° 1 por $%1, que quedó sin terminar. Se "
+        "cerró como boleta anulada.");
+    const QString noFiscal = QStringLiteral(
+        "La impresora fiscal tenía abierto un documento no fiscal sin terminar. Se cerró.");
+    struct Abierto {
+        const char *como;
+        std::function<void()> dejar;
+        int monto; // -1: a non-fiscal document
+    };
+    const QList<Abierto> abiertos{
+        {"falla y cierre rechazado",
+         [this] {
+             fallas("respuesta agregarpago 61 1\nerror cancelardocumento 1\n");
+             RespondedorGuion r;
+             r.espera("RESP_MONTO_PAGO_NO_PERMITIDO")
+                 .espera("La impresora fiscal tiene una boleta fiscal abierta que no se pudo "
+                         "cerrar. Revise la impresora e intente nuevamente.");
+             EXPECT_EQ(boletaSimple(), 0);
+         },
+         2800},
+        {"muerte tras un item", [] { matarDurante("agregaritem", [] { boletaSimple(); }); }, 2500},
+        {"muerte tras el pago", [] { matarDurante("agregarpago", [] { boletaSimple(); }); }, 2800},
+        {"muerte en un documento no fiscal",
+         [] {
+             matarDurante("imprimirlineanofiscal", [] {
+                 ImprimirDocNoFiscal(1, {"primera", "segunda"}, 1);
+             });
+         },
+         -1},
+    };
+    struct Siguiente {
+        const char *que;
+        std::function<bool()> hacer;
+    };
+    const QList<Siguiente> siguientes{
+        {"boleta", [] { return boletaSimple() > 0; }},
+        {"informe Z", [] { return InformeZ(1); }},
+        {"informe X", [] { return InformeX(1); }},
+        {"cabecera", [] { return GrabarCabecera(1, "LA ESQUINA"); }},
+        {"no fiscal", [] { return ImprimirDocNoFiscal(1, {"hola"}, 1); }},
+        {"ultima boleta", [] { return UltimaBoleta(1) >= 0; }},
+    };
+    for (const Abierto &a : abiertos) {
+        for (const Siguiente &s : siguientes) {
+            SCOPED_TRACE(std::string(a.como) + " / " + s.que);
+            QDir(carpetaPuerto()).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(carpetaPuerto()));
+            a.dejar();
+            EXPECT_EQ(memoria()["documento"].toObject()["tipo"].toString(),
+                      a.monto < 0 ? "nofiscal" : "boleta");
+            Anuladas anuladas;
+            {
+                RespondedorGuion r;
+                r.espera(a.monto < 0 ? noFiscal : anulada.arg(a.monto));
+                EXPECT_TRUE(s.hacer());
+            }
+            EXPECT_TRUE(memoria()["documento"].isNull());
+            if (a.monto < 0) {
+                EXPECT_TRUE(anuladas.lista.isEmpty());
+            } else {
+                EXPECT_EQ(anuladas.lista, (QList<QPair<int, int>>{{1, a.monto}}));
+                EXPECT_TRUE(papel().contains(QString::fromUtf8("BOLETA N° 1 ANULADA")));
+            }
+        }
+    }
+}
+
+// A receipt printed just before its program was killed stays printed with its number.
+TEST_F(Capa, MuerteTrasImprimirDejaLaBoletaNumerada) {
+    matarDurante("cerrarboleta", [] { boletaSimple(); });
+    RespondedorGuion r;
+    EXPECT_EQ(UltimaBoleta(1), 1);
+    EXPECT_TRUE(memoria()["documento"].isNull());
+    EXPECT_EQ(boletaSimple(), 2);
 }
 
 TEST_F(Capa, PuertoFaltanteOcupado) {
@@ -346,7 +494,8 @@ TEST_F(Capa, Informes) {
     r.espera("RESP_NO_HAY_PAPEL").espera("ha ocurrido un error al emitir InformeX");
     EXPECT_FALSE(InformeX(1));
     fallas("error emitirinformez\n");
-    r.espera("ESTADO_JORNADA_FISCAL_NOINICIADA").espera("ha ocurrido un error al emitir InformeZ");
+    r.espera("Impresora fiscal sin jornada fiscal iniciada y sin documentos abiertos.")
+        .espera("ha ocurrido un error al emitir InformeZ");
     EXPECT_FALSE(InformeZ(1));
     fallas("noresponde\n");
     r.espera("Impresora NO ACCESIBLE, revise la impresora.");
@@ -362,7 +511,7 @@ TEST_F(Capa, DocumentoNoFiscalPruebaYHora) {
     EXPECT_TRUE(operaciones.contains("abrirnofiscal(2,0)"));
     EXPECT_TRUE(operaciones.contains("cerrarnofiscal(1)"));
 
-    r.espera("ESTADO_JORNADA_FISCAL_NOINICIADA");
+    r.espera("Impresora fiscal sin jornada fiscal iniciada y sin documentos abiertos.");
     EXPECT_TRUE(ProbarImpresora(1));
     fallas("noresponde\n");
     r.espera("TIMEOUT. Causas del eror, la impresora puedes estar apagada ó sin papel.");

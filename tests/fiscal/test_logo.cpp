@@ -79,7 +79,8 @@ TEST_F(CargaLogo, FormularioCargaYSeCierra) {
 
 TEST_F(CargaLogo, ImagenIlegibleOImpresoraApagada) {
     RespondedorGuion r;
-    r.espera("ESTADO_JORNADA_FISCAL_NOINICIADA").espera("Ha ocurrido un error al cargar logo");
+    r.espera("Impresora fiscal sin jornada fiscal iniciada y sin documentos abiertos.")
+        .espera("Ha ocurrido un error al cargar logo");
     EXPECT_EQ(FiscalPrinter::CargarLogo(1, QDir(dir->path()).filePath("no-existe.png")), 0);
     EXPECT_TRUE(memoria()["logo"].toString().isEmpty());
     fallas("noresponde\n");

@@ -87,6 +87,8 @@ TEST_F(Informes_, StockEnPdf) {
         fila(QDate(2026, 12, 1), QTime(9, 0), 8, 12.5, 10, 22.5);
         fila(QDate(2026, 12, 2), QTime(11, 30), 0, 3.25, 22.5, 19.25);
         fila(QDate(2026, 11, 30), QTime(8, 0), 0, 777, 0, 0); // outside the period
+        fila(QDate(2026, 12, 15), QTime(0, 0), 0, 778, 0, 0); // the day after
+        fila(QDate(2026, 12, 14), QTime(23, 59, 59), 0, 4.5, 19.25, 14.75); // its last moment
     });
     MovimientosStock m;
     m.inicial = 10;
@@ -104,6 +106,8 @@ TEST_F(Informes_, StockEnPdf) {
     EXPECT_TRUE(t.contains("12.500"));
     EXPECT_TRUE(t.contains("19.250"));
     EXPECT_FALSE(t.contains("777"));
+    EXPECT_FALSE(t.contains("778"));
+    EXPECT_TRUE(t.contains("14.750")) << t.toStdString();
     EXPECT_TRUE(t.contains(QRegularExpression("Compras:\\s+12.500")));
     EXPECT_TRUE(t.contains(QRegularExpression("Ventas:\\s+3.250")));
     EXPECT_TRUE(t.contains(QRegularExpression("Stock final:\\s+19.250")));
@@ -257,6 +261,46 @@ TEST_F(MovCaja, CifrasPorCodigoYCausa) {
     for (const auto &e : esperado)
         EXPECT_EQ((*c)[e.pos], e.valor) << "posición " << e.pos;
     EXPECT_FALSE(cifras(3));
+}
+
+// The rows of one sale share a timestamp: the balances come from the first and the last row
+// written, not from whichever the sort puts first.
+TEST_F(MovCaja, SaldosDeFilasDelMismoMomento) {
+    const QDateTime m(QDate(2026, 12, 14), QTime(10, 0));
+    fila(1, m, 0, 1000, "EFECTIVO", 200, 1200);
+    fila(1, m, 0, 3, "REDONDEO", 1200, 1203);
+    fila(1, m, 0, 500, "T. DEBITO", 1203, 1703);
+    fila(1, m, 10, 50, "Sencillo", 1703, 1753);
+    const auto c = cifras(1);
+    ASSERT_TRUE(c);
+    EXPECT_EQ((*c)[0], 200);
+    EXPECT_EQ((*c)[1], 1753);
+    EXPECT_EQ((*c)[2], 1553);
+}
+
+// A one-day report reads that day only: years of movements before it and the days after it
+// change none of its figures.
+TEST_F(MovCaja, HistoriaFueraDelPeriodoNoCambiaLasCifras) {
+    const QDate d(2026, 12, 14);
+    fila(1, QDateTime(d, QTime(0, 0)), 0, 1000, "EFECTIVO", 100, 1100);
+    fila(1, QDateTime(d, QTime(12, 30)), -1, 300, "Retiro", 1100, 800);
+    fila(1, QDateTime(d, QTime(23, 59)), 15, 40, "CHEQUE", 800, 840);
+    const auto solo = cifras(1);
+    ASSERT_TRUE(solo);
+    fila(1, QDateTime(d.addDays(-1), QTime(23, 59, 59)), 0, 7, "EFECTIVO", 93, 100);
+    fila(1, QDateTime(d.addYears(-2), QTime(10, 0)), 0, 9000, "EFECTIVO", 0, 9000);
+    fila(1, QDateTime(d.addDays(1), QTime(0, 0)), 0, 11, "EFECTIVO", 840, 851);
+    fila(1, QDateTime(d.addDays(30), QTime(9, 0)), -1, 13, "Retiro", 851, 838);
+    fila(2, QDateTime(d, QTime(12, 0)), 0, 17, "EFECTIVO", 0, 17);
+    const auto conHistoria = cifras(1);
+    ASSERT_TRUE(conHistoria);
+    for (int i = 0; i < 33; ++i)
+        EXPECT_EQ((*conHistoria)[i], (*solo)[i]) << "posición " << i;
+    EXPECT_EQ((*solo)[0], 100);
+    EXPECT_EQ((*solo)[1], 840);
+    EXPECT_EQ((*solo)[2], 1040);
+    EXPECT_EQ((*solo)[6], 300);
+    EXPECT_EQ((*solo)[28], 40);
 }
 
 TEST_F(MovCaja, InformeEnPaginaDeRecibo) {

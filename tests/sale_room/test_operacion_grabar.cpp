@@ -1,9 +1,19 @@
 #include "core/Definic.h"
+#include "core/Rutas.h"
+#include "fiscal/FiscalPrinter.h"
+#include "platform/EmuladorFiscal.h"
+#include "sale_room/BoletasFiscales.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/GrabarOperacion.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/RespondedorLibre.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
 
 #include <thread>
 
@@ -170,6 +180,8 @@ TEST_F(Grabar, ErrorDeLaBaseNoDejaRastro) {
     EXPECT_EQ(sonidos, 0);
 }
 
+// A shop whose fiscal printer prints the receipts: its counter stands where the new printer
+// stands, and the cancelled-sales log goes to an export folder.
 class GrabarFiscal : public Grabar {
 protected:
     void SetUp() override {
@@ -178,6 +190,32 @@ protected:
         Definic::ModoBoletaFiscal = true;
         inicio->ImprimeBoleta = true;
         inicio->GrabaBoleta = true;
+        T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
+        T().commit();
+        Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
+        ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+        BoletasFiscales::Instalar();
+    }
+    void TearDown() override {
+        FiscalPrinter::fijarAvisoAnulada({});
+        FiscalPrinter::fijarFabrica({});
+        Definic::DirExportacion.clear();
+        Grabar::TearDown();
+    }
+    QString registro() const {
+        QFile f(QDir(Definic::DirExportacion).filePath("VentasAnuladas.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // A fresh sale of two units of 0001 with 100 off.
+    DatosOperacion ventaNueva() {
+        T().ejecutar("delete from TMPVENTA");
+        T().commit();
+        linea(1, "0001", 2, 1000);
+        EstadoVenta::AfectoVenta[0] = 2000;
+        DatosOperacion d = venta(0, 1900, 1900);
+        d.subtotal = 2000;
+        d.descuento = 100;
+        return d;
     }
 };
 
@@ -282,4 +320,305 @@ TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
     EXPECT_EQ(r.boleta, 2);
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 2) << "no second receipt";
     EXPECT_EQ(contar("select count(*) from BOLETAS"), 2);
+}
+
+namespace {
+
+// The program ends (is killed) right after the control answered `tras`.
+struct Muerte {};
+class MuereTras : public EmuladorFiscal {
+public:
+    MuereTras(const QString &carpeta, QString tras)
+        : EmuladorFiscal(carpeta), tras_(std::move(tras)) {}
+    int abrirboleta(int16_t t, int16_t u) override {
+        return morir("abrirboleta", EmuladorFiscal::abrirboleta(t, u));
+    }
+    int agregaritem(const QString &d, int32_t c, int32_t m, int32_t p) override {
+        return morir("agregaritem", EmuladorFiscal::agregaritem(d, c, m, p));
+    }
+    int agregarpago(int16_t c, int32_t m) override {
+        return morir("agregarpago", EmuladorFiscal::agregarpago(c, m));
+    }
+    int cerrarpago(int16_t c) override {
+        return morir("cerrarpago", EmuladorFiscal::cerrarpago(c));
+    }
+    int cerrarboleta() override { return morir("cerrarboleta", EmuladorFiscal::cerrarboleta()); }
+
+private:
+    int morir(const char *op, int r) {
+        if (tras_ == QLatin1String(op))
+            throw Muerte{};
+        return r;
+    }
+    QString tras_;
+};
+
+// The receipt numbers named in what the cashier was shown ("N° 5", "N° 5, 6").
+QSet<int> numerosMostrados(const QStringList &textos) {
+    QSet<int> r;
+    static const QRegularExpression re(QString::fromUtf8("N° (\\d+(?:, \\d+)*)"));
+    for (const QString &t : textos)
+        for (const auto &m : re.globalMatch(t))
+            for (const QString &n : m.captured(1).split(", "))
+                r.insert(n.toInt());
+    return r;
+}
+
+} // namespace
+
+// Every fault the printer can be given and a program killed at each step of the receipt, with
+// the cashier refusing and accepting to save without it: afterwards the printer takes the next
+// receipt, no receipt number is held twice or ahead of the printer, the counter follows the
+// printer, and every receipt the printer printed is either a saved sale or in the
+// cancelled-sales log (a void or unsaved one also shown to the cashier).
+TEST_F(GrabarFiscal, FallasYMuertesNoRepitenNumeroNiBloquean) {
+    struct Caso {
+        const char *falla;     // a line of fallas.txt
+        const char *muereTras; // or the control operation after which the program dies
+    };
+    const Caso casos[] = {
+        {"noresponde", nullptr},
+        {"zpendiente", nullptr},
+        {"sinpapel", nullptr},
+        {"memorialena", nullptr},
+        {"error consultarestado 1", nullptr},
+        {"error abrirboleta 1", nullptr},
+        {"error agregaritem 1", nullptr},
+        {"error agregardevolucion 1", nullptr},
+        {"error agregardescuento 1", nullptr},
+        {"error agregarpago 1", nullptr},
+        {"error cerrarpago 1", nullptr},
+        {"error cerrarboleta 1", nullptr},
+        {"respuesta abrirboleta 13 1", nullptr},
+        {"respuesta agregaritem 57 1", nullptr},
+        {"respuesta agregardevolucion 62 1", nullptr},
+        {"respuesta agregardescuento 62 1", nullptr},
+        {"respuesta agregarpago 61 1", nullptr},
+        {"respuesta cerrarpago 61 1", nullptr},
+        {"respuesta cerrarboleta 14 1", nullptr},
+        {nullptr, "abrirboleta"},
+        {nullptr, "agregaritem"},
+        {nullptr, "agregarpago"},
+        {nullptr, "cerrarpago"},
+        {nullptr, "cerrarboleta"},
+    };
+    QStringList mostrado;
+    auto g = std::make_unique<GrabarOperacion>();
+    for (const Caso &c : casos) {
+        for (const bool graba : {false, true}) {
+            if (c.muereTras && graba)
+                continue; // no question is asked of a killed program
+            SCOPED_TRACE(std::string(c.falla ? c.falla : c.muereTras) +
+                         (graba ? " / Si" : " / No"));
+            RespondedorLibre cajero;
+            cajero.responde(PreguntaFiscal, graba)
+                .responde(NoAccesible, true)
+                .responde("Desea Iniciar la Jornada Fiscal?", false);
+            const int operaciones = contar("select count(*) from TOTOPERC");
+            DatosOperacion d = ventaNueva();
+            if (c.muereTras) {
+                const QString tras = c.muereTras;
+                FiscalPrinter::fijarFabrica(
+                    [tras] { return std::make_unique<MuereTras>(Rutas::CarpetaFiscal(), tras); });
+                EXPECT_THROW(g->Grabar(d), Muerte);
+                FiscalPrinter::fijarFabrica({});
+                // The next start: a new program, this till's scratch rows emptied.
+                g = std::make_unique<GrabarOperacion>();
+                T().ejecutar("delete from TMPVENTA");
+                T().commit();
+                BoletasFiscales::Conciliar();
+                EXPECT_EQ(contar("select count(*) from TOTOPERC"), operaciones);
+                EXPECT_EQ(numerosMostrados(cajero.vistos).size(), 1);
+            } else {
+                fallasFiscales(QString::fromLatin1(c.falla) + "\n");
+                ResultadoGrabacion r = g->Grabar(d);
+                fallasFiscales("");
+                EXPECT_EQ(cajero.veces(PreguntaFiscal), 1);
+                if (graba) {
+                    ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
+                    EXPECT_EQ(r.boletaFiscal, -1);
+                    EXPECT_EQ(r.boleta, 0) << "a sale without its receipt takes no number";
+                } else {
+                    EXPECT_EQ(r.estado, ResultadoGrabacion::NoGrabada);
+                    EXPECT_EQ(contar("select count(*) from TOTOPERC"), operaciones);
+                    r = g->Grabar(d); // the cashier tries again
+                    ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
+                    EXPECT_EQ(r.boleta, memoriaFiscal()["ultimaBoleta"].toInt());
+                }
+            }
+            // The printer is not blocked: the next sale gets the next receipt.
+            const ResultadoGrabacion siguiente = g->Grabar(ventaNueva());
+            ASSERT_EQ(siguiente.estado, ResultadoGrabacion::Grabada);
+            const QJsonObject m = memoriaFiscal();
+            const int ultima = m["ultimaBoleta"].toInt();
+            EXPECT_EQ(siguiente.boleta, ultima);
+            EXPECT_TRUE(m["documento"].isNull());
+            EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), ultima);
+            EXPECT_EQ(contar("select count(*) from (select BOLETA from BOLETAS group by BOLETA "
+                             "having count(*) > 1)"),
+                      0);
+            EXPECT_EQ(
+                contar("select count(*) from BOLETAS where BOLETA > ? or BOLETA < 1", {ultima}), 0);
+            mostrado << cajero.vistos;
+            const QString log = registro();
+            const QSet<int> avisados = numerosMostrados(mostrado);
+            for (const QJsonValue &v : m["diario"].toArray()) {
+                const int n = v.toObject()["numero"].toInt();
+                const int grabada = contar("select count(*) from BOLETAS where BOLETA = ?", {n});
+                const int anotada = log.count(QString::fromUtf8("BOLETA FISCAL N° %1 ").arg(n));
+                EXPECT_EQ(grabada + anotada, 1) << "receipt " << n;
+                if (anotada) {
+                    EXPECT_TRUE(avisados.contains(n)) << "receipt " << n;
+                }
+            }
+        }
+    }
+}
+
+// A receipt printed for a sale whose save then failed: the sale cannot change until it is
+// saved with that receipt; saved as another kind or abandoned, the receipt is logged with its
+// number and amount, and the counter moves past it once.
+TEST_F(GrabarFiscal, BoletaImpresaSinGrabar) {
+    struct Caso {
+        const char *fin;
+        std::function<ResultadoGrabacion::Estado(DatosOperacion &)> terminar;
+        bool anotada;
+    };
+    const QList<Caso> casos{
+        {"grabada al reintentar", [&](DatosOperacion &d) { return g.Grabar(d).estado; }, false},
+        {"anulada",
+         [&](DatosOperacion &) {
+             g.Olvidar();
+             return ResultadoGrabacion::Grabada;
+         },
+         true},
+        {"grabada como merma",
+         [&](DatosOperacion &d) {
+             d.tipo = 2;
+             d.idAux = "jefe";
+             d.causaAux = "vencido";
+             return g.Grabar(d).estado;
+         },
+         true},
+    };
+    int numero = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.fin);
+        DatosOperacion d = ventaNueva();
+        T().ejecutar("delete from VARIOSCORRE where CAJA = 'CAJA1'"); // the save will fail
+        T().commit();
+        {
+            RespondedorGuion r;
+            r.espera(Dialogos::ProblemasBase);
+            EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+        }
+        EXPECT_EQ(g.BoletaImpresa(), ++numero);
+        T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', "
+                     "'CAJA1')");
+        T().commit();
+        {
+            DatosOperacion otra = d;
+            otra.descuento = 200;
+            otra.total = 1800;
+            RespondedorGuion r;
+            r.espera(QString::fromUtf8("La boleta fiscal N° %1 ya se imprimió por $1900 y la venta "
+                                       "no puede cambiar. Grábela con ese total o anúlela.")
+                         .arg(numero));
+            EXPECT_EQ(g.Grabar(otra).estado, ResultadoGrabacion::NoGrabada);
+        }
+        ASSERT_EQ(c.terminar(d), ResultadoGrabacion::Grabada);
+        EXPECT_EQ(g.BoletaImpresa(), 0);
+        EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), numero) << "printed once";
+        EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), numero);
+        EXPECT_EQ(contar("select count(*) from BOLETAS where BOLETA = ?", {numero}),
+                  c.anotada ? 0 : 1);
+        const QString linea =
+            QString::fromUtf8("\tBOLETA FISCAL N° %1 IMPRESA SIN VENTA\t1900\t1\t1900\tana")
+                .arg(numero);
+        EXPECT_EQ(registro().count(linea), c.anotada ? 1 : 0) << registro().toStdString();
+    }
+    // Nothing is logged twice when the printer is compared with the counter again.
+    const QString antes = registro();
+    BoletasFiscales::Conciliar();
+    EXPECT_EQ(registro(), antes);
+}
+
+// Saved without a fiscal receipt, a sale takes no receipt number: the next printed receipt's
+// number is held by no other sale (two sales were both saved as receipt 2).
+TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
+    struct Caso {
+        const char *como;
+        std::function<void()> preparar;
+    };
+    const QList<Caso> casos{
+        {"impresora caida, Si", [&] { fallasFiscales("noresponde\n"); }},
+        {"sin imprimir boleta", [&] { inicio->ImprimeBoleta = false; }},
+        {"solo exento",
+         [&] {
+             T().ejecutar("delete from TMPVENTA");
+             T().commit();
+             linea(1, "0002", 1, 400);
+             EstadoVenta::AfectoVenta[0] = 0;
+         }},
+    };
+    RespondedorLibre cajero;
+    cajero.responde(NoAccesible, true).responde(PreguntaFiscal, true);
+    ASSERT_EQ(g.Grabar(ventaNueva()).boleta, 1);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.como);
+        DatosOperacion d = ventaNueva();
+        c.preparar();
+        const ResultadoGrabacion r = g.Grabar(d);
+        ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
+        EXPECT_EQ(r.boletaFiscal, -1);
+        EXPECT_EQ(r.boleta, 0);
+        EXPECT_EQ(contar("select NRODOC from TOTOPERC order by NROOPERACION desc rows 1"), 0);
+        EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 1);
+        fallasFiscales("");
+        inicio->ImprimeBoleta = true;
+    }
+    EXPECT_EQ(g.Grabar(ventaNueva()).boleta, 2);
+    EXPECT_EQ(contar("select count(*) from BOLETAS where BOLETA = 2"), 1);
+    EXPECT_EQ(contar("select count(*) from BOLETAS"), 2);
+}
+
+// At start the printer's last receipt is compared with the counter: receipts printed with no
+// sale are logged and shown, and the counter follows the printer both ways.
+TEST_F(GrabarFiscal, ConciliarAlArrancar) {
+    ASSERT_EQ(g.Grabar(ventaNueva()).boleta, 1);
+    // Two receipts printed by a program killed before each save.
+    {
+        RespondedorGuion r;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_GT(FiscalPrinter::EmitirBoletaFiscal(
+                          1, {FiscalPrinter::LineaFiscal("X", 1, 500)}, 0, 0, 0, 500, 0, 0, 1, 1),
+                      0);
+    }
+    {
+        RespondedorGuion r;
+        r.espera(QString::fromUtf8("La impresora fiscal imprimió boletas que no tienen venta "
+                                   "grabada en esta caja: N° 2, 3. Quedan en el registro de ventas "
+                                   "anuladas y el correlativo de boletas sigue a la impresora."));
+        BoletasFiscales::Conciliar();
+    }
+    EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 3);
+    EXPECT_EQ(registro().count(QString::fromUtf8("IMPRESA SIN VENTA")), 2);
+    EXPECT_TRUE(registro().contains(QString::fromUtf8("\tBOLETA FISCAL N° 3 IMPRESA SIN VENTA\t")));
+    // A counter ahead of the printer (moved by hand) comes back to it, silently.
+    T().ejecutar("update CORRELATIVO set CORRELATIVO = 40");
+    T().commit();
+    {
+        RespondedorGuion r;
+        BoletasFiscales::Conciliar();
+    }
+    EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 3);
+    // Another mode, or a printer that does not answer, changes nothing.
+    T().ejecutar("update CORRELATIVO set CORRELATIVO = 40");
+    T().commit();
+    fallasFiscales("noresponde\n");
+    BoletasFiscales::Conciliar();
+    fallasFiscales("");
+    Definic::ModoBoletaFiscal = false;
+    BoletasFiscales::Conciliar();
+    EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 40);
 }

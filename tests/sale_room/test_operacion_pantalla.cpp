@@ -1,6 +1,7 @@
 #include "core/Claves.h"
 #include "core/Definic.h"
 #include "platform/Dialogos.h"
+#include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "platform/Sonido.h"
 #include "sale_room/EnlacesOperacion.h"
@@ -13,8 +14,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -451,6 +454,51 @@ TEST_F(Pantalla, EnvaseEntraAlContadoSacaDinero) {
     EXPECT_EQ(T().escalar("select TIPOOPERACION from TOTOPERC").toInt(), 6);
     EXPECT_DOUBLE_EQ(sumaCaja(), -2400);
     EXPECT_DOUBLE_EQ(stock("0001"), 12);
+}
+
+// The fiscal receipt is printed and the save then fails: '+' does not reopen the sale entry,
+// and annulling the sale logs the printed receipt with its number and amount.
+TEST_F(Pantalla, BoletaFiscalImpresaSinGrabar) {
+    Definic::TipoImpresora = "2";
+    Definic::ModoBoletaFiscal = true;
+    inicio->ImprimeBoleta = inicio->GrabaBoleta = true;
+    Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
+    ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+    T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
+    T().ejecutar("delete from VARIOSCORRE where CAJA = 'CAJA1'"); // the save will fail
+    T().commit();
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera(Dialogos::ProblemasBase)
+        .espera(QString::fromUtf8("La boleta fiscal N° 1 ya se imprimió para esta venta: no se "
+                                  "pueden agregar ni cambiar productos. Grábela o anúlela."))
+        .pregunta(QString::fromUtf8("¿Desea Anular la operación en curso?"), true)
+        .espera(Anulado);
+    abrir([&](QDialog *d) {
+        auto *grilla = w<QTableWidget>(d, "Grilla");
+        enter(grilla);
+        enter(w<QComboBox>(d, "ComboTipo"));
+        escribir(w(d, "Descuento"), "0");
+        Pantallas::encolarGuion(pagar("3000"));
+        enter(w<QComboBox>(d, "ComboPago"));
+        EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+        grilla->setFocus();
+        QTest::keyClick(grilla, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(entradas, 1) << "the sale entry stays closed";
+        auto *anular = w<QPushButton>(d, "Anular");
+        anular->setFocus();
+        enter(anular);
+        esperar([&] { return entradas >= 2; });
+    });
+    QFile log(QDir(Definic::DirExportacion).filePath("VentasAnuladas.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QString::fromUtf8(
+                        "\tBOLETA FISCAL N° 1 IMPRESA SIN VENTA\t2400\t1\t2400\t")));
+    EXPECT_EQ(anuladas, std::vector<int>{1});
+    EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 1) << "printed once";
+    EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 1);
+    Definic::DirExportacion.clear();
 }
 
 // ---- the cash journal per payment form ----------------------------------------------------

@@ -184,3 +184,23 @@ TEST(Recibos, CodigoDelTicketDeNota) {
     EXPECT_EQ(CodigoTicketNota("57"), "000000000574");
     EXPECT_EQ(CodigoTicketNota("57").size(), 12);
 }
+
+TEST(Recibos, BytesDeControlDeUnaDescripcionNoLleganALaImpresora) {
+    // ESC p000 in a description would open the drawer; NUL, CR and LF would break the layout.
+    QString hostil = QString::fromUtf16(u"A\x1b" u"p000\r\nB");
+    hostil.insert(1, QChar(u'\0'));
+    const QString limpia = QStringLiteral("A  p000  B");
+    ASSERT_EQ(hostil.size(), limpia.size());
+    for (int largo = 0; largo <= 4; ++largo) {
+        auto hecho = [&](const QString &desc) {
+            LineasDeVenta l = {linea(desc, 1, 100, 100)};
+            return largo == 0 ? TicketSimple(operacion(), l, Momento).bytes
+                              : BoletaTexto(largo, operacion(), l, Momento)->bytes;
+        };
+        const QByteArray bytes = hecho(hostil);
+        EXPECT_EQ(bytes, hecho(limpia)) << "layout " << largo;
+        EXPECT_FALSE(bytes.contains("\x1bp")) << "layout " << largo;
+        EXPECT_FALSE(bytes.contains('\0')) << "layout " << largo;
+        EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n")) << "layout " << largo;
+    }
+}

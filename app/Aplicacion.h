@@ -1,0 +1,19 @@
+#pragma once
+// The program's QApplication: the last guard of every event handler. An exception that a
+// screen let through is reported and the program goes on, instead of ending the till.
+
+#include <QApplication>
+
+#include <functional>
+
+namespace Guardia {
+// Runs `trabajo`; any exception is reported to the operator (a database error with the
+// database message) and swallowed. Returns whether `trabajo` ended normally.
+bool Proteger(const std::function<void()> &trabajo);
+} // namespace Guardia
+
+class TAplicacion : public QApplication {
+public:
+    TAplicacion(int &argc, char **argv);
+    bool notify(QObject *receptor, QEvent *evento) override;
+};

@@ -1,0 +1,3 @@
+-- REGISTRAVENTA: a sale saved without the fiscal receipt (BOLETAFISCAL -1) no longer takes the
+-- next number of the printer's counter. Only the procedure changes; this step moves the mark
+-- so existing databases get it.

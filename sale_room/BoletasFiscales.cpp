@@ -1,0 +1,138 @@
+#include "sale_room/BoletasFiscales.h"
+
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/MDataModule.h"
+#include "fiscal/FiscalPrinter.h"
+#include "platform/Dialogos.h"
+#include "sale_room/VentasAnuladas.h"
+
+#include <QSet>
+
+namespace BoletasFiscales {
+
+namespace {
+
+// More numbers than this without a sale (a counter set by hand far from the printer) are
+// logged as one range.
+constexpr int MaximoDetalle = 20;
+
+LineaVenta lineaLog(const QString &descripcion, double monto) {
+    LineaVenta l;
+    l.descripcion = descripcion;
+    l.precio = l.subtotal = monto;
+    l.cantidad = 1;
+    return l;
+}
+
+QString descripcion(qint64 numero, Motivo motivo) {
+    return QString::fromUtf8(motivo == Motivo::Anulada ? "BOLETA FISCAL N° %1 ANULADA"
+                                                       : "BOLETA FISCAL N° %1 IMPRESA SIN VENTA")
+        .arg(numero);
+}
+
+} // namespace
+
+bool ModoFiscal() {
+    return Definic::TipoImpresora == QLatin1String("2") && Definic::ModoBoletaFiscal;
+}
+
+void Registrar(int numero, int monto, Motivo motivo) {
+    VentasAnuladas::RegistraLineas(
+        [&] {
+            return LineasDeVenta{lineaLog(descripcion(numero, motivo), monto)};
+        },
+        Iniciolb::UsuarioActual);
+    if (!MainDataModule)
+        return;
+    try {
+        // Only as the next number: a gap below it is left for Conciliar to find and log.
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar(QStringLiteral("update CORRELATIVO set CORRELATIVO = ? where IMPRESORA = ? "
+                                      "and CORRELATIVO = ?"),
+                       {numero, Definic::ImpresoraCorrelativo, numero - 1});
+        });
+    } catch (const bd::Error &) {
+        // The counter is put right by the next comparison with the printer.
+    }
+}
+
+void Instalar() {
+    FiscalPrinter::fijarAvisoAnulada(
+        [](int numero, int monto) { Registrar(numero, monto, Motivo::Anulada); });
+}
+
+void Conciliar() {
+    if (!ModoFiscal() || !MainDataModule)
+        return;
+    const int ultima =
+        FiscalPrinter::UltimaBoleta(FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora));
+    if (ultima < 0)
+        return;
+    std::optional<qint64> contador;
+    QList<qint64> sinVenta;
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            sinVenta.clear();
+            contador.reset();
+            const auto f = t.primera(
+                QStringLiteral(
+                    "select coalesce(CORRELATIVO, 0) from CORRELATIVO where IMPRESORA = ?"),
+                {Definic::ImpresoraCorrelativo});
+            if (!f)
+                return;
+            contador = static_cast<qint64>((*f)[0].toDouble());
+            if (ultima <= *contador)
+                return;
+            QSet<qint64> grabadas;
+            for (const bd::Fila &b :
+                 t.consultar(QStringLiteral("select BOLETA from BOLETAS where CAJA = ? and "
+                                            "BOLETA > ? and BOLETA <= ?"),
+                             {Definic::NombreCaja, double(*contador), ultima}))
+                grabadas.insert(static_cast<qint64>(b[0].toDouble()));
+            for (qint64 n = *contador + 1; n <= ultima; ++n)
+                if (!grabadas.contains(n))
+                    sinVenta << n;
+        });
+    } catch (const bd::Error &) {
+        return;
+    }
+    if (!contador || *contador == ultima)
+        return;
+
+    if (!sinVenta.isEmpty()) {
+        QString numeros;
+        LineasDeVenta lineas;
+        if (sinVenta.size() > MaximoDetalle) {
+            numeros = QStringLiteral("%1 a %2").arg(sinVenta.first()).arg(sinVenta.last());
+            lineas.push_back(lineaLog(QString::fromUtf8("BOLETAS FISCALES N° %1 IMPRESAS SIN VENTA (%2)")
+                                   .arg(numeros)
+                                   .arg(sinVenta.size()),
+                               0));
+        } else {
+            QStringList l;
+            for (qint64 n : sinVenta) {
+                l << QString::number(n);
+                lineas.push_back(lineaLog(descripcion(n, Motivo::SinVenta), 0));
+            }
+            numeros = l.join(QStringLiteral(", "));
+        }
+        VentasAnuladas::RegistraLineas([&] { return lineas; }, Iniciolb::UsuarioActual);
+        Dialogos::Advertencia(
+            QString::fromUtf8("La impresora fiscal imprimió boletas que no tienen venta grabada en "
+                              "esta caja: N° %1. Quedan en el registro de ventas anuladas y el "
+                              "correlativo de boletas sigue a la impresora.")
+                .arg(numeros));
+    }
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar(QStringLiteral("update CORRELATIVO set CORRELATIVO = ? where IMPRESORA = ? "
+                                      "and coalesce(CORRELATIVO, 0) = ?"),
+                       {ultima, Definic::ImpresoraCorrelativo, double(*contador)});
+        });
+    } catch (const bd::Error &) {
+        // Compared again before the next fiscal sale.
+    }
+}
+
+} // namespace BoletasFiscales

@@ -1,0 +1,285 @@
+// What a new user meets on screen: every screen fits a 1366 x 768 screen with a window
+// manager's title bar, the help buttons open the help map, the product searches carry their
+// caller's caption, the search grid shows its titles whole, the start pictures exist.
+
+#include "app/Pantallas.h"
+#include "back_office/IngresoStock.h"
+#include "back_office/Mantprod.h"
+#include "back_office/MenuMantencion.h"
+#include "core/Arranque.h"
+#include "core/Ayuda.h"
+#include "core/BusquedaGral.h"
+#include "core/ConexionBD.h"
+#include "core/Definic.h"
+#include "core/Dondesto.h"
+#include "core/Form_IrConsola.h"
+#include "core/Frm_Acerca.h"
+#include "core/Frm_Directorio.h"
+#include "core/Ingclave.h"
+#include "core/Iniciolb.h"
+#include "core/Marco.h"
+#include "core/NivelGestion.h"
+#include "core/NivelOperaciones.h"
+#include "core/Ppal.h"
+#include "core/PrimerOperador.h"
+#include "core/Rutas.h"
+#include "core/SalaVenta.h"
+#include "platform/Pantallas.h"
+#include "reports/DatosInforme.h"
+#include "reports/Informes.h"
+#include "sale_room/EntregaVuelto.h"
+#include "sale_room/Enlaces.h"
+#include "sale_room/Ingprdvt.h"
+#include "sale_room/Opventa.h"
+#include "sale_room/UltimoVuelto.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The area of a 1366 x 768 screen and openbox's title bar and borders.
+const QRect Area(0, 0, 1366, 768);
+const QMargins Openbox(1, 22, 1, 5);
+
+class PantallasNuevoUsuario : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        Definic::TituloVentana = QStringLiteral("Almacén Prueba");
+        inicio = std::make_unique<TInicio>();
+        Inicio = inicio.get();
+        ingreso = std::make_unique<TIngresoClave>();
+        IngresoClave = ingreso.get();
+        Dondesto::PantallaActual = 0;
+    }
+    void TearDown() override {
+        Pantallas::limpiarGuiones();
+        LiberarMenus();
+        IngresoClave = nullptr;
+        ingreso.reset();
+        Inicio = nullptr;
+        inicio.reset();
+        BaseFresca::TearDown();
+    }
+    std::unique_ptr<TInicio> inicio;
+    std::unique_ptr<TIngresoClave> ingreso;
+};
+
+// Every named control that the screen shows lies inside its window.
+QStringList cortados(QDialog *d) {
+    QStringList r;
+    for (QWidget *w : d->findChildren<QWidget *>()) {
+        if (w->isWindow() || w->objectName().isEmpty() ||
+            w->objectName().startsWith(QLatin1String("qt_")) || !w->isVisibleTo(d))
+            continue;
+        const QRect en(w->mapTo(d, QPoint(0, 0)), w->size());
+        if (!d->rect().contains(en))
+            r << QStringLiteral("%1 (%2,%3 %4x%5)")
+                     .arg(w->objectName())
+                     .arg(en.x())
+                     .arg(en.y())
+                     .arg(en.width())
+                     .arg(en.height());
+    }
+    return r;
+}
+
+void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+
+} // namespace
+
+TEST_F(PantallasNuevoUsuario, CadaPantallaCabeEnUnaPantallaDe1366x768) {
+    CrearMenus();
+    std::unique_ptr<TOprVenta> opr = std::make_unique<TOprVenta>();
+    OprVenta = opr.get();
+    struct Caso {
+        const char *nombre;
+        std::function<QDialog *()> pantalla;
+    };
+    std::vector<std::unique_ptr<QDialog>> propias;
+    auto propia = [&](QDialog *d) {
+        propias.emplace_back(d);
+        return d;
+    };
+    const Caso casos[] = {
+        {"TInicio", [&] { return static_cast<QDialog *>(Inicio); }},
+        {"TIngresoClave", [&] { return static_cast<QDialog *>(IngresoClave); }},
+        {"TPrimerOperador", [&] { return propia(new TPrimerOperador); }},
+        {"TfrmConexionBD", [&] { return propia(new TfrmConexionBD); }},
+        {"TPrincipal", [&] { return static_cast<QDialog *>(Principal); }},
+        {"TSalaVenta", [&] { return static_cast<QDialog *>(TSalaVenta::Instancia()); }},
+        {"TNivelOperaciones",
+         [&] { return static_cast<QDialog *>(TNivelOperaciones::Instancia()); }},
+        {"TNivelGestion", [&] { return static_cast<QDialog *>(TNivelGestion::Instancia()); }},
+        {"TAyuda", [&] { return static_cast<QDialog *>(TAyuda::Instancia()); }},
+        {"TFrm_Acerca", [&] { return propia(new TFrm_Acerca); }},
+        {"TFrm_Directorio", [&] { return propia(new TFrm_Directorio); }},
+        {"TForm_IrConsola", [&] { return propia(new TForm_IrConsola); }},
+        {"TBusquedaGral", [&] { return propia(new TBusquedaGral); }},
+        {"TOprVenta", [&] { return static_cast<QDialog *>(OprVenta); }},
+        {"TIngresoProductoVenta", [&] { return propia(new TIngresoProductoVenta); }},
+        {"TEntregaVuelto", [&] { return static_cast<QDialog *>(OprVenta->EntregaVuelto); }},
+        {"TForm_UltimoVuelto", [&] { return propia(new TForm_UltimoVuelto); }},
+        {"TMenuMantencion", [&] { return propia(new TMenuMantencion); }},
+        {"TMantProductos", [&] { return propia(new TMantProductos); }},
+        {"TIngresoStock", [&] { return propia(new TIngresoStock); }},
+        {"TDatosInforme", [&] { return propia(new TDatosInforme); }},
+    };
+    for (const Caso &c : casos) {
+        QDialog *d = c.pantalla();
+        ASSERT_NE(d, nullptr) << c.nombre;
+        // The frame placed the screen on the test's own screen; place it on 1366 x 768.
+        const bool delMarco = d->property("marcoAjusta").toBool();
+        if (delMarco)
+            Marco::AjustaPantalla(d, Area, Openbox);
+        if (d->layout())
+            d->layout()->activate();
+        const QSize conBorde = d->size().grownBy(Openbox);
+        EXPECT_LE(conBorde.width(), Area.width()) << c.nombre;
+        EXPECT_LE(conBorde.height(), Area.height()) << c.nombre;
+        EXPECT_EQ(cortados(d), QStringList()) << c.nombre;
+        if (delMarco) {
+            EXPECT_TRUE(d->windowState() & Qt::WindowMaximized) << c.nombre;
+        }
+    }
+    for (const char *n : {"TPrincipal", "TSalaVenta", "TOprVenta", "TIngresoProductoVenta",
+                          "TMenuMantencion", "TMantProductos"})
+        EXPECT_TRUE(std::any_of(std::begin(casos), std::end(casos), [&](const Caso &c) {
+            return QLatin1String(c.nombre) == QLatin1String(n) &&
+                   c.pantalla()->property("marcoAjusta").toBool();
+        })) << n << " takes the frame's size";
+
+    // The operation screen's bottom buttons on the screen's own area, a wide one, too.
+    Marco::AjustaPantalla(OprVenta, QRect(0, 0, 1920, 1080), Openbox);
+    EXPECT_EQ(OprVenta->size(), QSize(1024, 768));
+    EXPECT_FALSE(OprVenta->windowState() & Qt::WindowMaximized);
+    OprVenta = nullptr;
+}
+
+// "&Ayuda" of the product screen and of the maintenance menu opens the help map on their code.
+TEST_F(PantallasNuevoUsuario, AyudaDeProductosYMantencionAbreElMapa) {
+    struct {
+        const char *pantalla;
+        std::function<std::unique_ptr<QDialog>()> crear;
+        int codigo;
+        const char *etiqueta;
+    } casos[] = {
+        {"TMantProductos", [] { return std::unique_ptr<QDialog>(new TMantProductos); }, 41,
+         "Productos"},
+        {"TMenuMantencion", [] { return std::unique_ptr<QDialog>(new TMenuMantencion); }, 4,
+         "Mantencion"},
+    };
+    for (auto &c : casos) {
+        RespondedorGuion r; // any message box fails the case
+        std::unique_ptr<QDialog> d = c.crear();
+        int codigo = -1;
+        bool ocultaDurante = false, visibleDespues = false;
+        QColor color;
+        Pantallas::encolarGuion([&](QDialog *p) {
+            auto *ayuda = p->findChild<QPushButton *>("Ayuda");
+            ASSERT_NE(ayuda, nullptr);
+            ayuda->setFocus();
+            enter(ayuda);
+            visibleDespues = p->isVisible();
+            p->reject();
+        });
+        Pantallas::encolarGuion([&](QDialog *mapa) {
+            codigo = Dondesto::PantallaActual;
+            ocultaDurante = !d->isVisible();
+            color = qobject_cast<TAyuda *>(mapa)->ColorEtiqueta(c.etiqueta);
+            QTest::keyClick(mapa, Qt::Key_Escape);
+        });
+        Pantallas::MostrarModal(d.get());
+        EXPECT_EQ(codigo, c.codigo) << c.pantalla;
+        EXPECT_EQ(color, QColor(Qt::yellow)) << c.pantalla;
+        EXPECT_TRUE(ocultaDurante) << c.pantalla;
+        EXPECT_TRUE(visibleDespues) << c.pantalla;
+        EXPECT_EQ(Pantallas::guionesPendientes(), 0) << c.pantalla;
+    }
+}
+
+// The product search opened from the sale entry and from the report options shows the
+// caller's caption.
+TEST_F(PantallasNuevoUsuario, BusquedaConElTituloDeQuienLaAbre) {
+    Programa::InstalarPantallas();
+    QStringList titulos;
+    auto anotar = [&](QDialog *d) {
+        titulos << d->windowTitle();
+        d->reject();
+    };
+    Pantallas::encolarGuion(anotar);
+    QString codigo;
+    EXPECT_FALSE(Enlaces::BuscarProducto(codigo));
+
+    TDatosInforme datos;
+    Informes::TipoInforme = 30;
+    Informes::ContinuaInforme = true;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *vendedor = d->findChild<QLineEdit *>("Vendedor");
+        ASSERT_NE(vendedor, nullptr);
+        vendedor->setFocus();
+        QTest::keyClick(vendedor, Qt::Key_Plus, Qt::KeypadModifier);
+        d->reject();
+    });
+    Pantallas::encolarGuion(anotar);
+    Pantallas::MostrarModal(&datos);
+    EXPECT_EQ(titulos, QStringList({"Ingreso Productos Venta - Busqueda Producto",
+                                    "Datos Informe - Busqueda Producto"}));
+}
+
+// The search grid's code column shows its whole title, the description its whole text.
+TEST_F(PantallasNuevoUsuario, GrillaDeBusquedaSinTitulosNiTextosCortados) {
+    T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA, ESTADO) values "
+                 "('0001', 'Bebida_Cola_Retornable_Dos_Litros_y_Medio', 1990, "
+                 "'ACTIVO')");
+    T().commit();
+    T().iniciar();
+    TBusquedaGral b;
+    bool medido = false;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *palabra = d->findChild<QLineEdit *>("Palabra");
+        QTest::keyClicks(palabra, "cola");
+        enter(palabra);
+        QApplication::processEvents();
+        auto *g = d->findChild<QTableView *>("GridProductos");
+        auto *h = g->horizontalHeader();
+        ASSERT_EQ(g->model()->columnCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i)) << "title of column " << i;
+            EXPECT_GE(h->sectionSize(i), static_cast<QAbstractItemView *>(g)->sizeHintForColumn(i)) << "text of column " << i;
+        }
+        medido = true;
+        d->reject();
+    });
+    SolicitudBusqueda s;
+    s.tipo = TipoBusqueda::ProductosVenta;
+    b.Buscar(s);
+    EXPECT_TRUE(medido);
+}
+
+// The start form and the login dialog show the installation's pictures.
+TEST_F(PantallasNuevoUsuario, InicioYLoginMuestranSusImagenes) {
+    Arranque::CopiarImagenes({"Ini1", "Ini2"});
+    TInicio i;
+    i.FormCreate();
+    TIngresoClave l;
+    for (auto [d, nombre] : {std::pair<QWidget *, const char *>{&i, "Image3"},
+                             std::pair<QWidget *, const char *>{&l, "Imagen"}}) {
+        auto *img = d->findChild<QLabel *>(nombre);
+        ASSERT_NE(img, nullptr) << nombre;
+        EXPECT_FALSE(img->pixmap().isNull()) << nombre << " is empty";
+        EXPECT_EQ(img->pixmap().size(), img->size()) << nombre;
+    }
+}

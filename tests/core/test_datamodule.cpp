@@ -1,0 +1,118 @@
+#include "core/MDataModule.h"
+#include "core/Rutas.h"
+#include "platform/Ini.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int productos(TMainDataModule &dm, const QString &codigo) {
+    return dm.Leer([&](bd::Transaccion &t) {
+        return t.escalar("select count(*) from MAESPRDT where CODIDBASICO = ?", {codigo}).toInt();
+    });
+}
+
+void agregar(bd::Transaccion &t, const QString &codigo) {
+    t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA) values (?, 'X', 1)",
+               {codigo});
+}
+
+class DataModuleTest : public BaseFresca {
+protected:
+    // A second till on the same database: embedded (two attachments of this process), or on
+    // the private server when there is one.
+    void dosCajas(bool servidor) {
+        if (servidor) {
+            auto p = ServidorPrueba::crearBase("datamodule");
+            dm->Parametros = p;
+            otra.Parametros = p;
+        } else {
+            otra.Parametros.baseDatos = Rutas::BaseDatos();
+        }
+        dm->Abrir();
+        otra.Abrir();
+    }
+    void TearDown() override {
+        otra.TendaroDB.cerrar();
+        BaseFresca::TearDown();
+    }
+    TMainDataModule otra;
+};
+
+} // namespace
+
+TEST_F(DataModuleTest, LecturaVeLoQueOtraCajaConfirma) {
+    for (bool servidor : {false, true}) {
+        if (servidor && !ServidorPrueba::disponible())
+            continue;
+        dosCajas(servidor);
+        EXPECT_EQ(productos(*dm, "Z001"), 0);
+        // The read transaction stays open between reads and still sees each new commit.
+        ASSERT_TRUE(dm->LecturaTrans.activa());
+        otra.DefaultTrans.asegurarActiva();
+        agregar(otra.DefaultTrans, "Z001");
+        EXPECT_EQ(productos(*dm, "Z001"), 0) << "sin confirmar";
+        otra.DefaultTrans.commit();
+        EXPECT_EQ(productos(*dm, "Z001"), 1) << "confirmado";
+        EXPECT_TRUE(dm->LecturaTrans.activa());
+        otra.Guardar([](bd::Transaccion &t) { t.ejecutar("delete from MAESPRDT"); });
+        EXPECT_EQ(productos(*dm, "Z001"), 0) << "borrado";
+        // Reads write nothing: the read transaction refuses a write.
+        EXPECT_THROW(dm->Leer([](bd::Transaccion &t) { agregar(t, "Z002"); }), bd::Error);
+        EXPECT_FALSE(dm->LecturaTrans.activa());
+        EXPECT_EQ(productos(*dm, "Z002"), 0);
+        otra.TendaroDB.cerrar();
+    }
+}
+
+TEST_F(DataModuleTest, EsperaPorUnaFilaTomadaTieneTope) {
+    for (bool servidor : {false, true}) {
+        if (servidor && !ServidorPrueba::disponible())
+            continue;
+        ASSERT_TRUE(ArchivoIni(Rutas::ConfigIni()).escribir("Instalacion", "EsperaBloqueo", "1"));
+        dosCajas(servidor);
+        EXPECT_EQ(dm->EsperaBloqueo, 1);
+        dm->Guardar([](bd::Transaccion &t) { agregar(t, "Z001"); });
+        // The other till changes the product and keeps its transaction open.
+        otra.DefaultTrans.asegurarActiva();
+        otra.DefaultTrans.ejecutar("update MAESPRDT set PRECIOVENTA = 2 where CODIDBASICO = 'Z001'");
+        QString mensaje;
+        try {
+            dm->Guardar([](bd::Transaccion &t) {
+                t.ejecutar("update MAESPRDT set PRECIOVENTA = 3 where CODIDBASICO = 'Z001'");
+            });
+        } catch (const bd::Error &e) {
+            mensaje = MensajeErrorBase(e);
+        }
+        EXPECT_EQ(mensaje, QString::fromUtf8(BaseOcupada));
+        EXPECT_EQ(mensaje, "La base de datos está ocupada por otra caja. Intente nuevamente.");
+        // Once the other till is done the same save goes through.
+        otra.DefaultTrans.rollback();
+        dm->Guardar([](bd::Transaccion &t) {
+            t.ejecutar("update MAESPRDT set PRECIOVENTA = 3 where CODIDBASICO = 'Z001'");
+        });
+        EXPECT_EQ(dm->Leer([](bd::Transaccion &t) {
+                      return t.escalar("select PRECIOVENTA from MAESPRDT where CODIDBASICO = 'Z001'");
+                  }).toDouble(),
+                  3);
+        dm->Guardar([](bd::Transaccion &t) { t.ejecutar("delete from MAESPRDT"); });
+        otra.TendaroDB.cerrar();
+    }
+}
+
+TEST(EsperaBloqueo, ValorDeLaInstalacion) {
+    QTemporaryDir dir;
+    Rutas::fijarRaiz(dir.path());
+    struct {
+        const char *texto;
+        int segundos;
+    } casos[] = {{"", 15}, {"4", 4}, {" 30 ", 30}, {"0", 15}, {"-2", 15}, {"x", 15}, {"99999", 3600}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(ArchivoIni(Rutas::ConfigIni()).escribir("Instalacion", "EsperaBloqueo", c.texto));
+        TMainDataModule dm;
+        dm.Parametros.baseDatos = dir.path() + "/no-existe.fdb";
+        EXPECT_THROW(dm.Abrir(), bd::Error);
+        EXPECT_EQ(dm.EsperaBloqueo, c.segundos) << c.texto;
+    }
+}
