@@ -1,4 +1,5 @@
 #include "sale_room/DatosVenta.h"
+#include "sale_room/LineasVenta.h"
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
@@ -46,18 +47,6 @@ std::optional<Producto> porColumna(bd::Transaccion &t, const char *columna, cons
     return r;
 }
 
-// The scratch row alone, for the merge of a scanned line (no product join on the scan path).
-LineaVenta aLinea(const bd::Fila &f) {
-    LineaVenta l;
-    l.codigo = f["CODIDBASICO"].toString().trimmed();
-    l.descripcion = f["DESCRIPCION"].toString();
-    l.precio = f["PRECIO"].toDouble();
-    l.cantidad = f["CANTIDAD"].toDouble();
-    l.subtotal = f["SUBTOTAL"].toDouble();
-    l.descuento = f["DESCUENTO"].toDouble();
-    l.total = f["TOTAL"].toDouble();
-    return l;
-}
 } // namespace
 
 QString Tabla(int venta) {
@@ -102,7 +91,7 @@ std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &cod
                        {codigo, Definic::NombreCaja});
     if (!f)
         return std::nullopt;
-    return aLinea(*f);
+    return LineasVenta::DeFila(*f);
 }
 
 double SumaTotal(bd::Transaccion &t, int venta) {

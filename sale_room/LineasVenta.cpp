@@ -18,14 +18,7 @@ const char *const SelectLineas =
     "from %1 T left join MAESPRDT P on P.CODIDBASICO = T.CODIDBASICO where T.CAJA = ? ";
 
 LineaVenta aLinea(const bd::Fila &f) {
-    LineaVenta l;
-    l.codigo = f["CODIDBASICO"].toString().trimmed();
-    l.descripcion = f["DESCRIPCION"].toString();
-    l.precio = f["PRECIO"].toDouble();
-    l.cantidad = f["CANTIDAD"].toDouble();
-    l.subtotal = f["SUBTOTAL"].toDouble();
-    l.descuento = f["DESCUENTO"].toDouble();
-    l.total = f["TOTAL"].toDouble();
+    LineaVenta l = DeFila(f);
     l.encontrado = !f["PRODUCTO"].isNull();
     l.descripcionProducto = f["DESCPRODUCTO"].toString();
     l.impuesto = f["IMPUESTO"].toInt();
@@ -34,6 +27,18 @@ LineaVenta aLinea(const bd::Fila &f) {
 }
 
 } // namespace
+
+LineaVenta DeFila(const bd::Fila &f) {
+    LineaVenta l;
+    l.codigo = f["CODIDBASICO"].toString().trimmed();
+    l.descripcion = f["DESCRIPCION"].toString();
+    l.precio = f["PRECIO"].toDouble();
+    l.cantidad = f["CANTIDAD"].toDouble();
+    l.subtotal = f["SUBTOTAL"].toDouble();
+    l.descuento = f["DESCUENTO"].toDouble();
+    l.total = f["TOTAL"].toDouble();
+    return l;
+}
 
 LineasDeVenta Leer(bd::Transaccion &t, int venta) {
     const auto filas = t.consultar(QString::fromLatin1(SelectLineas).arg(TablaVenta(venta)) +

@@ -12,6 +12,8 @@ namespace LineasVenta {
 
 // Scratch table of sale 1..3 (a fixed name, never built from input).
 QString TablaVenta(int venta);
+// The scratch columns of one row (no product columns).
+LineaVenta DeFila(const bd::Fila &f);
 // Lines of this cash box, in code order, with their product's description, tax class and
 // measure: the one reader of a sale's lines.
 LineasDeVenta Leer(bd::Transaccion &t, int venta);
