@@ -289,9 +289,14 @@ TEST_F(PantallaVenta, BusquedaYFilasDeOtraCaja) {
 }
 
 TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
+    inicio->ImprimeBoleta = true; // Imp = "S": the three boxes start checked
     Opventa::VentaElegida = 2;
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *s = S(d);
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_TRUE(s->ventana(n).CheckImprimir->isChecked()) << n;
+            EXPECT_FALSE(s->ventana(n).CheckBoleta->isEnabled()) << n;
+        }
         QTest::mouseClick(s->ventana(2).CheckImprimir, Qt::LeftButton, {},
                           QPoint(5, s->ventana(2).CheckImprimir->height() / 2));
         for (int n = 1; n <= 3; ++n) {

@@ -8,6 +8,7 @@
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/Opventa.h"
+#include "sale_room/Recibos.h"
 #include "sale_room/Sonidos.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
@@ -18,10 +19,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <deque>
 #include <map>
@@ -736,8 +739,9 @@ TEST_F(Pantalla, SonidoYMusicaSoloTrasElCommit) {
             Pantallas::encolarGuion(pagar("1000"));
         });
     };
-    // The save fails: no sound, no tune, nothing but the database's message.
-    T().ejecutar("delete from CORRELATIVO");
+    // The save fails (no receipt counter for this box's printer): no sound, no tune, nothing
+    // but the database's message.
+    T().ejecutar("delete from VARIOSCORRE where CAJA = 'CAJA1'");
     T().commit();
     ventaConMusica();
     {
@@ -748,7 +752,7 @@ TEST_F(Pantalla, SonidoYMusicaSoloTrasElCommit) {
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
     EXPECT_EQ(oido.oidos, QStringList());
     // Stored: the save sound and the tune, each once the sale is committed.
-    T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
+    T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', 'CAJA1')");
     T().ejecutar("delete from TMPVENTA");
     T().commit();
     ventaConMusica();
@@ -776,4 +780,57 @@ TEST_F(Pantalla, F5AlVolverAMostrarLaPantallaMuestraCero) {
     abrir([&](QDialog *d) { QTest::keyClick(w(d, "CodVendedor"), Qt::Key_F5); });
     EnlacesOperacion::MostrarUltimoVuelto = [] {};
     EXPECT_EQ(vistos, QStringList{"0"});
+}
+
+// The program's own date format, whatever the computer's locale: on the screen and in the
+// operation's date and time.
+TEST_F(Pantalla, FechasDiaMesAnio) {
+    pasos.push_back([this](int v) {
+        linea(v, "0001", 1, 1000);
+        EstadoVenta::AfectoVenta[0] = 1000;
+        EstadoVenta::RevisarLineas = false;
+        Pantallas::encolarGuion(pagar("1000"));
+    });
+    QString fecha;
+    abrir([&](QDialog *d) {
+        esperar([&] { return entradas >= 2; });
+        fecha = w(d, "Fecha")->text();
+    });
+    EXPECT_EQ(fecha, "02/03/2026");
+    EXPECT_EQ(opr->FechaOperacion, "02/03/2026");
+    EXPECT_EQ(opr->HoraOperacion, "09:00:00");
+}
+
+// Once the other sale is no longer pending the label neither blinks nor stays lit.
+TEST_F(Pantalla, VentaPendienteSeApaga) {
+    abrir([&](QDialog *d) {
+        auto *aviso = w<QLabel>(d, "Label10");
+        opr->MarcarVentaPendiente(true);
+        esperar([&] { return aviso->isVisible(); });
+        ASSERT_TRUE(aviso->isVisible());
+        opr->MarcarVentaPendiente(false);
+        EXPECT_FALSE(opr->Timer2->isActive());
+        EXPECT_FALSE(aviso->isVisible());
+    });
+}
+
+// A text receipt that cannot be printed is reported once, by the printing itself.
+TEST_F(Pantalla, FallaDeBoletaDeTextoUnSoloMensaje) {
+    EnlacesOperacion::ImprimirPendiente = [this](const QString &modo) {
+        impresos << modo;
+        Dialogos::Error(QString::fromUtf8(Recibos::FaltaImpresora));
+        return false;
+    };
+    pasos.push_back([this](int v) {
+        linea(v, "0001", 1, 1000);
+        EstadoVenta::AfectoVenta[0] = 1000;
+        EstadoVenta::RevisarLineas = false;
+        Pantallas::encolarGuion(pagar("1000"));
+    });
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8(Recibos::FaltaImpresora));
+    abrir([&](QDialog *) { esperar([&] { return entradas >= 2; }); });
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
+    EXPECT_EQ(impresos, QStringList{"1"});
+    EXPECT_EQ(r.vistos.count(QString::fromUtf8(Recibos::FaltaImpresora)), 1);
 }
