@@ -1,5 +1,6 @@
 #include "app/Aplicacion.h"
 
+#include "core/MDataModule.h"
 #include "core/Varios.h"
 #include "platform/BaseDatos.h"
 #include "platform/Dialogos.h"
@@ -34,7 +35,7 @@ bool Proteger(const std::function<void()> &trabajo) {
         trabajo();
         return true;
     } catch (const bd::Error &e) {
-        informar(QString::fromUtf8(Dialogos::ProblemasBase), e.mensaje());
+        informar(MensajeErrorBase(e), e.mensaje());
     } catch (const Puertos::Error &e) {
         informar(e.mensaje(), e.mensaje());
     } catch (const ErrorConversion &e) {

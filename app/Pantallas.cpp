@@ -12,6 +12,7 @@
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
 #include "core/Iniciolb.h"
+#include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/Enlaces.h"
@@ -104,6 +105,8 @@ void instalarOperacion() {
             return Recibos::ImprimeBoletaTexto(op);
         try {
             Recibos::ImprimirSegunModo(op);
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeErrorBase(e));
         } catch (const std::exception &e) {
             Dialogos::Error(QString::fromUtf8(e.what()));
         }
@@ -113,6 +116,8 @@ void instalarOperacion() {
         try {
             Recibos::ImprimeTicketNota(total, QString::number(boleta), venta,
                                        QString::number(nota), OprVenta->VendedorVenta);
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeErrorBase(e));
         } catch (const std::exception &e) {
             Dialogos::Error(QString::fromUtf8(e.what()));
         }

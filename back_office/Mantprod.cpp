@@ -376,8 +376,8 @@ void TMantProductos::EliminarProd(const Producto &p) {
                     Dialogos::Mensaje(QStringLiteral("No había registro Stock"));
                 Dialogos::Mensaje(QStringLiteral("Producto Eliminado de la Base."));
             }
-        } catch (const bd::Error &) {
-            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeErrorBase(e));
         }
     }
     resetear();
@@ -779,7 +779,7 @@ void TMantProductos::GrabarClick() {
         if (nuevo && e.esClaveDuplicada())
             aviso(CodigoRepetido);
         else
-            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+            Dialogos::Error(MensajeErrorBase(e));
         return;
     }
     if (!grabado) {

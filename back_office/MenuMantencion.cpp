@@ -61,8 +61,9 @@ ResultadoReset CancelaDeudas(const QDateTime &ahora) {
             });
             if (registrado)
                 ++r.clientes;
-        } catch (const bd::Error &) {
+        } catch (const bd::Error &e) {
             r.completo = false;
+            r.error = MensajeErrorBase(e);
             break;
         }
     }
@@ -174,11 +175,12 @@ void TMenuMantencion::CancelaDeudaTripulantes() {
     MenuMantencion::ResultadoReset r;
     try {
         r = MenuMantencion::CancelaDeudas(Reloj::Ahora());
-    } catch (const bd::Error &) {
+    } catch (const bd::Error &e) {
         r.completo = false;
+        r.error = MensajeErrorBase(e);
     }
     if (!r.completo) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        Dialogos::Error(r.error.isEmpty() ? QString::fromUtf8(Dialogos::ProblemasBase) : r.error);
         return;
     }
     Dialogos::Mensaje(QStringLiteral("Deuda de Tripulantes Actualizadas a 0."));

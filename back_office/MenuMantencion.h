@@ -27,6 +27,7 @@ int NivelRequerido(const QString &boton);
 struct ResultadoReset {
     int clientes = 0; // customers given a debt-log row
     bool completo = true;
+    QString error; // what the operator is told when it stopped
 };
 // Writes off every customer's receipt debt and the passbook rows dated up to `ahora`'s day,
 // one transaction per customer, logging each in OPDEUDA. Stops at the first failure.

@@ -61,7 +61,7 @@ void TInicio::FormCreate() {
     } catch (const ErrorConversion &e) {
         Dialogos::Error(e.mensaje());
     } catch (const bd::Error &e) {
-        Dialogos::Error(e.mensaje());
+        Dialogos::Error(MensajeErrorBase(e));
     }
 }
 

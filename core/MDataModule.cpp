@@ -4,7 +4,10 @@
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 
+#include <ibase.h>
+
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 TMainDataModule *MainDataModule = nullptr;
@@ -60,7 +63,21 @@ int TMainDataModule::segundosRestantes(const QDeadlineTimer &plazo) {
 }
 
 QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
-    return e.esConflicto() ? QString::fromUtf8(BaseOcupada) : propio;
+    if (e.esConflicto())
+        return QString::fromUtf8(BaseOcupada);
+    if (e.gdscode() == isc_string_truncation) {
+        // The engine's own words carry the column's room: "expected length 50, actual 60".
+        static const QRegularExpression largos(
+            QStringLiteral("expected length (\\d+), actual (\\d+)"));
+        const QRegularExpressionMatch m = largos.match(e.mensaje());
+        if (m.hasMatch())
+            return QStringLiteral("Un texto no cabe en la base de datos: caben %1 caracteres y "
+                                  "el texto tiene %2. Acórtelo.")
+                .arg(m.captured(1), m.captured(2));
+        return QStringLiteral("Un texto no cabe en la base de datos: es más largo que su campo. "
+                              "Acórtelo.");
+    }
+    return propio;
 }
 
 QString MensajeErrorBase(const bd::Error &e) {

@@ -14,8 +14,9 @@ void esperarAntesDeReintentar(int intento);
 inline const char *const BaseOcupada =
     "La base de datos está ocupada por otra caja. Intente nuevamente.";
 
-// The message for a database error at a screen: the busy message when other tills kept the
-// rows, the screen's own text otherwise.
+// The message for a database error shown to the operator, the one builder every screen uses:
+// the busy message when other tills kept the rows, a text too long for its column in Spanish
+// (with the engine's lengths), the screen's own text otherwise ("Problemas con la Base...").
 QString MensajeErrorBase(const bd::Error &e, const QString &propio);
 QString MensajeErrorBase(const bd::Error &e);
 

@@ -63,8 +63,8 @@ void TPrimerOperador::OKClick() {
         });
         if (filas == 0)
             Dialogos::Mensaje(QStringLiteral("Ya existe un operador registrado en el Sistema."));
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
         return;
     }
     accept();

@@ -33,6 +33,9 @@ QString textoEstado(IStatus *st) {
     for (int i = 0; v[i] != isc_arg_end; i += 2) {
         if (v[i] == isc_arg_gds && gds == 0 && v[i + 1] != isc_random)
             gds = static_cast<long>(v[i + 1]);
+        // A too long text is told apart from a numeric overflow, which shares the first code.
+        if (v[i] == isc_arg_gds && v[i + 1] == isc_string_truncation)
+            gds = isc_string_truncation;
         if (v[i] == isc_arg_gds && (v[i + 1] == isc_update_conflict || v[i + 1] == isc_deadlock ||
                                     v[i + 1] == isc_lock_conflict || v[i + 1] == isc_lock_timeout ||
                                     v[i + 1] == isc_unique_key_violation ||

@@ -196,8 +196,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         });
         r.boleta = salida["BOLETA"].toInt();
         r.nota = salida["NOTA"].toInt();
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
         r.estado = ResultadoGrabacion::ErrorBase;
         return r;
     }

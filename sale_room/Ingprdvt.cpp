@@ -825,8 +825,8 @@ void TIngresoProductoVenta::done(int r) {
     bool cerrar = true;
     try {
         cerrar = FormCloseQuery();
-    } catch (const bd::Error &) {
-        Dialogos::Error(Dialogos::ProblemasBase);
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
     }
     if (!cerrar)
         return;

@@ -1,4 +1,5 @@
 #include "app/Aplicacion.h"
+#include "core/MDataModule.h"
 #include "platform/BaseDatos.h"
 #include "platform/Dialogos.h"
 #include "tests/support/Respondedor.h"
@@ -13,6 +14,15 @@ TEST(Guardia, UnErrorQueEscapaSeInformaYElProgramaSigue) {
         const char *mensaje;
     } casos[] = {
         {[] { throw bd::Error("connection lost", 335544726); }, Dialogos::ProblemasBase},
+        // An error that escapes a screen is worded by the same builder as the screens' own.
+        {[] { throw bd::Error("lock time-out on wait transaction", 335544510); }, BaseOcupada},
+        {[] {
+             throw bd::Error("arithmetic exception, numeric overflow, or string truncation\n"
+                             "-string right truncation\n-expected length 13, actual 20",
+                             335544914);
+         },
+         "Un texto no cabe en la base de datos: caben 13 caracteres y el texto tiene 20. "
+         "Acórtelo."},
         {[] { throw std::runtime_error("disco lleno"); }, "Ocurrió un error inesperado: disco lleno"},
         {[] { throw 7; }, "Ocurrió un error inesperado."},
     };

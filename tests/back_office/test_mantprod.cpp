@@ -1,6 +1,7 @@
 #include "back_office/IngresoStock.h"
 #include "back_office/Mantprod.h"
 #include "core/Definic.h"
+#include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
@@ -496,4 +497,32 @@ TEST_F(MantProductosTest, TextoPegadoLargoOConControlSeNombraYNoSeGraba) {
     EXPECT_EQ(T().escalar("select DESCRIPCION from MAESPRDT where CODIDBASICO = '0002'")
                   .toString(),
               "Leche");
+}
+
+// Another till holds the product's row past the installation's wait: the busy message, and
+// what was typed stays in its box to save again.
+TEST_F(MantProductosTest, FilaTomadaPorOtraCajaDiceOcupadaYConservaLoEscrito) {
+    producto("0002", "Leche", "7802");
+    T().commit();
+    dm->EsperaBloqueo = 1;
+    TMainDataModule otra;
+    otra.Parametros.baseDatos = Rutas::BaseDatos();
+    otra.Abrir();
+    otra.DefaultTrans.asegurarActiva();
+    otra.DefaultTrans.ejecutar("update MAESPRDT set PRECIOVENTA = 120 where CODIDBASICO = '0002'");
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8(BaseOcupada)).espera("Grabación Exitosa");
+    abrir([&](QDialog *d) {
+        click(d, "Modificar");
+        escribeEnter(d, "0002");
+        auto *descripcion = hijo<QWidget>(d, "PanelCampos")->findChild<QLineEdit *>("Descripcion");
+        descripcion->setText("Leche Entera");
+        click(d, "Grabar");
+        EXPECT_EQ(descripcion->text(), "Leche Entera");
+        otra.DefaultTrans.rollback();
+        click(d, "Grabar");
+    });
+    otra.TendaroDB.cerrar();
+    EXPECT_EQ(T().escalar("select DESCRIPCION from MAESPRDT where CODIDBASICO = '0002'").toString(),
+              "Leche Entera");
 }

@@ -1,6 +1,7 @@
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
 #include "core/Iniciolb.h"
+#include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "tests/back_office/Teclado.h"
@@ -206,4 +207,30 @@ TEST_F(MenuMantencionTest, ElMenuSigueModalTrasProductos) {
     EXPECT_TRUE(productoAbierto);
     EXPECT_TRUE(menuEnSuBucle) << "the menu's modal loop ended when it opened the products";
     EXPECT_TRUE(menuVisible);
+}
+
+// Another till holds a customer's debt row past the installation's wait: the reset stops and
+// says the database is busy, in the same words as every other screen.
+TEST_F(MenuMantencionTest, ReinicioConDeudaTomadaPorOtraCajaDiceOcupada) {
+    deudor("11111111-1", 5000, 0);
+    T().commit();
+    dm->EsperaBloqueo = 1;
+    TMainDataModule otra;
+    otra.Parametros.baseDatos = Rutas::BaseDatos();
+    otra.Abrir();
+    otra.DefaultTrans.asegurarActiva();
+    otra.DefaultTrans.ejecutar("update TOTDEUDA set DEUDABOLETA = 4000 where RUT = '11111111-1'");
+    Iniciolb::PrivilegioActual = 1;
+    TMenuMantencion menu;
+    {
+        RespondedorGuion r;
+        r.pregunta(Advertencia, true).espera(QString::fromUtf8(BaseOcupada));
+        Pantallas::encolarGuion(
+            [](QDialog *d) { tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); });
+        Pantallas::MostrarModal(&menu);
+    }
+    otra.DefaultTrans.rollback();
+    otra.TendaroDB.cerrar();
+    EXPECT_EQ(T().escalar("select count(*) from OPDEUDA").toInt(), 0);
+    EXPECT_EQ(T().escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 5000);
 }

@@ -116,3 +116,23 @@ TEST(EsperaBloqueo, ValorDeLaInstalacion) {
         EXPECT_EQ(dm.EsperaBloqueo, c.segundos) << c.texto;
     }
 }
+
+// The engine's "string truncation" reaches the operator in Spanish, with the column's room.
+TEST_F(DataModuleTest, TextoMasLargoQueSuColumnaEnCastellano) {
+    QString mensaje;
+    long codigo = 0;
+    try {
+        dm->Guardar([](bd::Transaccion &t) {
+            t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA) values "
+                       "('Z001', ?, 1)",
+                       {QString(60, u'x')});
+        });
+    } catch (const bd::Error &e) {
+        codigo = e.gdscode();
+        mensaje = MensajeErrorBase(e);
+    }
+    EXPECT_EQ(codigo, 335544914) << "string truncation, not the shared arithmetic code";
+    EXPECT_EQ(mensaje, QString::fromUtf8("Un texto no cabe en la base de datos: caben 50 "
+                                         "caracteres y el texto tiene 60. Acórtelo."));
+    EXPECT_EQ(productos(*dm, "Z001"), 0);
+}

@@ -622,3 +622,29 @@ TEST_F(GrabarFiscal, ConciliarAlArrancar) {
     BoletasFiscales::Conciliar();
     EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 40);
 }
+
+// Another till holds this printer's receipt counter past the installation's wait: the cashier
+// is told the database is busy, nothing is stored and the same sale saves once it is free.
+TEST_F(Grabar, CorrelativoTomadoPorOtraCajaDiceOcupada) {
+    linea(1, "0001", 1, 1000);
+    T().commit();
+    dm->EsperaBloqueo = 1;
+    TMainDataModule otra;
+    otra.Parametros.baseDatos = Rutas::BaseDatos();
+    otra.Abrir();
+    otra.DefaultTrans.asegurarActiva();
+    otra.DefaultTrans.ejecutar("update CORRELATIVO set CORRELATIVO = CORRELATIVO");
+    const DatosOperacion d = venta(0, 1000, 1000);
+    {
+        RespondedorGuion r;
+        r.espera(QString::fromUtf8(BaseOcupada));
+        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+    }
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+    EXPECT_EQ(contar("select count(*) from TMPVENTA"), 1) << "the sale stays in hand";
+    otra.DefaultTrans.rollback();
+    otra.TendaroDB.cerrar();
+    RespondedorGuion r;
+    EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
+}

@@ -122,6 +122,15 @@ protected:
             EstadoVenta::RevisarLineas = revisar;
         });
     }
+    // The next entry: one unit of 0001 at 1000, straight to payment, paid exactly.
+    void ventaPagada() {
+        pasos.push_back([this](int v) {
+            linea(v, "0001", 1, 1000);
+            EstadoVenta::AfectoVenta[0] = 1000;
+            EstadoVenta::RevisarLineas = false;
+            Pantallas::encolarGuion(pagar("1000"));
+        });
+    }
     void abrir(Pantallas::Guion g) {
         Pantallas::encolarGuion([this, g](QDialog *d) {
             esperar([this] { return entradas >= 1; });
@@ -785,12 +794,7 @@ TEST_F(Pantalla, F5AlVolverAMostrarLaPantallaMuestraCero) {
 // The program's own date format, whatever the computer's locale: on the screen and in the
 // operation's date and time.
 TEST_F(Pantalla, FechasDiaMesAnio) {
-    pasos.push_back([this](int v) {
-        linea(v, "0001", 1, 1000);
-        EstadoVenta::AfectoVenta[0] = 1000;
-        EstadoVenta::RevisarLineas = false;
-        Pantallas::encolarGuion(pagar("1000"));
-    });
+    ventaPagada();
     QString fecha;
     abrir([&](QDialog *d) {
         esperar([&] { return entradas >= 2; });
@@ -821,12 +825,7 @@ TEST_F(Pantalla, FallaDeBoletaDeTextoUnSoloMensaje) {
         Dialogos::Error(QString::fromUtf8(Recibos::FaltaImpresora));
         return false;
     };
-    pasos.push_back([this](int v) {
-        linea(v, "0001", 1, 1000);
-        EstadoVenta::AfectoVenta[0] = 1000;
-        EstadoVenta::RevisarLineas = false;
-        Pantallas::encolarGuion(pagar("1000"));
-    });
+    ventaPagada();
     RespondedorGuion r;
     r.espera(QString::fromUtf8(Recibos::FaltaImpresora));
     abrir([&](QDialog *) { esperar([&] { return entradas >= 2; }); });
