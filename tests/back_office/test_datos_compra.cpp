@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace D = DatosCompra;
 using ReglasCompra::Destino;
 
@@ -278,4 +280,118 @@ TEST_F(DatosCompraTest, UltimaCompraYProveedores) {
                   std::optional<QString>("76543210K"))
             << typed;
     EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) { return D::RutRegistrado(t, "765432109"); }));
+}
+
+namespace {
+// Two tills on the private server, each with its own data module.
+struct DosCajas {
+    TMainDataModule a, b;
+    DosCajas() {
+        auto p = ServidorPrueba::crearBase("compras");
+        a.Parametros = p;
+        b.Parametros = p;
+        a.Abrir();
+        b.Abrir();
+    }
+};
+
+void productoEn(TMainDataModule &m, const QString &codigo, double stock) {
+    m.Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("insert into MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
+                   "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO) values "
+                   "(?, ?, ?, ?, 0, 1190, 10, 1309, 1000, 1100, 'ACTIVO')",
+                   {codigo, codigo, codigo, "Producto " + codigo});
+        t.ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
+                   "values (?, ?, ?, 0)",
+                   {codigo, stock, stock});
+    });
+}
+
+void lineaEn(TMainDataModule &m, const QString &caja, const QString &codigo, double q) {
+    D::Linea l;
+    l.codigo = codigo;
+    l.fecha = Fecha;
+    l.hora = Hora;
+    l.cantidad = q;
+    l.destino = Destino::Sala;
+    l.margen = 10;
+    l.precioVenta = 1309;
+    l.costoBruto = 1190;
+    l.costoNeto = 1000;
+    l.precioNeto = 1100;
+    m.Guardar([&](bd::Transaccion &t) { D::GrabarLinea(t, caja, l); });
+}
+
+int registrarEn(TMainDataModule &m, const QString &caja) {
+    D::Documento d;
+    d.caja = caja;
+    d.fecha = Fecha;
+    d.hora = Hora;
+    d.rut = "765432103";
+    return m.Guardar([&](bd::Transaccion &t) { return D::Registrar(t, d, tasas(), Fecha.date()); })
+        .numero;
+}
+} // namespace
+
+TEST(DatosCompraServidor, CompraMientrasOtraCajaVende) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    DosCajas c;
+    QStringList codigos;
+    for (int i = 1; i <= 20; ++i) {
+        codigos << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        productoEn(c.a, codigos.last(), 100);
+        lineaEn(c.a, Caja, codigos.last(), 5);
+    }
+    // The other till's sales take one unit at a time, relative to the row, committed each.
+    QVector<int> vendidos(20, 0);
+    std::thread ventas([&] {
+        for (int v = 0; v < 50; ++v) {
+            const int i = (v * 7) % 20;
+            c.b.Guardar([&](bd::Transaccion &t) {
+                t.ejecutar("update MAESTOCK set ACTUALNEGOCIO = ACTUALNEGOCIO - 1, ACTUALSALA = "
+                           "ACTUALSALA - 1 where CODIDBASICO = ?",
+                           {codigos[i]});
+            });
+            ++vendidos[i];
+        }
+    });
+    const int numero = registrarEn(c.a, Caja);
+    ventas.join();
+    EXPECT_GT(numero, 0);
+    for (int i = 0; i < 20; ++i) {
+        auto f = c.a.Guardar([&](bd::Transaccion &t) {
+            return t.primera("select ACTUALNEGOCIO, ACTUALSALA from MAESTOCK where CODIDBASICO = ?",
+                             {codigos[i]});
+        });
+        EXPECT_EQ((*f)[0].toDouble(), 100 + 5 - vendidos[i]) << codigos[i];
+        EXPECT_EQ((*f)[1].toDouble(), 100 + 5 - vendidos[i]) << codigos[i];
+    }
+}
+
+TEST(DatosCompraServidor, DosCajasArchivanALaVezConNumerosDistintos) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    DosCajas c;
+    productoEn(c.a, "0001", 10);
+    productoEn(c.a, "0002", 10);
+    lineaEn(c.a, "CAJA1", "0001", 2);
+    lineaEn(c.b, "CAJA2", "0002", 3);
+    lineaEn(c.b, "CAJA2", "0001", 1); // both tills move the same product
+    int n1 = 0, n2 = 0;
+    std::thread otra([&] { n2 = registrarEn(c.b, "CAJA2"); });
+    n1 = registrarEn(c.a, "CAJA1");
+    otra.join();
+    EXPECT_GT(n1, 0);
+    EXPECT_GT(n2, 0);
+    EXPECT_NE(n1, n2);
+    auto lineas = c.a.Guardar([&](bd::Transaccion &t) {
+        return t.consultar("select NRODOCUMENTO, count(*) from PRODCOMP group by 1 order by 1");
+    });
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_EQ(lineas[0][1].toInt() + lineas[1][1].toInt(), 3);
+    auto s = c.a.Guardar([](bd::Transaccion &t) {
+        return t.escalar("select ACTUALNEGOCIO from MAESTOCK where CODIDBASICO = '0001'");
+    });
+    EXPECT_EQ(s.toDouble(), 13);
 }

@@ -1,3 +1,4 @@
+#include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
 #include "core/Iniciolb.h"
@@ -76,21 +77,24 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         }
         Iniciolb::PrivilegioActual = c.nivel;
         RespondedorGuion r;
-        bool esProductos = QString(c.boton) == "Productos";
-        bool productoAbierto = false;
-        if (!esProductos)
+        // Products and suppliers open their screens; the others are not in this version.
+        const bool esProductos = QString(c.boton) == "Productos";
+        const bool esProveedores = QString(c.boton) == "Proveedores";
+        bool abierto = false;
+        if (!esProductos && !esProveedores)
             r.espera("Opción no disponible en esta versión.");
         Pantallas::encolarGuion([&](QDialog *d) {
-            if (esProductos)
+            if (esProductos || esProveedores)
                 Pantallas::encolarGuion([&](QDialog *p) {
-                    productoAbierto = p == menu.MantProductos();
+                    abierto = esProductos ? p == menu.MantProductos()
+                                          : qobject_cast<TMantProveedores *>(p) != nullptr;
                     EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
                 });
             hijo<QPushButton>(d, c.boton)->click();
             EXPECT_TRUE(menu.isVisible());
         });
         Pantallas::MostrarModal(&menu);
-        EXPECT_EQ(productoAbierto, esProductos) << c.boton;
+        EXPECT_EQ(abierto, esProductos || esProveedores) << c.boton;
     }
 }
 
