@@ -33,6 +33,7 @@ TOperacionCompra::TOperacionCompra(QWidget *parent)
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
+    tituloBase_ = windowTitle();
     ui->GDet->setModel(lineas_);
     for (QObject *o : {static_cast<QObject *>(ui->TipoDoc), static_cast<QObject *>(ui->ConSinIVA),
                        static_cast<QObject *>(ui->Rut), static_cast<QObject *>(ui->GDet)})
@@ -75,7 +76,7 @@ void TOperacionCompra::showEvent(QShowEvent *e) {
     ProveedorNoIngresado = false;
     MarcaHoraCompra = Reloj::Ahora();
     Limpiar();
-    const QString base = Definic::TituloVentana.isEmpty() ? windowTitle() : Definic::TituloVentana;
+    const QString &base = tituloBase_;
     ui->Titulo->setText(ModoCompra ? QStringLiteral("Operación de Compra")
                                    : QStringLiteral("Devolución a Proveedor"));
     setWindowTitle(base + (ModoCompra ? QStringLiteral(" - Compra")

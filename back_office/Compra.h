@@ -72,4 +72,5 @@ private:
     TBusquedaGral *busqueda_;
     bool hayLineas_ = false;
     bool cierreSilencioso_ = false;
+    QString tituloBase_; // the frame's caption, before the mode's ending
 };

@@ -61,7 +61,8 @@ void GrabarLinea(bd::Transaccion &t, const QString &caja, const Linea &l) {
         t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, FECHA, HORA, CANTIDAD, "
                    "PVENTAAUX, ASALA, DESCUENTO, MARGEN, PRECIOVENTA, COSTOBRUTOUNITARIO, "
                    "COSTONETO, PRECIONETO) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {caja, l.codigo, l.fecha, l.hora, cantidad, l.pventaAux,
+                   {caja, l.codigo, l.fecha.isValid() ? QVariant(l.fecha) : QVariant(),
+                    l.hora.isValid() ? QVariant(l.hora) : QVariant(), cantidad, l.pventaAux,
                     l.destino == Destino::Bodega ? QVariant() : QVariant(aSala), l.descuento,
                     l.margen, l.precioVenta, l.costoBruto, l.costoNeto, l.precioNeto});
         return;
@@ -89,18 +90,22 @@ Proveedor proveedorDe(const bd::Fila &f) {
 }
 
 // The texts a typed RUT may be stored as: itself, and its stored form with the check
-// character in either case.
+// character in either case. A text wider than the column names no supplier.
 QVector<QVariant> formasRut(const QString &rut) {
-    QVector<QVariant> r = {rut, rut, rut};
+    QVector<QVariant> r;
+    if (rut.size() <= AnchoRut)
+        r << rut;
     if (auto n = Rut::Normalizado(rut)) {
-        r[1] = n->left(n->size() - 1) + n->right(1).toLower();
-        r[2] = n->left(n->size() - 1) + n->right(1).toUpper();
+        r << n->left(n->size() - 1) + n->right(1).toLower();
+        r << n->left(n->size() - 1) + n->right(1).toUpper();
     }
     return r;
 }
 } // namespace
 
 std::optional<Proveedor> LeerProveedor(bd::Transaccion &t, const QString &rut) {
+    if (rut.size() > AnchoRut)
+        return std::nullopt;
     auto f = t.primera("select RUT, RAZON, NOMBRE, RUBRO, GIRO, DIRECCION, FONO, FAX, CONTACTO "
                        "from MAESPROV where RUT = ?",
                        {rut});
@@ -110,13 +115,12 @@ std::optional<Proveedor> LeerProveedor(bd::Transaccion &t, const QString &rut) {
 }
 
 std::optional<QString> RutRegistrado(bd::Transaccion &t, const QString &rut) {
+    const QVector<QVariant> formas = formasRut(rut);
     // The exact text first: a RUT filed by hand in another form still answers to itself.
-    auto f = t.primera("select first 1 RUT from MAESPROV where RUT in (?, ?, ?) "
-                       "order by iif(RUT = ?, 0, 1)",
-                       formasRut(rut) << rut);
-    if (!f)
-        return std::nullopt;
-    return (*f)[0].toString();
+    for (const QVariant &f : formas)
+        if (auto fila = t.primera("select RUT from MAESPROV where RUT = ?", {f}))
+            return (*fila)[0].toString();
+    return std::nullopt;
 }
 
 bool HayProveedores(bd::Transaccion &t) {

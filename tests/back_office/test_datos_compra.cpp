@@ -364,8 +364,8 @@ TEST(DatosCompraServidor, CompraMientrasOtraCajaVende) {
             return t.primera("select ACTUALNEGOCIO, ACTUALSALA from MAESTOCK where CODIDBASICO = ?",
                              {codigos[i]});
         });
-        EXPECT_EQ((*f)[0].toDouble(), 100 + 5 - vendidos[i]) << codigos[i];
-        EXPECT_EQ((*f)[1].toDouble(), 100 + 5 - vendidos[i]) << codigos[i];
+        EXPECT_EQ((*f)[0].toDouble(), 100 + 5 - vendidos[i]) << codigos[i].toStdString();
+        EXPECT_EQ((*f)[1].toDouble(), 100 + 5 - vendidos[i]) << codigos[i].toStdString();
     }
 }
 
