@@ -312,6 +312,21 @@ void TOperacionCompra::Borrar_Ingresos() {
 
 // ---- Saving
 
+std::optional<int> ArchivarCompra(const DatosCompra::Documento &d) {
+    try {
+        return MainDataModule
+            ->Guardar([&](bd::Transaccion &t) {
+                return DatosCompra::Registrar(t, d, ReglasProducto::TasasActuales(), Reloj::Hoy());
+            })
+            .numero;
+    } catch (const DatosCompra::FallaCompra &e) {
+        Dialogos::Error(e.mensaje());
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+    }
+    return std::nullopt;
+}
+
 void TOperacionCompra::GrabarClick() {
     if (ui->TipoDoc->currentIndex() < 0) {
         Dialogos::Error(QStringLiteral("Debe ingresar el Tipo de Documento."));
@@ -368,20 +383,10 @@ bool TOperacionCompra::Grabar_Documento() {
     d.nroFactura = int(Numero::Leer(ui->NroFactura->text(), Numero::Clase::Pesos).value_or(0));
     d.compra = ModoCompra;
     RutComprobante = d.rut;
-    try {
-        NumeroDocumentoCompra = MainDataModule
-                                    ->Guardar([&](bd::Transaccion &t) {
-                                        return DatosCompra::Registrar(
-                                            t, d, ReglasProducto::TasasActuales(), Reloj::Hoy());
-                                    })
-                                    .numero;
-    } catch (const DatosCompra::FallaCompra &e) {
-        Dialogos::Error(e.mensaje());
+    auto numero = ArchivarCompra(d);
+    if (!numero)
         return false;
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
-        return false;
-    }
+    NumeroDocumentoCompra = *numero;
     return true;
 }
 

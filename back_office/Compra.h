@@ -5,10 +5,13 @@
 //
 // Opened by the warehouse menu through AbrirTOperacionCompra (core/Pendientes.h).
 
+#include "back_office/DatosCompra.h"
 #include "core/Pantalla.h"
 
 #include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace Ui {
 class TOperacionCompra;
@@ -17,6 +20,10 @@ class ModeloTabla;
 class TBusquedaGral;
 class TIngresoProductosCompra;
 class TMantProveedores;
+
+// Files a purchase or a return with all its effects in one transaction (both purchase screens);
+// a failure is shown and gives nothing, and the lines stay for another try.
+std::optional<int> ArchivarCompra(const DatosCompra::Documento &d);
 
 class TOperacionCompra : public TPantalla {
     Q_OBJECT

@@ -445,20 +445,27 @@ void TIngresoProductosCompra::ASalaReturn() {
 
 // ---- Saving a line
 
-QLineEdit *TIngresoProductosCompra::faltaDato(const char **mensaje) const {
-    if (ui->Cantidad->text().isEmpty()) {
-        *mensaje = "Debe ingresar la cantidad del Producto. Desea continuar el ingreso?";
-        return ui->Cantidad;
-    }
-    if (ui->Valor->text().isEmpty()) {
-        *mensaje = "Debe ingresar el valor del Producto. Desea continuar el ingreso?";
-        return ui->Valor;
-    }
-    if (ui->Margen->text().isEmpty()) {
-        *mensaje = "Debe ingresar el Margen de ganancia del Producto. Desea continuar el ingreso?";
-        return ui->Margen;
-    }
-    return nullptr;
+bool TIngresoProductosCompra::GrabarUltimaLinea() {
+    struct {
+        QLineEdit *e;
+        const char *pregunta;
+    } datos[] = {
+        {ui->Cantidad, "Debe ingresar la cantidad del Producto. Desea continuar el ingreso?"},
+        {ui->Valor, "Debe ingresar el valor del Producto. Desea continuar el ingreso?"},
+        {ui->Margen,
+         "Debe ingresar el Margen de ganancia del Producto. Desea continuar el ingreso?"}};
+    for (auto &d : datos)
+        if (d.e->text().isEmpty()) {
+            if (Dialogos::Pregunta(QString::fromUtf8(d.pregunta))) {
+                d.e->setFocus();
+            } else {
+                // The line in progress is left out.
+                cierreSilencioso_ = true;
+                close();
+            }
+            return false;
+        }
+    return Grabar();
 }
 
 bool TIngresoProductosCompra::Grabar() {
@@ -541,17 +548,7 @@ void TIngresoProductosCompra::TotalizarClick() {
         }
         return;
     }
-    const char *falta = nullptr;
-    if (QLineEdit *e = faltaDato(&falta)) {
-        if (Dialogos::Pregunta(QString::fromUtf8(falta))) {
-            e->setFocus();
-        } else {
-            cierreSilencioso_ = true;
-            close();
-        }
-        return;
-    }
-    if (!Grabar())
+    if (!GrabarUltimaLinea())
         return;
     TotalizadoCompra = true;
     close();

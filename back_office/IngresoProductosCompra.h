@@ -57,9 +57,9 @@ protected:
     void RefrescaVisor();
     // A complete line in the boxes: saves it (committed), true when saved.
     bool Grabar();
-    // The first of quantity, value and margin that is missing, with its question (nullptr:
-    // none).
-    QLineEdit *faltaDato(const char **mensaje) const;
+    // The line in progress at the end of the entry: a missing quantity, value or margin asks
+    // whether to go on (Yes: its box, No: the screen closes without it); else it is saved.
+    bool GrabarUltimaLinea();
     // Run at every showing of the quick purchase: starts its document.
     virtual void abrirDocumento() {}
     QString caja() const;

@@ -1,5 +1,6 @@
 #include "back_office/IngresoProductosCompraRapida.h"
 
+#include "back_office/Compra.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
@@ -65,17 +66,7 @@ void TIngresoProductosCompraRapida::GrabarClick() {
     }
     if (lineas == 0 || !ui->IngresoCodigo->text().isEmpty()) {
         // A line in progress is needed (and is saved first).
-        const char *falta = nullptr;
-        if (QLineEdit *e = faltaDato(&falta)) {
-            if (Dialogos::Pregunta(QString::fromUtf8(falta))) {
-                e->setFocus();
-            } else {
-                cierreSilencioso_ = true;
-                close();
-            }
-            return;
-        }
-        if (!Grabar())
+        if (!GrabarUltimaLinea())
             return;
     }
     if (!RegistrarCompraRapida())
@@ -93,21 +84,10 @@ bool TIngresoProductosCompraRapida::RegistrarCompraRapida() {
     d.hora = MarcaHoraCompra;
     d.rut = QString::fromLatin1(DatosCompra::RutCompraRapida);
     d.compra = true;
-    try {
-        NumeroDocumento = MainDataModule
-                              ->Guardar([&](bd::Transaccion &t) {
-                                  return DatosCompra::Registrar(t, d,
-                                                                ReglasProducto::TasasActuales(),
-                                                                Reloj::Hoy());
-                              })
-                              .numero;
-    } catch (const DatosCompra::FallaCompra &e) {
-        Dialogos::Error(e.mensaje());
+    auto numero = ArchivarCompra(d);
+    if (!numero)
         return false;
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
-        return false;
-    }
+    NumeroDocumento = *numero;
     return true;
 }
 
