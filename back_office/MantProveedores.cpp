@@ -1,6 +1,6 @@
 #include "back_office/MantProveedores.h"
 
-#include "back_office/AlEnter.h"
+#include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"

@@ -77,24 +77,30 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         }
         Iniciolb::PrivilegioActual = c.nivel;
         RespondedorGuion r;
-        // Products and suppliers open their screens; the others are not in this version.
-        const bool esProductos = QString(c.boton) == "Productos";
-        const bool esProveedores = QString(c.boton) == "Proveedores";
-        bool abierto = false;
-        if (!esProductos && !esProveedores)
+        // Buttons whose screen exists open it; the others say so.
+        static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
+                                                "Usuarios", "Proveedores"};
+        bool tienePantalla = conPantalla.contains(c.boton);
+        bool pantallaAbierta = false;
+        if (!tienePantalla)
             r.espera("Opción no disponible en esta versión.");
         Pantallas::encolarGuion([&](QDialog *d) {
-            if (esProductos || esProveedores)
+            if (tienePantalla)
                 Pantallas::encolarGuion([&](QDialog *p) {
-                    abierto = esProductos ? p == menu.MantProductos()
-                                          : qobject_cast<TMantProveedores *>(p) != nullptr;
+                    pantallaAbierta = p != &menu && p->parent() == &menu;
+                    if (QString(c.boton) == "Productos") {
+                        EXPECT_EQ(p, menu.MantProductos());
+                    }
+                    if (QString(c.boton) == "Proveedores") {
+                        EXPECT_TRUE(qobject_cast<TMantProveedores *>(p));
+                    }
                     EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
                 });
             hijo<QPushButton>(d, c.boton)->click();
             EXPECT_TRUE(menu.isVisible());
         });
         Pantallas::MostrarModal(&menu);
-        EXPECT_EQ(abierto, esProductos || esProveedores) << c.boton;
+        EXPECT_EQ(pantallaAbierta, tienePantalla) << c.boton;
     }
 }
 
