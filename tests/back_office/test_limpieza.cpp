@@ -59,6 +59,13 @@ void sembrar(bd::Transaccion &t, int base = 0) {
     }
 }
 
+// The seed fills the pool with every code: a test sets the row it needs.
+void pool(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
+    t.ejecutar("update or insert into NUEVOPRD (CODIDBASICO, DESCRIPCION) values (?, ?) "
+               "matching (CODIDBASICO)",
+               {codigo, descripcion});
+}
+
 int filas(bd::Transaccion &t, const QString &tabla) {
     return t.escalar("select count(*) from " + tabla).toInt();
 }
@@ -234,11 +241,12 @@ TEST_F(LimpiezaTest, LimpiezaCompletaQuitaProductosSinMovimientoNiStock) {
                          "(?, ?, ?, 1)",
                          {p.movimiento, p.movimiento, p.codigo});
         if (p.enPool)
-            T().ejecutar("insert into NUEVOPRD (CODIDBASICO, DESCRIPCION) values (?, ?)",
-                         {p.codigo, QString("Prod ") + p.codigo});
+            pool(T(), p.codigo, QString("Prod ") + p.codigo);
+        else
+            T().ejecutar("delete from NUEVOPRD where CODIDBASICO = ?", {p.codigo});
     }
     // A pool code no product holds is freed by the pool pass.
-    T().ejecutar("insert into NUEVOPRD (CODIDBASICO, DESCRIPCION) values ('0009', 'Viejo')");
+    pool(T(), "0009", "Viejo");
     T().commit();
     elegir(3);
     RespondedorGuion r;
@@ -345,9 +353,9 @@ TEST_F(RevisionTest, ReparaYAnotaCadaProducto) {
     // A stock row without its product, its code free in the pool.
     T().ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, ACTUALNEGOCIO) values "
                  "('0003', 'Huerfano', 4)");
-    T().ejecutar("insert into NUEVOPRD (CODIDBASICO, DESCRIPCION) values ('0003', ?)", {Disponible});
+    pool(T(), "0003", Disponible);
     // A pool row with another description is left alone.
-    T().ejecutar("insert into NUEVOPRD (CODIDBASICO, DESCRIPCION) values ('0001', 'Otra')");
+    pool(T(), "0001", "Otra");
     T().commit();
     Reloj::fijar(QDateTime(QDate(2026, 12, 20), QTime(10, 0, 5)));
     EXPECT_EQ(Limpieza::RevisaDatosProductos(), 2);
@@ -378,7 +386,7 @@ TEST_F(RevisionTest, ReparaYAnotaCadaProducto) {
 // "Chequeo" by its key on the product screen: the review, then the pool pass.
 TEST_F(RevisionTest, ChequeoDesdeLaPantallaDeProductos) {
     producto(T(), "0001", 0);
-    T().ejecutar("insert into NUEVOPRD (CODIDBASICO, DESCRIPCION) values ('0007', 'Borrado')");
+    pool(T(), "0007", "Borrado");
     T().commit();
     TMantProductos pantalla;
     Pantallas::encolarGuion([](QDialog *d) {
