@@ -19,7 +19,9 @@ std::function<void(const QString &)> abrirArchivo = [](const QString &f) {
 
 const char *const Disponible = "*** DISPONIBLE ***";
 
-QDateTime finDelCorte(const QDate &corte) { return QDateTime(corte.addDays(1), QTime(0, 0)); }
+QDateTime finDelCorte(const QDate &corte) {
+    return QDateTime(corte.addDays(1), QTime(0, 0));
+}
 
 void paso(Conteos &c, bd::Transaccion &t, const QString &tabla, const QString &sql,
           const QDate &corte) {
@@ -123,8 +125,8 @@ int RevisaDatosProductos() {
     int entradas = 0;
     auto anotar = [&](const QString &c, const QString &d) {
         const QDateTime ahora = Reloj::Ahora();
-        log.write((ahora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
-                   "  Revisar Producto " + c + ", " + d + "\r\n")
+        log.write((ahora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + "  Revisar Producto " +
+                   c + ", " + d + "\r\n")
                       .toUtf8());
         log.flush();
         ++entradas;
@@ -184,6 +186,8 @@ void fijarAbrirArchivo(std::function<void(const QString &)> abrir) {
     abrirArchivo = std::move(abrir);
 }
 
-void fijarEntrePasos(std::function<void(const QString &)> f) { entrePasos = std::move(f); }
+void fijarEntrePasos(std::function<void(const QString &)> f) {
+    entrePasos = std::move(f);
+}
 
 } // namespace Limpieza

@@ -42,8 +42,12 @@ QStringList ArchivosTemporales() {
             "Rankfam.DB",  "Cuadroht.PX", "Cuadroht.DB", "Cuadro.PX",    "Cuadro.DB"};
 }
 
-QString CarpetaMaestros() { return Rutas::En(Rutas::Utilitarios(), "maestros"); }
-QString CarpetaTemporales() { return Rutas::En(Rutas::Utilitarios(), "temporales"); }
+QString CarpetaMaestros() {
+    return Rutas::En(Rutas::Utilitarios(), "maestros");
+}
+QString CarpetaTemporales() {
+    return Rutas::En(Rutas::Utilitarios(), "temporales");
+}
 
 std::optional<QString> CopiarArchivos(const QStringList &nombres, const QString &origen,
                                       const QString &destino) {
@@ -81,9 +85,13 @@ namespace {
 
 TMenuSeguridad *menuSeguridad = nullptr;
 
-void terminado() { Dialogos::Mensaje(QString::fromUtf8(ProcesoTerminado)); }
+void terminado() {
+    Dialogos::Mensaje(QString::fromUtf8(ProcesoTerminado));
+}
 
-QString selloAhora() { return Respaldo::Sello(Reloj::Ahora()); }
+QString selloAhora() {
+    return Respaldo::Sello(Reloj::Ahora());
+}
 
 // The Paradox copies: question, then the staged copy of the whole list.
 void copiaParadox(TMenuSeguridad *m, const QString &pregunta, const QStringList &nombres,
@@ -199,10 +207,11 @@ void TMenuSeguridad::LimpiezaClick() {
 }
 
 void TMenuSeguridad::SalidasClick() {
-    QString nombre = QFileInfo(ArchivoIni(Rutas::ConfigIni())
-                                   .leer(QStringLiteral("Instalacion"), QStringLiteral("Utilitario"))
-                                   .trimmed())
-                         .fileName();
+    QString nombre =
+        QFileInfo(ArchivoIni(Rutas::ConfigIni())
+                      .leer(QStringLiteral("Instalacion"), QStringLiteral("Utilitario"))
+                      .trimmed())
+            .fileName();
     if (nombre.isEmpty())
         nombre = QStringLiteral("Utilitario.exe");
     for (const QString &f : {nombre, QStringLiteral("TUTIL32.DLL")})
@@ -219,9 +228,13 @@ void TMenuSeguridad::SalidasClick() {
         QProcess::startDetached(programa, {}, Rutas::Raiz());
 }
 
-void TMenuSeguridad::RecResClick() { Marco::MostrarOcultando(this, ante_); }
+void TMenuSeguridad::RecResClick() {
+    Marco::MostrarOcultando(this, ante_);
+}
 
-void TMenuSeguridad::PendClick() { Marco::MostrarOcultando(this, pendrive_); }
+void TMenuSeguridad::PendClick() {
+    Marco::MostrarOcultando(this, pendrive_);
+}
 
 void TMenuSeguridad::instalarClick() {
     if (!Dialogos::PreguntaNo(QStringLiteral("Advertencia"),
@@ -243,8 +256,7 @@ void TMenuSeguridad::instalarClick() {
 
 // ---- TFormAnte
 
-TFormAnte::TFormAnte(TMenuSeguridad *menu)
-    : TPantalla(menu), ui(new Ui::TFormAnte), menu_(menu) {
+TFormAnte::TFormAnte(TMenuSeguridad *menu) : TPantalla(menu), ui(new Ui::TFormAnte), menu_(menu) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
     connect(ui->Vigente, &QPushButton::clicked, this, &TFormAnte::VigenteClick);
@@ -253,7 +265,9 @@ TFormAnte::TFormAnte(TMenuSeguridad *menu)
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TFormAnte::~TFormAnte() { delete ui; }
+TFormAnte::~TFormAnte() {
+    delete ui;
+}
 
 void TFormAnte::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
@@ -341,7 +355,9 @@ TForm_Pendrive::TForm_Pendrive(TMenuSeguridad *menu)
     CargarUnidades();
 }
 
-TForm_Pendrive::~TForm_Pendrive() { delete ui; }
+TForm_Pendrive::~TForm_Pendrive() {
+    delete ui;
+}
 
 void TForm_Pendrive::CargarUnidades() {
     QStringList raices;
@@ -375,8 +391,8 @@ void TForm_Pendrive::CopiarAClick() {
     const QString destino = carpetaElegida();
     if (destino.isEmpty())
         return;
-    if (!Dialogos::Pregunta("Se copiara la carpeta [" + Rutas::CarpetaBaseFb() + "] a [" +
-                            destino + "] ¿Desea continuar?"))
+    if (!Dialogos::Pregunta("Se copiara la carpeta [" + Rutas::CarpetaBaseFb() + "] a [" + destino +
+                            "] ¿Desea continuar?"))
         return;
     QString error;
     if (!Respaldo::CopiarA(MainDataModule->TendaroDB.parametros(), destino, selloAhora(), &error)) {

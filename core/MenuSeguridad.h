@@ -56,15 +56,15 @@ public:
 
     bool DebeReiniciar = false;
 
-    void ComprasClick();    // "Respaldar Base Datos"
-    void respaldarClick();  // "Respaldar Maestros"
-    void SalidasClick();    // "Corregir indices de tablas"
-    void AjStockClick();    // "Recuperar temporales nuevas"
-    void LimpiezaClick();   // "Recuperar transacc. nuevas"
-    void maestrosClick();   // "Recuperar Maestros"
-    void RecResClick();     // "Recuperar respaldos"
-    void PendClick();       // "Respaldo Pendrive"
-    void instalarClick();   // "Instalar Base de Datos Nueva"
+    void ComprasClick();   // "Respaldar Base Datos"
+    void respaldarClick(); // "Respaldar Maestros"
+    void SalidasClick();   // "Corregir indices de tablas"
+    void AjStockClick();   // "Recuperar temporales nuevas"
+    void LimpiezaClick();  // "Recuperar transacc. nuevas"
+    void maestrosClick();  // "Recuperar Maestros"
+    void RecResClick();    // "Recuperar respaldos"
+    void PendClick();      // "Respaldo Pendrive"
+    void instalarClick();  // "Instalar Base de Datos Nueva"
 
     TFormAnte *FormAnte() const { return ante_; }
     TForm_Pendrive *FormPendrive() const { return pendrive_; }

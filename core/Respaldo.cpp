@@ -30,8 +30,12 @@ QString nombreCarpeta(Generacion g) {
     return QStringLiteral("database_penultima");
 }
 
-QString carpetaNueva() { return Rutas::En(Rutas::Respaldos(), "database_nueva"); }
-QString carpetaDescarte() { return Rutas::En(Rutas::Respaldos(), "database_descarte"); }
+QString carpetaNueva() {
+    return Rutas::En(Rutas::Respaldos(), "database_nueva");
+}
+QString carpetaDescarte() {
+    return Rutas::En(Rutas::Respaldos(), "database_descarte");
+}
 
 void fallarSi(Paso p) {
     if (falla == p)
@@ -49,7 +53,8 @@ bool rotar(QString *error) {
                   vig = Carpeta(Generacion::Vigente), nueva = carpetaNueva(),
                   descarte = carpetaDescarte();
     QDir(descarte).removeRecursively();
-    const QList<QPair<QString, QString>> pasos{{pen, descarte}, {ult, pen}, {vig, ult}, {nueva, vig}};
+    const QList<QPair<QString, QString>> pasos{
+        {pen, descarte}, {ult, pen}, {vig, ult}, {nueva, vig}};
     for (int i = 0; i < pasos.size(); ++i) {
         if (renombrar(pasos[i].first, pasos[i].second))
             continue;
@@ -65,9 +70,15 @@ bool rotar(QString *error) {
 
 } // namespace
 
-QString Carpeta(Generacion g) { return Rutas::En(Rutas::Respaldos(), nombreCarpeta(g)); }
-QString ArchivoRespaldo(const QString &carpeta) { return Rutas::En(carpeta, "tendaro.fbk"); }
-QString ArchivoSello(const QString &carpeta) { return Rutas::En(carpeta, "FechaDatabase.txt"); }
+QString Carpeta(Generacion g) {
+    return Rutas::En(Rutas::Respaldos(), nombreCarpeta(g));
+}
+QString ArchivoRespaldo(const QString &carpeta) {
+    return Rutas::En(carpeta, "tendaro.fbk");
+}
+QString ArchivoSello(const QString &carpeta) {
+    return Rutas::En(carpeta, "FechaDatabase.txt");
+}
 
 QString Sello(const QDateTime &momento) {
     return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
@@ -86,7 +97,9 @@ std::optional<QString> LeerSello(Generacion g) {
 
 namespace {
 
-bool embebida(const bd::ParametrosConexion &p) { return !p.baseDatos.contains(':'); }
+bool embebida(const bd::ParametrosConexion &p) {
+    return !p.baseDatos.contains(':');
+}
 
 // Restores `archivo` into the new embedded file `destino` and reads it as a shop database.
 void restaurarYLeer(const QString &archivo, const QString &destino) {
@@ -142,11 +155,14 @@ void Verificar(const QString &archivo) {
 bool OtrasCajasConectadas(TMainDataModule &dm) {
     if (embebida(dm.TendaroDB.parametros()))
         return false;
-    return dm.Leer([](bd::Transaccion &t) {
-        return t.escalar("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
-                         "CURRENT_CONNECTION and coalesce(MON$SYSTEM_FLAG, 0) = 0")
-                   .toInt() > 0;
-    });
+    // The monitoring tables keep one picture per transaction: a new one sees who is attached now.
+    bd::Transaccion t(dm.TendaroDB, {true, false, 0});
+    t.iniciar();
+    const bool otras = t.escalar("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
+                                 "CURRENT_CONNECTION and coalesce(MON$SYSTEM_FLAG, 0) = 0")
+                           .toInt() > 0;
+    t.rollback();
+    return otras;
 }
 
 void Recuperar(TMainDataModule &dm, const QString &archivo, const QString &sello) {
@@ -251,6 +267,8 @@ bool CopiarA(const bd::ParametrosConexion &p, const QString &carpeta, const QStr
     return true;
 }
 
-void fijarFalla(Paso p) { falla = p; }
+void fijarFalla(Paso p) {
+    falla = p;
+}
 
 } // namespace Respaldo

@@ -15,9 +15,13 @@ namespace Salida {
 namespace {
 
 // Tabs and line breaks of a text would break the columns.
-QString celda(const QVariant &v) { return Texto::SinControl(v.toString()); }
+QString celda(const QVariant &v) {
+    return Texto::SinControl(v.toString());
+}
 
-QString numero(const QVariant &v) { return QString::number(v.toDouble(), 'g', 15); }
+QString numero(const QVariant &v) {
+    return QString::number(v.toDouble(), 'g', 15);
+}
 
 // Each sum is rounded on its own, then returns are taken from sales.
 QString neto(const QVariant &ventas, const QVariant &devoluciones) {
@@ -75,9 +79,8 @@ Resultado ExportarSaldoVenta(const QString &carpeta, QString *error) {
         return Resultado::SinCarpeta;
     const QString archivo = Rutas::En(carpeta, NombreExportacion(Reloj::Ahora()));
     try {
-        const QByteArray texto = MainDataModule->Leer([](bd::Transaccion &t) {
-            return TextoSaldoVenta(t, [] { return Reloj::Ahora(); });
-        });
+        const QByteArray texto = MainDataModule->Leer(
+            [](bd::Transaccion &t) { return TextoSaldoVenta(t, [] { return Reloj::Ahora(); }); });
         if (archivos::escribirAtomico(archivo, texto))
             return Resultado::Escrito;
         if (error)

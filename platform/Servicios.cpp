@@ -38,7 +38,9 @@ private:
     CheckStatusWrapper w_;
 };
 
-bool embebida(const ParametrosConexion &p) { return !p.baseDatos.contains(':'); }
+bool embebida(const ParametrosConexion &p) {
+    return !p.baseDatos.contains(':');
+}
 
 // A parameter block built through the engine's own builder.
 class Bloque {
@@ -170,6 +172,8 @@ void Restaurar(const QString &archivo, const ParametrosConexion &destino, bool r
     ejecutarServicio(destino, accion);
 }
 
-void fijarObservadorProcesos(ObservadorProceso o) { observador = std::move(o); }
+void fijarObservadorProcesos(ObservadorProceso o) {
+    observador = std::move(o);
+}
 
 } // namespace bd

@@ -130,7 +130,9 @@ TEST_F(LimpiezaTest, CadaAlcanceBorraHastaElFinDelDiaDeCorte) {
         QStringList tablas; // one row per moment (two per lines table) before
         QString detalle;
     } casos[] = {
-        {0, "Transacciones", {"TRXCAJA", "TRXSTOCK", "TRXSOPER", "TOTOPERC"},
+        {0,
+         "Transacciones",
+         {"TRXCAJA", "TRXSTOCK", "TRXSOPER", "TOTOPERC"},
          "TRXCAJA: 2 filas\nTRXSTOCK: 2 filas\nTRXSOPER: 4 filas\nTOTOPERC: 2 filas"},
         {1, "Deudas", {"OPDEUDA", "TRXDDBOL"}, "OPDEUDA: 2 filas\nTRXDDBOL: 2 filas"},
         {2, "Compras", {"PRODCOMP", "COMPRAS"}, "PRODCOMP: 4 filas\nCOMPRAS: 2 filas"},
@@ -146,8 +148,8 @@ TEST_F(LimpiezaTest, CadaAlcanceBorraHastaElFinDelDiaDeCorte) {
         menu->LimpiaBasesClick();
         limpias += c.tablas;
         T().asegurarActiva();
-        for (const char *tabla : {"TRXCAJA", "TRXSTOCK", "TOTOPERC", "COMPRAS", "OPDEUDA",
-                                     "TRXDDBOL"})
+        for (const char *tabla :
+             {"TRXCAJA", "TRXSTOCK", "TOTOPERC", "COMPRAS", "OPDEUDA", "TRXDDBOL"})
             EXPECT_EQ(filas(T(), tabla), limpias.contains(tabla) ? 1 : 3) << tabla;
         for (const char *tabla : {"TRXSOPER", "PRODCOMP"})
             EXPECT_EQ(filas(T(), tabla), limpias.contains(tabla) ? 2 : 6) << tabla;
@@ -227,7 +229,7 @@ TEST_F(LimpiezaTest, LimpiezaCompletaQuitaProductosSinMovimientoNiStock) {
         bool enPool;
         bool queda;
     } ps[] = {
-        {"0001", QDateTime(Corte, QTime(18, 30)), 0, true, false},       // last move on the day
+        {"0001", QDateTime(Corte, QTime(18, 30)), 0, true, false},         // last move on the day
         {"0002", QDateTime(Corte.addDays(1), QTime(8, 0)), 0, true, true}, // moved the day after
         {"0003", {}, 0, false, false},                                     // not in the pool
         {"0004", {}, 5, true, true},                                       // goods on hand
@@ -302,8 +304,8 @@ TEST(LimpiezaServidor, VentaDeOtraCajaConservaSusLineas) {
         t.commit();
     });
     // Every old operation goes: the table of headers holds only the new sale afterwards.
-    Limpieza::Conteos c = dm.Guardar(
-        [](bd::Transaccion &t) { return Limpieza::Transacciones(t, Corte.addDays(1)); });
+    Limpieza::Conteos c =
+        dm.Guardar([](bd::Transaccion &t) { return Limpieza::Transacciones(t, Corte.addDays(1)); });
     Limpieza::fijarEntrePasos({});
     bd::Transaccion t(otra);
     t.iniciar();

@@ -5,6 +5,7 @@
 #include "core/Salida.h"
 #include "platform/Reloj.h"
 #include "platform/Servicios.h"
+#include "tests/core/Generaciones.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
@@ -18,32 +19,15 @@ namespace {
 
 const QString PreguntaRespaldo = QStringLiteral("¿Desea hacer un respaldo de las tablas?");
 
-QDateTime dia(int d, int h = 19, int m = 30) { return QDateTime(QDate(2026, 12, d), QTime(h, m)); }
+QDateTime dia(int d, int h = 19, int m = 30) {
+    return QDateTime(QDate(2026, 12, d), QTime(h, m));
+}
 
 void producto(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
     t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
                "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO, FAMILIA) values "
                "(?, ?, ?, 'Unidad', 0, 600, 0, 1000, 504.2, 840.5, 'ACTIVO', 'ABARROTES')",
                {codigo, "78" + codigo, descripcion});
-}
-
-// The products a backup file holds, read from a restore of it.
-QStringList productosDe(const QString &fbk, const QString &destino) {
-    bd::ParametrosConexion p;
-    p.baseDatos = destino;
-    QFile::remove(destino);
-    bd::Restaurar(fbk, p, false);
-    bd::Conexion c;
-    c.abrir(p);
-    bd::Transaccion t(c);
-    t.iniciar();
-    QStringList r;
-    for (const bd::Fila &f : t.consultar("select CODIDBASICO from MAESPRDT order by 1"))
-        r << f[0].toString();
-    t.rollback();
-    c.cerrar();
-    QFile::remove(destino);
-    return r;
 }
 
 class Salir : public BaseFresca {
@@ -89,7 +73,8 @@ TEST_F(Salir, DeclinarNoRespaldaNiExportaPeroQuitaImagenes) {
     r.pregunta(PreguntaRespaldo, false);
     EXPECT_TRUE(inicio->FormClose());
     EXPECT_FALSE(QFile::exists(Respaldo::ArchivoSello(Rutas::CarpetaBaseFb())));
-    EXPECT_TRUE(QDir(Rutas::Respaldos()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(
+        QDir(Rutas::Respaldos()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_TRUE(QDir(Definic::DirExportacion).isEmpty());
     EXPECT_TRUE(QFile::exists(Rutas::En(Rutas::Utilitarios(), "Log1.bmp")));
     for (const char *n : {"Log2.bmp", "Log3.bmp", "Log4.bmp"})
@@ -107,11 +92,14 @@ TEST_F(Salir, TresDiasDejanTresGeneracionesQueRestauranSuDia) {
     EXPECT_EQ(sello(Respaldo::Generacion::Penultima), "14/12/2026 19:30");
     using G = Respaldo::Generacion;
     const QStringList uno{"0001"}, dos{"0001", "0002"}, tres{"0001", "0002", "0003"};
-    EXPECT_EQ(productosDe(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Vigente)), restaurado()),
+    EXPECT_EQ(ProductosDelRespaldo(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Vigente)),
+                                   restaurado()),
               tres);
-    EXPECT_EQ(productosDe(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Ultima)), restaurado()),
-              dos);
-    EXPECT_EQ(productosDe(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Penultima)), restaurado()),
+    EXPECT_EQ(
+        ProductosDelRespaldo(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Ultima)), restaurado()),
+        dos);
+    EXPECT_EQ(ProductosDelRespaldo(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Penultima)),
+                                   restaurado()),
               uno);
     // The fourth drops the oldest.
     salirAceptando(dia(17), "0004");
@@ -187,7 +175,8 @@ TEST_F(Salir, ExportacionSoloConExportaArchivosYCarpeta) {
         RespondedorGuion r;
         r.pregunta(PreguntaRespaldo, true);
         EXPECT_TRUE(inicio->FormClose());
-        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files).size(), c.archivos) << c.carpeta.toStdString();
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files).size(), c.archivos)
+            << c.carpeta.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir->path() + "/no-existe"));
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files),
@@ -206,11 +195,11 @@ TEST_F(Exportacion, VentasMenosDevolucionesDeHoy) {
         QDateTime fecha;
         double cantidad, precio, descuento;
     } ops[] = {
-        {1, 0, dia(14, 9, 0), 2, 1000, 0},    // sale
+        {1, 0, dia(14, 9, 0), 2, 1000, 0},     // sale
         {2, 1, dia(14, 23, 59), 1, 1000, 100}, // credit sale
-        {3, 3, dia(14, 12, 0), 1, 1000, 0},   // return
-        {4, 2, dia(14, 12, 0), 5, 1000, 0},   // neither sale nor return
-        {5, 0, dia(13, 12, 0), 7, 1000, 0},   // yesterday
+        {3, 3, dia(14, 12, 0), 1, 1000, 0},    // return
+        {4, 2, dia(14, 12, 0), 5, 1000, 0},    // neither sale nor return
+        {5, 0, dia(13, 12, 0), 7, 1000, 0},    // yesterday
     };
     for (const Op &o : ops) {
         T().ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, FECHA) values (?, ?, ?)",
@@ -227,7 +216,8 @@ TEST_F(Exportacion, VentasMenosDevolucionesDeHoy) {
                          "Saldo En Unidades\tVenta en Unidades\tVenta Bruta\tCosto Neto\t"
                          "Precio Neto\t\r");
     // 3 sold, 1 returned; gross 2000 + 900 - 1000.
-    EXPECT_EQ(lineas[1], "14/12/2026\t19:30\t0001\t780001\tArroz 1 kg\t12.5\t2\t1900\t504.2\t840.5\r");
+    EXPECT_EQ(lineas[1],
+              "14/12/2026\t19:30\t0001\t780001\tArroz 1 kg\t12.5\t2\t1900\t504.2\t840.5\r");
     EXPECT_EQ(lineas[2], "14/12/2026\t19:30\t0002\t780002\tSin stock\t0\t0\t0\t504.2\t840.5\r");
     EXPECT_EQ(lineas[3], "");
 }
@@ -251,8 +241,9 @@ TEST(RespaldoServidor, SinClaveEnLosArgumentos) {
         t.commit();
     }
     QList<QStringList> llamadas;
-    bd::fijarObservadorProcesos(
-        [&](const QString &prog, const QStringList &args) { llamadas << (QStringList(prog) + args); });
+    bd::fijarObservadorProcesos([&](const QString &prog, const QStringList &args) {
+        llamadas << (QStringList(prog) + args);
+    });
     QString error;
     const bool hecho = Respaldo::Hacer(p, "14/12/2026 19:30", &error);
     bd::fijarObservadorProcesos({});
@@ -261,8 +252,9 @@ TEST(RespaldoServidor, SinClaveEnLosArgumentos) {
     for (const QStringList &l : llamadas)
         for (const QString &a : l)
             EXPECT_FALSE(a.contains(p.clave)) << a.toStdString();
-    EXPECT_EQ(productosDe(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(Respaldo::Generacion::Vigente)),
-                          d.path() + "/r.fdb"),
+    EXPECT_EQ(ProductosDelRespaldo(
+                  Respaldo::ArchivoRespaldo(Respaldo::Carpeta(Respaldo::Generacion::Vigente)),
+                  d.path() + "/r.fdb"),
               QStringList{"0009"});
 }
 
