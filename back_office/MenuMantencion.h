@@ -14,6 +14,8 @@ class TMenuMantencion;
 }
 class QLabel;
 class QPushButton;
+class TMantImpuestos;
+class TMantOperadores;
 class TMantProductos;
 
 // Modes the menu sets on the screens it opens; those screens read them.
@@ -42,6 +44,8 @@ public:
     ~TMenuMantencion() override;
 
     void ProductosClick();
+    void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
+    void OperadoresClick(bool cambioClave);
     void CancelaDeudaTripulantes();
     void LimpiaBasesClick();
     // Products, stock rows and the code pool made to agree (the product screen's check).
@@ -63,6 +67,8 @@ private:
     Ui::TMenuMantencion *ui;
     QLabel *LblEtiqueta;
     TMantProductos *productos_;
+    TMantImpuestos *impuestos_ = nullptr;
+    TMantOperadores *operadores_ = nullptr;
 };
 
 // Shows the maintenance menu modally, hiding the menu that calls it.
