@@ -17,6 +17,7 @@ class QPushButton;
 class TMantImpuestos;
 class TMantOperadores;
 class TMantProductos;
+class TMantProveedores;
 
 // Modes the menu sets on the screens it opens; those screens read them.
 namespace MenuMantencion {
@@ -44,6 +45,7 @@ public:
     ~TMenuMantencion() override;
 
     void ProductosClick();
+    void ProveedoresClick();
     void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
     void OperadoresClick(bool cambioClave);
     void CancelaDeudaTripulantes();
@@ -67,6 +69,7 @@ private:
     Ui::TMenuMantencion *ui;
     QLabel *LblEtiqueta;
     TMantProductos *productos_;
+    TMantProveedores *proveedores_ = nullptr;
     TMantImpuestos *impuestos_ = nullptr;
     TMantOperadores *operadores_ = nullptr;
 };
