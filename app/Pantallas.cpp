@@ -5,6 +5,7 @@
 
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
+#include "back_office/ModPrecio.h"
 #include "core/BusquedaGral.h"
 #include "core/Pendientes.h"
 #include "platform/Pantallas.h"
@@ -12,7 +13,10 @@
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
 #include "reports/MenuInformes.h"
+#include "core/Form_Parametros.h"
 #include "core/Iniciolb.h"
+#include "fiscal/FiscalPrinter.h"
+#include "fiscal/frmCargaLogo.h"
 #include "core/Marco.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/Enlaces.h"
@@ -157,6 +161,14 @@ namespace Programa {
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
+    AbrirTModPrecio = [](QDialog *llamador, const QString &codigo) {
+        MostrarTModPrecio(llamador, codigo);
+    };
+    Form_Parametros::Fiscal = {FiscalPrinter::PuertoFiscal, FiscalPrinter::GrabarCabecera,
+                               FiscalPrinter::GrabarPie, [](int puerto, const QString &ruta) {
+                                   TfrmCargaLogo carga(nullptr, puerto, ruta);
+                                   Pantallas::MostrarModal(&carga);
+                               }};
     instalarOperacion();
     BoletasFiscales::Instalar();
 

@@ -2,8 +2,10 @@
 
 #include "core/Marco.h"
 
+#include "back_office/EstMargen.h"
 #include "back_office/MantImpuestos.h"
 #include "back_office/Mantprod.h"
+#include "core/Form_Parametros.h"
 #include "core/Iniciolb.h"
 #include "core/MantOperadores.h"
 #include "core/MDataModule.h"
@@ -81,8 +83,7 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
     for (QPushButton *b :
-         {ui->Clientes, ui->Proveedores, ui->Estado, ui->Margen, ui->Promocion,
-          ui->BtnParametros}) {
+         {ui->Clientes, ui->Proveedores, ui->Promocion}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
@@ -90,6 +91,12 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     connect(ui->Familias, &QPushButton::clicked, this, [this] { ImpuestosClick(1); });
     connect(ui->Usuarios, &QPushButton::clicked, this, [this] { OperadoresClick(false); });
     connect(ui->CambioClave, &QPushButton::clicked, this, [this] { OperadoresClick(true); });
+    connect(ui->Estado, &QPushButton::clicked, this, [this] { MargenClick(1); });
+    connect(ui->Margen, &QPushButton::clicked, this, [this] { MargenClick(2); });
+    connect(ui->BtnParametros, &QPushButton::clicked, this, [this] {
+        if (acceso(QStringLiteral("BtnParametros")))
+            MostrarTForm_Parametros(this);
+    });
     connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 4); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -158,14 +165,21 @@ void TMenuMantencion::OperadoresClick(bool cambioClave) {
     abrir(operadores_);
 }
 
+void TMenuMantencion::MargenClick(int modo) {
+    if (!acceso(modo == 1 ? QStringLiteral("Estado") : QStringLiteral("Margen")))
+        return;
+    MenuMantencion::ModoCambioClave = false;
+    MenuMantencion::ModoMargen = modo;
+    if (!margen_)
+        margen_ = new TEstMargen(this);
+    abrir(margen_);
+}
+
 void TMenuMantencion::noDisponible(const QString &boton) {
     using namespace MenuMantencion;
     if (!acceso(boton))
         return;
-    if (boton == QLatin1String("Estado") || boton == QLatin1String("Margen")) {
-        ModoCambioClave = false;
-        ModoMargen = boton == QLatin1String("Estado") ? 1 : 2;
-    } else if (boton == QLatin1String("Promocion"))
+    if (boton == QLatin1String("Promocion"))
         ModoRecetaPromocion = false;
     Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
 }

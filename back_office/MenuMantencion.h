@@ -12,6 +12,7 @@ namespace Ui {
 class TMenuMantencion;
 }
 class QPushButton;
+class TEstMargen;
 class TMantImpuestos;
 class TMantOperadores;
 class TMantProductos;
@@ -44,6 +45,7 @@ public:
     void ProductosClick();
     void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
     void OperadoresClick(bool cambioClave);
+    void MargenClick(int modo); // 1 activate/deactivate, 2 margins
     void CancelaDeudaTripulantes();
     // The product screen the menu opens (created with the menu).
     TMantProductos *MantProductos() const { return productos_; }
@@ -61,6 +63,7 @@ private:
     TMantProductos *productos_;
     TMantImpuestos *impuestos_ = nullptr;
     TMantOperadores *operadores_ = nullptr;
+    TEstMargen *margen_ = nullptr;
 };
 
 // Shows the maintenance menu modally, hiding the menu that calls it.
