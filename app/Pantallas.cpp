@@ -8,6 +8,7 @@
 #include "back_office/ModPrecio.h"
 #include "core/BusquedaGral.h"
 #include "core/Pendientes.h"
+#include "fiscal/MenuBoletas.h"
 #include "platform/Pantallas.h"
 #include "platform/Sonido.h"
 #include "reports/DatosInforme.h"
@@ -169,6 +170,7 @@ void InstalarPantallas() {
                                    TfrmCargaLogo carga(nullptr, puerto, ruta);
                                    Pantallas::MostrarModal(&carga);
                                }};
+    AbrirTFormMenuBoletas = [](QDialog *llamador) { MostrarTFormMenuBoletas(llamador); };
     instalarOperacion();
     BoletasFiscales::Instalar();
 
