@@ -4,6 +4,7 @@
 
 #include "back_office/EstMargen.h"
 #include "back_office/MantImpuestos.h"
+#include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
 #include "core/Form_Parametros.h"
 #include "core/Iniciolb.h"
@@ -82,8 +83,9 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
+    connect(ui->Proveedores, &QPushButton::clicked, this, &TMenuMantencion::ProveedoresClick);
     for (QPushButton *b :
-         {ui->Clientes, ui->Proveedores, ui->Promocion}) {
+         {ui->Clientes, ui->Promocion}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
@@ -173,6 +175,14 @@ void TMenuMantencion::MargenClick(int modo) {
     if (!margen_)
         margen_ = new TEstMargen(this);
     abrir(margen_);
+}
+
+void TMenuMantencion::ProveedoresClick() {
+    if (!acceso(QStringLiteral("Proveedores")))
+        return;
+    if (!proveedores_)
+        proveedores_ = new TMantProveedores(this);
+    abrir(proveedores_);
 }
 
 void TMenuMantencion::noDisponible(const QString &boton) {

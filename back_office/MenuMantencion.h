@@ -16,6 +16,7 @@ class TEstMargen;
 class TMantImpuestos;
 class TMantOperadores;
 class TMantProductos;
+class TMantProveedores;
 
 // Modes the menu sets on the screens it opens; those screens read them.
 namespace MenuMantencion {
@@ -43,6 +44,7 @@ public:
     ~TMenuMantencion() override;
 
     void ProductosClick();
+    void ProveedoresClick();
     void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
     void OperadoresClick(bool cambioClave);
     void MargenClick(int modo); // 1 activate/deactivate, 2 margins
@@ -61,6 +63,7 @@ private:
     void abrir(QDialog *pantalla);
     Ui::TMenuMantencion *ui;
     TMantProductos *productos_;
+    TMantProveedores *proveedores_ = nullptr;
     TMantImpuestos *impuestos_ = nullptr;
     TMantOperadores *operadores_ = nullptr;
     TEstMargen *margen_ = nullptr;
