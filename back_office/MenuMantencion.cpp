@@ -3,6 +3,7 @@
 #include "core/Marco.h"
 
 #include "back_office/Mantprod.h"
+#include "back_office/MantPromocion.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "platform/Dialogos.h"
@@ -78,9 +79,19 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
+    connect(ui->Promocion, &QPushButton::clicked, this, [this] {
+        if (!acceso(QStringLiteral("Promocion")))
+            return;
+        auto *promociones = findChild<TMantPromocion *>();
+        if (!promociones)
+            promociones = new TMantPromocion(this);
+        MenuMantencion::ModoRecetaPromocion = false;
+        promociones->ModoReceta = false;
+        abrir(promociones);
+    });
     for (QPushButton *b :
          {ui->Clientes, ui->Proveedores, ui->Usuarios, ui->CambioClave, ui->Impuestos, ui->Familias,
-          ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
+          ui->Estado, ui->Margen, ui->BtnParametros}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
@@ -144,8 +155,7 @@ void TMenuMantencion::noDisponible(const QString &boton) {
     } else if (boton == QLatin1String("Estado") || boton == QLatin1String("Margen")) {
         ModoCambioClave = false;
         ModoMargen = boton == QLatin1String("Estado") ? 1 : 2;
-    } else if (boton == QLatin1String("Promocion"))
-        ModoRecetaPromocion = false;
+    }
     Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
 }
 

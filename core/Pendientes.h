@@ -29,6 +29,10 @@ inline std::function<void(QDialog *llamador)> AbrirTMenuBodega = [](QDialog *) {
 inline std::function<void(QDialog *llamador)> AbrirTMenuMantencion = [](QDialog *) {
     PantallaNoDisponible();
 };
+// The sale-note list TMantGuias (the receipts menu's "Notas de Venta").
+inline std::function<void(QDialog *llamador)> AbrirTMantGuias = [](QDialog *) {
+    PantallaNoDisponible();
+};
 inline std::function<void(QDialog *llamador)> AbrirTMenuInformes = [](QDialog *) {
     PantallaNoDisponible();
 };

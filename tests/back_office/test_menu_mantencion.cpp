@@ -1,4 +1,5 @@
 #include "back_office/Mantprod.h"
+#include "back_office/MantPromocion.h"
 #include "back_office/MenuMantencion.h"
 #include "core/Iniciolb.h"
 #include "platform/Pantallas.h"
@@ -77,20 +78,23 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         Iniciolb::PrivilegioActual = c.nivel;
         RespondedorGuion r;
         bool esProductos = QString(c.boton) == "Productos";
-        bool productoAbierto = false;
-        if (!esProductos)
+        bool esPromocion = QString(c.boton) == "Promocion";
+        bool pantallaAbierta = false;
+        if (!esProductos && !esPromocion)
             r.espera("Opción no disponible en esta versión.");
         Pantallas::encolarGuion([&](QDialog *d) {
-            if (esProductos)
+            if (esProductos || esPromocion)
                 Pantallas::encolarGuion([&](QDialog *p) {
-                    productoAbierto = p == menu.MantProductos();
+                    auto *promo = qobject_cast<TMantPromocion *>(p);
+                    pantallaAbierta = esProductos ? p == menu.MantProductos()
+                                                  : promo && !promo->ModoReceta;
                     EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
                 });
             hijo<QPushButton>(d, c.boton)->click();
             EXPECT_TRUE(menu.isVisible());
         });
         Pantallas::MostrarModal(&menu);
-        EXPECT_EQ(productoAbierto, esProductos) << c.boton;
+        EXPECT_EQ(pantallaAbierta, esProductos || esPromocion) << c.boton;
     }
 }
 
