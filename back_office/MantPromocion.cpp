@@ -268,7 +268,20 @@ void TMantPromocion::IngCodigoEnter() {
     mostrarLineas();
 }
 
-bool TMantPromocion::elegirPromocion() {
+// The search dialog over the saved promotions; the messages say why nothing was chosen.
+bool TMantPromocion::elegirPromocion(const char *sinPromociones, const char *sinEleccion) {
+    bool hay = false;
+    try {
+        hay = MainDataModule->Leer(
+            [](bd::Transaccion &t) { return DatosPromocion::HayPromociones(t); });
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return false;
+    }
+    if (!hay) {
+        Dialogos::Mensaje(QString::fromUtf8(sinPromociones));
+        return false;
+    }
     TBusquedaGral b(this);
     bool pendiente = true;
     QString codigo, nombre;
@@ -279,29 +292,19 @@ bool TMantPromocion::elegirPromocion() {
     s.codigo = &codigo;
     s.nombre = &nombre;
     b.Buscar(s);
-    if (pendiente)
+    if (pendiente) {
+        Dialogos::Mensaje(QString::fromUtf8(sinEleccion));
         return false;
+    }
     ui->IngCodigo->setText(codigo.trimmed());
     ui->Nombre->setText(nombre);
     return true;
 }
 
 void TMantPromocion::ModificarClick() {
-    bool hay = false;
-    try {
-        hay = MainDataModule->Leer([](bd::Transaccion &t) { return DatosPromocion::HayPromociones(t); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    if (!elegirPromocion("No existen Promociones Ingresadas en la Base.",
+                         "Ninguna Promoción elegida."))
         return;
-    }
-    if (!hay) {
-        Dialogos::Mensaje(QString::fromUtf8("No existen Promociones Ingresadas en la Base."));
-        return;
-    }
-    if (!elegirPromocion()) {
-        Dialogos::Mensaje(QString::fromUtf8("Ninguna Promoción elegida."));
-        return;
-    }
     ModoPromocion = QStringLiteral("M");
     codigoConfirmado_ = true;
     for (QWidget *w : std::initializer_list<QWidget *>{ui->IngCodigo, ui->Nombre, ui->btnModificar,
@@ -313,21 +316,9 @@ void TMantPromocion::ModificarClick() {
 }
 
 void TMantPromocion::EliminarClick() {
-    bool hay = false;
-    try {
-        hay = MainDataModule->Leer([](bd::Transaccion &t) { return DatosPromocion::HayPromociones(t); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    if (!elegirPromocion("No existen Promociones ingresadas a la Base.",
+                         "Ninguna Promoción Elegida."))
         return;
-    }
-    if (!hay) {
-        Dialogos::Mensaje(QString::fromUtf8("No existen Promociones ingresadas a la Base."));
-        return;
-    }
-    if (!elegirPromocion()) {
-        Dialogos::Mensaje(QString::fromUtf8("Ninguna Promoción Elegida."));
-        return;
-    }
     ui->IngCodigo->setVisible(true);
     ui->Nombre->setVisible(true);
     const QString codigo = ui->IngCodigo->text();

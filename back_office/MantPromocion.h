@@ -63,7 +63,7 @@ private:
     void ocultarCodigo();
     void grillaTecla(int tecla);
     void abrirLinea(const DatosPromocion::Linea *existente);
-    bool elegirPromocion();
+    bool elegirPromocion(const char *sinPromociones, const char *sinEleccion);
     bool nuevaSinGrabar() const { return ModoPromocion == QLatin1String("G"); }
     QTableWidget *grilla() const;
     template <typename F> bool guardar(F &&trabajo);

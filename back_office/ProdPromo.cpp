@@ -109,6 +109,18 @@ void TForm_ProdPromo::vaciar() {
     ui->Codigo->setFocus();
 }
 
+std::optional<DatosPromocion::Producto> TForm_ProdPromo::buscarProducto(const QString &codigo,
+                                                                        bool &fallo) {
+    try {
+        return MainDataModule->Leer(
+            [&](bd::Transaccion &t) { return DatosPromocion::BuscarProducto(t, codigo); });
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        fallo = true;
+        return std::nullopt;
+    }
+}
+
 void TForm_ProdPromo::CodigoEnter() {
     const QString codigo = ui->Codigo->text().trimmed();
     if (codigo.isEmpty())
@@ -118,14 +130,10 @@ void TForm_ProdPromo::CodigoEnter() {
         ui->Codigo->selectAll();
         return;
     }
-    std::optional<DatosPromocion::Producto> p;
-    try {
-        p = MainDataModule->Leer(
-            [&](bd::Transaccion &t) { return DatosPromocion::BuscarProducto(t, codigo); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    bool fallo = false;
+    const auto p = buscarProducto(codigo, fallo);
+    if (fallo)
         return;
-    }
     if (!p) {
         Dialogos::Mensaje(QString::fromUtf8("Código de Producto no existe"));
         ui->Codigo->selectAll();
@@ -145,16 +153,10 @@ void TForm_ProdPromo::BuscarClick() {
     s.pendiente = &pendiente;
     s.codigo = &codigo;
     b.Buscar(s);
-    std::optional<DatosPromocion::Producto> p;
-    if (!pendiente) {
-        try {
-            p = MainDataModule->Leer(
-                [&](bd::Transaccion &t) { return DatosPromocion::BuscarProducto(t, codigo); });
-        } catch (const bd::Error &) {
-            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
-            return;
-        }
-    }
+    bool fallo = false;
+    const auto p = pendiente ? std::optional<DatosPromocion::Producto>() : buscarProducto(codigo, fallo);
+    if (fallo)
+        return;
     if (!p) {
         Dialogos::Mensaje(QString::fromUtf8("Ningún Producto Elegido"));
         reject();

@@ -31,6 +31,8 @@ protected:
 
 private:
     void mostrarProducto(const DatosPromocion::Producto &p);
+    // The product of a code; a database failure is reported and sets `fallo`.
+    std::optional<DatosPromocion::Producto> buscarProducto(const QString &codigo, bool &fallo);
     void vaciar();
     QWidget *campoPrecioOCantidad() const;
     std::optional<double> leerPrecio();
