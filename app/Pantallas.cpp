@@ -11,6 +11,7 @@
 #include "platform/Sonido.h"
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
+#include "reports/MenuInformes.h"
 #include "core/Iniciolb.h"
 #include "core/Marco.h"
 #include "sale_room/BoletasFiscales.h"
@@ -192,6 +193,7 @@ void InstalarPantallas() {
         TMantGuias g(llamador);
         Pantallas::MostrarModal(&g);
     };
+    AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
     instalarOperacion();
     BoletasFiscales::Instalar();
 

@@ -1,7 +1,7 @@
 #include "back_office/Mantprod.h"
 #include "back_office/MantPromocion.h"
 
-#include "back_office/AlEnter.h"
+#include "core/AlEnter.h"
 #include "back_office/IngresoStock.h"
 #include "back_office/ReglasProducto.h"
 #include "core/BusquedaGral.h"

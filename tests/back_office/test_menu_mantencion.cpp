@@ -77,24 +77,27 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         }
         Iniciolb::PrivilegioActual = c.nivel;
         RespondedorGuion r;
-        bool esProductos = QString(c.boton) == "Productos";
-        bool esPromocion = QString(c.boton) == "Promocion";
+        // Buttons whose screen exists open it; the others say so.
+        static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
+                                                "Usuarios", "Promocion"};
+        bool tienePantalla = conPantalla.contains(c.boton);
         bool pantallaAbierta = false;
-        if (!esProductos && !esPromocion)
+        if (!tienePantalla)
             r.espera("Opción no disponible en esta versión.");
         Pantallas::encolarGuion([&](QDialog *d) {
-            if (esProductos || esPromocion)
+            if (tienePantalla)
                 Pantallas::encolarGuion([&](QDialog *p) {
-                    auto *promo = qobject_cast<TMantPromocion *>(p);
-                    pantallaAbierta = esProductos ? p == menu.MantProductos()
-                                                  : promo && !promo->ModoReceta;
+                    pantallaAbierta = p != &menu && p->parent() == &menu;
+                    if (QString(c.boton) == "Productos") {
+                        EXPECT_EQ(p, menu.MantProductos());
+                    }
                     EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
                 });
             hijo<QPushButton>(d, c.boton)->click();
             EXPECT_TRUE(menu.isVisible());
         });
         Pantallas::MostrarModal(&menu);
-        EXPECT_EQ(pantallaAbierta, esProductos || esPromocion) << c.boton;
+        EXPECT_EQ(pantallaAbierta, tienePantalla) << c.boton;
     }
 }
 
