@@ -29,10 +29,6 @@ inline std::function<void(QDialog *llamador)> AbrirTMenuBodega = [](QDialog *) {
 inline std::function<void(QDialog *llamador)> AbrirTMenuMantencion = [](QDialog *) {
     PantallaNoDisponible();
 };
-// The sale-note list TMantGuias (the receipts menu's "Notas de Venta").
-inline std::function<void(QDialog *llamador)> AbrirTMantGuias = [](QDialog *) {
-    PantallaNoDisponible();
-};
 inline std::function<void(QDialog *llamador)> AbrirTMenuInformes = [](QDialog *) {
     PantallaNoDisponible();
 };
@@ -42,3 +38,7 @@ inline std::function<void(QDialog *llamador, bool modoCompra)> AbrirTOperacionCo
     [](QDialog *, bool) { PantallaNoDisponible(); };
 inline std::function<void(QDialog *llamador)> AbrirTIngresoProductosCompraRapida =
     [](QDialog *) { PantallaNoDisponible(); };
+// The sale-note list, opened by the receipts menu.
+inline std::function<void(QDialog *llamador)> AbrirTMantGuias = [](QDialog *) {
+    PantallaNoDisponible();
+};
