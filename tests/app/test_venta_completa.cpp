@@ -293,6 +293,7 @@ TEST_F(VentaCompleta, NotaDeVentaConPromocionEnCaja) {
     r.pregunta("Desea abortar el ingreso de productos?", true);
     r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
     r.pregunta("Desea salir del Sistema?", true);
+    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
     hastaLaOperacion();
     QString total;
     Pantallas::encolarGuion([&](QDialog *d) { // the operation screen
