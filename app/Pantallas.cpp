@@ -23,12 +23,17 @@
 #include "fiscal/frmCargaLogo.h"
 #include "core/Marco.h"
 #include "sale_room/BoletasFiscales.h"
+#include "sale_room/CambiaBoleta.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/Recibos.h"
 #include "sale_room/EntregaVuelto.h"
+#include "sale_room/MantGuias.h"
+#include "sale_room/NotaVenta.h"
+#include "sale_room/NotasVenta.h"
+#include "sale_room/EligePromo.h"
 #include "sale_room/Sonidos.h"
 #include "sale_room/UltimoVuelto.h"
 #include "sale_room/VentasAnuladas.h"
@@ -83,6 +88,25 @@ Recibos::OperacionGrabada operacion() {
     op.formaPago = o.FormaPago;
     op.documentoPago = o.DocumentoPago;
     return op;
+}
+
+// The sale-note dialog, from the operation screen (0) or by itself from the sale entry (-1).
+void dialogoNotaVenta(int desdeIngreso) {
+    QWidget *padre = desdeIngreso && IngresoProductoVenta ? static_cast<QWidget *>(IngresoProductoVenta)
+                                                          : OprVenta;
+    TForm_NotaVenta f(OprVenta->ListaTicket, OprVenta->OperacionNota, padre);
+    f.DesdeIngreso = desdeIngreso;
+    const bool cargada = Pantallas::MostrarModal(&f) == QDialog::Accepted;
+    if (f.AutomaticaApagada) {
+        OprVenta->NotaVentaAutomatica = false;
+        Opventa::NotaVentaAutomatica = false;
+    }
+    if (!cargada)
+        return;
+    OprVenta->NotaDeVentaCargada(f.OperacionNota, f.NumeroNota, f.Subtotal, f.Descuento,
+                                 desdeIngreso != 0);
+    if (desdeIngreso && IngresoProductoVenta)
+        IngresoProductoVenta->MostrarNotaCargada(f.Subtotal);
 }
 
 void instalarOperacion() {
@@ -156,6 +180,15 @@ void instalarOperacion() {
         ultima.VueltoUltimo = cifra(u.vuelto);
         TForm_UltimoVuelto::Mostrar(ultima, OprVenta);
     };
+    E::MostrarNotaVenta = [] { dialogoNotaVenta(0); };
+    E::AceptarNotaVenta = [] { return TForm_AceptaNV::Preguntar(OprVenta); };
+    E::CambiarBoleta = [](QString &boleta) { TForm_CambiaBoleta::Mostrar(boleta, OprVenta); };
+    E::MostrarPromociones = [] {
+        TFrm_EligePromo f(OprVenta->VentaActiva, OprVenta);
+        Pantallas::MostrarModal(&f);
+        if (f.DescuentoPromocionRonda != 0)
+            OprVenta->PromocionEnVenta(f.DescuentoPromocionRonda, f.TotalConPromocion);
+    };
     AbrirTOprVenta = [](QDialog *llamador) { Marco::MostrarOcultando(llamador, OprVenta); };
 }
 
@@ -165,6 +198,10 @@ namespace Programa {
 
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
+    AbrirTMantGuias = [](QDialog *llamador) {
+        TMantGuias g(llamador);
+        Pantallas::MostrarModal(&g);
+    };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
     AbrirTModPrecio = [](QDialog *llamador, const QString &codigo) {
         MostrarTModPrecio(llamador, codigo);
@@ -209,6 +246,20 @@ void InstalarPantallas() {
         Pantallas::MostrarModal(productos());
         Mantprod::CodigoNuevoProducto.clear();
         return Mantprod::ProductoCreado;
+    };
+    g.cargarNotaVenta = [](const QString &codigo) {
+        NotasVenta::CargarTicket(codigo, OprVenta->ListaTicket);
+    };
+    g.dialogoNotaVenta = [] { dialogoNotaVenta(-1); };
+    g.notasCargadas = [] {
+        return NotasVenta::DeLaVenta(OprVenta->ListaTicket, OprVenta->OperacionNota);
+    };
+    g.cambiaBoleta = [] {
+        // The sale entry shows the operation screen's number; both keep the new one.
+        QString boleta = OprVenta->TextoBoleta();
+        TForm_CambiaBoleta::Mostrar(boleta, IngresoProductoVenta);
+        OprVenta->FijarBoleta(boleta);
+        Opventa::Boleta = boleta;
     };
     g.reproducirSonido = [](const QString &archivo) {
         Sonido::Reproductor &r = Sonido::Actual();

@@ -1,4 +1,5 @@
 #include "back_office/Mantprod.h"
+#include "back_office/MantPromocion.h"
 
 #include "core/AlEnter.h"
 #include "back_office/IngresoStock.h"
@@ -696,8 +697,20 @@ void TMantProductos::StockClick() {
 }
 
 void TMantProductos::BtnRecetaClick() {
-    // The recipe screen comes with the promotions.
-    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+    TMantPromocion receta(this);
+    receta.IngCodigo()->setText(ui->CodIDBasico->text());
+    receta.Nombre()->setText(ui->Descripcion->text());
+    receta.ModoReceta = true;
+    Pantallas::MostrarModal(&receta);
+    double costo = 0, margen = 0;
+    if (DatosPromocion::CostoYMargen(receta.CostoReceta, R::Numero(ui->PrecioVenta->text()), costo,
+                                     margen)) {
+        ui->Costo->setText(dinero(costo));
+        margenCalculado_ = margen;
+        ui->Margen->setText(dinero(margen));
+        costoTecleado_ = margenTecleado_ = false;
+    }
+    ui->Grabar->setFocus();
 }
 
 // ---- Save

@@ -8,6 +8,7 @@
 #include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
 #include "core/Form_Parametros.h"
+#include "back_office/MantPromocion.h"
 #include "core/Iniciolb.h"
 #include "core/MantOperadores.h"
 #include "core/MDataModule.h"
@@ -92,8 +93,18 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
     connect(ui->Proveedores, &QPushButton::clicked, this, &TMenuMantencion::ProveedoresClick);
+    connect(ui->Promocion, &QPushButton::clicked, this, [this] {
+        if (!acceso(QStringLiteral("Promocion")))
+            return;
+        auto *promociones = findChild<TMantPromocion *>();
+        if (!promociones)
+            promociones = new TMantPromocion(this);
+        MenuMantencion::ModoRecetaPromocion = false;
+        promociones->ModoReceta = false;
+        abrir(promociones);
+    });
     for (QPushButton *b :
-         {ui->Clientes, ui->Promocion}) {
+         {ui->Clientes}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
@@ -203,8 +214,6 @@ void TMenuMantencion::noDisponible(const QString &boton) {
     using namespace MenuMantencion;
     if (!acceso(boton))
         return;
-    if (boton == QLatin1String("Promocion"))
-        ModoRecetaPromocion = false;
     Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
 }
 

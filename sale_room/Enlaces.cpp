@@ -61,6 +61,10 @@ void DialogoNotaVenta() {
     noDisponible();
 }
 
+QStringList NotasCargadas() {
+    return ganchos.notasCargadas ? ganchos.notasCargadas() : QStringList();
+}
+
 void ReproducirSonido(const QString &archivo) {
     if (ganchos.reproducirSonido)
         ganchos.reproducirSonido(archivo);

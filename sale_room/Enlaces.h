@@ -4,6 +4,7 @@
 // with the real screens (Enlaces::instalar), and tests with their own.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace Enlaces {
@@ -23,6 +24,8 @@ void AbrirCambiaBoleta();
 void CargarNotaVenta(const QString &ticket);
 // Timer4: the sale-note dialog that opens by itself.
 void DialogoNotaVenta();
+// The operation numbers of the sale notes already loaded into the sale in hand.
+QStringList NotasCargadas();
 // Plays a sound file; failures are ignored.
 void ReproducirSonido(const QString &archivo);
 
@@ -34,6 +37,7 @@ struct Ganchos {
     std::function<void()> cambiaBoleta;
     std::function<void(const QString &)> cargarNotaVenta;
     std::function<void()> dialogoNotaVenta;
+    std::function<QStringList()> notasCargadas;
     std::function<void(const QString &)> reproducirSonido;
 };
 // Replaces the defaults; an empty member keeps its default.

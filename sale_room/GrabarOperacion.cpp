@@ -10,10 +10,13 @@
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
+#include "sale_room/NotasVenta.h"
 
 #include <optional>
 
 namespace {
+
+struct NotaNoDisponible {};
 
 bool imprimeBoleta() { return Inicio && Inicio->ImprimeBoleta; }
 bool grabaBoleta() { return Inicio && Inicio->GrabaBoleta; }
@@ -88,6 +91,25 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     if (afecto == 0) {
         RecalculaAfectoExento(d.venta, lineas());
         afecto = EstadoVenta::AfectoVenta[i];
+    }
+
+    // The sale's notes must still be pending before any receipt is printed for them.
+    const QStringList notas = NotasVenta::DeLaVenta(d.listaTicket, d.operacionNota);
+    if (!notas.isEmpty()) {
+        bool pendientes = false;
+        try {
+            pendientes = MainDataModule->Guardar(
+                [&](bd::Transaccion &t) { return NotasVenta::Pendientes(t, notas); });
+        } catch (const bd::Error &) {
+            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+            r.estado = ResultadoGrabacion::ErrorBase;
+            return r;
+        }
+        if (!pendientes) {
+            Dialogos::Mensaje(QString::fromUtf8(NotasVenta::NoDisponible));
+            r.estado = ResultadoGrabacion::NoGrabada;
+            return r;
+        }
     }
 
     double fiscal = 0;
@@ -182,20 +204,24 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
             for (const auto &l : d.lineasCaja)
                 insDelTrxCaja(t, QStringLiteral("1"), l.causa,
                               ReglasOperacion::SentidoCaja(d.tipo) * l.monto);
-            t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"),
-                       {Definic::NombreCaja});
-            // Charged notes are marked only while still pending.
-            QStringList notas = d.listaTicket;
-            if (notas.isEmpty() && !d.operacionNota.isEmpty())
-                notas << d.operacionNota;
+            // Only this sale's promoted units: another window's sale keeps its own.
+            t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
+                       {Definic::NombreCaja, d.venta});
+            // Every note of the sale is marked, only while still pending: one charged or
+            // annulled meanwhile by another till undoes the whole save.
             for (const QString &n : notas)
-                t.ejecutar(QStringLiteral("update TOTOPERC set TIPODOC = 1 where NROOPERACION = ? "
-                                          "and TIPOOPERACION = 16 and TIPODOC = 0"),
-                           {n.toInt()});
+                if (t.ejecutar(QStringLiteral("update TOTOPERC set TIPODOC = 1 where NROOPERACION "
+                                              "= ? and TIPOOPERACION = 16 and TIPODOC = 0"),
+                               {n.toInt()}) != 1)
+                    throw NotaNoDisponible{};
             return s;
         });
         r.boleta = salida["BOLETA"].toInt();
         r.nota = salida["NOTA"].toInt();
+    } catch (const NotaNoDisponible &) {
+        Dialogos::Mensaje(QString::fromUtf8(NotasVenta::NoDisponible));
+        r.estado = ResultadoGrabacion::NoGrabada;
+        return r;
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         r.estado = ResultadoGrabacion::ErrorBase;

@@ -1,4 +1,5 @@
 #include "sale_room/Ingprdvt.h"
+#include "sale_room/NotasVenta.h"
 
 #include "ui_TIngresoProductoVenta.h"
 
@@ -263,9 +264,22 @@ void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
         switch (Clasificar(s, v.n, Definic::CajaNotaVenta, Definic::TerminalNotaVenta,
                            Definic::PrefijoBalanza)) {
         case ClaseEntrada::NotaVenta:
-            Enlaces::CargarNotaVenta(s);
-            refrescar();
-            MuestraTotalGeneral();
+            if (!NotasVenta::Numero(s)) {
+                Dialogos::Mensaje(QString::fromUtf8(NotasVenta::NumeroIncorrecto));
+            } else if (NotaYaCargada(s)) {
+                Dialogos::Mensaje(QString::fromUtf8(NotasVenta::YaCargada));
+            } else {
+                // A product shown and not yet registered goes in before the note's lines.
+                if (v.LineaPendiente)
+                    RegistrarProductos(v);
+                v.LineaPendiente = false;
+                v.EsperaCantidad = false;
+                Enlaces::CargarNotaVenta(s);
+                MuestraTotalGeneral();
+                refrescar();
+            }
+            v.IngCodigo->clear();
+            v.IngCodigo->setFocus();
             return;
         case ClaseEntrada::Vacia:
             if (EsPesable(v.Medida->text()) && v.EsperaCantidad) {
@@ -737,7 +751,18 @@ void TIngresoProductoVenta::FormKeyDown(int tecla, bool &atendida) {
 
 void TIngresoProductoVenta::Timer4Timer() {
     Timer4->stop();
-    Enlaces::DialogoNotaVenta();
+    if (Definic::CajaNotaVenta && !Definic::TerminalNotaVenta)
+        Enlaces::DialogoNotaVenta();
+}
+
+bool TIngresoProductoVenta::NotaYaCargada(const QString &codigo) const {
+    return NotasVenta::Cargada(codigo, Enlaces::NotasCargadas(), QString());
+}
+
+void TIngresoProductoVenta::MostrarNotaCargada(double subtotal) {
+    refrescar();
+    ui->Edt_Total->setText(Redondeo::Formato(subtotal, 0));
+    ui->pan_Total->show();
 }
 
 bool TIngresoProductoVenta::eventFilter(QObject *o, QEvent *e) {

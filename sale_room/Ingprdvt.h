@@ -89,6 +89,10 @@ public:
     void CalculaAfectoexento(Ventana &v);
     void Limpiar_Boxs(Ventana &v);
     void MuestraTotalGeneral();
+    // True when the ticket's note is already in the sale in hand.
+    bool NotaYaCargada(const QString &codigo) const;
+    // The sale-note dialog loaded a note into sale 1: its grid and the "Total General" panel.
+    void MostrarNotaCargada(double subtotal);
     void BloqueaCierre();
 
     QTimer *Timer4 = nullptr;

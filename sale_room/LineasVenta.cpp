@@ -82,6 +82,9 @@ void EscribirDescuentos(bd::Transaccion &t, int venta, const LineasDeVenta &line
 void Borrar(bd::Transaccion &t, int venta) {
     t.ejecutar(QStringLiteral("delete from %1 where CAJA = ?").arg(TablaVenta(venta)),
                {Definic::NombreCaja});
+    // The units promoted in a sale go with its lines.
+    t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
+               {Definic::NombreCaja, venta});
 }
 
 void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, double &descuento) {

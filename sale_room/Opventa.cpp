@@ -24,6 +24,7 @@
 TOprVenta *OprVenta = nullptr;
 
 QString TOprVenta::TextoBoleta() const { return ui->Boleta->text(); }
+void TOprVenta::FijarBoleta(const QString &texto) { ui->Boleta->setText(texto); }
 QString TOprVenta::TextoDescuento() const { return ui->Descuento->text(); }
 QString TOprVenta::TextoTotal() const { return ui->Total->text(); }
 
@@ -228,6 +229,37 @@ std::optional<int> TOprVenta::tipoContado() const {
     return std::nullopt;
 }
 
+void TOprVenta::PromocionEnVenta(double descuento, double totalConPromocion) {
+    DescuentoPromocion += descuento;
+    ui->Descuento->setText(pesos(DescuentoPromocion));
+    ui->Total->setText(pesos(totalConPromocion));
+    PromocionAplicada = true;
+    ui->Descuento->setReadOnly(true);
+    refrescarGrilla();
+}
+
+void TOprVenta::NotaDeVentaCargada(const QString &operacion, const QString &numeroNota,
+                                   double subtotal, double descuento, bool desdeIngreso) {
+    // A note the dialog loaded before stays one of the sale's notes, so it is marked too.
+    if (!OperacionNota.isEmpty() && OperacionNota != operacion && !ListaTicket.contains(OperacionNota))
+        ListaTicket << OperacionNota;
+    VentaActiva = 1;
+    VentaEnCurso = true;
+    OperacionNota = operacion;
+    if (!numeroNota.isEmpty())
+        NumeroNota = numeroNota;
+    ui->Subtotal->setText(Redondeo::Formato(subtotal, 2));
+    ui->Descuento->setText(pesos(descuento));
+    ui->Descuento->setReadOnly(descuento != 0);
+    DescuentoAplicado = descuento > 0;
+    if (desdeIngreso)
+        return;
+    ui->Total->setText(Redondeo::Formato(subtotal - descuento, 2));
+    refrescarGrilla();
+    ui->Grilla->setEnabled(true);
+    ui->Grilla->setFocus();
+}
+
 // ---- the reset -----------------------------------------------------------------------------
 
 void TOprVenta::Prepara_Nueva_Operacion() {
@@ -262,6 +294,7 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     PantallaPreparada = true;
     DescuentoPromocion = 0;
     PromocionAplicada = false;
+    ui->Descuento->setReadOnly(false); // a promotion or a note's discount ends with its sale
 
     MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
     const int i = EstadoVenta::Indice(VentaActiva);

@@ -68,8 +68,18 @@ public:
 
     // What the receipt printing and the sale entry read of the screen.
     QString TextoBoleta() const;
+    void FijarBoleta(const QString &texto);
     QString TextoDescuento() const;
     QString TextoTotal() const;
+
+    // A promotion round granted `descuento`: the screen shows the promotions' whole discount
+    // (read-only) and the sale's new total, and rereads the lines.
+    void PromocionEnVenta(double descuento, double totalConPromocion);
+
+    // The sale-note dialog loaded note `operacion` into sale 1 (subtotal and discount of the
+    // sale's rows). From the sale entry the totals wait for TOTALIZAR.
+    void NotaDeVentaCargada(const QString &operacion, const QString &numeroNota, double subtotal,
+                            double descuento, bool desdeIngreso);
 
     static bool ValidaEntero(const QString &texto);
     int VentaConLineas();

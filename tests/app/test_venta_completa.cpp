@@ -269,3 +269,88 @@ TEST_F(VentaCompleta, CaminoRapidoConMasEnTotalizar) {
     EXPECT_DOUBLE_EQ(t.escalar("select sum(TOTAL) from TRXCAJA").toDouble(), 1000);
     EXPECT_EQ(t.escalar("select count(*) from BOLETAS where BOLETA = 58").toInt(), 1);
 }
+
+// A sale-note cash box: the note's ticket scanned into sale 1, a promotion applied with F2 in
+// the grid, "Contado", saved. The note is processed and the stock moves once, by the sale.
+TEST_F(VentaCompleta, NotaDeVentaConPromocionEnCaja) {
+    ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "IngNotaVenta", "S");
+    {
+        bd::Conexion c;
+        c.abrir(ParametrosDesde({}, {}, {}, {}));
+        bd::Transaccion t(c);
+        t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, "
+                   "FORMAPAGO, TIPODOC, NRODOC, FECHA) values (101, 16, 3000, 0, 3000, 1, 0, 7, "
+                   "current_date)");
+        t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, PRECIOVENTA, "
+                   "DESCUENTO, SUBTOTAL) values (101, '0001', 3, 1000, 0, 3000)");
+        t.ejecutar("insert into PROMOCION (CODIGO, NOMBRE) values ('P2', 'Dos arroces')");
+        t.ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, CANTIDAD) "
+                   "values ('P2', '0001', 1000, 750, 2)");
+        t.commit();
+    }
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Promoción Aplicada..."));
+    r.pregunta("Desea abortar el ingreso de productos?", true);
+    r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
+    r.pregunta("Desea salir del Sistema?", true);
+    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
+    hastaLaOperacion();
+    QString total;
+    Pantallas::encolarGuion([&](QDialog *d) { // the operation screen
+        visto(d);
+        auto *grilla = d->findChild<QTableWidget *>("Grilla");
+        esperar([&] { return grilla->rowCount() > 0 && d->focusWidget() == grilla; });
+        QTest::keyClick(grilla, Qt::Key_F2); // the promotion chooser
+        total = d->findChild<QLineEdit *>("Total")->text();
+        QTest::keyClick(grilla, Qt::Key_Return);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // type "Venta"
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // the promotions' discount stays
+        auto *pago = d->findChild<QComboBox *>("ComboPago");
+        EXPECT_EQ(d->focusWidget(), pago);
+        QTest::keyClick(pago, Qt::Key_Return); // "Contado": the change dialog
+        esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the sale entry: the note's ticket
+        visto(d);
+        auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
+        teclea(v.IngCodigo, "000000001017");
+        teclea(v.IngCodigo, "");
+        QTest::keyClick(v.Totalizar, Qt::Key_Return);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the chooser
+        visto(d);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // filter -> grid
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // grid -> "&Aceptar"
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the change dialog
+        visto(d);
+        teclea(d->findChild<QLineEdit *>("Dinero"), "2500");
+        if (d->isVisible())
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    Pantallas::encolarGuion([&](QDialog *d) { // the next entry: abandon it
+        visto(d);
+        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
+                        Qt::Key_Escape);
+    });
+    EXPECT_EQ(correr(), 0);
+    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
+                                   "TIngresoProductoVenta", "TFrm_EligePromo", "TEntregaVuelto",
+                                   "TIngresoProductoVenta"}));
+    EXPECT_EQ(total, "2500");
+    bd::Conexion c;
+    c.abrir(ParametrosDesde({}, {}, {}, {}));
+    bd::Transaccion t(c);
+    EXPECT_EQ(t.escalar("select TIPODOC from TOTOPERC where NROOPERACION = 101").toInt(), 1);
+    auto h = t.primera("select SUBTOTAL, DESCUENTO, TOTAL from TOTOPERC where TIPOOPERACION = 0");
+    ASSERT_TRUE(h);
+    EXPECT_DOUBLE_EQ((*h)[0].toDouble(), 3000);
+    EXPECT_DOUBLE_EQ((*h)[1].toDouble(), 500);
+    EXPECT_DOUBLE_EQ((*h)[2].toDouble(), 2500);
+    EXPECT_DOUBLE_EQ(t.escalar("select ACTUALNEGOCIO from MAESTOCK").toDouble(), 7);
+    EXPECT_EQ(t.escalar("select count(*) from TRXSTOCK").toInt(), 1);
+    EXPECT_EQ(t.escalar("select count(*) from VENTAPROMO").toInt(), 0);
+    EXPECT_DOUBLE_EQ(t.escalar("select sum(TOTAL) from TRXCAJA").toDouble(), 2500);
+}

@@ -1,5 +1,6 @@
 #include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
+#include "back_office/MantPromocion.h"
 #include "back_office/MenuMantencion.h"
 #include "core/Iniciolb.h"
 #include "core/Rutas.h"
@@ -81,7 +82,7 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         // Buttons whose screen exists open it; the others say so.
         static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
                                                 "Usuarios",  "Estado",    "Margen",
-                                                "BtnParametros", "Proveedores"};
+                                                "BtnParametros", "Proveedores", "Promocion"};
         bool tienePantalla = conPantalla.contains(c.boton);
         bool pantallaAbierta = false;
         if (!tienePantalla)

@@ -6,6 +6,7 @@
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/GrabarOperacion.h"
+#include "sale_room/NotasVenta.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
 #include "tests/support/RespondedorLibre.h"
@@ -154,6 +155,17 @@ TEST_F(Grabar, NotasCobradasSoloSiPendientes) {
     DatosOperacion d = venta(0, 3000, 3000);
     d.listaTicket = {QString::number(notas[0]), QString::number(notas[1]),
                      QString::number(notas[2])};
+    {
+        // One of them annulled since it was loaded: the whole sale is refused, nothing marked.
+        RespondedorGuion r;
+        r.espera(QString::fromUtf8(NotasVenta::NoDisponible));
+        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::NoGrabada);
+    }
+    EXPECT_DOUBLE_EQ(stock("0001"), 10);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(contar("select TIPODOC from TOTOPERC where NROOPERACION = ?", {notas[i]}),
+                  i < 2 ? 0 : 2);
+    d.listaTicket.removeLast();
     ASSERT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
     EXPECT_DOUBLE_EQ(stock("0001"), 7);
     for (int i = 0; i < 3; ++i)

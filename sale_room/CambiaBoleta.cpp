@@ -1,0 +1,132 @@
+#include "sale_room/CambiaBoleta.h"
+
+#include "core/Definic.h"
+#include "core/MDataModule.h"
+#include "platform/Dialogos.h"
+#include "platform/Numero.h"
+#include "platform/Pantallas.h"
+#include "sale_room/BoletasFiscales.h"
+
+#include "ui_TForm_CambiaBoleta.h"
+
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+namespace CambiaBoleta {
+
+double Ultima(bd::Transaccion &t, const QString &impresora) {
+    return t
+        .escalar(QStringLiteral("select coalesce(max(CORRELATIVO), 0) from CORRELATIVO where "
+                                "IMPRESORA = ?"),
+                 {impresora})
+        .toDouble();
+}
+
+Resultado FijarSiguiente(bd::Transaccion &t, const QString &texto, const QString &impresora) {
+    const QString s = texto.trimmed();
+    // Digits only: "+5", "-5" and "12a" are no receipt number.
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    const auto n = digitos.match(s).hasMatch() ? Numero::Leer(s, Numero::Clase::Pesos)
+                                               : std::optional<double>();
+    if (!n)
+        return Resultado::Invalido;
+    if (BoletasFiscales::ModoFiscal())
+        return Resultado::Fiscal;
+    // Conditional on the counter read by the update itself, so a receipt another till takes
+    // meanwhile is never handed out again.
+    const int filas = t.ejecutar(QStringLiteral("update CORRELATIVO set CORRELATIVO = ? where "
+                                                "IMPRESORA = ? and coalesce(CORRELATIVO, 0) < ?"),
+                                 {*n - 1, impresora, *n});
+    return filas == 1 ? Resultado::Cambiado : Resultado::YaEmitida;
+}
+
+} // namespace CambiaBoleta
+
+TForm_CambiaBoleta::TForm_CambiaBoleta(QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TForm_CambiaBoleta) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Terminar);
+    // BoletaKeyPress: digits, '+', '-' and backspace.
+    ui->Boleta->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+-]*")), this));
+    ui->Boleta->installEventFilter(this);
+    connect(ui->btnCambia, &QPushButton::clicked, this, &TForm_CambiaBoleta::btnCambiaClick);
+    connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::reject);
+    ui->Boleta->setFocus();
+}
+
+TForm_CambiaBoleta::~TForm_CambiaBoleta() { delete ui; }
+
+QString TForm_CambiaBoleta::Boleta() const { return ui->Boleta->text(); }
+void TForm_CambiaBoleta::FijarBoleta(const QString &texto) {
+    ui->Boleta->setText(texto);
+    ui->Boleta->selectAll();
+}
+
+void TForm_CambiaBoleta::btnCambiaClick() {
+    if (ui->Boleta->text().trimmed().isEmpty()) {
+        Dialogos::Mensaje(QString::fromUtf8("Ingrese un número de Boleta"));
+        ui->Boleta->setFocus();
+        return;
+    }
+    using CambiaBoleta::Resultado;
+    Resultado r = Resultado::Invalido;
+    double ultima = 0;
+    try {
+        r = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            const Resultado x =
+                CambiaBoleta::FijarSiguiente(t, ui->Boleta->text(), Definic::ImpresoraCorrelativo);
+            if (x == Resultado::YaEmitida)
+                ultima = CambiaBoleta::Ultima(t, Definic::ImpresoraCorrelativo);
+            return x;
+        });
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return;
+    }
+    switch (r) {
+    case Resultado::Invalido:
+        Dialogos::Mensaje(QString::fromUtf8("Ingrese un número de Boleta"));
+        ui->Boleta->selectAll();
+        ui->Boleta->setFocus();
+        return;
+    case Resultado::YaEmitida:
+        Dialogos::Mensaje(QString::fromUtf8("Esa boleta ya fue emitida en esta impresora. Ingrese "
+                                            "un número mayor que %1.")
+                              .arg(QString::number(ultima, 'f', 0)));
+        ui->Boleta->selectAll();
+        ui->Boleta->setFocus();
+        return;
+    case Resultado::Fiscal:
+        Dialogos::Mensaje(QString::fromUtf8("Con impresora fiscal el número de boleta lo asigna la "
+                                            "impresora."));
+        reject();
+        return;
+    case Resultado::Cambiado:
+        break;
+    }
+    Cambiado = true;
+    ui->Boleta->setText(ui->Boleta->text().trimmed());
+    Dialogos::Mensaje(QString::fromUtf8("Correlativo de boleta cambiado"));
+    accept();
+}
+
+bool TForm_CambiaBoleta::eventFilter(QObject *o, QEvent *e) {
+    if (o == ui->Boleta && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        // The number is the default action: Enter in the box accepts it.
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            btnCambiaClick();
+            return true;
+        }
+    }
+    return TPantalla::eventFilter(o, e);
+}
+
+void TForm_CambiaBoleta::Mostrar(QString &boleta, QWidget *parent) {
+    TForm_CambiaBoleta f(parent);
+    f.FijarBoleta(boleta);
+    Pantallas::MostrarModal(&f);
+    if (f.Cambiado)
+        boleta = f.Boleta();
+}

@@ -1,0 +1,137 @@
+#include "sale_room/NotasVenta.h"
+
+#include "core/Definic.h"
+#include "core/MDataModule.h"
+#include "platform/Dialogos.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace NotasVenta {
+
+QString TextoNota(const QString &codigo) {
+    const QString c = codigo.trimmed();
+    return c.size() > 10 ? c.left(c.size() - 1) : c;
+}
+
+std::optional<int> Numero(const QString &codigo) {
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,18}$"));
+    const QString t = TextoNota(codigo);
+    if (!digitos.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (!ok || n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(n);
+}
+
+bool Cargada(const QString &codigo, const QStringList &listaTicket, const QString &operacionNota) {
+    const auto n = Numero(codigo);
+    if (!n)
+        return false;
+    const QString texto = QString::number(*n);
+    return listaTicket.contains(texto) || operacionNota.trimmed() == texto;
+}
+
+Carga Cargar(bd::Transaccion &t, const QString &codigo) {
+    const bd::Fila f = t.procedimiento(QStringLiteral("CARGANOTAVENTA"),
+                                       {{"NROOPERACION", TextoNota(codigo)},
+                                        {"CAJA", Definic::NumeroCaja}});
+    Carga c;
+    if (!f["OPERACION"].isNull())
+        c.operacion = f["OPERACION"].toInt();
+    if (!f["NOTAVENTA"].isNull())
+        c.notaVenta = f["NOTAVENTA"].toInt();
+    return c;
+}
+
+void CargarTicket(const QString &codigo, QStringList &listaTicket) {
+    if (!Numero(codigo)) {
+        Dialogos::Mensaje(QString::fromUtf8(NumeroIncorrecto));
+        return;
+    }
+    Carga c;
+    try {
+        c = MainDataModule->Guardar([&](bd::Transaccion &t) { return Cargar(t, codigo); });
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return;
+    }
+    if (c.operacion)
+        listaTicket << QString::number(*c.operacion);
+    else
+        Dialogos::Mensaje(QString::fromUtf8(NoDisponible));
+}
+
+QStringList DeLaVenta(const QStringList &listaTicket, const QString &operacionNota) {
+    QStringList r;
+    for (const QString &n : listaTicket)
+        if (!n.trimmed().isEmpty() && !r.contains(n.trimmed()))
+            r << n.trimmed();
+    if (!operacionNota.trimmed().isEmpty() && !r.contains(operacionNota.trimmed()))
+        r << operacionNota.trimmed();
+    return r;
+}
+
+bool Pendientes(bd::Transaccion &t, const QStringList &notas) {
+    for (const QString &n : notas) {
+        bool ok = false;
+        const int numero = n.toInt(&ok);
+        if (!ok || !t.primera(QStringLiteral("select 1 from TOTOPERC where NROOPERACION = ? and "
+                                             "TIPOOPERACION = 16 and TIPODOC = 0"),
+                              {numero}))
+            return false;
+    }
+    return true;
+}
+
+QString DescEstado(int tipodoc) {
+    switch (tipodoc) {
+    case 0:
+        return QStringLiteral("Pendiente");
+    case 1:
+        return QStringLiteral("Procesada");
+    case 2:
+        return QStringLiteral("Anulada");
+    default:
+        return {};
+    }
+}
+
+QVector<bd::Fila> Lista(bd::Transaccion &t, const std::optional<Filtro> &filtro) {
+    QString sql = QStringLiteral("select NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, "
+                                 "FECHA from TOTOPERC where TIPOOPERACION = 16");
+    QVector<QVariant> p;
+    if (filtro) {
+        if (filtro->numero) {
+            sql += QStringLiteral(" and NROOPERACION = ?");
+            p << *filtro->numero;
+        }
+        if (filtro->desde && filtro->hasta) {
+            sql += QStringLiteral(" and FECHA >= ? and FECHA <= ? and TIPODOC = ?");
+            p << *filtro->desde << *filtro->hasta << filtro->estado;
+        }
+    }
+    return t.consultar(sql + QStringLiteral(" order by NROOPERACION"), p);
+}
+
+bool Anular(bd::Transaccion &t, int operacion) {
+    return t.ejecutar(QStringLiteral("update TOTOPERC set TIPODOC = 2 where NROOPERACION = ? and "
+                                     "TIPOOPERACION = 16 and TIPODOC = 0"),
+                      {operacion}) == 1;
+}
+
+QDateTime InicioDia(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
+QDateTime FinDia(const QDate &d) { return QDateTime(d, QTime(23, 59)); }
+
+QVector<bd::Fila> Detalle(bd::Transaccion &t, int operacion) {
+    return t.consultar(QStringLiteral("select L.CODIDBASICO, coalesce(P.DESCRIPCION, '') as "
+                                      "DESCRIPCION, L.CANTIDAD, L.DESCUENTO, L.SUBTOTAL from "
+                                      "TRXSOPER L left join MAESPRDT P on P.CODIDBASICO = "
+                                      "L.CODIDBASICO where L.NROOPERACION = ?"),
+                       {operacion});
+}
+
+} // namespace NotasVenta

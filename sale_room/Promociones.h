@@ -1,0 +1,38 @@
+#pragma once
+// Promotions at the till: one application of a promotion to the active sale, and the round
+// of "&Aceptar" that applies it as many times as the sale's quantities allow. Promoted
+// quantities live in VENTAPROMO per cash box and sale window.
+
+#include "platform/BaseDatos.h"
+
+#include <QString>
+
+namespace Promociones {
+
+enum class Rechazo { Ninguno, Productos, Cantidades };
+
+// The message of a refusal (empty for Ninguno).
+QString Mensaje(Rechazo r);
+
+// Units of `producto` already taken by promotions in sale `venta` of this cash box.
+double CantidadPromocionada(bd::Transaccion &t, const QString &producto, int venta);
+
+struct Aplicacion {
+    bool aplicada = false;
+    Rechazo rechazo = Rechazo::Ninguno;
+    double descuento = 0; // discount this application granted
+};
+// One application in the caller's transaction: every check comes before any write.
+Aplicacion AplicaPromocion(bd::Transaccion &t, const QString &codigo, int venta);
+
+struct Ronda {
+    int aplicaciones = 0;
+    double descuento = 0;         // DescuentoPromocionRonda
+    double totalConPromocion = 0; // sum of the sale rows' TOTAL afterwards
+    Rechazo rechazo = Rechazo::Ninguno; // why the first application was refused
+};
+// Applies the promotion again and again until it no longer fits, in the caller's one
+// transaction (the caller commits every application or none).
+Ronda AplicarRonda(bd::Transaccion &t, const QString &codigo, int venta);
+
+} // namespace Promociones
