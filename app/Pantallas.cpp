@@ -5,6 +5,7 @@
 
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
+#include "back_office/Mnbodega.h"
 #include "core/BusquedaGral.h"
 #include "core/Pendientes.h"
 #include "platform/Pantallas.h"
@@ -155,6 +156,7 @@ namespace Programa {
 
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
+    AbrirTMenuBodega = [](QDialog *llamador) { MostrarTMenuBodega(llamador); };
     instalarOperacion();
     BoletasFiscales::Instalar();
 

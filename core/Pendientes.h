@@ -3,6 +3,8 @@
 // "Opción no disponible en esta versión." until the program installs the real screen at
 // start-up (app/Pantallas.cpp). `llamador` is the menu, hidden while the screen is shown.
 
+#include <QString>
+
 #include <functional>
 
 class QDialog;
@@ -12,8 +14,10 @@ void PantallaNoDisponible();
 inline std::function<void(QDialog *llamador)> AbrirTOprVenta = [](QDialog *) {
     PantallaNoDisponible();
 };
-inline std::function<void(QDialog *llamador, bool codigoPrevio)> AbrirTModPrecio =
-    [](QDialog *, bool) { PantallaNoDisponible(); };
+// `codigo`: the caller's code text, taken into the price screen's code box when
+// `codigoPrevio`.
+inline std::function<void(QDialog *llamador, bool codigoPrevio, const QString &codigo)>
+    AbrirTModPrecio = [](QDialog *, bool, const QString &) { PantallaNoDisponible(); };
 inline std::function<void(QDialog *llamador)> AbrirTCancelaCredCli = [](QDialog *) {
     PantallaNoDisponible();
 };
