@@ -1,6 +1,7 @@
 #include "back_office/AjusteStock.h"
 
 #include "back_office/AlEnter.h"
+#include "back_office/BuscaProducto.h"
 #include "back_office/DatosProducto.h"
 #include "core/BusquedaGral.h"
 #include "core/MDataModule.h"
@@ -25,8 +26,8 @@ namespace AjusteStock {
 QVector<Movimiento> Movimientos(const Saldo &s, const Conteo &c) {
     QVector<Movimiento> r;
     double inicial = s.negocio;
-    for (double diferencia : {Redondeo::Cantidad(c.sala - s.sala),
-                              Redondeo::Cantidad(c.bodega - s.bodega)}) {
+    for (double diferencia :
+         {Redondeo::Cantidad(c.sala - s.sala), Redondeo::Cantidad(c.bodega - s.bodega)}) {
         if (diferencia == 0)
             continue;
         Movimiento m;
@@ -90,8 +91,8 @@ QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Co
                "where CODIDBASICO = ?",
                {sala, Redondeo::Cantidad(sala + bodega), bodega, codigo});
     if (producto && precios) {
-        const auto netos = ReglasProducto::Calcula_CostoNeto((*producto)[4].toInt(),
-                                                             precios->costo, precios->precio, tasas);
+        const auto netos = ReglasProducto::Calcula_CostoNeto((*producto)[4].toInt(), precios->costo,
+                                                             precios->precio, tasas);
         t.ejecutar("update MAESPRDT set COSTONETO = ?, PRECIONETO = ?, PRECIOVENTA = ?, COSTO = ?, "
                    "MARGEN = ? where CODIDBASICO = ?",
                    {netos.costoNeto, netos.precioNeto, precios->precio, precios->costo,
@@ -183,8 +184,8 @@ void TIngresoAjuStock::showEvent(QShowEvent *e) {
 bool TIngresoAjuStock::leerConteo(QLineEdit *real, QLineEdit *actual, QLineEdit *ajuste,
                                   double &valor) {
     const auto r = ::Numero::Leer(real->text(), ::Numero::Clase::Cantidad);
-    const auto a = ::Numero::Leer(actual->text(), ::Numero::Clase::Cantidad,
-                                  ::Numero::Signo::ConNegativo);
+    const auto a =
+        ::Numero::Leer(actual->text(), ::Numero::Clase::Cantidad, ::Numero::Signo::ConNegativo);
     if (!r || !a) {
         Dialogos::Mensaje(QString::fromUtf8(MsgCantidad));
         real->setFocus();
@@ -225,8 +226,7 @@ void TIngresoAjuStock::CostoMargenEnter(QWidget *siguiente) {
         ui->MkMargen->setFocus();
         return;
     }
-    ui->MkPrecio->setText(
-        Redondeo::Formato(ReglasProducto::PrecioRedondeado(*costo, *margen), 2));
+    ui->MkPrecio->setText(Redondeo::Formato(ReglasProducto::PrecioRedondeado(*costo, *margen), 2));
     siguiente->setFocus();
 }
 
@@ -384,14 +384,8 @@ void TAjusteStock::CodIngEnter() {
 }
 
 void TAjusteStock::buscar() {
-    SolicitudBusqueda s;
-    s.tipo = TipoBusqueda::Productos;
-    s.titulo = QStringLiteral("Ajustes de Stock - Busqueda Producto");
-    s.pendiente = &BusquedaPendiente;
-    s.codigo = &CodigoBuscado;
-    BusquedaPendiente = true;
-    busqueda_->Buscar(s);
-    if (BusquedaPendiente) {
+    if (!BuscaProducto(*busqueda_, QStringLiteral("Ajustes de Stock - Busqueda Producto"),
+                       BusquedaPendiente, CodigoBuscado)) {
         ui->CodIng->clear();
         return;
     }

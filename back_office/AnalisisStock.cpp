@@ -48,8 +48,7 @@ Cifras Calcular(double negocio, double costo, const Movimiento &m, int diasPerio
     return c;
 }
 
-int Analizar(bd::Transaccion &t, const Parametros &p,
-             const std::function<void(int, int)> &avance) {
+int Analizar(bd::Transaccion &t, const Parametros &p, const std::function<void(int, int)> &avance) {
     const bool todas = p.familia == QLatin1String("TODAS");
     const QVector<bd::Fila> productos = t.consultar(
         QStringLiteral("select P.CODIDBASICO, P.DESCRIPCION, coalesce(S.ACTUALNEGOCIO, 0), "
@@ -60,15 +59,14 @@ int Analizar(bd::Transaccion &t, const Parametros &p,
         todas ? QVector<QVariant>{} : QVector<QVariant>{p.familia});
     // Every product's movements of the period in one pass over the journal.
     QHash<QString, Movimiento> movimientos;
-    for (const bd::Fila &f : t.consultar(
-             "select CODIDBASICO, "
-             "sum(iif(TIPOOPERACION in (0, 1), CANTIDAD, 0)), "
-             "sum(iif(TIPOOPERACION in (3, 25), CANTIDAD, 0)), "
-             "count(distinct cast(FECHA as date)) "
-             "from TRXSTOCK where FECHA >= ? and FECHA < ? group by CODIDBASICO",
-             {QDateTime(p.desde, QTime(0, 0)), QDateTime(p.hasta.addDays(1), QTime(0, 0))}))
-        movimientos.insert(f[0].toString(),
-                           {f[1].toDouble(), f[2].toDouble(), f[3].toInt()});
+    for (const bd::Fila &f :
+         t.consultar("select CODIDBASICO, "
+                     "sum(iif(TIPOOPERACION in (0, 1), CANTIDAD, 0)), "
+                     "sum(iif(TIPOOPERACION in (3, 25), CANTIDAD, 0)), "
+                     "count(distinct cast(FECHA as date)) "
+                     "from TRXSTOCK where FECHA >= ? and FECHA < ? group by CODIDBASICO",
+                     {QDateTime(p.desde, QTime(0, 0)), QDateTime(p.hasta.addDays(1), QTime(0, 0))}))
+        movimientos.insert(f[0].toString(), {f[1].toDouble(), f[2].toDouble(), f[3].toInt()});
     const int diasPeriodo = int(p.desde.daysTo(p.hasta)) + 1;
     t.ejecutar("delete from GESTIONSTOCK");
     int hechos = 0;
@@ -166,9 +164,9 @@ void TFrm_Super::mostrar() {
 
 void TFrm_Super::ImprimeAnalisis() {
     using V = Informe::Valor;
-    Informes::EjecutarInforme(QStringLiteral("AnalisisStock.rpt"),
-                              {V::Texto(FechaIni), V::Texto(FechaFin), V::Texto(Dias),
-                               V::Texto(Familia)});
+    Informes::EjecutarInforme(
+        QStringLiteral("AnalisisStock.rpt"),
+        {V::Texto(FechaIni), V::Texto(FechaFin), V::Texto(Dias), V::Texto(Familia)});
 }
 
 bool TFrm_Super::eventFilter(QObject *o, QEvent *e) {
@@ -207,8 +205,8 @@ void TFormPar::CargaFamilias() {
     ui->Familia->clear();
     ui->Familia->addItem(QStringLiteral("TODAS"));
     try {
-        ui->Familia->addItems(MainDataModule->Leer(
-            [](bd::Transaccion &t) { return DatosProducto::Familias(t); }));
+        ui->Familia->addItems(
+            MainDataModule->Leer([](bd::Transaccion &t) { return DatosProducto::Familias(t); }));
     } catch (const bd::Error &) {
         // The list keeps "TODAS".
     }
@@ -323,7 +321,8 @@ void TFormPar::OKClick() {
     ui->FechHa->setText(hasta->toString(QStringLiteral("dd/MM/yyyy")));
     super_->FechaIni = ui->FechDe->text();
     super_->FechaFin = ui->FechHa->text();
-    super_->Dias = QString::number(Numero::Leer(ui->Dias->text(), Numero::Clase::Pesos).value_or(0));
+    super_->Dias =
+        QString::number(Numero::Leer(ui->Dias->text(), Numero::Clase::Pesos).value_or(0));
     super_->Familia = ui->Familia->currentText();
     // The operator waits: keys are held back, the bar still paints.
     ocupado_ = true;

@@ -24,14 +24,13 @@ namespace Mnbodega {
 
 int LimpiezaSaldosNegativos(bd::Transaccion &t) {
     // Every SET expression reads the row as it was before the statement.
-    return t.ejecutar(
-        "update MAESTOCK set "
-        "ACTUALNEGOCIO = case when coalesce(ACTUALSALA, 0) < 0 "
-        "  then maxvalue(round(coalesce(ACTUALNEGOCIO, 0) - ACTUALSALA, 3), 0) "
-        "  else coalesce(ACTUALSALA, 0) end, "
-        "ACTUALSALA = case when ACTUALSALA < 0 then 0 else ACTUALSALA end "
-        "where coalesce(ACTUALSALA, 0) < 0 "
-        "   or coalesce(ACTUALNEGOCIO, 0) - coalesce(ACTUALSALA, 0) < 0");
+    return t.ejecutar("update MAESTOCK set "
+                      "ACTUALNEGOCIO = case when coalesce(ACTUALSALA, 0) < 0 "
+                      "  then maxvalue(round(coalesce(ACTUALNEGOCIO, 0) - ACTUALSALA, 3), 0) "
+                      "  else coalesce(ACTUALSALA, 0) end, "
+                      "ACTUALSALA = case when ACTUALSALA < 0 then 0 else ACTUALSALA end "
+                      "where coalesce(ACTUALSALA, 0) < 0 "
+                      "   or coalesce(ACTUALNEGOCIO, 0) - coalesce(ACTUALSALA, 0) < 0");
 }
 
 PedidoInforme InventarioTotalizado(const QString &familia) {
@@ -133,8 +132,7 @@ void TMenuBodega::LimpiezaClick() {
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        MainDataModule->Guardar(
-            [](bd::Transaccion &t) { Mnbodega::LimpiezaSaldosNegativos(t); });
+        MainDataModule->Guardar([](bd::Transaccion &t) { Mnbodega::LimpiezaSaldosNegativos(t); });
     } catch (const bd::Error &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogos::Error(MensajeErrorBase(e, QString::fromUtf8(Dialogos::ProblemasBase)));

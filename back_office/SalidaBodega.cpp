@@ -1,6 +1,7 @@
 #include "back_office/SalidaBodega.h"
 
 #include "back_office/AlEnter.h"
+#include "back_office/BuscaProducto.h"
 #include "back_office/DatosProducto.h"
 #include "core/BusquedaGral.h"
 #include "core/Definic.h"
@@ -90,8 +91,7 @@ void TSalidaBodega::showEvent(QShowEvent *e) {
 
 void TSalidaBodega::vaciar() {
     try {
-        MainDataModule->Guardar(
-            [](bd::Transaccion &t) { VaciarLista(t, Definic::NombreCaja); });
+        MainDataModule->Guardar([](bd::Transaccion &t) { VaciarLista(t, Definic::NombreCaja); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
     }
@@ -231,14 +231,8 @@ void TSalidaBodega::OtroProductoClick() {
 }
 
 void TSalidaBodega::buscar() {
-    SolicitudBusqueda s;
-    s.tipo = TipoBusqueda::Productos;
-    s.titulo = QStringLiteral("Salida de Bodega - Busqueda Producto");
-    s.pendiente = &BusquedaPendiente;
-    s.codigo = &CodigoBuscado;
-    BusquedaPendiente = true;
-    busqueda_->Buscar(s);
-    if (BusquedaPendiente) {
+    if (!BuscaProducto(*busqueda_, QStringLiteral("Salida de Bodega - Busqueda Producto"),
+                       BusquedaPendiente, CodigoBuscado)) {
         ui->IngresoCodigo->clear();
         return;
     }

@@ -63,14 +63,13 @@ protected:
     // A product with its stock row (shop, floor, warehouse, floor maximum).
     void producto(const QString &cod, const QString &desc, double negocio, double sala,
                   double bodega, const QString &medida = "Unidad", double precio = 1000,
-                  double costo = 600, const QString &familia = "ABARROTES",
-                  double maxSala = 100) {
+                  double costo = 600, const QString &familia = "ABARROTES", double maxSala = 100) {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
             t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, "
                        "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, FAMILIA, "
                        "ESTADO) values (?, ?, ?, ?, 0, ?, 25, ?, ?, ?, ?, 'ACTIVO')",
-                       {cod, "780" + cod, desc, medida, costo, precio, costo / 1.19,
-                        precio / 1.19, familia});
+                       {cod, "780" + cod, desc, medida, costo, precio, costo / 1.19, precio / 1.19,
+                        familia});
             stock(t, cod, desc, negocio, sala, bodega, maxSala);
         });
     }

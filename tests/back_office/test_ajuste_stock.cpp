@@ -23,7 +23,9 @@ TEST(AjusteStockReglas, MovimientosEncadenados) {
         {{10, 7, 3}, {7, 3}, {}},
         {{10, 7, 3}, {7, 1}, {{TipoNegativo, 2, 10, 8}}},
         // Three decimals on both sides (the floor's was cut to two).
-        {{1, 0.5, 0.5}, {0.625, 0.125}, {{TipoPositivo, 0.125, 1, 1.125}, {TipoNegativo, 0.375, 1.125, 0.75}}},
+        {{1, 0.5, 0.5},
+         {0.625, 0.125},
+         {{TipoPositivo, 0.125, 1, 1.125}, {TipoNegativo, 0.375, 1.125, 0.75}}},
     };
     for (const Caso &c : casos) {
         const QVector<Movimiento> m = Movimientos(c.saldo, c.conteo);
@@ -112,15 +114,28 @@ TEST_F(Ajuste, NumerosDelGeneradorDejanGrabarLaVenta) {
                    "DESCUENTO, TOTAL, CAJA) values ('0001', 'Arroz', 1000, 1, 1000, 0, 1000, "
                    "'CAJA1')");
     });
-    const QVector<QPair<QString, QVariant>> e = {
-        {"TEMPORAL", 1},        {"TIPOVENTA", 0},         {"SUBTOTALVENTA", 1000.0},
-        {"DESCUENTOVENTA", 0.0}, {"TOTALVENTA", 1000.0},  {"VENDEDOR", "1"},
-        {"USUARIO", "duena"},   {"TIPOCREDITO", 1},       {"IDAUX", ""},
-        {"CAUSAAUX", ""},       {"OPERCONBOL", 1},        {"TIPOCREDITOAUX", 0},
-        {"TOTALCONBOL", 0.0},   {"CAJA", 1},              {"CODEVENTO", 0},
-        {"CODVENDEDOR", 1},     {"AFECTO", 1000.0},       {"DOCUMENTO", ""},
-        {"FORMAPAGO", "EFECTIVO"}, {"BOLETAFISCAL", 0.0}, {"PARTECREDITO", 0.0},
-        {"TIPOVENTA2", "BOLETA"}};
+    const QVector<QPair<QString, QVariant>> e = {{"TEMPORAL", 1},
+                                                 {"TIPOVENTA", 0},
+                                                 {"SUBTOTALVENTA", 1000.0},
+                                                 {"DESCUENTOVENTA", 0.0},
+                                                 {"TOTALVENTA", 1000.0},
+                                                 {"VENDEDOR", "1"},
+                                                 {"USUARIO", "duena"},
+                                                 {"TIPOCREDITO", 1},
+                                                 {"IDAUX", ""},
+                                                 {"CAUSAAUX", ""},
+                                                 {"OPERCONBOL", 1},
+                                                 {"TIPOCREDITOAUX", 0},
+                                                 {"TOTALCONBOL", 0.0},
+                                                 {"CAJA", 1},
+                                                 {"CODEVENTO", 0},
+                                                 {"CODVENDEDOR", 1},
+                                                 {"AFECTO", 1000.0},
+                                                 {"DOCUMENTO", ""},
+                                                 {"FORMAPAGO", "EFECTIVO"},
+                                                 {"BOLETAFISCAL", 0.0},
+                                                 {"PARTECREDITO", 0.0},
+                                                 {"TIPOVENTA2", "BOLETA"}};
     EXPECT_NO_THROW(
         MainDataModule->Guardar([&](bd::Transaccion &t) { t.procedimiento("REGISTRAVENTA", e); }));
     EXPECT_EQ(consultar("select 1 from TOTOPERC").size(), 2);
@@ -227,12 +242,9 @@ TEST_F(Ajuste, AutoridadDeLaApertura) {
         bool escribe;
         const char *responsable;
     } casos[] = {
-        {"duena", 2, nullptr, false, true, "duena"},
-        {"admin", 3, nullptr, false, true, "admin"},
-        {"super", 1, nullptr, false, false, nullptr},
-        {"super", 1, nullptr, true, false, nullptr},
-        {"cajero", 0, "super", false, false, nullptr},
-        {"cajero", 0, "duena", false, true, "duena"},
+        {"duena", 2, nullptr, false, true, "duena"},   {"admin", 3, nullptr, false, true, "admin"},
+        {"super", 1, nullptr, false, false, nullptr},  {"super", 1, nullptr, true, false, nullptr},
+        {"cajero", 0, "super", false, false, nullptr}, {"cajero", 0, "duena", false, true, "duena"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.usuario) + " " + (c.autoriza ? c.autoriza : "-") +

@@ -6,8 +6,8 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QTableView>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(AnalisisReglas, RedondeaMitadesAlPar) {
     struct {
         int n;
         double x, esperado;
-    } casos[] = {{2, 0.125, 0.12}, {2, 0.375, 0.38}, {0, 2.5, 2}, {0, 3.5, 4},
+    } casos[] = {{2, 0.125, 0.12},   {2, 0.375, 0.38},   {0, 2.5, 2},   {0, 3.5, 4},
                  {2, -0.125, -0.12}, {2, 1.0 / 3, 0.33}, {1, 0.25, 0.2}};
     for (auto c : casos)
         EXPECT_DOUBLE_EQ(RedondearAnalisis(c.n, c.x), c.esperado) << c.x;
@@ -37,11 +37,19 @@ TEST(AnalisisReglas, CifrasPorProducto) {
         {"20 en 10 días con 60", 60, 100, {20, 0, 10}, 10, {20, 10, 0, 2, 30, 0, 0, 60, 20, 30}},
         // 12 days with movement over 30: 18 days lost at 1.5, 45 days of stock, 15 beyond
         // 30 at cost 200.
-        {"capital inmóvil", 67.5, 200, {18.4, 0, 12}, 30,
+        {"capital inmóvil",
+         67.5,
+         200,
+         {18.4, 0, 12},
+         30,
          {18, 12, 18, 1.5, 45.33, 27, 4599, 68, 15, 22.5}},
         // The figures are clamped after all are computed: the days of stock computed as -10
         // still enter the capital.
-        {"más devoluciones que ventas", 10, 100, {2, 5, 3}, 10,
+        {"más devoluciones que ventas",
+         10,
+         100,
+         {2, 5, 3},
+         10,
          {-3, 3, 7, -1, 0, 0, 4000, 10, 0, 0}},
     };
     for (const Caso &c : casos) {
@@ -66,10 +74,10 @@ class Analisis : public TiendaBodega {
 protected:
     void movimiento(const QString &cod, QDate dia, int tipo, double cantidad) {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
-                       "STOCKINI, STOCKFIN) values (?, ?, ?, ?, ?, 0, 0)",
-                       {QDateTime(dia, QTime(0, 0)), QDateTime(dia, QTime(11, 0)), tipo, cod,
-                        cantidad});
+            t.ejecutar(
+                "insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
+                "STOCKINI, STOCKFIN) values (?, ?, ?, ?, ?, 0, 0)",
+                {QDateTime(dia, QTime(0, 0)), QDateTime(dia, QTime(11, 0)), tipo, cod, cantidad});
         });
     }
     QMap<QString, bd::Fila> gestion() {
@@ -145,7 +153,8 @@ TEST_F(Analisis, DialogoPorTeclas) {
     RespondedorGuion r;
     r.espera("No puede exceder de 10 dias");
     r.espera("Valor incorrecto");
-    r.espera("Formato de Fecha incorrecto. Debe ser fecha válida en formato dd/mm/aa (día/mes/año).");
+    r.espera(
+        "Formato de Fecha incorrecto. Debe ser fecha válida en formato dd/mm/aa (día/mes/año).");
     r.espera("Recuerde presionar ENTER para confirmar cada dato");
     QString titulo, fechaIni, fechaFin;
     int filas = -1;

@@ -57,9 +57,8 @@ const Fila limpieza[] = {
 
 TEST_F(MenuBodega, LimpiezaDeSaldosNegativos) {
     for (const Fila &f : limpieza)
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
-            stock(t, f.cod, f.cod, f.negocio, f.sala, 99);
-        });
+        MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { stock(t, f.cod, f.cod, f.negocio, f.sala, 99); });
     // The question answered No and a refused check change nothing.
     entrar("duena", 2);
     TMenuBodega menu;

@@ -16,9 +16,14 @@ TEST(SalidaBodegaReglas, CantidadSegunMedida) {
     struct {
         const char *texto, *medida;
         std::optional<double> esperado;
-    } casos[] = {{"2", "Unidad", 2},    {"1.5", "Unidad", std::nullopt}, {"2.5", "Kilo", 2.5},
-                 {"0,4", "Kilo", 0.4}, {"0", "Kilo", std::nullopt},     {"-1", "Kilo", std::nullopt},
-                 {"abc", "Kilo", std::nullopt}, {"", "Unidad", std::nullopt}};
+    } casos[] = {{"2", "Unidad", 2},
+                 {"1.5", "Unidad", std::nullopt},
+                 {"2.5", "Kilo", 2.5},
+                 {"0,4", "Kilo", 0.4},
+                 {"0", "Kilo", std::nullopt},
+                 {"-1", "Kilo", std::nullopt},
+                 {"abc", "Kilo", std::nullopt},
+                 {"", "Unidad", std::nullopt}};
     for (const auto &c : casos)
         EXPECT_EQ(SalidaBodega::Cantidad(c.texto, c.medida), c.esperado) << c.texto;
     EXPECT_EQ(SalidaBodega::Corto(2.5), "2.5");
@@ -30,9 +35,8 @@ namespace {
 class Salida : public TiendaBodega {
 protected:
     void mover(const QString &cod, double q, bool sinBodega, int caja = 1) {
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
-            SalidaBodega::Mover(t, cod, q, sinBodega, caja);
-        });
+        MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { SalidaBodega::Mover(t, cod, q, sinBodega, caja); });
     }
     QVector<bd::Fila> lista(const QString &caja) {
         return consultar("select CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD from TMPVENTA where "
