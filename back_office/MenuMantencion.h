@@ -12,6 +12,8 @@ namespace Ui {
 class TMenuMantencion;
 }
 class QPushButton;
+class TMantImpuestos;
+class TMantOperadores;
 class TMantProductos;
 
 // Modes the menu sets on the screens it opens; those screens read them.
@@ -40,6 +42,8 @@ public:
     ~TMenuMantencion() override;
 
     void ProductosClick();
+    void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
+    void OperadoresClick(bool cambioClave);
     void CancelaDeudaTripulantes();
     // The product screen the menu opens (created with the menu).
     TMantProductos *MantProductos() const { return productos_; }
@@ -55,6 +59,8 @@ private:
     void abrir(QDialog *pantalla);
     Ui::TMenuMantencion *ui;
     TMantProductos *productos_;
+    TMantImpuestos *impuestos_ = nullptr;
+    TMantOperadores *operadores_ = nullptr;
 };
 
 // Shows the maintenance menu modally, hiding the menu that calls it.

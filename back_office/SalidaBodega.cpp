@@ -1,8 +1,8 @@
 #include "back_office/SalidaBodega.h"
 
-#include "back_office/AlEnter.h"
 #include "back_office/BuscaProducto.h"
 #include "back_office/DatosProducto.h"
+#include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
 #include "core/Definic.h"
 #include "core/MDataModule.h"
