@@ -78,6 +78,7 @@ protected:
             t.ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values (?, 0, 2)", {nombre});
         });
     }
+public:
     static void stock(bd::Transaccion &t, const QString &cod, const QString &desc, double negocio,
                       double sala, double bodega, double maxSala = 100) {
         t.ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
@@ -85,6 +86,7 @@ protected:
                    "(?, ?, 0, 0, 0, ?, ?, ?, ?)",
                    {cod, desc, maxSala, negocio, sala, bodega});
     }
+protected:
     bd::Fila stockDe(const QString &cod) {
         return *MainDataModule->Leer([&](bd::Transaccion &t) {
             return t.primera("select ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD from MAESTOCK where "

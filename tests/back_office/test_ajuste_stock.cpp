@@ -1,5 +1,6 @@
 #include "back_office/AjusteStock.h"
 #include "back_office/Mnbodega.h"
+#include "back_office/SalidaBodega.h"
 #include "tests/back_office/Teclado.h"
 #include "tests/back_office/TiendaBodega.h"
 #include "tests/support/Respondedor.h"
@@ -8,6 +9,9 @@
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace teclado;
 using namespace AjusteStock;
@@ -42,6 +46,18 @@ TEST(AjusteStockReglas, MovimientosEncadenados) {
 }
 
 namespace {
+// The sale procedure's 22 inputs for a cash sale of this box's first sale window.
+QVector<QPair<QString, QVariant>> venta(int caja) {
+    return {{"TEMPORAL", 1},           {"TIPOVENTA", 0},       {"SUBTOTALVENTA", 1000.0},
+            {"DESCUENTOVENTA", 0.0},   {"TOTALVENTA", 1000.0}, {"VENDEDOR", "1"},
+            {"USUARIO", "duena"},      {"TIPOCREDITO", 1},     {"IDAUX", ""},
+            {"CAUSAAUX", ""},          {"OPERCONBOL", 1},      {"TIPOCREDITOAUX", 0},
+            {"TOTALCONBOL", 0.0},      {"CAJA", caja},         {"CODEVENTO", 0},
+            {"CODVENDEDOR", 1},        {"AFECTO", 1000.0},     {"DOCUMENTO", ""},
+            {"FORMAPAGO", "EFECTIVO"}, {"BOLETAFISCAL", 0.0},  {"PARTECREDITO", 0.0},
+            {"TIPOVENTA2", "BOLETA"}};
+}
+
 class Ajuste : public TiendaBodega {
 protected:
     ReglasProducto::Tasas tasas() const {
@@ -114,30 +130,8 @@ TEST_F(Ajuste, NumerosDelGeneradorDejanGrabarLaVenta) {
                    "DESCUENTO, TOTAL, CAJA) values ('0001', 'Arroz', 1000, 1, 1000, 0, 1000, "
                    "'CAJA1')");
     });
-    const QVector<QPair<QString, QVariant>> e = {{"TEMPORAL", 1},
-                                                 {"TIPOVENTA", 0},
-                                                 {"SUBTOTALVENTA", 1000.0},
-                                                 {"DESCUENTOVENTA", 0.0},
-                                                 {"TOTALVENTA", 1000.0},
-                                                 {"VENDEDOR", "1"},
-                                                 {"USUARIO", "duena"},
-                                                 {"TIPOCREDITO", 1},
-                                                 {"IDAUX", ""},
-                                                 {"CAUSAAUX", ""},
-                                                 {"OPERCONBOL", 1},
-                                                 {"TIPOCREDITOAUX", 0},
-                                                 {"TOTALCONBOL", 0.0},
-                                                 {"CAJA", 1},
-                                                 {"CODEVENTO", 0},
-                                                 {"CODVENDEDOR", 1},
-                                                 {"AFECTO", 1000.0},
-                                                 {"DOCUMENTO", ""},
-                                                 {"FORMAPAGO", "EFECTIVO"},
-                                                 {"BOLETAFISCAL", 0.0},
-                                                 {"PARTECREDITO", 0.0},
-                                                 {"TIPOVENTA2", "BOLETA"}};
-    EXPECT_NO_THROW(
-        MainDataModule->Guardar([&](bd::Transaccion &t) { t.procedimiento("REGISTRAVENTA", e); }));
+    EXPECT_NO_THROW(MainDataModule->Guardar(
+        [&](bd::Transaccion &t) { t.procedimiento("REGISTRAVENTA", venta(1)); }));
     EXPECT_EQ(consultar("select 1 from TOTOPERC").size(), 2);
     EXPECT_EQ(stockDe("0001")[0].toDouble(), 10);
 }
@@ -304,4 +298,107 @@ TEST_F(Ajuste, AutoridadDeLaApertura) {
         Iniciolb::PrivilegioAutoriza = Iniciolb::SinNivel;
         Iniciolb::OtroUsuarioValidado = false;
     }
+}
+
+// Two tills on the server: one sells the product while the other moves it to the floor and
+// adjusts another one; the other adjusts as well. Every number is distinct and the stock adds up.
+TEST(AjusteServidor, DosCajasALaVez) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the private server that scripts/test starts";
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("bodega");
+    {
+        bd::Conexion c;
+        c.abrir(p);
+        bd::Transaccion t(c);
+        for (const char *pc : {"PC1", "PC2"})
+            t.procedimiento("REGISTRACAJA", {{"NOMBREPC", pc}});
+        t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, 'IMPRESORA1')");
+        for (const char *caja : {"CAJA1", "CAJA2"})
+            t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values "
+                       "(1, 'IMPRESORA1', ?)",
+                       {caja});
+        for (const char *cod : {"0001", "0002", "0003"}) {
+            t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
+                       "PRECIOVENTA) values (?, 'P', 'Unidad', 0, 600, 1000)",
+                       {cod});
+            TiendaBodega::stock(t, cod, "P", 1000, 500, 500);
+        }
+        t.commit();
+    }
+    const int vueltas = 40;
+    ReglasProducto::Tasas tasas;
+    tasas.iva = 0.19;
+    // Retries a step that met the other till, as the screens' saves do.
+    auto conReintento = [](bd::Transaccion &t, const std::function<void()> &paso) {
+        for (int intento = 0;; ++intento) {
+            try {
+                t.iniciar();
+                paso();
+                t.commit();
+                return;
+            } catch (const bd::Error &e) {
+                t.rollback();
+                if (!e.esConflicto() || intento > 200)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1 + rand() % 10));
+            }
+        }
+    };
+    auto vendedora = [&](std::string *error) {
+        try {
+            bd::Conexion c;
+            c.abrir(p);
+            bd::Transaccion t(c);
+            for (int i = 0; i < vueltas; ++i)
+                conReintento(t, [&] {
+                    t.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
+                               "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values ('0001', 'P', 1000, 1, "
+                               "1000, 0, 1000, 'CAJA2')");
+                    t.procedimiento("REGISTRAVENTA", venta(2));
+                    t.ejecutar("delete from TMPVENTA where CAJA = 'CAJA2'");
+                    if (i % 2 == 0)
+                        AjusteStock::RegistrarAjuste(t, "0003", {500.0 + i, 500}, std::nullopt,
+                                                     "duena", tasas, QDateTime::currentDateTime());
+                });
+        } catch (const std::exception &e) {
+            *error = e.what();
+        }
+    };
+    auto bodeguera = [&](std::string *error) {
+        try {
+            bd::Conexion c;
+            c.abrir(p);
+            bd::Transaccion t(c);
+            for (int i = 0; i < vueltas; ++i)
+                conReintento(t, [&] {
+                    SalidaBodega::Mover(t, "0001", 1, false, 1);
+                    AjusteStock::RegistrarAjuste(t, "0002", {400.0 + i, 600}, std::nullopt, "duena",
+                                                 tasas, QDateTime::currentDateTime());
+                });
+        } catch (const std::exception &e) {
+            *error = e.what();
+        }
+    };
+    std::string e1, e2;
+    std::thread a(vendedora, &e1), b(bodeguera, &e2);
+    a.join();
+    b.join();
+    ASSERT_EQ(e1, "");
+    ASSERT_EQ(e2, "");
+    bd::Conexion c;
+    c.abrir(p);
+    bd::Transaccion t(c);
+    t.iniciar();
+    const auto s = t.primera("select ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD from MAESTOCK where "
+                             "CODIDBASICO = '0001'");
+    EXPECT_DOUBLE_EQ((*s)[0].toDouble(), 1000 - vueltas);          // sold
+    EXPECT_DOUBLE_EQ((*s)[1].toDouble(), 500 - vueltas + vueltas); // sold and moved in
+    EXPECT_DOUBLE_EQ((*s)[2].toDouble(), 500 - vueltas);           // moved out
+    // Sales and adjustments of both tills: one number each.
+    // The sales; 0003's adjustments from the second on (the first counts what it holds); 0002's
+    // first adjustment moves both places, each later one the floor.
+    EXPECT_EQ(t.escalar("select count(*) from TOTOPERC").toInt(),
+              vueltas + (vueltas / 2 - 1) + (vueltas + 1));
+    EXPECT_EQ(t.escalar("select count(distinct NROOPERACION) from TOTOPERC").toInt(),
+              t.escalar("select count(*) from TOTOPERC").toInt());
 }
