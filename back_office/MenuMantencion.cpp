@@ -3,6 +3,7 @@
 #include "core/Marco.h"
 
 #include "back_office/MantImpuestos.h"
+#include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
 #include "core/Iniciolb.h"
 #include "core/MantOperadores.h"
@@ -80,9 +81,9 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
+    connect(ui->Proveedores, &QPushButton::clicked, this, &TMenuMantencion::ProveedoresClick);
     for (QPushButton *b :
-         {ui->Clientes, ui->Proveedores, ui->Estado, ui->Margen, ui->Promocion,
-          ui->BtnParametros}) {
+         {ui->Clientes, ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
@@ -156,6 +157,14 @@ void TMenuMantencion::OperadoresClick(bool cambioClave) {
     // authorised the opening.
     operadores_->Preparar(cambioClave, Iniciolb::PrivilegioAutoriza);
     abrir(operadores_);
+}
+
+void TMenuMantencion::ProveedoresClick() {
+    if (!acceso(QStringLiteral("Proveedores")))
+        return;
+    if (!proveedores_)
+        proveedores_ = new TMantProveedores(this);
+    abrir(proveedores_);
 }
 
 void TMenuMantencion::noDisponible(const QString &boton) {

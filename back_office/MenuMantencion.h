@@ -15,6 +15,7 @@ class QPushButton;
 class TMantImpuestos;
 class TMantOperadores;
 class TMantProductos;
+class TMantProveedores;
 
 // Modes the menu sets on the screens it opens; those screens read them.
 namespace MenuMantencion {
@@ -42,6 +43,7 @@ public:
     ~TMenuMantencion() override;
 
     void ProductosClick();
+    void ProveedoresClick();
     void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
     void OperadoresClick(bool cambioClave);
     void CancelaDeudaTripulantes();
@@ -59,6 +61,7 @@ private:
     void abrir(QDialog *pantalla);
     Ui::TMenuMantencion *ui;
     TMantProductos *productos_;
+    TMantProveedores *proveedores_ = nullptr;
     TMantImpuestos *impuestos_ = nullptr;
     TMantOperadores *operadores_ = nullptr;
 };
