@@ -253,7 +253,7 @@ void TSalidaBodega::reject() {
 
 void TSalidaBodega::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_F5) {
-        AbrirTModPrecio(this, true, ui->IngresoCodigo->text());
+        AbrirTModPrecio(this, ui->IngresoCodigo->text());
         return;
     }
     TPantalla::keyPressEvent(e);

@@ -14,10 +14,9 @@ void PantallaNoDisponible();
 inline std::function<void(QDialog *llamador)> AbrirTOprVenta = [](QDialog *) {
     PantallaNoDisponible();
 };
-// `codigo`: the caller's code text, taken into the price screen's code box when
-// `codigoPrevio`.
-inline std::function<void(QDialog *llamador, bool codigoPrevio, const QString &codigo)>
-    AbrirTModPrecio = [](QDialog *, bool, const QString &) { PantallaNoDisponible(); };
+// `codigo`: a product code the opener has typed, processed at once; empty for none.
+inline std::function<void(QDialog *llamador, const QString &codigo)> AbrirTModPrecio =
+    [](QDialog *, const QString &) { PantallaNoDisponible(); };
 inline std::function<void(QDialog *llamador)> AbrirTCancelaCredCli = [](QDialog *) {
     PantallaNoDisponible();
 };

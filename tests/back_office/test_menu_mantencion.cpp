@@ -79,7 +79,8 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         RespondedorGuion r;
         // Buttons whose screen exists open it; the others say so.
         static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
-                                                "Usuarios", "Proveedores"};
+                                                "Usuarios",  "Estado",    "Margen",
+                                                "BtnParametros", "Proveedores"};
         bool tienePantalla = conPantalla.contains(c.boton);
         bool pantallaAbierta = false;
         if (!tienePantalla)

@@ -187,11 +187,7 @@ TEST_F(Salida, F5AbreElCambioDePrecioConElCodigo) {
     producto("0001", "Arroz", 10, 2, 8);
     auto anterior = AbrirTModPrecio;
     QString codigo;
-    bool previo = false;
-    AbrirTModPrecio = [&](QDialog *, bool p, const QString &c) {
-        previo = p;
-        codigo = c;
-    };
+    AbrirTModPrecio = [&](QDialog *, const QString &c) { codigo = c; };
     entrar("super", 1);
     TMenuBodega menu;
     RespondedorGuion r;
@@ -207,6 +203,5 @@ TEST_F(Salida, F5AbreElCambioDePrecioConElCodigo) {
     });
     Pantallas::MostrarModal(&menu);
     AbrirTModPrecio = anterior;
-    EXPECT_TRUE(previo);
     EXPECT_EQ(codigo, "0001");
 }
