@@ -14,6 +14,7 @@
 #include "core/Iniciolb.h"
 #include "core/Marco.h"
 #include "sale_room/BoletasFiscales.h"
+#include "sale_room/CancelaCredCli.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/Ingprdvt.h"
@@ -155,6 +156,7 @@ namespace Programa {
 
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
+    AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
     instalarOperacion();
     BoletasFiscales::Instalar();
 
@@ -177,6 +179,7 @@ void InstalarPantallas() {
         Mantprod::CodigoNuevoProducto.clear();
         return Mantprod::ProductoCreado;
     };
+    g.cancelaCredCli = [] { MostrarTCancelaCredCli(nullptr); }; // the sale entry hides itself
     g.reproducirSonido = [](const QString &archivo) {
         Sonido::Reproductor &r = Sonido::Actual();
         r.cerrar();

@@ -2,6 +2,7 @@
 
 #include "core/Marco.h"
 
+#include "back_office/MantClientes.h"
 #include "back_office/Mantprod.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
@@ -78,8 +79,9 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
+    connect(ui->Clientes, &QPushButton::clicked, this, &TMenuMantencion::ClientesClick);
     for (QPushButton *b :
-         {ui->Clientes, ui->Proveedores, ui->Usuarios, ui->CambioClave, ui->Impuestos, ui->Familias,
+         {ui->Proveedores, ui->Usuarios, ui->CambioClave, ui->Impuestos, ui->Familias,
           ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
@@ -127,6 +129,14 @@ void TMenuMantencion::ProductosClick() {
     Mantprod::CodigoNuevoProducto.clear();
     productos_->CargaFamilias();
     abrir(productos_);
+}
+
+void TMenuMantencion::ClientesClick() {
+    if (!acceso(QStringLiteral("Clientes")))
+        return;
+    if (!clientes_)
+        clientes_ = new TMantClientes(this);
+    abrir(clientes_);
 }
 
 void TMenuMantencion::noDisponible(const QString &boton) {

@@ -13,6 +13,7 @@ class TMenuMantencion;
 }
 class QPushButton;
 class TMantProductos;
+class TMantClientes;
 
 // Modes the menu sets on the screens it opens; those screens read them.
 namespace MenuMantencion {
@@ -40,6 +41,7 @@ public:
     ~TMenuMantencion() override;
 
     void ProductosClick();
+    void ClientesClick();
     void CancelaDeudaTripulantes();
     // The product screen the menu opens (created with the menu).
     TMantProductos *MantProductos() const { return productos_; }
@@ -55,6 +57,7 @@ private:
     void abrir(QDialog *pantalla);
     Ui::TMenuMantencion *ui;
     TMantProductos *productos_;
+    TMantClientes *clientes_ = nullptr;
 };
 
 // Shows the maintenance menu modally, hiding the menu that calls it.

@@ -151,6 +151,14 @@ BEGIN
       SELECT D.RUT, 0, :LIBRETA, 0 FROM MAESDEUR D WHERE D.RUT = :RUT;
 END^
 
+-- A new customer number for every customer save (a new customer or a modified one).
+CREATE OR ALTER PROCEDURE IDDEUDOR
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  ID = NEXT VALUE FOR GEN_IDDEUDOR;
+END^
+
 SET TERM ; ^
 
 COMMIT;

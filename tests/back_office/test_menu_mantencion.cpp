@@ -77,13 +77,16 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         Iniciolb::PrivilegioActual = c.nivel;
         RespondedorGuion r;
         bool esProductos = QString(c.boton) == "Productos";
+        bool esClientes = QString(c.boton) == "Clientes";
         bool productoAbierto = false;
-        if (!esProductos)
+        QString abierta;
+        if (!esProductos && !esClientes)
             r.espera("Opción no disponible en esta versión.");
         Pantallas::encolarGuion([&](QDialog *d) {
-            if (esProductos)
+            if (esProductos || esClientes)
                 Pantallas::encolarGuion([&](QDialog *p) {
                     productoAbierto = p == menu.MantProductos();
+                    abierta = p->metaObject()->className();
                     EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
                 });
             hijo<QPushButton>(d, c.boton)->click();
@@ -91,6 +94,9 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         });
         Pantallas::MostrarModal(&menu);
         EXPECT_EQ(productoAbierto, esProductos) << c.boton;
+        if (esClientes) {
+            EXPECT_EQ(abierta, "TMantClientes");
+        }
     }
 }
 
