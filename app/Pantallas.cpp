@@ -11,6 +11,7 @@
 #include "platform/Sonido.h"
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
+#include "reports/MenuInformes.h"
 #include "core/Iniciolb.h"
 #include "core/Marco.h"
 #include "sale_room/BoletasFiscales.h"
@@ -157,6 +158,7 @@ namespace Programa {
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
     AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
+    AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
     instalarOperacion();
     BoletasFiscales::Instalar();
 

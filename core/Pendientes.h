@@ -32,3 +32,9 @@ inline std::function<void(QDialog *llamador)> AbrirTMenuMantencion = [](QDialog 
 inline std::function<void(QDialog *llamador)> AbrirTMenuInformes = [](QDialog *) {
     PantallaNoDisponible();
 };
+// The purchase screen (`modoCompra` true: purchase, false: return to a supplier) and the quick
+// purchase, opened by the warehouse menu.
+inline std::function<void(QDialog *llamador, bool modoCompra)> AbrirTOperacionCompra =
+    [](QDialog *, bool) { PantallaNoDisponible(); };
+inline std::function<void(QDialog *llamador)> AbrirTIngresoProductosCompraRapida =
+    [](QDialog *) { PantallaNoDisponible(); };

@@ -141,6 +141,112 @@ bool InformeStock(const QString &codigo, const QString &descripcion, const QDate
                            {}, destino);
 }
 
+QDateTime InicioDia(const QDate &d) {
+    return QDateTime(d, QTime(0, 0));
+}
+
+QDateTime FinDia(const QDate &d) {
+    return QDateTime(d.addDays(1), QTime(0, 0));
+}
+
+bool InformeFechas(const QString &archivo, const QDate &desde, const QDate &hasta,
+                   const Destino &destino) {
+    using V = Informe::Valor;
+    if (archivo.compare(QLatin1String("ListDeudor.rpt"), Qt::CaseInsensitive) == 0)
+        return EjecutarInforme(archivo, {V::FechaHora(InicioDia(desde)), V::FechaHora(FinDia(hasta))},
+                               {}, destino);
+    return EjecutarInforme(archivo, {V::Fecha(desde), V::Fecha(hasta)}, {}, destino);
+}
+
+bool InformeAjustesCaja(const QDateTime &desde, const QDateTime &hasta, const QString &caja,
+                        const Destino &destino) {
+    using V = Informe::Valor;
+    return EjecutarInforme(QStringLiteral("InfAjuCaja.rpt"),
+                           {V::FechaHora(desde), V::FechaHora(hasta), V::Texto(caja)}, {},
+                           destino);
+}
+
+bool InformeAjustesStock(const QDate &desde, const QDate &hasta, int tipoOperacion,
+                         const Destino &destino) {
+    using V = Informe::Valor;
+    return EjecutarInforme(QStringLiteral("infajusStock.rpt"),
+                           {V::FechaHora(InicioDia(desde)), V::FechaHora(InicioDia(hasta)),
+                            V::Texto(QString::number(tipoOperacion))},
+                           {}, destino);
+}
+
+bool InformeInventario(const QString &archivo, const QString &familia, const Destino &destino) {
+    using V = Informe::Valor;
+    const QString valor = ValorTodos(familia);
+    const QDateTime ahora = Reloj::Ahora();
+    return EjecutarInforme(archivo, {V::FechaHora(ahora), V::FechaHora(ahora), V::Texto(valor)},
+                           valor == QLatin1String(Todos) ? QString() : QString::fromUtf8(FormulaFamilia),
+                           destino);
+}
+
+bool InformeUtilProducto(const QString &codigo, const QDateTime &desde, const QDateTime &hasta,
+                         const Destino &destino) {
+    using V = Informe::Valor;
+    const bool blanco = codigo.isEmpty() || codigo == QLatin1String(" ");
+    const QString valor = blanco ? QString::fromLatin1(Todos) : codigo;
+    return EjecutarInforme(QStringLiteral("ReplUtilPr.rpt"),
+                           {V::Texto(valor), V::FechaHora(desde), V::FechaHora(hasta)},
+                           valor == QLatin1String(Todos) ? QString::fromUtf8(FormulaPeriodo)
+                                                         : QString(),
+                           destino);
+}
+
+bool InformeCartola(const ClienteCartola &c, const QDateTime &desde, const QDateTime &hasta,
+                    const Destino &destino) {
+    using V = Informe::Valor;
+    const bool todos = c.codigo.isEmpty() || c.codigo == QLatin1String(" ") ||
+                       c.codigo == QLatin1String(Todos);
+    return EjecutarInforme(QStringLiteral("infCartolaC.rpt"),
+                           {V::Texto(c.rut), V::FechaHora(desde), V::FechaHora(hasta),
+                            V::Texto(todos ? QString::fromLatin1(Todos) : c.codigo),
+                            V::Texto(c.nombre), V::Texto(c.fono), V::Texto(c.direccion),
+                            V::Numero(c.primerPago), V::Numero(c.segundoPago)},
+                           todos ? QString::fromUtf8(FormulaPeriodo) : QString(), destino);
+}
+
+bool InformeVentasBrutas(const QDate &desde, const QDate &hasta, const QString &vendedor,
+                         const QString &rango, const Destino &destino) {
+    using V = Informe::Valor;
+    return EjecutarInforme(QStringLiteral("InfVtas.rpt"),
+                           {V::Fecha(desde), V::Fecha(hasta), V::Texto(vendedor),
+                            V::Texto(rango.isEmpty() ? QStringLiteral("Todas") : rango)},
+                           {}, destino);
+}
+
+bool InformeRanking(const QString &desde, const QString &hasta, const QString &familia,
+                    const Destino &destino) {
+    using V = Informe::Valor;
+    return EjecutarInforme(QStringLiteral("ranking.rpt"),
+                           {V::Texto(desde), V::Texto(hasta), V::Texto(familia)}, {}, destino);
+}
+
+bool InformeVentasFamilia(const QString &desde, const QString &hasta, const QString &familia,
+                          const Destino &destino) {
+    using V = Informe::Valor;
+    return EjecutarInforme(QStringLiteral("VtasFamilia.rpt"),
+                           {V::Texto(desde), V::Texto(hasta), V::Texto(familia)}, {}, destino);
+}
+
+bool InformeCuadro(const QString &archivo, const QDate &desde, const QDate &hasta,
+                   const Destino &destino) {
+    using V = Informe::Valor;
+    return EjecutarInforme(archivo, {V::FechaHora(InicioDia(desde)), V::FechaHora(InicioDia(hasta))},
+                           {}, destino);
+}
+
+bool InformeDetalleOperacion(const CabeceraOperacion &c, const Destino &destino) {
+    using V = Informe::Valor;
+    return EjecutarInforme(QStringLiteral("detopvta.rpt"),
+                           {V::Numero(c.operacion), V::Numero(c.documento), V::FechaHora(c.fecha),
+                            V::Numero(c.subtotal), V::Numero(c.descuento), V::Numero(c.total)},
+                           {}, destino);
+}
+
 namespace {
 
 using Causas = std::initializer_list<std::pair<QStringView, int>>;

@@ -70,6 +70,48 @@ struct MovimientosStock {
 bool InformeStock(const QString &codigo, const QString &descripcion, const QDate &desde,
                   const QDate &hasta, const MovimientosStock &m, const Destino &destino = {});
 
+// Date-range reports: "FechaDesde" and "FechaHasta" as dates; "ListDeudor.rpt" takes whole
+// days as date-times instead (from 00:00 up to, not including, 00:00 of the day after).
+bool InformeFechas(const QString &archivo, const QDate &desde, const QDate &hasta,
+                   const Destino &destino = {});
+// A period of whole days as the date-times the reports compare with "<" at its end.
+QDateTime InicioDia(const QDate &d);
+QDateTime FinDia(const QDate &d);
+bool InformeAjustesCaja(const QDateTime &desde, const QDateTime &hasta, const QString &caja,
+                        const Destino &destino = {});
+bool InformeAjustesStock(const QDate &desde, const QDate &hasta, int tipoOperacion,
+                         const Destino &destino = {});
+// "InfInven.rpt" or "InfCodi.rpt" for one family or all of them.
+inline const char *const FormulaFamilia = "{MAESPRDT.FAMILIA} = {?Familia}";
+bool InformeInventario(const QString &archivo, const QString &familia,
+                       const Destino &destino = {});
+// The period formula of the reports run for every product or customer.
+inline const char *const FormulaPeriodo =
+    "({TOTOPERC.FECHA} >= {?FechaIni}) and ({TOTOPERC.FECHA} <= {?FechaFin})";
+bool InformeUtilProducto(const QString &codigo, const QDateTime &desde, const QDateTime &hasta,
+                         const Destino &destino = {});
+struct ClienteCartola {
+    QString rut, codigo, nombre, fono, direccion;
+    int primerPago = 0, segundoPago = 0;
+};
+bool InformeCartola(const ClienteCartola &c, const QDateTime &desde, const QDateTime &hasta,
+                    const Destino &destino = {});
+bool InformeVentasBrutas(const QDate &desde, const QDate &hasta, const QString &vendedor,
+                         const QString &rango, const Destino &destino = {});
+bool InformeRanking(const QString &desde, const QString &hasta, const QString &familia,
+                    const Destino &destino = {});
+bool InformeVentasFamilia(const QString &desde, const QString &hasta, const QString &familia,
+                          const Destino &destino = {});
+// "cuadrome.rpt" or "prodvendidos.rpt".
+bool InformeCuadro(const QString &archivo, const QDate &desde, const QDate &hasta,
+                   const Destino &destino = {});
+struct CabeceraOperacion {
+    int operacion = 0, documento = 0;
+    QDateTime fecha;
+    double subtotal = 0, descuento = 0, total = 0;
+};
+bool InformeDetalleOperacion(const CabeceraOperacion &c, const Destino &destino = {});
+
 // The cash journal figures of one box between two date-times, positions 0 to 19 and 25 to 32
 // of "InfMovCaja.rpt" (20 to 24 are the period and the cash box number). Nothing when the
 // period has no rows.

@@ -6,6 +6,7 @@
 #include "reports/DatosInforme.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/reports/TextoPdf.h"
 
 #include <QAction>
 #include <QFile>
@@ -18,19 +19,6 @@
 
 using namespace Informes;
 using V = Informe::Valor;
-
-namespace {
-
-// The text of a PDF as pdftotext reads it.
-QString TextoPdf(const QString &archivo) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", archivo, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext falló>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
 
 TEST(ValorTodos, TodasVacioOBlancoSon4000) {
     struct {

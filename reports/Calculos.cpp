@@ -1,0 +1,348 @@
+#include "reports/Calculos.h"
+
+#include "core/Rutas.h"
+#include "platform/BaseDatos.h"
+#include "platform/Paradox.h"
+#include "platform/Redondeo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <cstdio>
+#include <iterator>
+
+namespace Calculos {
+
+namespace {
+
+QDateTime inicio(const QDate &d) {
+    return Informes::InicioDia(d);
+}
+QDateTime fin(const QDate &d) {
+    return Informes::FinDia(d);
+}
+
+} // namespace
+
+std::optional<Informes::MovimientosStock> MovimientosDeStock(bd::Transaccion &t,
+                                                             const QString &codigo,
+                                                             const QDate &desde,
+                                                             const QDate &hasta) {
+    // Exact duplicates count once; rows of one moment keep the order they were written in.
+    const QVector<bd::Fila> filas = t.consultar(
+        "select distinct FECHA, HORA, TIPOOPERACION, CANTIDAD, STOCKINI, STOCKFIN "
+        "from TRXSTOCK where CODIDBASICO = ? and FECHA >= ? and FECHA < ? order by 1, 2",
+        {codigo, inicio(desde), fin(hasta)});
+    if (filas.isEmpty())
+        return std::nullopt;
+    Informes::MovimientosStock m;
+    m.inicial = filas.first()[4].toDouble();
+    m.final = filas.last()[5].toDouble();
+    for (const bd::Fila &f : filas) {
+        const double c = f[3].toDouble();
+        switch (f[2].toInt()) {
+        case 8:
+            m.compras += c;
+            break;
+        case 3:
+        case 6:
+        case 10:
+        case 25:
+            m.otrasEntradas += c;
+            break;
+        case 0:
+        case 1:
+        case 27:
+        case 28:
+            m.ventas += c;
+            break;
+        case 2:
+        case 4:
+        case 5:
+        case 7:
+        case 11:
+        case 12:
+            m.otrasSalidas += c;
+            break;
+        default:
+            break;
+        }
+    }
+    return m;
+}
+
+int TipoAjuste(int posicion) {
+    static constexpr int tipos[] = {2, 3, 4, 5, 10, 11};
+    if (posicion < 0 || posicion >= int(std::size(tipos)))
+        return -4000;
+    return tipos[posicion];
+}
+
+QString RedondeoSql(const QString &x) {
+    // The engine's ROUND takes ties away from zero; an exact tie goes to the even neighbour.
+    return QStringLiteral("(case when (%1) - floor(%1) = 0.5 then 2 * round((%1) / 2, 0) "
+                          "else round(%1, 0) end)")
+        .arg(x);
+}
+
+void VaciarCuadro(bd::Transaccion &t) {
+    t.ejecutar("delete from CUADRO");
+}
+
+ResultadoCuadro LlenarCuadro(bd::Transaccion &t, const QDate &desde, const QDate &hasta,
+                             double iva, bool oficial, bool soloVendidos) {
+    const QDateTime d = inicio(desde), h = fin(hasta);
+    VaciarCuadro(t);
+    t.ejecutar("insert into CUADRO (CODIGO, DESCRIPCION, UE, SALDOANT, PRIMERSALDOANT, MERMASDEV, "
+               "COMPRASMES, TOTALEXIST, PRECIOCOSTO, EXISTPCOSTO, PRECIOVENTA, EXISTPVENTA, "
+               "VENTASMES, VENTASPVENTA, VENTASPCOSTO, SALDOPROXMES, SALDOPCOSTO, SALDOPVENTA, "
+               "OTRASENTRADAS, OTRASSALIDAS) "
+               "select CODIDBASICO, DESCRIPCION, 'NR', 0, 0, 0, 0, 0, coalesce(COSTONETO, 0), 0, "
+               "coalesce(PRECIONETO, 0), 0, 0, 0, 0, 0, 0, 0, 0, 0 from MAESPRDT "
+               "where CODIDBASICO not in ('8000', '8010')");
+    if (!t.primera("select first 1 1 from TRXSTOCK where FECHA >= ? and FECHA < ?", {d, h}))
+        return ResultadoCuadro::SinMovimientos;
+
+    // Stock movements: opening stock of the first, closing stock of the last, sums by type.
+    t.ejecutar(
+        "merge into CUADRO C using ("
+        " select M.CODIDBASICO COD,"
+        "  sum(case when M.TIPOOPERACION in (0, 1, 27, 28) then M.CANTIDAD"
+        "      when M.TIPOOPERACION in (3, 25) then -M.CANTIDAD else 0 end) VENTAS,"
+        "  sum(case when M.TIPOOPERACION = 8 then M.CANTIDAD else 0 end) COMPRAS,"
+        "  sum(case when M.TIPOOPERACION in (2, 12) then M.CANTIDAD else 0 end) MERMAS,"
+        "  sum(case when M.TIPOOPERACION in (4, 5, 11) then M.CANTIDAD else 0 end) SALIDAS,"
+        "  sum(case when M.TIPOOPERACION = 10 then M.CANTIDAD else 0 end) ENTRADAS"
+        " from TRXSTOCK M where M.FECHA >= ? and M.FECHA < ? group by M.CODIDBASICO) S "
+        "on C.CODIGO = S.COD "
+        "when matched then update set PRIMERSALDOANT = 1,"
+        " SALDOANT = (select first 1 X.STOCKINI from TRXSTOCK X where X.CODIDBASICO = S.COD"
+        "  and X.FECHA >= ? and X.FECHA < ? order by X.FECHA, X.HORA, X.RDB$DB_KEY),"
+        " SALDOPROXMES = (select first 1 X.STOCKFIN from TRXSTOCK X where X.CODIDBASICO = S.COD"
+        "  and X.FECHA >= ? and X.FECHA < ? order by X.FECHA desc, X.HORA desc, X.RDB$DB_KEY desc),"
+        " VENTASMES = S.VENTAS, COMPRASMES = S.COMPRAS, MERMASDEV = S.MERMAS,"
+        " OTRASSALIDAS = S.SALIDAS, OTRASENTRADAS = S.ENTRADAS",
+        {d, h, d, h, d, h});
+
+    // Sales, customer returns and shrinkage booked as operations, line by line rounded.
+    const QString vpv = RedondeoSql("X.V"), vpc = RedondeoSql("X.C"), mv = RedondeoSql("X.P");
+    t.ejecutar(QStringLiteral(
+                   "merge into CUADRO C using ("
+                   " select X.COD,"
+                   "  sum(case when X.TIPO in (0, 1, 27, 28) then %1"
+                   "      when X.TIPO in (3, 25) then -%1 else 0 end) VPV,"
+                   "  sum(case when X.TIPO in (0, 1, 27, 28) then %2"
+                   "      when X.TIPO in (3, 25) then -%2 else 0 end) VPC,"
+                   "  sum(case when X.TIPO = 2 then %2 else 0 end) MC,"
+                   "  sum(case when X.TIPO = 2 then %3 else 0 end) MV"
+                   " from (select L.CODIDBASICO COD, O.TIPOOPERACION TIPO,"
+                   "   coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) -"
+                   "   coalesce(L.DESCUENTO, 0) / (1 + cast(? as double precision)) V,"
+                   "   coalesce(L.COSTONETO, 0) * coalesce(L.CANTIDAD, 0) C,"
+                   "   coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) P"
+                   "  from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION"
+                   "  where O.FECHA >= ? and O.FECHA < ?"
+                   "   and O.TIPOOPERACION in (0, 1, 27, 28, 3, 25, 2)) X"
+                   " group by X.COD) S "
+                   "on C.CODIGO = S.COD "
+                   "when matched then update set VENTASPVENTA = C.VENTASPVENTA + S.VPV,"
+                   " VENTASPCOSTO = C.VENTASPCOSTO + S.VPC,"
+                   " EXISTPCOSTO = C.EXISTPCOSTO - S.MC, EXISTPVENTA = C.EXISTPVENTA - S.MV")
+                   .arg(vpv, vpc, mv),
+               {iva, d, h});
+
+    // Products without movement: their current shop stock opens and closes the period.
+    t.ejecutar(QStringLiteral("merge into CUADRO C using MAESTOCK S "
+                              "on C.CODIGO = S.CODIDBASICO and C.PRIMERSALDOANT = 0 "
+                              "when matched then update set PRIMERSALDOANT = 1, "
+                              "SALDOANT = %1, SALDOPROXMES = %1")
+                   .arg(RedondeoSql("coalesce(S.ACTUALNEGOCIO, 0)")));
+
+    // Purchases add to the stock values, returns to suppliers take from them.
+    const QString pc = RedondeoSql("coalesce(L.COSTONETO, 0) * coalesce(L.CANTIDAD, 0)");
+    const QString pv = QStringLiteral("(case when coalesce(L.PVENTAAUX, 0) <> 0 then %1 else %2 end)")
+                           .arg(RedondeoSql("L.PVENTAAUX * coalesce(L.CANTIDAD, 0)"),
+                                RedondeoSql("coalesce(L.CANTIDAD, 0) * coalesce(L.COSTONETO, 0) * "
+                                            "(1 + coalesce(L.MARGEN, 0) / 100)"));
+    t.ejecutar(QStringLiteral(
+                   "merge into CUADRO C using ("
+                   " select L.CODIDBASICO COD,"
+                   "  sum(case when coalesce(P.ESCOMPRA, 0) <> 0 then -%1 else %1 end) VC,"
+                   "  sum(case when coalesce(P.ESCOMPRA, 0) <> 0 then -%2 else %2 end) VP"
+                   " from COMPRAS P join PRODCOMP L on L.NRODOCUMENTO = P.NRODOC"
+                   " where P.FECHA >= ? and P.FECHA < ? group by L.CODIDBASICO) S "
+                   "on C.CODIGO = S.COD "
+                   "when matched then update set EXISTPCOSTO = C.EXISTPCOSTO + S.VC,"
+                   " EXISTPVENTA = C.EXISTPVENTA + S.VP")
+                   .arg(pc, pv),
+               {d, h});
+
+    // Final pass: the opening stock valued at the product's frozen values when it has them,
+    // else at its current net cost and price.
+    t.ejecutar("merge into CUADRO C using MAESPRDT P on C.CODIGO = P.CODIDBASICO "
+               "when matched then update set "
+               "EXISTPCOSTO = C.EXISTPCOSTO + C.SALDOANT * (case when coalesce(P.EXISTPCOSTO, 0) "
+               "<> 0 then P.EXISTPCOSTO else coalesce(P.COSTONETO, 0) end), "
+               "EXISTPVENTA = C.EXISTPVENTA + C.SALDOANT * (case when coalesce(P.EXISTPCOSTO, 0) "
+               "<> 0 then coalesce(P.EXISTPVENTA, 0) else coalesce(P.PRECIONETO, 0) end)");
+    t.ejecutar("update CUADRO set TOTALEXIST = SALDOANT + COMPRASMES - MERMASDEV, "
+               "SALDOPCOSTO = SALDOPROXMES * PRECIOCOSTO, SALDOPVENTA = SALDOPROXMES * PRECIOVENTA");
+    if (oficial)
+        t.ejecutar("update MAESPRDT set EXISTPCOSTO = COSTONETO, EXISTPVENTA = PRECIONETO "
+                   "where CODIDBASICO not in ('8000', '8010')");
+    if (soloVendidos)
+        t.ejecutar("delete from CUADRO where VENTASMES = 0");
+    return ResultadoCuadro::Listo;
+}
+
+void VaciarRankFam(bd::Transaccion &t) {
+    t.ejecutar("delete from RANKFAM");
+}
+
+QVector<double> RepartirContado(double contado, const QVector<double> &montos) {
+    QVector<double> partes(montos.size(), 0.0);
+    if (montos.isEmpty())
+        return partes;
+    double total = 0;
+    for (double m : montos)
+        total += m;
+    double repartido = 0;
+    for (int i = 0; i + 1 < montos.size(); ++i) {
+        partes[i] = total == 0 ? 0 : Redondeo::Pesos(contado * montos[i] / total);
+        repartido += partes[i];
+    }
+    partes.last() = contado - repartido;
+    return partes;
+}
+
+bool LlenarRankFam(bd::Transaccion &t, const QDate &desde, const QDate &hasta,
+                   const QString &familia) {
+    VaciarRankFam(t);
+    if (familia.isEmpty())
+        t.ejecutar("insert into RANKFAM (CODIGO, DESCRIPCION, VTACTDO, VTACRED, DEVCTDO, DEVCRED) "
+                   "select CODIDBASICO, DESCRIPCION, 0, 0, 0, 0 from MAESPRDT "
+                   "where CODIDBASICO not in ('8000', '8010')");
+    else if (t.ejecutar("insert into RANKFAM (CODIGO, DESCRIPCION, VTACTDO, VTACRED, DEVCTDO, "
+                        "DEVCRED) select CODIDBASICO, DESCRIPCION, 0, 0, 0, 0 from MAESPRDT "
+                        "where FAMILIA = ?",
+                        {familia}) == 0)
+        return false;
+
+    QSet<QString> codigos;
+    for (const bd::Fila &f : t.consultar("select trim(CODIGO) from RANKFAM"))
+        codigos.insert(f[0].toString());
+
+    struct Cifras {
+        double ctdo = 0, cred = 0, devCtdo = 0, devCred = 0;
+    };
+    QHash<QString, Cifras> cifras;
+    // Every line of the period's operations, by operation: a mixed payment spreads its cash
+    // part over all its lines, whichever family each belongs to.
+    const QVector<bd::Fila> lineas = t.consultar(
+        "select O.NROOPERACION, O.TIPOOPERACION, coalesce(O.FORMAPAGO, 0), "
+        "coalesce(O.NROOPERCREDITO, 0), trim(L.CODIDBASICO), coalesce(L.CANTIDAD, 0) * "
+        "coalesce(L.PRECIOVENTA, 0) - coalesce(L.DESCUENTO, 0) "
+        "from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION "
+        "where O.FECHA >= ? and O.FECHA < ? and O.TIPOOPERACION in (0, 1, 3, 25) "
+        "order by O.NROOPERACION",
+        {inicio(desde), fin(hasta)});
+    for (int i = 0; i < lineas.size();) {
+        int j = i;
+        while (j < lineas.size() && lineas[j][0] == lineas[i][0])
+            ++j;
+        const int tipo = lineas[i][1].toInt();
+        const bool mixto = tipo == 1 && lineas[i][2].toInt() == 3;
+        QVector<double> montos;
+        for (int k = i; k < j; ++k)
+            montos << Redondeo::Pesos(lineas[k][5].toDouble());
+        const QVector<double> contado =
+            mixto ? RepartirContado(lineas[i][3].toDouble(), montos) : QVector<double>();
+        for (int k = i; k < j; ++k) {
+            const QString cod = lineas[k][4].toString();
+            if (!codigos.contains(cod))
+                continue;
+            Cifras &c = cifras[cod];
+            const double m = montos[k - i];
+            if (tipo == 0)
+                c.ctdo += m;
+            else if (tipo == 1 && mixto) {
+                c.ctdo += contado[k - i];
+                c.cred += m - contado[k - i];
+            } else if (tipo == 1)
+                c.cred += m;
+            else if (tipo == 3)
+                c.devCtdo += m;
+            else
+                c.devCred += m;
+        }
+        i = j;
+    }
+    for (auto it = cifras.cbegin(); it != cifras.cend(); ++it)
+        t.ejecutar("update RANKFAM set VTACTDO = ?, VTACRED = ?, DEVCTDO = ?, DEVCRED = ? "
+                   "where CODIGO = ?",
+                   {it->ctdo, it->cred, it->devCtdo, it->devCred, it.key()});
+    t.ejecutar("delete from RANKFAM where VTACTDO = 0 and VTACRED = 0");
+    return true;
+}
+
+QVector<Turno> TurnosDelMes(bd::Transaccion &t, const QDate &hoy) {
+    QVector<Turno> turnos = {{QStringLiteral("1er Turno"), QStringLiteral("10:00 - 14:00"), {}},
+                             {QStringLiteral("2do Turno"), QStringLiteral("14:00 - 18:00"), {}},
+                             {QStringLiteral("3er Turno"), QStringLiteral("18:00 - 22:00"), {}}};
+    const QDate primero(hoy.year(), hoy.month(), 1);
+    const QVector<bd::Fila> filas = t.consultar(
+        "select D, T, sum(TOTAL) from ("
+        " select extract(day from FECHA) D, coalesce(TOTAL, 0) TOTAL,"
+        "  case when cast(HORA as time) >= time '10:00:00' and cast(HORA as time) < time "
+        "'14:00:00' then 0"
+        "   when cast(HORA as time) >= time '14:00:00' and cast(HORA as time) < time "
+        "'18:00:00' then 1"
+        "   when cast(HORA as time) >= time '18:00:00' and cast(HORA as time) < time "
+        "'22:00:00' then 2 end T"
+        " from TRXCAJA where FECHA >= ? and FECHA < ?) X "
+        "where T is not null group by D, T",
+        {QDateTime(primero, QTime(0, 0)), QDateTime(primero.addMonths(1), QTime(0, 0))});
+    for (const bd::Fila &f : filas) {
+        const int dia = f[0].toInt(), turno = f[1].toInt();
+        if (dia >= 1 && dia <= 31 && turno >= 0 && turno < 3)
+            turnos[turno].dias[dia - 1] += f[2].toDouble();
+    }
+    return turnos;
+}
+
+bool EscribirTurnos(const QString &carpeta, const QVector<Turno> &turnos, QString *error) {
+    QVector<paradox::Campo> campos = {{QStringLiteral("Turno"), paradox::Campo::Alfa, 50},
+                                      {QStringLiteral("Horas"), paradox::Campo::Alfa, 100}};
+    for (int d = 1; d <= 31; ++d)
+        campos.push_back({QString::number(d), paradox::Campo::Numero, 0});
+    QVector<QVector<QVariant>> filas;
+    for (const Turno &t : turnos) {
+        QVector<QVariant> f = {t.nombre, t.horas};
+        for (double x : t.dias)
+            f << x;
+        filas << f;
+    }
+    QDir().mkpath(carpeta);
+    const QString destino = QDir(carpeta).filePath(QStringLiteral("Turnos.DB"));
+    const QString temporal = QDir(carpeta).filePath(QStringLiteral("Turnos.DB.nuevo"));
+    QFile::remove(temporal);
+    if (!paradox::Crear(temporal, campos, filas, error)) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("No se pudo escribir %1.").arg(destino);
+        QFile::remove(temporal);
+        return false;
+    }
+    // rename() replaces the former table in one step: a reader sees the old or the new one.
+    if (std::rename(QFile::encodeName(temporal).constData(),
+                    QFile::encodeName(destino).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("No se pudo reemplazar %1.").arg(destino);
+        QFile::remove(temporal);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Calculos

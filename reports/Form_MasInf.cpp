@@ -1,0 +1,113 @@
+#include "reports/Form_MasInf.h"
+
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/MDataModule.h"
+#include "core/Marco.h"
+#include "core/Pendientes.h"
+#include "core/Rutas.h"
+#include "platform/Dialogos.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+#include "reports/Calculos.h"
+#include "reports/DatosInforme.h"
+#include "reports/MenuInformes.h"
+
+#include "ui_TForm_MasInf.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+TForm_MasInf::TForm_MasInf(TMenuInformes *menu, QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TForm_MasInf), menu_(menu) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Terminar);
+    Marco::Aplicar(this);
+    for (QWidget *w : {ui->InfTurno, ui->Correlativo, ui->DetVta, ui->Ajustes})
+        w->hide();
+    connect(ui->ProdVendidos, &QPushButton::clicked, this, &TForm_MasInf::ProdVendidosClick);
+    connect(ui->InfTurno, &QPushButton::clicked, this, &TForm_MasInf::InfTurnoClick);
+    connect(ui->Correlativo, &QPushButton::clicked, this, &TForm_MasInf::CorrelativoClick);
+    connect(ui->DetVta, &QPushButton::clicked, this, &TForm_MasInf::DetVtaClick);
+    connect(ui->Ajustes, &QPushButton::clicked, this, &TForm_MasInf::AjustesClick);
+    connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TForm_MasInf::~TForm_MasInf() {
+    delete ui;
+}
+
+void TForm_MasInf::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    ui->ListaCompras->setVisible(Definic::ListaCompras);
+    ui->ProdVendidos->setFocus();
+}
+
+void TForm_MasInf::keyPressEvent(QKeyEvent *e) {
+    const auto chord = Qt::ShiftModifier | Qt::ControlModifier;
+    if ((e->modifiers() & chord) == chord) {
+        switch (e->key()) {
+        case Qt::Key_F2:
+            return InfTurnoClick();
+        case Qt::Key_F3:
+            return CorrelativoClick();
+        case Qt::Key_F4:
+            return DetVtaClick();
+        case Qt::Key_F7:
+            return AjustesClick();
+        default:
+            break;
+        }
+    }
+    TPantalla::keyPressEvent(e);
+}
+
+void TForm_MasInf::ProdVendidosClick() {
+    menu_->ModoCuadro = QStringLiteral("R");
+    try {
+        menu_->CuadroMercaderiaClick();
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+    }
+}
+
+void TForm_MasInf::InfTurnoClick() {
+    QString error;
+    try {
+        const auto turnos = MainDataModule->Leer(
+            [](bd::Transaccion &t) { return Calculos::TurnosDelMes(t, Reloj::Hoy()); });
+        if (Calculos::EscribirTurnos(Rutas::CarpetaParadox(), turnos, &error))
+            return;
+    } catch (const bd::Error &e) {
+        error = MensajeErrorBase(e);
+    }
+    Dialogos::Error(error);
+}
+
+void TForm_MasInf::CorrelativoClick() {
+    bool autorizado = false;
+    if (Inicio)
+        Inicio->Verifica_Privilegios(1, autorizado);
+    if (!autorizado)
+        return;
+    if (AbrirTFormCorre)
+        AbrirTFormCorre(this);
+    else
+        PantallaNoDisponible();
+}
+
+void TForm_MasInf::soloOpciones(const QString &titulo) {
+    if (!DatosInforme)
+        return;
+    Informes::TipoInforme = 50;
+    DatosInforme->Titulo->setText(titulo);
+    Pantallas::MostrarModal(DatosInforme);
+}
+
+void TForm_MasInf::DetVtaClick() {
+    soloOpciones(QStringLiteral("Detalle por Boleta"));
+}
+
+void TForm_MasInf::AjustesClick() {
+    soloOpciones(QStringLiteral("Informe Boletas"));
+}

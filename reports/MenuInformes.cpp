@@ -1,0 +1,429 @@
+#include "reports/MenuInformes.h"
+
+#include "core/APICaja.h"
+#include "core/Definic.h"
+#include "core/MDataModule.h"
+#include "core/Marco.h"
+#include "platform/Dialogos.h"
+#include "platform/Numero.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+#include "reports/Calculos.h"
+#include "reports/DatosInforme.h"
+#include "reports/Form_MasInf.h"
+
+#include "ui_TMenuInformes.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace Informes;
+
+namespace {
+
+QDate desde() {
+    return LeerFecha(FechaDesde).value_or(Reloj::Hoy());
+}
+QDate hasta() {
+    return LeerFecha(FechaHasta).value_or(Reloj::Hoy());
+}
+
+// A database error of a report button is told, and the menu goes on.
+template <typename F> void seguro(F &&trabajo) {
+    try {
+        trabajo();
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+    } catch (const std::exception &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    }
+}
+
+} // namespace
+
+TMenuInformes::TMenuInformes(QWidget *parent) : TPantalla(parent), ui(new Ui::TMenuInformes) {
+    ui->setupUi(this);
+    Espera = ui->Espera;
+    Terminar = ui->Terminar;
+    prepararTeclado(ui->Terminar);
+    Marco::Aplicar(this);
+    Espera->hide();
+    for (QGroupBox *g : findChildren<QGroupBox *>())
+        g->setFocusPolicy(Qt::NoFocus);
+    ui->cuadromerca->hide();
+    ui->BitBtn1->hide();
+    const std::pair<QPushButton *, void (TMenuInformes::*)()> botones[] = {
+        {ui->Caja, &TMenuInformes::CajaClick},
+        {ui->Stock, &TMenuInformes::StockClick},
+        {ui->AjusStock, &TMenuInformes::AjusStockClick},
+        {ui->Descuentos, &TMenuInformes::DescuentosClick},
+        {ui->AjuCaja, &TMenuInformes::AjuCajaClick},
+        {ui->CuadroMercaderia, &TMenuInformes::CuadroMercaderiaClick},
+        {ui->Proveedores, &TMenuInformes::ProveedoresClick},
+        {ui->Compras, &TMenuInformes::ComprasClick},
+        {ui->ComprasTot, &TMenuInformes::ComprasTotClick},
+        {ui->ListComp, &TMenuInformes::ListCompClick},
+        {ui->detalle, &TMenuInformes::detalleClick},
+        {ui->Cartola, &TMenuInformes::CartolaClick},
+        {ui->Deudores, &TMenuInformes::DeudoresClick},
+        {ui->UtilPeriodo, &TMenuInformes::UtilPeriodoClick},
+        {ui->VentasBrutas, &TMenuInformes::VentasBrutasClick},
+        {ui->Inventario, &TMenuInformes::InventarioClick},
+        {ui->Codificacion, &TMenuInformes::CodificacionClick},
+        {ui->UtilProducto, &TMenuInformes::UtilProductoClick},
+        {ui->InfRanking, &TMenuInformes::InfRankingClick},
+        {ui->BbtRankFam, &TMenuInformes::BbtRankFamClick},
+        {ui->MasInformes, &TMenuInformes::MasInformesClick},
+        {ui->cuadromerca, &TMenuInformes::cuadromercaClick},
+        {ui->BitBtn1, &TMenuInformes::BitBtn1Click},
+    };
+    for (const auto &[b, h] : botones)
+        connect(b, &QPushButton::clicked, this, [this, h] { seguro([&] { (this->*h)(); }); });
+    connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 5); });
+    connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TMenuInformes::~TMenuInformes() {
+    delete ui;
+}
+
+void TMenuInformes::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setEnabled(true);
+    ui->Caja->setFocus();
+}
+
+void TMenuInformes::keyPressEvent(QKeyEvent *e) {
+    const auto chord = Qt::ShiftModifier | Qt::ControlModifier;
+    if ((e->modifiers() & chord) == chord && (e->key() == Qt::Key_F2 || e->key() == Qt::Key_F3)) {
+        seguro([&] { e->key() == Qt::Key_F2 ? cuadromercaClick() : BitBtn1Click(); });
+        return;
+    }
+    TPantalla::keyPressEvent(e);
+}
+
+bool TMenuInformes::opciones(int tipo, const QString &titulo) {
+    if (!DatosInforme)
+        return false;
+    ContinuaInforme = true;
+    TipoInforme = tipo;
+    DatosInforme->Titulo->setText(titulo);
+    Pantallas::MostrarModal(DatosInforme);
+    return ContinuaInforme;
+}
+
+void TMenuInformes::anulado() {
+    Dialogos::Mensaje(QStringLiteral("Emisión de Informe Anulada."));
+    ui->Terminar->setFocus();
+}
+
+void TMenuInformes::esperando(bool si) {
+    Espera->setVisible(si);
+    if (si)
+        Espera->repaint();
+}
+
+void TMenuInformes::fechas(const QString &archivo, const QString &titulo, const char *cancelado) {
+    if (!opciones(50, titulo)) {
+        if (cancelado)
+            Dialogos::Mensaje(QString::fromUtf8(cancelado));
+        else
+            anulado();
+        return;
+    }
+    InformeFechas(archivo, desde(), hasta(), Destino);
+}
+
+void TMenuInformes::inventario(const QString &archivo, const QString &titulo) {
+    if (!opciones(90, titulo))
+        return anulado();
+    InformeInventario(archivo, DatosInforme->Familia->currentText(), Destino);
+}
+
+void TMenuInformes::CajaClick() {
+    if (!opciones(20, QStringLiteral("Movimientos de Caja")))
+        return anulado();
+    const auto caja = APICaja::ObtenerCajaPorNombre(DatosInforme->ComboCaja->currentText());
+    if (!caja) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return;
+    }
+    const QDateTime ini = FechaHora(FechaDesde, HoraDesde), fin = FechaHora(FechaHasta, HoraHasta);
+    const auto cifras = MainDataModule->Leer(
+        [&](bd::Transaccion &t) { return CifrasMovCaja(t, ini, fin, caja->IdCaja); });
+    if (!cifras) {
+        Dialogos::Mensaje(QStringLiteral("No existe información para el periodo consultado"));
+        return;
+    }
+    InformeMovCaja(*cifras, ini.date(), fin.date(), ini.time(), fin.time(), Definic::NumeroCaja, Destino);
+}
+
+void TMenuInformes::StockClick() {
+    if (!opciones(30, QStringLiteral("Movimientos de Stock")))
+        return anulado();
+    const QString codigo = CodigoInforme;
+    const auto producto = MainDataModule->Leer([&](bd::Transaccion &t) {
+        return t.primera("select CODIDBASICO, coalesce(DESCRIPCION, '') from MAESPRDT "
+                         "where CODIDBASICO = ?",
+                         {codigo});
+    });
+    if (!producto) {
+        Dialogos::Mensaje(QStringLiteral("Código de producto incorrecto."));
+        return;
+    }
+    const auto m = MainDataModule->Leer([&](bd::Transaccion &t) {
+        return Calculos::MovimientosDeStock(t, codigo, desde(), hasta());
+    });
+    if (!m) {
+        Dialogos::Mensaje(
+            QStringLiteral("No se registra información para el período y producto consultado."));
+        return;
+    }
+    InformeStock((*producto)[0].toString().trimmed(), (*producto)[1].toString(), desde(), hasta(),
+                 *m, Destino);
+}
+
+void TMenuInformes::AjusStockClick() {
+    if (!opciones(80, QStringLiteral("Ajustes Autorizados Stock")))
+        return anulado();
+    const int tipo = Calculos::TipoAjuste(DatosInforme->ComboInf->currentIndex());
+    if (tipo == -4000)
+        return;
+    InformeAjustesStock(desde(), hasta(), tipo, Destino);
+}
+
+void TMenuInformes::DescuentosClick() {
+    fechas(QStringLiteral("InfDescu.rpt"), QStringLiteral("Descuentos por Periodo"));
+}
+
+void TMenuInformes::AjuCajaClick() {
+    if (!opciones(20, QStringLiteral("Ajustes Autorizados de Caja")))
+        return anulado();
+    const QString caja = DatosInforme->ComboCaja->currentText();
+    if (DatosInforme->ComboCaja->currentIndex() < 0 || caja.isEmpty()) {
+        Dialogos::Mensaje(QStringLiteral("Debe eliger un nombre de Caja"));
+        return;
+    }
+    InformeAjustesCaja(FechaHora(FechaDesde, HoraDesde), FechaHora(FechaHasta, HoraHasta), caja,
+                       Destino);
+}
+
+void TMenuInformes::CuadroMercaderiaClick() {
+    // However the goods table ends, the label goes and the next one is the full table.
+    struct Cierre {
+        TMenuInformes *m;
+        ~Cierre() {
+            m->esperando(false);
+            m->ModoCuadro.clear();
+        }
+    } cierre{this};
+    MainDataModule->Guardar([](bd::Transaccion &t) { Calculos::VaciarCuadro(t); });
+    if (!opciones(200, QStringLiteral("Cuadro de Mercaderías")))
+        return anulado();
+    esperando(true);
+    const bool oficial = DatosInforme->ComboInf->currentIndex() == 1;
+    const bool vendidos = ModoCuadro == QLatin1String("R");
+    const auto r = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        return Calculos::LlenarCuadro(t, desde(), hasta(), Definic::IVA, oficial, vendidos);
+    });
+    esperando(false);
+    if (r == Calculos::ResultadoCuadro::SinMovimientos) {
+        Dialogos::Mensaje(QStringLiteral("No existe información para el período consultado."));
+        return;
+    }
+    InformeCuadro(vendidos ? QStringLiteral("prodvendidos.rpt") : QStringLiteral("cuadrome.rpt"),
+                  desde(), hasta(), Destino);
+}
+
+void TMenuInformes::ProveedoresClick() {
+    InformeSimple(QStringLiteral("infprov.rpt"), Destino);
+}
+
+void TMenuInformes::ComprasClick() {
+    if (!opciones(10, QStringLiteral("Compras Totalizadas")))
+        return anulado();
+    InformeCompras(DatosInforme->ComboInf->currentIndex() == 1,
+                   DatosInforme->Familia->currentText(), Destino);
+}
+
+void TMenuInformes::ComprasTotClick() {
+    fechas(QStringLiteral("infCompras.rpt"), QStringLiteral("Compras Totalizadas"));
+}
+
+void TMenuInformes::ListCompClick() {
+    fechas(QStringLiteral("ListComp.rpt"), QStringLiteral("Listado de Compras por Periodo"),
+           "Emision Cancelada");
+}
+
+void TMenuInformes::detalleClick() {
+    if (!opciones(60, QStringLiteral("Detalle Operación Venta")))
+        return anulado();
+    const QString noExiste =
+        QStringLiteral("El Número de operación no existe, no puede mostrar reporte.");
+    const auto n = Numero::Leer(CodigoInforme, Numero::Clase::Pesos);
+    if (!n || *n > 2147483647.0) {
+        Dialogos::Mensaje(noExiste);
+        return;
+    }
+    const int operacion = int(*n);
+    const auto cab = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        t.procedimiento(QStringLiteral("DETALLEOPERVTA"),
+                        {{QStringLiteral("OPERACION"), QVariant(operacion)},
+                         {QStringLiteral("CAJA"), QVariant(Definic::NumeroCaja)}});
+        return t.primera("select NROOPERACION, coalesce(NRODOC, 0), FECHA, coalesce(SUBTOTAL, 0), "
+                         "coalesce(DESCUENTO, 0), coalesce(TOTAL, 0) from TOTOPERC "
+                         "where NROOPERACION = ?",
+                         {operacion});
+    });
+    if (!cab) {
+        Dialogos::Mensaje(noExiste);
+        return;
+    }
+    CabeceraOperacion c;
+    c.operacion = operacion;
+    c.documento = (*cab)[1].toInt();
+    c.fecha = (*cab)[2].toDateTime();
+    c.subtotal = (*cab)[3].toDouble();
+    c.descuento = (*cab)[4].toDouble();
+    c.total = (*cab)[5].toDouble();
+    InformeDetalleOperacion(c, Destino);
+}
+
+void TMenuInformes::CartolaClick() {
+    if (!opciones(31, QStringLiteral("Cartola Cliente")))
+        return anulado();
+    QString codigo = CodigoInforme;
+    if (codigo.isEmpty() || codigo == QLatin1String(" "))
+        codigo = QString::fromLatin1(Todos);
+    const auto f = MainDataModule->Leer([&](bd::Transaccion &t) {
+        return t.primera("select RUT, CODINTDEUDOR, coalesce(NOMBRE, ''), coalesce(FONO, ''), "
+                         "coalesce(DIRECCION, ''), coalesce(PRIFECHPAGO, 0), "
+                         "coalesce(SEGFECHPAGO, 0) from MAESDEUR where CODINTDEUDOR = ?",
+                         {codigo});
+    });
+    if (!f) {
+        Dialogos::Mensaje(
+            QStringLiteral("El Código de Vendedor no existe, no puede mostrar reporte."));
+        return;
+    }
+    ClienteCartola c;
+    c.rut = (*f)[0].toString();
+    c.codigo = (*f)[1].toString();
+    c.nombre = (*f)[2].toString();
+    c.fono = (*f)[3].toString();
+    c.direccion = (*f)[4].toString();
+    c.primerPago = (*f)[5].toInt();
+    c.segundoPago = (*f)[6].toInt();
+    InformeCartola(c, FechaHora(FechaDesde, HoraDesde), FechaHora(FechaHasta, HoraHasta), Destino);
+}
+
+void TMenuInformes::DeudoresClick() {
+    if (!opciones(50, QStringLiteral("Varios Deudores")))
+        return anulado();
+    MainDataModule->RecalculaDeuda(QString());
+    InformeFechas(QStringLiteral("ListDeudor.rpt"), desde(), hasta(), Destino);
+}
+
+void TMenuInformes::UtilPeriodoClick() {
+    fechas(QStringLiteral("ReplUtil.rpt"), QStringLiteral("Utilidades por Período"));
+}
+
+void TMenuInformes::VentasBrutasClick() {
+    if (!opciones(40, QStringLiteral("Ventas Brutas")))
+        return anulado();
+    const QString rango = DatosInforme->ComboInf->currentText();
+    InformeVentasBrutas(desde(), hasta(), DatosInforme->Vendedor->text().trimmed(),
+                        rango.isEmpty() ? QStringLiteral("Todas") : rango, Destino);
+}
+
+void TMenuInformes::InventarioClick() {
+    inventario(QStringLiteral("InfInven.rpt"), QStringLiteral("Inventario de Productos"));
+}
+
+void TMenuInformes::CodificacionClick() {
+    inventario(QStringLiteral("InfCodi.rpt"), QStringLiteral("Codificación de Productos"));
+}
+
+void TMenuInformes::UtilProductoClick() {
+    if (!opciones(30, QStringLiteral("Utilidades por Producto")))
+        return anulado();
+    // The dialog shows no hours for this kind: whole days.
+    InformeUtilProducto(CodigoInforme, InicioDia(desde()), FinDia(hasta()), Destino);
+}
+
+void TMenuInformes::InfRankingClick() {
+    if (!opciones(100, QStringLiteral("Ranking")))
+        return;
+    QComboBox *fam = DatosInforme->Familia;
+    const QString familia = fam->currentIndex() <= 0 ? QString() : fam->currentText();
+    esperando(true);
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.procedimiento(QStringLiteral("GENERARANKING"),
+                            {{QStringLiteral("FECHAINI"), QVariant(InicioDia(desde()))},
+                             {QStringLiteral("FECHAFIN"), QVariant(InicioDia(hasta()))},
+                             {QStringLiteral("FAMILIA"), QVariant(familia)}});
+        });
+    } catch (...) {
+        esperando(false);
+        throw;
+    }
+    esperando(false);
+    InformeRanking(FechaDesde, FechaHasta, fam->currentText(), Destino);
+}
+
+void TMenuInformes::BbtRankFamClick() {
+    MainDataModule->Guardar([](bd::Transaccion &t) { Calculos::VaciarRankFam(t); });
+    if (!opciones(100, QStringLiteral("Detalle Ventas por Familia")))
+        return;
+    QComboBox *fam = DatosInforme->Familia;
+    const bool todas = fam->currentIndex() <= 0;
+    const QString familia = todas ? QString() : fam->currentText();
+    esperando(true);
+    bool hay = false;
+    try {
+        hay = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            return Calculos::LlenarRankFam(t, desde(), hasta(), familia);
+        });
+    } catch (...) {
+        esperando(false);
+        throw;
+    }
+    esperando(false);
+    if (!hay)
+        Dialogos::Mensaje(QStringLiteral("No Existen productos para la Familia Seleccionada."));
+    InformeVentasFamilia(FechaDesde, FechaHasta, todas ? QStringLiteral("TODAS") : familia,
+                         Destino);
+}
+
+void TMenuInformes::MasInformesClick() {
+    if (!masInf_)
+        masInf_ = new TForm_MasInf(this);
+    Marco::MostrarOcultando(this, masInf_);
+}
+
+void TMenuInformes::cuadromercaClick() {
+    MainDataModule->Guardar([](bd::Transaccion &t) { Calculos::VaciarCuadro(t); });
+    if (!opciones(200, QStringLiteral("Cuadro de Mercaderías")))
+        Dialogos::Mensaje(QStringLiteral("No existe información para el período consultado."));
+}
+
+void TMenuInformes::BitBtn1Click() {
+    MainDataModule->Guardar([](bd::Transaccion &t) { Calculos::VaciarRankFam(t); });
+    if (!opciones(101, QStringLiteral("Resumen Ventas por Familia")))
+        Dialogos::Mensaje(QStringLiteral("Emision Cancelada"));
+}
+
+TMenuInformes *MenuInformes() {
+    static TMenuInformes *menu = nullptr;
+    if (!menu)
+        menu = new TMenuInformes;
+    return menu;
+}
+
+void MostrarTMenuInformes(QDialog *llamador) {
+    Marco::MostrarOcultando(llamador, MenuInformes());
+}
