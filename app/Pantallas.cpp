@@ -7,6 +7,7 @@
 #include "back_office/MenuMantencion.h"
 #include "core/BusquedaGral.h"
 #include "core/Pendientes.h"
+#include "fiscal/MenuBoletas.h"
 #include "platform/Pantallas.h"
 #include "platform/Sonido.h"
 #include "reports/DatosInforme.h"
@@ -159,6 +160,7 @@ void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
     AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
+    AbrirTFormMenuBoletas = [](QDialog *llamador) { MostrarTFormMenuBoletas(llamador); };
     instalarOperacion();
     BoletasFiscales::Instalar();
 

@@ -1,6 +1,6 @@
 #include "back_office/IngresoStock.h"
 
-#include "back_office/AlEnter.h"
+#include "core/AlEnter.h"
 #include "back_office/ReglasProducto.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"

@@ -1,6 +1,6 @@
 #include "back_office/MantClientes.h"
 
-#include "back_office/AlEnter.h"
+#include "core/AlEnter.h"
 #include "back_office/ReglasClientes.h"
 #include "core/BusquedaGral.h"
 #include "core/Definic.h"

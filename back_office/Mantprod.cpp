@@ -1,6 +1,6 @@
 #include "back_office/Mantprod.h"
 
-#include "back_office/AlEnter.h"
+#include "core/AlEnter.h"
 #include "back_office/IngresoStock.h"
 #include "back_office/ReglasProducto.h"
 #include "core/BusquedaGral.h"

@@ -3,8 +3,10 @@
 #include "core/Marco.h"
 
 #include "back_office/MantClientes.h"
+#include "back_office/MantImpuestos.h"
 #include "back_office/Mantprod.h"
 #include "core/Iniciolb.h"
+#include "core/MantOperadores.h"
 #include "core/MDataModule.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
@@ -81,11 +83,15 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
     connect(ui->Clientes, &QPushButton::clicked, this, &TMenuMantencion::ClientesClick);
     for (QPushButton *b :
-         {ui->Proveedores, ui->Usuarios, ui->CambioClave, ui->Impuestos, ui->Familias,
-          ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
+         {ui->Proveedores, ui->Estado, ui->Margen, ui->Promocion,
+          ui->BtnParametros}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
+    connect(ui->Impuestos, &QPushButton::clicked, this, [this] { ImpuestosClick(2); });
+    connect(ui->Familias, &QPushButton::clicked, this, [this] { ImpuestosClick(1); });
+    connect(ui->Usuarios, &QPushButton::clicked, this, [this] { OperadoresClick(false); });
+    connect(ui->CambioClave, &QPushButton::clicked, this, [this] { OperadoresClick(true); });
     connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 4); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -139,19 +145,34 @@ void TMenuMantencion::ClientesClick() {
     abrir(clientes_);
 }
 
+void TMenuMantencion::ImpuestosClick(int modo) {
+    if (!acceso(modo == 2 ? QStringLiteral("Impuestos") : QStringLiteral("Familias")))
+        return;
+    MenuMantencion::ModoCambioClave = false;
+    MenuMantencion::ModoImpuestos = modo;
+    if (!impuestos_)
+        impuestos_ = new TMantImpuestos(this);
+    impuestos_->CargaCombo();
+    abrir(impuestos_);
+}
+
+void TMenuMantencion::OperadoresClick(bool cambioClave) {
+    if (!acceso(cambioClave ? QStringLiteral("CambioClave") : QStringLiteral("Usuarios")))
+        return;
+    MenuMantencion::ModoCambioClave = cambioClave;
+    if (!operadores_)
+        operadores_ = new TMantOperadores(this);
+    // The level list follows whoever passed the check: the logged-in operator or the one who
+    // authorised the opening.
+    operadores_->Preparar(cambioClave, Iniciolb::PrivilegioAutoriza);
+    abrir(operadores_);
+}
+
 void TMenuMantencion::noDisponible(const QString &boton) {
     using namespace MenuMantencion;
-    // The password change opens nothing yet, so no password is asked for it.
-    if (boton != QLatin1String("CambioClave") && !acceso(boton))
+    if (!acceso(boton))
         return;
-    if (boton == QLatin1String("Usuarios"))
-        ModoCambioClave = false;
-    else if (boton == QLatin1String("CambioClave"))
-        ModoCambioClave = true;
-    else if (boton == QLatin1String("Impuestos") || boton == QLatin1String("Familias")) {
-        ModoCambioClave = false;
-        ModoImpuestos = boton == QLatin1String("Impuestos") ? 2 : 1;
-    } else if (boton == QLatin1String("Estado") || boton == QLatin1String("Margen")) {
+    if (boton == QLatin1String("Estado") || boton == QLatin1String("Margen")) {
         ModoCambioClave = false;
         ModoMargen = boton == QLatin1String("Estado") ? 1 : 2;
     } else if (boton == QLatin1String("Promocion"))

@@ -12,6 +12,8 @@ namespace Ui {
 class TMenuMantencion;
 }
 class QPushButton;
+class TMantImpuestos;
+class TMantOperadores;
 class TMantProductos;
 class TMantClientes;
 
@@ -42,6 +44,8 @@ public:
 
     void ProductosClick();
     void ClientesClick();
+    void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
+    void OperadoresClick(bool cambioClave);
     void CancelaDeudaTripulantes();
     // The product screen the menu opens (created with the menu).
     TMantProductos *MantProductos() const { return productos_; }
@@ -58,6 +62,8 @@ private:
     Ui::TMenuMantencion *ui;
     TMantProductos *productos_;
     TMantClientes *clientes_ = nullptr;
+    TMantImpuestos *impuestos_ = nullptr;
+    TMantOperadores *operadores_ = nullptr;
 };
 
 // Shows the maintenance menu modally, hiding the menu that calls it.

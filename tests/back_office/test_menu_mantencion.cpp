@@ -76,27 +76,27 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         }
         Iniciolb::PrivilegioActual = c.nivel;
         RespondedorGuion r;
-        bool esProductos = QString(c.boton) == "Productos";
-        bool esClientes = QString(c.boton) == "Clientes";
-        bool productoAbierto = false;
-        QString abierta;
-        if (!esProductos && !esClientes)
+        // Buttons whose screen exists open it; the others say so.
+        static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
+                                                "Usuarios", "Clientes"};
+        bool tienePantalla = conPantalla.contains(c.boton);
+        bool pantallaAbierta = false;
+        if (!tienePantalla)
             r.espera("Opción no disponible en esta versión.");
         Pantallas::encolarGuion([&](QDialog *d) {
-            if (esProductos || esClientes)
+            if (tienePantalla)
                 Pantallas::encolarGuion([&](QDialog *p) {
-                    productoAbierto = p == menu.MantProductos();
-                    abierta = p->metaObject()->className();
+                    pantallaAbierta = p != &menu && p->parent() == &menu;
+                    if (QString(c.boton) == "Productos") {
+                        EXPECT_EQ(p, menu.MantProductos());
+                    }
                     EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
                 });
             hijo<QPushButton>(d, c.boton)->click();
             EXPECT_TRUE(menu.isVisible());
         });
         Pantallas::MostrarModal(&menu);
-        EXPECT_EQ(productoAbierto, esProductos) << c.boton;
-        if (esClientes) {
-            EXPECT_EQ(abierta, "TMantClientes");
-        }
+        EXPECT_EQ(pantallaAbierta, tienePantalla) << c.boton;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "back_office/AlEnter.h"
+#include "core/AlEnter.h"
 
 #include <QKeyEvent>
 
@@ -22,6 +22,6 @@ private:
 };
 } // namespace
 
-void AlEnter(QLineEdit *campo, std::function<void()> accion) {
+void AlEnter(QWidget *campo, std::function<void()> accion) {
     campo->installEventFilter(new FiltroEnter(campo, std::move(accion)));
 }

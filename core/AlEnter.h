@@ -2,8 +2,8 @@
 // Enter in a field runs its action and goes no further: otherwise the dialog would also press
 // the button that the action has just given the focus to.
 
-#include <QLineEdit>
+#include <QWidget>
 
 #include <functional>
 
-void AlEnter(QLineEdit *campo, std::function<void()> accion);
+void AlEnter(QWidget *campo, std::function<void()> accion);
