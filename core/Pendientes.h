@@ -38,10 +38,7 @@ inline std::function<void(QDialog *llamador, bool modoCompra)> AbrirTOperacionCo
     [](QDialog *, bool) { PantallaNoDisponible(); };
 inline std::function<void(QDialog *llamador)> AbrirTIngresoProductosCompraRapida =
     [](QDialog *) { PantallaNoDisponible(); };
-// The sale-note list and the fiscal report choice, opened by the receipts menu.
+// The sale-note list, opened by the receipts menu.
 inline std::function<void(QDialog *llamador)> AbrirTMantGuias = [](QDialog *) {
-    PantallaNoDisponible();
-};
-inline std::function<void(QDialog *llamador)> AbrirTForm_InformeFiscal = [](QDialog *) {
     PantallaNoDisponible();
 };

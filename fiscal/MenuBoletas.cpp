@@ -6,6 +6,8 @@
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Pendientes.h"
+#include "fiscal/FiscalPrinter.h"
+#include "fiscal/Form_InformeFiscal.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -215,7 +217,11 @@ void TFormMenuBoletas::FiscalClick() {
     if (!MenuBoletas::Acceso())
         return;
     InformeElegido = -1;
-    AbrirTForm_InformeFiscal(this);
+    {
+        TForm_InformeFiscal dialogo(*this, this);
+        Pantallas::MostrarModal(&dialogo);
+    }
+    EjecutarInformeFiscal(*this, FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora));
 }
 
 void MostrarTFormMenuBoletas(QDialog *llamador) {
