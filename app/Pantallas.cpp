@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "back_office/Compra.h"
+#include "back_office/IngresoProductosCompraRapida.h"
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
 #include "core/BusquedaGral.h"
@@ -161,6 +163,19 @@ void InstalarPantallas() {
     AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
     AbrirTFormMenuBoletas = [](QDialog *llamador) { MostrarTFormMenuBoletas(llamador); };
+    AbrirTOperacionCompra = [](QDialog *llamador, bool modoCompra) {
+        static TOperacionCompra *compra = nullptr;
+        if (!compra)
+            compra = new TOperacionCompra;
+        compra->ModoCompra = modoCompra;
+        Marco::MostrarOcultando(llamador, compra);
+    };
+    AbrirTIngresoProductosCompraRapida = [](QDialog *llamador) {
+        static TIngresoProductosCompraRapida *rapida = nullptr;
+        if (!rapida)
+            rapida = new TIngresoProductosCompraRapida;
+        Marco::MostrarOcultando(llamador, rapida);
+    };
     instalarOperacion();
     BoletasFiscales::Instalar();
 

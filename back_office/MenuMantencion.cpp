@@ -4,6 +4,7 @@
 
 #include "back_office/MantClientes.h"
 #include "back_office/MantImpuestos.h"
+#include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
 #include "core/Iniciolb.h"
 #include "core/MantOperadores.h"
@@ -81,10 +82,16 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
+<<<<<<< HEAD
     connect(ui->Clientes, &QPushButton::clicked, this, &TMenuMantencion::ClientesClick);
     for (QPushButton *b :
          {ui->Proveedores, ui->Estado, ui->Margen, ui->Promocion,
           ui->BtnParametros}) {
+=======
+    connect(ui->Proveedores, &QPushButton::clicked, this, &TMenuMantencion::ProveedoresClick);
+    for (QPushButton *b :
+         {ui->Clientes, ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
+>>>>>>> main
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
@@ -166,6 +173,14 @@ void TMenuMantencion::OperadoresClick(bool cambioClave) {
     // authorised the opening.
     operadores_->Preparar(cambioClave, Iniciolb::PrivilegioAutoriza);
     abrir(operadores_);
+}
+
+void TMenuMantencion::ProveedoresClick() {
+    if (!acceso(QStringLiteral("Proveedores")))
+        return;
+    if (!proveedores_)
+        proveedores_ = new TMantProveedores(this);
+    abrir(proveedores_);
 }
 
 void TMenuMantencion::noDisponible(const QString &boton) {

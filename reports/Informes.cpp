@@ -1,5 +1,6 @@
 #include "reports/Informes.h"
 
+#include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
@@ -367,6 +368,32 @@ bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDa
         }
     }
     return EjecutarInforme(QStringLiteral("InfMovCaja.rpt"), v, {}, destino);
+}
+
+bool ImprimeComprobante(int numero, const QString &rut, const QString &reporte,
+                        const Destino &destino) {
+    QString nombre, direccion, fono;
+    try {
+        if (MainDataModule)
+            if (auto f = MainDataModule->Leer([&](bd::Transaccion &t) {
+                    return t.primera("select NOMBRE, DIRECCION, FONO from MAESPROV where RUT = ?",
+                                     {rut});
+                })) {
+                nombre = (*f)[0].toString();
+                direccion = (*f)[1].toString();
+                fono = (*f)[2].toString();
+            }
+    } catch (const bd::Error &) {
+        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        return false;
+    }
+    using V = Informe::Valor;
+    return EjecutarInforme(reporte,
+                           {V::Texto(Definic::NombreNegocio.toUpper()),
+                            V::Texto(Definic::DireccionNegocio.toUpper()), V::Numero(numero),
+                            V::Texto(nombre.toUpper()), V::Texto(direccion.toUpper()),
+                            V::Texto(fono.toUpper())},
+                           {}, destino);
 }
 
 } // namespace Informes

@@ -122,4 +122,11 @@ bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDa
                     const QTime &horaDesde, const QTime &horaHasta, int numeroCaja,
                     const Destino &destino = {});
 
+// The voucher of a filed purchase or return ("ComprobanteCompra.rpt" or
+// "ComprobanteDevolucion.rpt"): the shop's name and address, the document number and the name,
+// address and telephone of the supplier with this RUT (empty when there is none), every text in
+// upper case.
+bool ImprimeComprobante(int numero, const QString &rut, const QString &reporte,
+                        const Destino &destino = {});
+
 } // namespace Informes

@@ -1,6 +1,9 @@
 -- Cash-box and debt procedures. The sale, credit, purchase, transfer and report
 -- procedures come with their own features.
 
+CREATE OR ALTER EXCEPTION E_COMPRA 'No se pudo registrar la compra';
+COMMIT;
+
 SET TERM ^ ;
 
 -- Binds a computer to a cash box and returns the box name. Two computers that
@@ -151,12 +154,43 @@ BEGIN
       SELECT D.RUT, 0, :LIBRETA, 0 FROM MAESDEUR D WHERE D.RUT = :RUT;
 END^
 
+<<<<<<< HEAD
 -- A new customer number for every customer save (a new customer or a modified one).
 CREATE OR ALTER PROCEDURE IDDEUDOR
 RETURNS (ID INTEGER)
 AS
 BEGIN
   ID = NEXT VALUE FOR GEN_IDDEUDOR;
+=======
+-- Files this cash box's purchase being entered: its one COMPRASTEMP header and its
+-- PRODCOMPTEMP lines become a new COMPRAS row and its PRODCOMP lines under a number from
+-- the generator, so two tills filing at once get different numbers. The work rows stay;
+-- costs, prices and stock are the caller's, in the same transaction.
+CREATE OR ALTER PROCEDURE REGISTRACOMPRA (CAJA VARCHAR(20))
+RETURNS (NUMERODOCUMENTO INTEGER)
+AS
+DECLARE VARIABLE CABECERAS INTEGER;
+DECLARE VARIABLE LINEAS INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM COMPRASTEMP C WHERE C.CAJA = :CAJA INTO :CABECERAS;
+  IF (CABECERAS <> 1) THEN
+    EXCEPTION E_COMPRA 'La compra en ingreso debe tener un encabezado';
+  SELECT COUNT(*) FROM PRODCOMPTEMP P WHERE P.CAJA = :CAJA INTO :LINEAS;
+  IF (LINEAS = 0) THEN
+    EXCEPTION E_COMPRA 'Compra sin productos';
+
+  NUMERODOCUMENTO = NEXT VALUE FOR GEN_COMPRAS;
+  INSERT INTO COMPRAS (NRODOC, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL,
+                       NROFACTURA, ESCOMPRA, IMPUESTO)
+    SELECT :NUMERODOCUMENTO, C.FECHA, C.HORA, C.TIPODOC, C.IVA, C.RUTPROVEEDOR, C.DESCUENTO,
+           C.TOTAL, C.NROFACTURA, C.ESCOMPRA, C.IMPUESTO
+      FROM COMPRASTEMP C WHERE C.CAJA = :CAJA;
+  INSERT INTO PRODCOMP (NRODOCUMENTO, CODIDBASICO, FECHA, HORA, COSTOBRUTOUNITARIO, CANTIDAD,
+                        DESCUENTO, MARGEN, PRECIOVENTA, ASALA, COSTONETO, PRECIONETO, PVENTAAUX)
+    SELECT :NUMERODOCUMENTO, P.CODIDBASICO, P.FECHA, P.HORA, P.COSTOBRUTOUNITARIO, P.CANTIDAD,
+           P.DESCUENTO, P.MARGEN, P.PRECIOVENTA, P.ASALA, P.COSTONETO, P.PRECIONETO, P.PVENTAAUX
+      FROM PRODCOMPTEMP P WHERE P.CAJA = :CAJA;
+>>>>>>> main
 END^
 
 -- Sales less customer returns per product over whole days (FECHAFIN's day included), for one

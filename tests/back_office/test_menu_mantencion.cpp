@@ -1,3 +1,4 @@
+#include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
 #include "core/Iniciolb.h"
@@ -78,7 +79,7 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         RespondedorGuion r;
         // Buttons whose screen exists open it; the others say so.
         static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
-                                                "Usuarios", "Clientes"};
+                                                "Usuarios", "Clientes", "Proveedores"};
         bool tienePantalla = conPantalla.contains(c.boton);
         bool pantallaAbierta = false;
         if (!tienePantalla)
@@ -89,6 +90,9 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
                     pantallaAbierta = p != &menu && p->parent() == &menu;
                     if (QString(c.boton) == "Productos") {
                         EXPECT_EQ(p, menu.MantProductos());
+                    }
+                    if (QString(c.boton) == "Proveedores") {
+                        EXPECT_TRUE(qobject_cast<TMantProveedores *>(p));
                     }
                     EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
                 });

@@ -1,0 +1,280 @@
+#include "back_office/DatosCompra.h"
+
+#include "back_office/ReglasProducto.h"
+#include "core/Rut.h"
+#include "platform/Redondeo.h"
+
+namespace DatosCompra {
+
+using ReglasCompra::Destino;
+
+void NuevaCompra(bd::Transaccion &t, const QString &caja) {
+    t.ejecutar("delete from COMPRASTEMP where CAJA = ?", {caja});
+    BorrarIngresos(t, caja);
+}
+
+void BorrarIngresos(bd::Transaccion &t, const QString &caja) {
+    t.ejecutar("delete from PRODCOMPTEMP where CAJA = ?", {caja});
+}
+
+int ContarLineas(bd::Transaccion &t, const QString &caja) {
+    return t.escalar("select count(*) from PRODCOMPTEMP where CAJA = ?", {caja}).toInt();
+}
+
+std::optional<UltimaCompra> UltimaCompraDe(bd::Transaccion &t, const QString &codigo) {
+    auto f = t.primera("select first 1 P.COSTOBRUTOUNITARIO, V.NOMBRE from PRODCOMP P "
+                       "join COMPRAS C on C.NRODOC = P.NRODOCUMENTO "
+                       "left join MAESPROV V on V.RUT = C.RUTPROVEEDOR "
+                       "where P.CODIDBASICO = ? order by P.HORA desc",
+                       {codigo});
+    if (!f)
+        return std::nullopt;
+    return UltimaCompra{(*f)[0].toDouble(), (*f)[1].toString()};
+}
+
+std::optional<Stock> StockDe(bd::Transaccion &t, const QString &codigo) {
+    auto f = t.primera("select coalesce(ACTUALSALA, 0), coalesce(ACTUALNEGOCIO, 0) from MAESTOCK "
+                       "where CODIDBASICO = ?",
+                       {codigo});
+    if (!f)
+        return std::nullopt;
+    return Stock{(*f)[0].toDouble(), (*f)[1].toDouble()};
+}
+
+std::optional<double> CantidadIngresada(bd::Transaccion &t, const QString &caja,
+                                        const QString &codigo) {
+    auto f = t.primera("select first 1 CANTIDAD from PRODCOMPTEMP where CAJA = ? and "
+                       "CODIDBASICO = ?",
+                       {caja, codigo});
+    if (!f)
+        return std::nullopt;
+    return (*f)[0].toDouble();
+}
+
+void GrabarLinea(bd::Transaccion &t, const QString &caja, const Linea &l) {
+    const double cantidad = Redondeo::Cantidad(l.cantidad);
+    auto f = t.primera("select first 1 CANTIDAD, coalesce(ASALA, 0) from PRODCOMPTEMP where "
+                       "CAJA = ? and CODIDBASICO = ? with lock",
+                       {caja, l.codigo});
+    if (!f) {
+        const double aSala = ReglasCompra::ASalaNueva(l.destino, cantidad, l.aSala);
+        t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, FECHA, HORA, CANTIDAD, "
+                   "PVENTAAUX, ASALA, DESCUENTO, MARGEN, PRECIOVENTA, COSTOBRUTOUNITARIO, "
+                   "COSTONETO, PRECIONETO) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {caja, l.codigo, l.fecha.isValid() ? QVariant(l.fecha) : QVariant(),
+                    l.hora.isValid() ? QVariant(l.hora) : QVariant(), cantidad, l.pventaAux,
+                    l.destino == Destino::Bodega ? QVariant() : QVariant(aSala), l.descuento,
+                    l.margen, l.precioVenta, l.costoBruto, l.costoNeto, l.precioNeto});
+        return;
+    }
+    const double total = Redondeo::Cantidad((*f)[0].toDouble() + cantidad);
+    const double aSala =
+        ReglasCompra::ASalaFusionada(l.destino, (*f)[1].toDouble(), total, cantidad, l.aSala);
+    t.ejecutar("update PRODCOMPTEMP set CANTIDAD = ?, ASALA = ?, DESCUENTO = ?, MARGEN = ?, "
+               "PRECIOVENTA = ?, COSTOBRUTOUNITARIO = ?, COSTONETO = ?, PRECIONETO = ? "
+               "where CAJA = ? and CODIDBASICO = ?",
+               {total, aSala, l.descuento, l.margen, l.precioVenta, l.costoBruto, l.costoNeto,
+                l.precioNeto, caja, l.codigo});
+}
+
+// ---- Suppliers
+
+namespace {
+Proveedor proveedorDe(const bd::Fila &f) {
+    Proveedor p;
+    QString *campos[] = {&p.rut,       &p.razon, &p.nombre, &p.rubro,   &p.giro,
+                         &p.direccion, &p.fono,  &p.fax,    &p.contacto};
+    for (int i = 0; i < 9; ++i)
+        *campos[i] = f[i].toString();
+    return p;
+}
+
+// The texts a typed RUT may be stored as: itself, and its stored form with the check
+// character in either case. A text wider than the column names no supplier.
+QVector<QVariant> formasRut(const QString &rut) {
+    QVector<QVariant> r;
+    if (rut.size() <= AnchoRut)
+        r << rut;
+    if (auto n = Rut::Normalizado(rut)) {
+        r << n->left(n->size() - 1) + n->right(1).toLower();
+        r << n->left(n->size() - 1) + n->right(1).toUpper();
+    }
+    return r;
+}
+} // namespace
+
+std::optional<Proveedor> LeerProveedor(bd::Transaccion &t, const QString &rut) {
+    if (rut.size() > AnchoRut)
+        return std::nullopt;
+    auto f = t.primera("select RUT, RAZON, NOMBRE, RUBRO, GIRO, DIRECCION, FONO, FAX, CONTACTO "
+                       "from MAESPROV where RUT = ?",
+                       {rut});
+    if (!f)
+        return std::nullopt;
+    return proveedorDe(*f);
+}
+
+std::optional<QString> RutRegistrado(bd::Transaccion &t, const QString &rut) {
+    const QVector<QVariant> formas = formasRut(rut);
+    // The exact text first: a RUT filed by hand in another form still answers to itself.
+    for (const QVariant &f : formas)
+        if (auto fila = t.primera("select RUT from MAESPROV where RUT = ?", {f}))
+            return (*fila)[0].toString();
+    return std::nullopt;
+}
+
+bool HayProveedores(bd::Transaccion &t) {
+    return t.primera("select first 1 1 from MAESPROV").has_value();
+}
+
+void InsertarProveedor(bd::Transaccion &t, const Proveedor &p) {
+    t.ejecutar("insert into MAESPROV (RUT, RAZON, NOMBRE, RUBRO, GIRO, DIRECCION, FONO, FAX, "
+               "CONTACTO) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {p.rut, p.razon, p.nombre, p.rubro, p.giro, p.direccion, p.fono, p.fax,
+                p.contacto});
+}
+
+void ModificarProveedor(bd::Transaccion &t, const Proveedor &p) {
+    t.ejecutar("update MAESPROV set RAZON = ?, NOMBRE = ?, RUBRO = ?, GIRO = ?, DIRECCION = ?, "
+               "FONO = ?, FAX = ?, CONTACTO = ? where RUT = ?",
+               {p.razon, p.nombre, p.rubro, p.giro, p.direccion, p.fono, p.fax, p.contacto,
+                p.rut});
+}
+
+void EliminarProveedor(bd::Transaccion &t, const QString &rut) {
+    t.ejecutar("delete from MAESPROV where RUT = ?", {rut});
+}
+
+void AseguraProveedorRapido(bd::Transaccion &t) {
+    // UPDATE OR INSERT would overwrite a name the shop changed; only a missing row is made.
+    // Two tills at once: the loser's insert meets the key and the row is there anyway.
+    if (LeerProveedor(t, QString::fromLatin1(RutCompraRapida)))
+        return;
+    const QString nombre = QString::fromUtf8(NombreCompraRapida);
+    try {
+        t.ejecutar("insert into MAESPROV (RUT, RAZON, NOMBRE) values (?, ?, ?)",
+                   {QString::fromLatin1(RutCompraRapida), nombre, nombre});
+    } catch (const bd::Error &e) {
+        if (!e.esClaveDuplicada())
+            throw;
+    }
+}
+
+// ---- Filing
+
+namespace {
+// This box's lines with their product (absent: no product), in code order.
+struct Renglon {
+    QString codigo;
+    bool hayProducto;
+    ReglasCompra::LineaGuardada l;
+    double aSala, margen, precioVenta, costoNeto, precioNeto;
+};
+QVector<Renglon> leerLineas(bd::Transaccion &t, const QString &caja) {
+    QVector<Renglon> r;
+    for (const bd::Fila &f :
+         t.consultar("select P.CODIDBASICO, M.CODIDBASICO, P.CANTIDAD, P.COSTOBRUTOUNITARIO, "
+                     "M.IMPUESTO, coalesce(P.ASALA, 0), P.MARGEN, P.PRECIOVENTA, P.COSTONETO, "
+                     "P.PRECIONETO from PRODCOMPTEMP P left join MAESPRDT M on M.CODIDBASICO = "
+                     "P.CODIDBASICO where P.CAJA = ? order by P.CODIDBASICO",
+                     {caja}))
+        r << Renglon{f[0].toString(),
+                     !f[1].isNull(),
+                     {f[2].toDouble(), f[3].toDouble(), f[4].toInt()},
+                     f[5].toDouble(),
+                     f[6].toDouble(),
+                     f[7].toDouble(),
+                     f[8].toDouble(),
+                     f[9].toDouble()};
+    return r;
+}
+QVector<ReglasCompra::LineaGuardada> guardadas(const QVector<Renglon> &filas) {
+    QVector<ReglasCompra::LineaGuardada> g;
+    for (const Renglon &x : filas)
+        if (x.hayProducto)
+            g << x.l;
+    return g;
+}
+} // namespace
+
+ReglasCompra::Totales TotalesDe(bd::Transaccion &t, const QString &caja,
+                                const ReglasCompra::Tasas &tasas) {
+    return ReglasCompra::TotalesDocumento(guardadas(leerLineas(t, caja)), tasas);
+}
+
+Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tasas &tasas,
+                 const QDate &hoy) {
+    const QVector<Renglon> filas = leerLineas(t, d.caja);
+    for (const Renglon &x : filas)
+        if (!x.hayProducto)
+            throw FallaCompra(ProductoFaltante);
+    Filado r;
+    r.totales = ReglasCompra::TotalesDocumento(guardadas(filas), tasas);
+    // The document shows its figures in whole pesos and files them as shown.
+    const double subtotal = Redondeo::Formato(r.totales.subtotal, 0).toDouble();
+    const double impuesto = Redondeo::Formato(r.totales.impuesto, 0).toDouble();
+
+    t.ejecutar("delete from COMPRASTEMP where CAJA = ?", {d.caja});
+    t.ejecutar("insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, "
+               "DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, IMPUESTO) values "
+               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {d.caja, d.fecha, d.hora, d.tipoDoc, d.iva, d.rut, d.descuento,
+                d.compra ? subtotal : -subtotal, d.nroFactura, d.compra ? 0 : 1, impuesto});
+    r.numero =
+        t.procedimiento("REGISTRACOMPRA", {{"CAJA", d.caja}})["NUMERODOCUMENTO"].toInt();
+
+    const double signo = d.compra ? 1 : -1;
+    for (const Renglon &x : filas) {
+        const double q = x.l.cantidad;
+        const double g = x.l.bruto;
+        const double n = x.costoNeto;
+        // The stock row is locked first: S is what this line finds, whatever another till
+        // sold meanwhile, and a second purchase of the product waits here.
+        bd::Sentencia s(
+            t, "update MAESTOCK set ACTUALNEGOCIO = round(coalesce(ACTUALNEGOCIO, 0) + ?, 3), "
+               "ACTUALSALA = round(coalesce(ACTUALSALA, 0) + ?, 3), "
+               "ACTUALBOD = round(coalesce(ACTUALBOD, 0) + ?, 3) where CODIDBASICO = ? "
+               "returning coalesce(old.ACTUALNEGOCIO, 0), new.ACTUALNEGOCIO");
+        s.ejecutar({signo * q, signo * x.aSala, signo * (q - x.aSala), x.codigo});
+        if (s.filasAfectadas() == 0)
+            throw FallaCompra(StockFaltante);
+        const double S = s.fila()[0].toDouble();
+        const double fin = s.fila()[1].toDouble();
+
+        auto p = t.primera("select COSTO, COSTONETO from MAESPRDT where CODIDBASICO = ?",
+                           {x.codigo});
+        if (!p)
+            throw FallaCompra(ProductoFaltante);
+        const double costo = (*p)[0].toDouble();
+        const double c = (*p)[1].toDouble();
+        const double nuevoCosto =
+            costo == g ? costo : ReglasCompra::Promediar(d.compra, costo, S, g, q).valor;
+        double nuevoNeto = c;
+        if (c != n) {
+            const auto m = ReglasCompra::Promediar(d.compra, c, S, n, q);
+            nuevoNeto = m.valor;
+            if (m.formula) {
+                const auto dif = ReglasCompra::DifCostos(d.compra, c, m.valor, n, S, q);
+                t.ejecutar("insert into DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION) "
+                           "values (?, ?, ?, 0)",
+                           {QDateTime(hoy, QTime(0, 0)), dif.ganancia, dif.perdida});
+            }
+        }
+        t.ejecutar("update MAESPRDT set COSTO = ?, COSTONETO = ?, MARGEN = ?, PRECIOVENTA = ?, "
+                   "PRECIONETO = ? where CODIDBASICO = ?",
+                   {nuevoCosto, nuevoNeto, x.margen, x.precioVenta, x.precioNeto, x.codigo});
+        t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
+                   "STOCKINI, STOCKFIN) values (?, ?, ?, ?, ?, ?, ?)",
+                   {d.fecha, d.hora, d.compra ? 8 : 12, x.codigo, q, S, fin});
+    }
+    return r;
+}
+
+std::optional<Archivado> LeerDocumento(bd::Transaccion &t, int numero) {
+    auto f = t.primera("select RUTPROVEEDOR, ESCOMPRA from COMPRAS where NRODOC = ?", {numero});
+    if (!f)
+        return std::nullopt;
+    return Archivado{(*f)[0].toString(), (*f)[1].toInt() == 0};
+}
+
+} // namespace DatosCompra

@@ -1,0 +1,81 @@
+#pragma once
+// Purchase rules without widgets or database: the costing of one line from its typed value and
+// discounts, the average cost a purchase or a return leaves, the cost-difference log and the
+// document totals.
+
+#include "back_office/ReglasProducto.h"
+
+#include <QVector>
+
+namespace ReglasCompra {
+
+using ReglasProducto::Tasas;
+
+// The costing of one line: net unit cost (without any tax), unit tax and gross unit cost.
+struct Costeo {
+    double neto = 0;
+    double impuesto = 0;
+    double bruto = 0;
+};
+
+// The additional rate of a tax class: the class's rate; 0 for exempt and classes outside 0-8;
+// the VAT rate for class 0 (where it is not used).
+double TasaAdicional(int clase, const Tasas &tasas);
+
+// The value after the line discount and then the document discount (both in percent, they
+// compound), turned into net, tax and gross by the product's class. `conImpuestos`: the typed
+// value includes the taxes. Exempt and classes outside 0-8 carry no tax, as the stored net
+// values count them.
+Costeo CostearLinea(double valor, double descuentoLinea, double descuentoDocumento, int clase,
+                    bool conImpuestos, const Tasas &tasas);
+
+// Net unit cost without any tax from a gross unit cost (the document's subtotal counts it).
+double NetoSinImpuestos(double bruto, int clase, const Tasas &tasas);
+
+// An average cost and whether the averaging formula gave it (only then a cost difference is
+// logged).
+struct Promedio {
+    double valor = 0;
+    bool formula = false;
+};
+// After a purchase of q at g with stock S (unrounded) and old cost c: S <= 0 gives g, else
+// (c x S + g x q) / (S + q).
+Promedio PromedioCompra(double c, double S, double g, double q);
+// After a return of q at g: S <= 0 gives g; S = q or c x S < g x q keeps c; S < q gives g;
+// else (c x S - g x q) / (S - q). The same rule for the preview and the save.
+Promedio PromedioDevolucion(double c, double S, double g, double q);
+inline Promedio Promediar(bool compra, double c, double S, double g, double q) {
+    return compra ? PromedioCompra(c, S, g, q) : PromedioDevolucion(c, S, g, q);
+}
+
+// One DIFCOSTOS row: gain and loss from the old net cost c, the new one m, the line's n.
+struct Diferencia {
+    double ganancia = 0;
+    double perdida = 0;
+};
+Diferencia DifCostos(bool compra, double c, double m, double n, double S, double q);
+
+// A stored line as the totals and the save read it.
+struct LineaGuardada {
+    double cantidad = 0;
+    double bruto = 0; // COSTOBRUTOUNITARIO
+    int clase = 0;    // the product's IMPUESTO
+};
+struct Totales {
+    double subtotal = 0; // net of every tax
+    double impuesto = 0;
+    double bruto = 0;
+};
+Totales TotalesDocumento(const QVector<LineaGuardada> &lineas, const Tasas &tasas);
+
+// Where the goods of a line go ("Traspaso a:").
+enum class Destino { Bodega = 0, Sala = 1, BodSala = 2 };
+// ASALA of a new line: the quantity for "Sala", the typed part for "Bod/Sala", none (0) for
+// "Bodega".
+double ASalaNueva(Destino d, double cantidad, double aSala);
+// ASALA of a line merged with more of its product: it grows like a new line's, rounded to
+// three decimals and never above the merged quantity.
+double ASalaFusionada(Destino d, double aSalaGuardado, double cantidadTotal, double cantidad,
+                      double aSala);
+
+} // namespace ReglasCompra

@@ -1,0 +1,203 @@
+// Purchases: filing a 50-line purchase through DatosCompra::Registrar against the same rows
+// written by plain statements in one transaction (target within 1.5x), embedded and on the
+// private server when the MORVANTA_TEST_FB_* variables name one; and a product's last
+// purchase over a year of PRODCOMP (50,000 lines) against a product key lookup (target 2x).
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_compras.
+
+#include "back_office/DatosCompra.h"
+#include "bench/Comun.h"
+
+#include <QCoreApplication>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const int Lineas = 50;
+const int Productos = 1000;
+const int LineasAnio = 50000;
+const QString Caja = QStringLiteral("CAJA1");
+const QDateTime Hora(QDate(2026, 3, 2), QTime(10, 0));
+
+QString codigo(int i) {
+    return QString("%1").arg(i, 4, 10, QChar('0'));
+}
+
+struct Tienda {
+    QTemporaryDir dir;
+    bd::Conexion con;
+    explicit Tienda(bool servidor) {
+        con.abrir(bench::BaseNueva(dir, servidor));
+        bd::Transaccion t(con);
+        for (int i = 1; i <= Productos; ++i) {
+            t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, COSTO, MARGEN, "
+                       "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 0, 1190, 10, 1309, "
+                       "1000, 1100)",
+                       {codigo(i), QString("Producto %1").arg(i)});
+            t.ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
+                       "values (?, 100, 50, 50)",
+                       {codigo(i)});
+        }
+        t.ejecutar("insert into MAESPROV (RUT, RAZON, NOMBRE) values ('765432103', 'Sur', 'Sur')");
+        // The work rows stay after filing, so every iteration files the same document.
+        for (int i = 1; i <= Lineas; ++i)
+            t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, FECHA, HORA, CANTIDAD, "
+                       "ASALA, COSTOBRUTOUNITARIO, COSTONETO, MARGEN, PRECIOVENTA, PRECIONETO) "
+                       "values (?, ?, ?, ?, 2, 1, 1250, 1050, 10, 1375, 1155)",
+                       {Caja, codigo(i), Hora, Hora});
+        t.commit();
+    }
+    // A year of filed lines, 50 per document.
+    void historia() {
+        bd::Transaccion t(con);
+        for (int d = 0; d < LineasAnio / Lineas; ++d) {
+            const int n = 100000 + d;
+            const QDateTime h = Hora.addDays(-365).addSecs(d * 31536);
+            t.ejecutar("insert into COMPRAS (NRODOC, FECHA, HORA, RUTPROVEEDOR, ESCOMPRA) values "
+                       "(?, ?, ?, '765432103', 0)",
+                       {n, h, h});
+            for (int l = 0; l < Lineas; ++l)
+                t.ejecutar("insert into PRODCOMP (NRODOCUMENTO, CODIDBASICO, HORA, CANTIDAD, "
+                           "COSTOBRUTOUNITARIO) values (?, ?, ?, 1, 1200)",
+                           {n, codigo(1 + (d * Lineas + l) % Productos), h});
+        }
+        t.commit();
+    }
+};
+
+std::map<bool, std::unique_ptr<Tienda>> tiendas;
+Tienda &tienda(bool servidor) {
+    auto &t = tiendas[servidor];
+    if (!t)
+        t = std::make_unique<Tienda>(servidor);
+    return *t;
+}
+
+ReglasCompra::Tasas tasas() {
+    ReglasCompra::Tasas t;
+    t.iva = 0.19;
+    return t;
+}
+
+void Registrar(benchmark::State &state, bool servidor) {
+    bd::Transaccion t(tienda(servidor).con);
+    DatosCompra::Documento d;
+    d.caja = Caja;
+    d.fecha = Hora;
+    d.hora = Hora;
+    d.rut = "765432103";
+    try {
+        for (auto _ : state) {
+            auto r = DatosCompra::Registrar(t, d, tasas(), Hora.date());
+            t.commit();
+            benchmark::DoNotOptimize(r);
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The floor: the same rows, each by the plainest statement, costs computed the same way.
+void Sentencias(benchmark::State &state, bool servidor) {
+    bd::Transaccion t(tienda(servidor).con);
+    try {
+        for (auto _ : state) {
+            const auto lineas = t.consultar(
+                "select P.CODIDBASICO, P.CANTIDAD, P.COSTOBRUTOUNITARIO, P.ASALA, P.COSTONETO, "
+                "P.MARGEN, P.PRECIOVENTA, P.PRECIONETO, M.COSTO, M.COSTONETO from PRODCOMPTEMP "
+                "P join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO where P.CAJA = ?",
+                {Caja});
+            t.ejecutar("delete from COMPRASTEMP where CAJA = ?", {Caja});
+            t.ejecutar("insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, "
+                       "DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, IMPUESTO) values (?, ?, ?, 0, 0, "
+                       "'765432103', 0, 1, 0, 0, 1)",
+                       {Caja, Hora, Hora});
+            const int n =
+                t.escalar("select next value for GEN_COMPRAS from RDB$DATABASE").toInt();
+            t.ejecutar("insert into COMPRAS (NRODOC, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, "
+                       "DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, IMPUESTO) select ?, FECHA, HORA, "
+                       "TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, "
+                       "IMPUESTO from COMPRASTEMP where CAJA = ?",
+                       {n, Caja});
+            t.ejecutar("insert into PRODCOMP (NRODOCUMENTO, CODIDBASICO, FECHA, HORA, "
+                       "COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN, PRECIOVENTA, ASALA, "
+                       "COSTONETO, PRECIONETO, PVENTAAUX) select ?, CODIDBASICO, FECHA, HORA, "
+                       "COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN, PRECIOVENTA, ASALA, "
+                       "COSTONETO, PRECIONETO, PVENTAAUX from PRODCOMPTEMP where CAJA = ?",
+                       {n, Caja});
+            for (const bd::Fila &l : lineas) {
+                const double q = l[1].toDouble(), g = l[2].toDouble(), a = l[3].toDouble();
+                bd::Sentencia s(t, "update MAESTOCK set ACTUALNEGOCIO = ACTUALNEGOCIO + ?, "
+                                   "ACTUALSALA = ACTUALSALA + ?, ACTUALBOD = ACTUALBOD + ? where "
+                                   "CODIDBASICO = ? returning old.ACTUALNEGOCIO, "
+                                   "new.ACTUALNEGOCIO");
+                s.ejecutar({q, a, q - a, l[0]});
+                const double S = s.fila()[0].toDouble();
+                t.ejecutar("update MAESPRDT set COSTO = ?, COSTONETO = ?, MARGEN = ?, "
+                           "PRECIOVENTA = ?, PRECIONETO = ? where CODIDBASICO = ?",
+                           {(l[8].toDouble() * S + g * q) / (S + q),
+                            (l[9].toDouble() * S + l[4].toDouble() * q) / (S + q), l[5], l[6],
+                            l[7], l[0]});
+                t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
+                           "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 8, ?, ?, ?, ?)",
+                           {Hora, Hora, l[0], q, S, s.fila()[1]});
+                t.ejecutar("insert into DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION) values "
+                           "(?, 1, 1, 0)",
+                           {Hora});
+            }
+            t.commit();
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+bool conHistoria = false;
+Tienda &tiendaConHistoria() {
+    Tienda &t = tienda(false);
+    if (!conHistoria) {
+        t.historia();
+        conHistoria = true;
+    }
+    return t;
+}
+
+void UltimaCompra(benchmark::State &state) {
+    bd::Transaccion t(tiendaConHistoria().con, {.soloLectura = true});
+    int i = 0;
+    for (auto _ : state) {
+        auto u = DatosCompra::UltimaCompraDe(t, codigo(1 + (i++ * 37) % Productos));
+        benchmark::DoNotOptimize(u);
+    }
+}
+
+void ClaveProducto(benchmark::State &state) {
+    bd::Transaccion t(tiendaConHistoria().con, {.soloLectura = true});
+    int i = 0;
+    for (auto _ : state) {
+        auto f = t.primera("select COSTO, DESCRIPCION from MAESPRDT where CODIDBASICO = ?",
+                           {codigo(1 + (i++ * 37) % Productos)});
+        benchmark::DoNotOptimize(f);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("RegistraCompra/embebida", Registrar, false);
+    benchmark::RegisterBenchmark("SentenciasCompra/embebida", Sentencias, false);
+    if (bench::HayServidor()) {
+        benchmark::RegisterBenchmark("RegistraCompra/servidor", Registrar, true);
+        benchmark::RegisterBenchmark("SentenciasCompra/servidor", Sentencias, true);
+    }
+    benchmark::RegisterBenchmark("UltimaCompra/embebida", UltimaCompra);
+    benchmark::RegisterBenchmark("ClaveProducto/embebida", ClaveProducto);
+    bench::Razones razones({{"RegistraCompra", "SentenciasCompra", 1.5},
+                            {"UltimaCompra", "ClaveProducto", 2.0}});
+    benchmark::RunSpecifiedBenchmarks(&razones);
+    tiendas.clear();
+    return 0;
+}

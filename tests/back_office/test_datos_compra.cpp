@@ -1,0 +1,397 @@
+#include "back_office/DatosCompra.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace D = DatosCompra;
+using ReglasCompra::Destino;
+
+namespace {
+const QString Caja = QStringLiteral("CAJA1");
+const QDateTime Hora(QDate(2026, 3, 2), QTime(10, 15, 30));
+const QDateTime Fecha(QDate(2026, 3, 2), QTime(0, 0));
+
+ReglasCompra::Tasas tasas() {
+    ReglasCompra::Tasas t;
+    t.iva = 0.19;
+    return t;
+}
+
+class DatosCompraTest : public BaseFresca {
+protected:
+    void producto(const QString &codigo, int clase, double costo, double neto,
+                  std::optional<std::array<double, 3>> stock) {
+        T().ejecutar("insert into MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
+                     "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO) "
+                     "values (?, ?, ?, ?, ?, ?, 10, 0, ?, 0, 'ACTIVO')",
+                     {codigo, codigo, codigo, "Producto " + codigo, clase, costo, neto});
+        if (stock)
+            T().ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, "
+                         "ACTUALBOD) values (?, ?, ?, ?)",
+                         {codigo, (*stock)[0], (*stock)[1], (*stock)[2]});
+        T().commit();
+    }
+    void linea(const QString &codigo, double q, double bruto, double neto, Destino destino,
+               double aSala = 0) {
+        D::Linea l;
+        l.codigo = codigo;
+        l.fecha = Fecha;
+        l.hora = Hora;
+        l.cantidad = q;
+        l.destino = destino;
+        l.aSala = aSala;
+        l.margen = 20;
+        l.precioVenta = bruto * 1.2;
+        l.costoBruto = bruto;
+        l.costoNeto = neto;
+        l.precioNeto = neto * 1.2;
+        dm->Guardar([&](bd::Transaccion &t) { D::GrabarLinea(t, Caja, l); });
+    }
+    D::Filado registrar(bool compra, int tipoDoc = 2) {
+        D::Documento d;
+        d.caja = Caja;
+        d.fecha = Fecha;
+        d.hora = Hora;
+        d.tipoDoc = tipoDoc;
+        d.rut = "76543210K";
+        d.nroFactura = 77;
+        d.compra = compra;
+        return dm->Guardar([&](bd::Transaccion &t) {
+            return D::Registrar(t, d, tasas(), QDate(2026, 3, 2));
+        });
+    }
+    std::array<double, 3> stock(const QString &codigo) {
+        auto f = T().primera("select ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD from MAESTOCK where "
+                             "CODIDBASICO = ?",
+                             {codigo});
+        return {(*f)[0].toDouble(), (*f)[1].toDouble(), (*f)[2].toDouble()};
+    }
+    std::pair<double, double> costos(const QString &codigo) {
+        auto f = T().primera("select COSTO, COSTONETO from MAESPRDT where CODIDBASICO = ?",
+                             {codigo});
+        return {(*f)[0].toDouble(), (*f)[1].toDouble()};
+    }
+    int cuenta(const QString &sql) { return T().escalar(sql).toInt(); }
+    void nuevoDocumento() {
+        dm->Guardar([&](bd::Transaccion &t) { D::NuevaCompra(t, Caja); });
+    }
+};
+} // namespace
+
+TEST_F(DatosCompraTest, RegistraCompraNumeraYRechaza) {
+    producto("0001", 0, 1190, 1000, {{0, 0, 0}});
+    auto llamar = [&] {
+        return dm->Guardar([&](bd::Transaccion &t) {
+            return t.procedimiento("REGISTRACOMPRA", {{"CAJA", Caja}})["NUMERODOCUMENTO"].toInt();
+        });
+    };
+    // No header, then a header without lines, then two headers: refused, nothing filed.
+    EXPECT_THROW(llamar(), bd::Error);
+    T().ejecutar("insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, ESCOMPRA) values "
+                 "(?, ?, ?, 0, 0)",
+                 {Caja, Fecha, Hora});
+    T().commit();
+    EXPECT_THROW(llamar(), bd::Error);
+    linea("0001", 2, 1190, 1000, Destino::Sala);
+    T().ejecutar("insert into COMPRASTEMP (CAJA, TIPODOC) values (?, 0)", {Caja});
+    T().commit();
+    EXPECT_THROW(llamar(), bd::Error);
+    EXPECT_EQ(cuenta("select count(*) from COMPRAS"), 0);
+    T().ejecutar("delete from COMPRASTEMP where TIPODOC = 0 and FECHA is null");
+    T().commit();
+    const int primero = llamar();
+    const int segundo = llamar();
+    EXPECT_GT(primero, 0);
+    EXPECT_EQ(segundo, primero + 1);
+    EXPECT_EQ(cuenta("select count(*) from PRODCOMP where NRODOCUMENTO = " +
+                     QString::number(segundo)),
+              1);
+    // The work rows stay; another box's rows are not its business.
+    EXPECT_EQ(cuenta("select count(*) from PRODCOMPTEMP"), 1);
+    EXPECT_EQ(cuenta("select count(*) from COMPRASTEMP"), 1);
+    EXPECT_THROW(dm->Guardar([&](bd::Transaccion &t) {
+        t.procedimiento("REGISTRACOMPRA", {{"CAJA", QStringLiteral("CAJA2")}});
+    }),
+                 bd::Error);
+}
+
+TEST_F(DatosCompraTest, CompraASalaBodegaYBodSalaLuegoDevolucion) {
+    producto("0001", 0, 1190, 1000, {{10, 4, 6}});
+    producto("0002", 2, 500, 500, {{0, 0, 0}});
+    producto("0003", 0, 1190, 1000, {{2, 2, 0}});
+    linea("0001", 5, 1309, 1100, Destino::Sala);
+    linea("0002", 3, 600, 600, Destino::Bodega);
+    linea("0003", 4, 1190, 1000, Destino::BodSala, 1);
+
+    auto r = registrar(true);
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{15, 9, 6}));
+    EXPECT_EQ(stock("0002"), (std::array<double, 3>{3, 0, 3}));
+    EXPECT_EQ(stock("0003"), (std::array<double, 3>{6, 3, 3}));
+    EXPECT_NEAR(costos("0001").first, (1190 * 10 + 1309 * 5) / 15.0, 1e-9);
+    EXPECT_NEAR(costos("0001").second, (1000 * 10 + 1100 * 5) / 15.0, 1e-9);
+    EXPECT_EQ(costos("0002"), (std::pair<double, double>{600, 600})); // stock 0: the line's
+    EXPECT_EQ(costos("0003"), (std::pair<double, double>{1190, 1000}));
+    auto p = T().primera("select MARGEN, PRECIOVENTA from MAESPRDT where CODIDBASICO = '0002'");
+    EXPECT_EQ((*p)[0].toDouble(), 20);
+    EXPECT_EQ((*p)[1].toDouble(), 720);
+
+    auto h = T().primera("select TIPODOC, TOTAL, IMPUESTO, ESCOMPRA, RUTPROVEEDOR, NROFACTURA, "
+                         "HORA from COMPRAS where NRODOC = ?",
+                         {r.numero});
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)[0].toInt(), 2);
+    EXPECT_EQ((*h)[1].toDouble(), 5 * 1100 + 3 * 600 + 4 * 1000);
+    EXPECT_EQ((*h)[2].toDouble(), 5 * 209 + 4 * 190);
+    EXPECT_EQ((*h)[3].toInt(), 0);
+    EXPECT_EQ((*h)[4].toString(), "76543210K");
+    EXPECT_EQ((*h)[5].toInt(), 77);
+    EXPECT_EQ((*h)[6].toDateTime(), Hora);
+    EXPECT_EQ(cuenta("select count(*) from TRXSTOCK where TIPOOPERACION = 8"), 3);
+    EXPECT_EQ(cuenta("select count(distinct HORA) from TRXSTOCK"), 1);
+    auto j = T().primera("select CANTIDAD, STOCKINI, STOCKFIN from TRXSTOCK where CODIDBASICO = "
+                         "'0001'");
+    EXPECT_EQ((*j)[0].toDouble(), 5);
+    EXPECT_EQ((*j)[1].toDouble(), 10);
+    EXPECT_EQ((*j)[2].toDouble(), 15);
+    // Only the averaged net cost of 0001 left a difference: gain 33.3 x 10, loss 66.7 x 5.
+    auto dif = T().consultar("select GANANCIA, PERDIDA, OPERACION from DIFCOSTOS");
+    ASSERT_EQ(dif.size(), 1);
+    const double m = (1000 * 10 + 1100 * 5) / 15.0;
+    EXPECT_NEAR(dif[0][0].toDouble(), (m - 1000) * 10, 1e-6);
+    EXPECT_NEAR(dif[0][1].toDouble(), (1100 - m) * 5, 1e-6);
+
+    nuevoDocumento();
+    linea("0001", 5, 1309, 1100, Destino::Sala);
+    auto d = registrar(false, 0);
+    EXPECT_NE(d.numero, r.numero);
+    // A return lowers the warehouse by what did not come from the floor (here nothing).
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
+    EXPECT_NEAR(costos("0001").first, 1190, 1e-9);
+    EXPECT_NEAR(costos("0001").second, 1000, 1e-9);
+    auto hd = T().primera("select TOTAL, ESCOMPRA, TIPODOC from COMPRAS where NRODOC = ?",
+                          {d.numero});
+    EXPECT_EQ((*hd)[0].toDouble(), -5500);
+    EXPECT_EQ((*hd)[1].toInt(), 1);
+    EXPECT_EQ((*hd)[2].toInt(), 0);
+    auto jd = T().primera("select CANTIDAD, STOCKINI, STOCKFIN from TRXSTOCK where "
+                          "TIPOOPERACION = 12");
+    ASSERT_TRUE(jd);
+    EXPECT_EQ((*jd)[0].toDouble(), 5);
+    EXPECT_EQ((*jd)[1].toDouble(), 15);
+    EXPECT_EQ((*jd)[2].toDouble(), 10);
+    EXPECT_EQ(cuenta("select count(*) from DIFCOSTOS"), 2);
+}
+
+TEST_F(DatosCompraTest, DevolucionBajaLaBodegaPorLoQueNoVaASala) {
+    producto("0001", 2, 100, 100, {{10, 4, 6}});
+    linea("0001", 3, 100, 100, Destino::BodSala, 1);
+    registrar(false);
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{7, 3, 4}));
+}
+
+TEST_F(DatosCompraTest, FallaEnLaUltimaLineaNoDejaRastroYSePuedeReintentar) {
+    producto("0001", 0, 1190, 1000, {{10, 4, 6}});
+    producto("0002", 0, 1190, 1000, std::nullopt); // no stock row
+    linea("0001", 5, 1309, 1100, Destino::Sala);
+    linea("0002", 1, 1309, 1100, Destino::Sala);
+    try {
+        registrar(true);
+        ADD_FAILURE() << "filed without a stock row";
+    } catch (const D::FallaCompra &e) {
+        EXPECT_EQ(e.mensaje(), D::StockFaltante);
+    }
+    for (const char *tabla : {"COMPRAS", "PRODCOMP", "TRXSTOCK", "DIFCOSTOS"})
+        EXPECT_EQ(cuenta(QStringLiteral("select count(*) from %1").arg(tabla)), 0) << tabla;
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
+    EXPECT_EQ(costos("0001"), (std::pair<double, double>{1190, 1000}));
+    EXPECT_EQ(cuenta("select count(*) from PRODCOMPTEMP"), 2);
+
+    T().ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
+                 "values ('0002', 0, 0, 0)");
+    T().commit();
+    auto r = registrar(true);
+    EXPECT_EQ(cuenta("select count(*) from COMPRAS"), 1);
+    EXPECT_EQ(cuenta("select count(*) from PRODCOMP where NRODOCUMENTO = " +
+                     QString::number(r.numero)),
+              2);
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{15, 9, 6}));
+}
+
+TEST_F(DatosCompraTest, ProductoFaltanteDetieneLaGrabacion) {
+    producto("0001", 0, 1190, 1000, {{10, 4, 6}});
+    linea("0001", 5, 1309, 1100, Destino::Sala);
+    linea("0009", 1, 100, 100, Destino::Sala); // not in the catalogue
+    try {
+        registrar(true);
+        ADD_FAILURE() << "filed a line without its product";
+    } catch (const D::FallaCompra &e) {
+        EXPECT_EQ(e.mensaje(), D::ProductoFaltante);
+    }
+    EXPECT_EQ(cuenta("select count(*) from COMPRAS"), 0);
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
+}
+
+TEST_F(DatosCompraTest, LineaRepetidaSumaCantidadYReemplazaCostos) {
+    producto("0001", 0, 1190, 1000, {{0, 0, 0}});
+    linea("0001", 2.6, 1190, 1000, Destino::Sala);
+    linea("0001", 1, 1309, 1100, Destino::Sala);
+    auto f = T().primera("select CANTIDAD, ASALA, COSTOBRUTOUNITARIO, COSTONETO from "
+                         "PRODCOMPTEMP where CAJA = ?",
+                         {Caja});
+    EXPECT_DOUBLE_EQ((*f)[0].toDouble(), 3.6);
+    EXPECT_DOUBLE_EQ((*f)[1].toDouble(), 3.6); // not rounded to 4
+    EXPECT_EQ((*f)[2].toDouble(), 1309);
+    EXPECT_EQ((*f)[3].toDouble(), 1100);
+    EXPECT_EQ(cuenta("select count(*) from PRODCOMPTEMP"), 1);
+    // Totals count the merged line once, at its stored quantity and cost.
+    auto r = registrar(true);
+    EXPECT_NEAR(r.totales.bruto, 3.6 * 1309, 1e-6);
+}
+
+TEST_F(DatosCompraTest, UltimaCompraYProveedores) {
+    producto("0001", 0, 1190, 1000, {{0, 0, 0}});
+    EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) { return D::UltimaCompraDe(t, "0001"); }));
+    dm->Guardar([](bd::Transaccion &t) {
+        D::InsertarProveedor(t, {"76543210K", "Distribuidora Sur", "Sur", "Abarrotes", "Comercio",
+                                 "Calle 1", "221234", "221235", "Ana"});
+        D::AseguraProveedorRapido(t);
+        D::AseguraProveedorRapido(t); // once only
+    });
+    EXPECT_EQ(cuenta("select count(*) from MAESPROV where RUT = '19'"), 1);
+    linea("0001", 1, 1190, 1000, Destino::Sala);
+    registrar(true);
+    nuevoDocumento();
+    linea("0001", 1, 1250, 1050, Destino::Sala);
+    D::Documento d;
+    d.caja = Caja;
+    d.fecha = Fecha;
+    d.hora = Hora.addSecs(60);
+    d.rut = D::RutCompraRapida;
+    dm->Guardar([&](bd::Transaccion &t) { D::Registrar(t, d, tasas(), QDate(2026, 3, 2)); });
+    auto u = dm->Guardar([](bd::Transaccion &t) { return D::UltimaCompraDe(t, "0001"); });
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->costoBruto, 1250);
+    EXPECT_EQ(u->proveedor, D::NombreCompraRapida);
+    // "k" and "K" name one supplier; the stored text comes back.
+    for (const char *typed : {"76543210K", "76543210k", "76.543.210-k"})
+        EXPECT_EQ(dm->Guardar([&](bd::Transaccion &t) { return D::RutRegistrado(t, typed); }),
+                  std::optional<QString>("76543210K"))
+            << typed;
+    EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) { return D::RutRegistrado(t, "765432109"); }));
+}
+
+namespace {
+// Two tills on the private server, each with its own data module.
+struct DosCajas {
+    TMainDataModule a, b;
+    DosCajas() {
+        auto p = ServidorPrueba::crearBase("compras");
+        a.Parametros = p;
+        b.Parametros = p;
+        a.Abrir();
+        b.Abrir();
+    }
+};
+
+void productoEn(TMainDataModule &m, const QString &codigo, double stock) {
+    m.Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("insert into MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
+                   "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO) values "
+                   "(?, ?, ?, ?, 0, 1190, 10, 1309, 1000, 1100, 'ACTIVO')",
+                   {codigo, codigo, codigo, "Producto " + codigo});
+        t.ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
+                   "values (?, ?, ?, 0)",
+                   {codigo, stock, stock});
+    });
+}
+
+void lineaEn(TMainDataModule &m, const QString &caja, const QString &codigo, double q) {
+    D::Linea l;
+    l.codigo = codigo;
+    l.fecha = Fecha;
+    l.hora = Hora;
+    l.cantidad = q;
+    l.destino = Destino::Sala;
+    l.margen = 10;
+    l.precioVenta = 1309;
+    l.costoBruto = 1190;
+    l.costoNeto = 1000;
+    l.precioNeto = 1100;
+    m.Guardar([&](bd::Transaccion &t) { D::GrabarLinea(t, caja, l); });
+}
+
+int registrarEn(TMainDataModule &m, const QString &caja) {
+    D::Documento d;
+    d.caja = caja;
+    d.fecha = Fecha;
+    d.hora = Hora;
+    d.rut = "765432103";
+    return m.Guardar([&](bd::Transaccion &t) { return D::Registrar(t, d, tasas(), Fecha.date()); })
+        .numero;
+}
+} // namespace
+
+TEST(DatosCompraServidor, CompraMientrasOtraCajaVende) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    DosCajas c;
+    QStringList codigos;
+    for (int i = 1; i <= 20; ++i) {
+        codigos << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        productoEn(c.a, codigos.last(), 100);
+        lineaEn(c.a, Caja, codigos.last(), 5);
+    }
+    // The other till's sales take one unit at a time, relative to the row, committed each.
+    QVector<int> vendidos(20, 0);
+    std::thread ventas([&] {
+        for (int v = 0; v < 50; ++v) {
+            const int i = (v * 7) % 20;
+            c.b.Guardar([&](bd::Transaccion &t) {
+                t.ejecutar("update MAESTOCK set ACTUALNEGOCIO = ACTUALNEGOCIO - 1, ACTUALSALA = "
+                           "ACTUALSALA - 1 where CODIDBASICO = ?",
+                           {codigos[i]});
+            });
+            ++vendidos[i];
+        }
+    });
+    const int numero = registrarEn(c.a, Caja);
+    ventas.join();
+    EXPECT_GT(numero, 0);
+    for (int i = 0; i < 20; ++i) {
+        auto f = c.a.Guardar([&](bd::Transaccion &t) {
+            return t.primera("select ACTUALNEGOCIO, ACTUALSALA from MAESTOCK where CODIDBASICO = ?",
+                             {codigos[i]});
+        });
+        EXPECT_EQ((*f)[0].toDouble(), 100 + 5 - vendidos[i]) << codigos[i].toStdString();
+        EXPECT_EQ((*f)[1].toDouble(), 100 + 5 - vendidos[i]) << codigos[i].toStdString();
+    }
+}
+
+TEST(DatosCompraServidor, DosCajasArchivanALaVezConNumerosDistintos) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    DosCajas c;
+    productoEn(c.a, "0001", 10);
+    productoEn(c.a, "0002", 10);
+    lineaEn(c.a, "CAJA1", "0001", 2);
+    lineaEn(c.b, "CAJA2", "0002", 3);
+    lineaEn(c.b, "CAJA2", "0001", 1); // both tills move the same product
+    int n1 = 0, n2 = 0;
+    std::thread otra([&] { n2 = registrarEn(c.b, "CAJA2"); });
+    n1 = registrarEn(c.a, "CAJA1");
+    otra.join();
+    EXPECT_GT(n1, 0);
+    EXPECT_GT(n2, 0);
+    EXPECT_NE(n1, n2);
+    auto lineas = c.a.Guardar([&](bd::Transaccion &t) {
+        return t.consultar("select NRODOCUMENTO, count(*) from PRODCOMP group by 1 order by 1");
+    });
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_EQ(lineas[0][1].toInt() + lineas[1][1].toInt(), 3);
+    auto s = c.a.Guardar([](bd::Transaccion &t) {
+        return t.escalar("select ACTUALNEGOCIO from MAESTOCK where CODIDBASICO = '0001'");
+    });
+    EXPECT_EQ(s.toDouble(), 13);
+}
