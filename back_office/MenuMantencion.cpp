@@ -82,16 +82,9 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
-<<<<<<< HEAD
     connect(ui->Clientes, &QPushButton::clicked, this, &TMenuMantencion::ClientesClick);
-    for (QPushButton *b :
-         {ui->Proveedores, ui->Estado, ui->Margen, ui->Promocion,
-          ui->BtnParametros}) {
-=======
     connect(ui->Proveedores, &QPushButton::clicked, this, &TMenuMantencion::ProveedoresClick);
-    for (QPushButton *b :
-         {ui->Clientes, ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
->>>>>>> main
+    for (QPushButton *b : {ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }

@@ -15,11 +15,8 @@ class QPushButton;
 class TMantImpuestos;
 class TMantOperadores;
 class TMantProductos;
-<<<<<<< HEAD
 class TMantClientes;
-=======
 class TMantProveedores;
->>>>>>> main
 
 // Modes the menu sets on the screens it opens; those screens read them.
 namespace MenuMantencion {
@@ -47,11 +44,8 @@ public:
     ~TMenuMantencion() override;
 
     void ProductosClick();
-<<<<<<< HEAD
     void ClientesClick();
-=======
     void ProveedoresClick();
->>>>>>> main
     void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
     void OperadoresClick(bool cambioClave);
     void CancelaDeudaTripulantes();
@@ -69,11 +63,8 @@ private:
     void abrir(QDialog *pantalla);
     Ui::TMenuMantencion *ui;
     TMantProductos *productos_;
-<<<<<<< HEAD
     TMantClientes *clientes_ = nullptr;
-=======
     TMantProveedores *proveedores_ = nullptr;
->>>>>>> main
     TMantImpuestos *impuestos_ = nullptr;
     TMantOperadores *operadores_ = nullptr;
 };

@@ -154,14 +154,14 @@ BEGIN
       SELECT D.RUT, 0, :LIBRETA, 0 FROM MAESDEUR D WHERE D.RUT = :RUT;
 END^
 
-<<<<<<< HEAD
 -- A new customer number for every customer save (a new customer or a modified one).
 CREATE OR ALTER PROCEDURE IDDEUDOR
 RETURNS (ID INTEGER)
 AS
 BEGIN
   ID = NEXT VALUE FOR GEN_IDDEUDOR;
-=======
+END^
+
 -- Files this cash box's purchase being entered: its one COMPRASTEMP header and its
 -- PRODCOMPTEMP lines become a new COMPRAS row and its PRODCOMP lines under a number from
 -- the generator, so two tills filing at once get different numbers. The work rows stay;
@@ -190,7 +190,6 @@ BEGIN
     SELECT :NUMERODOCUMENTO, P.CODIDBASICO, P.FECHA, P.HORA, P.COSTOBRUTOUNITARIO, P.CANTIDAD,
            P.DESCUENTO, P.MARGEN, P.PRECIOVENTA, P.ASALA, P.COSTONETO, P.PRECIONETO, P.PVENTAAUX
       FROM PRODCOMPTEMP P WHERE P.CAJA = :CAJA;
->>>>>>> main
 END^
 
 -- Sales less customer returns per product over whole days (FECHAFIN's day included), for one
