@@ -2,6 +2,7 @@
 
 #include "core/AlEnter.h"
 #include "back_office/IngresoStock.h"
+#include "back_office/Limpieza.h"
 #include "back_office/ReglasProducto.h"
 #include "core/BusquedaGral.h"
 #include "core/Marco.h"
@@ -16,6 +17,8 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QShortcut>
 
 using DatosProducto::Producto;
 namespace R = ReglasProducto;
@@ -79,6 +82,11 @@ TMantProductos::TMantProductos(QWidget *parent)
     connect(ui->Terminar, &QPushButton::clicked, this, &TMantProductos::TerminarClick);
     connect(ui->BtnBuscar, &QPushButton::clicked, this, &TMantProductos::BuscarClick);
     connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 41); });
+    LblEtiqueta = new QLabel(QStringLiteral("Chequeando..."), this);
+    LblEtiqueta->setObjectName(QStringLiteral("LblEtiqueta"));
+    LblEtiqueta->hide();
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F11), this),
+            &QShortcut::activated, this, &TMantProductos::BitBtn1Click);
 
     // A paste longer than the column is kept whole, so the save can say what does not fit
     // instead of cutting it silently.
@@ -90,6 +98,19 @@ TMantProductos::TMantProductos(QWidget *parent)
 
 TMantProductos::~TMantProductos() {
     delete ui;
+}
+
+void TMantProductos::BitBtn1Click() {
+    LblEtiqueta->show();
+    LblEtiqueta->repaint();
+    try {
+        Limpieza::RevisaDatosProductos();
+        MainDataModule->Guardar([](bd::Transaccion &t) { Limpieza::LiberarCodigos(t); });
+    } catch (const std::exception &) {
+        // What was committed stays; the rest was rolled back.
+    }
+    LblEtiqueta->hide();
+    LblEtiqueta->repaint();
 }
 
 // ---- Opening

@@ -11,6 +11,7 @@ namespace Ui {
 class TMantProductos;
 }
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class TIngresoStock;
 class TBusquedaGral;
@@ -52,6 +53,8 @@ public:
     void BtnRecetaClick();
     void TerminarClick();
     void BuscarClick();
+    // "Chequeo" (Shift+Ctrl+F11): products, stock rows and the code pool made to agree.
+    void BitBtn1Click();
 
     // For tests and the sale entry: the stock dialog this screen opens.
     TIngresoStock *IngresoStock() const { return stock_; }
@@ -62,6 +65,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QLabel *LblEtiqueta = nullptr;
     enum class Fila { Ninguna, Insertando, Editando };
     void pedirCodigoExistente(int modo, const char *sinProductos);
     void IngCodBoxReturn();

@@ -3,6 +3,7 @@
 #include "core/Marco.h"
 
 #include "back_office/MantClientes.h"
+#include "back_office/Limpieza.h"
 #include "back_office/MantImpuestos.h"
 #include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
@@ -12,10 +13,16 @@
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
+#include "reports/DatosInforme.h"
+#include "reports/Informes.h"
 
 #include "ui_TMenuMantencion.h"
 
+#include <QCoreApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLabel>
 
 namespace MenuMantencion {
 
@@ -94,6 +101,12 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     connect(ui->CambioClave, &QPushButton::clicked, this, [this] { OperadoresClick(true); });
     connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 4); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
+    LblEtiqueta = new QLabel(
+        QStringLiteral("Por favor espere mientras el Sistemas revisa consistencia de datos..."),
+        this);
+    LblEtiqueta->setObjectName(QStringLiteral("LblEtiqueta"));
+    LblEtiqueta->setGeometry(20, height() - 40, width() - 40, 24);
+    LblEtiqueta->hide();
 }
 
 TMenuMantencion::~TMenuMantencion() {
@@ -194,6 +207,11 @@ void TMenuMantencion::keyPressEvent(QKeyEvent *e) {
         CancelaDeudaTripulantes();
         return;
     }
+    if (e->key() == Qt::Key_F11 && (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
+                                       (Qt::ShiftModifier | Qt::ControlModifier)) {
+        LimpiaBasesClick();
+        return;
+    }
     TPantalla::keyPressEvent(e);
 }
 
@@ -222,6 +240,90 @@ void TMenuMantencion::CancelaDeudaTripulantes() {
     }
     Dialogos::Mensaje(QStringLiteral("Deuda de Tripulantes Actualizadas a 0."));
 }
+
+void TMenuMantencion::LimpiaBasesClick() {
+    bool autorizado = false;
+    Inicio->Verifica_Privilegios(3, autorizado);
+    if (!autorizado || !DatosInforme)
+        return;
+    Informes::ContinuaInforme = true;
+    Informes::TipoInforme = 70;
+    DatosInforme->Titulo->setText(QStringLiteral("Limpiar Base"));
+    Pantallas::MostrarModal(DatosInforme);
+    const int alcance = DatosInforme->ComboInf->currentIndex();
+    const std::optional<QDate> corte = Informes::LeerFecha(DatosInforme->FechHa->text());
+    if (!Informes::ContinuaInforme || !corte || alcance < 0 || alcance > 3) {
+        Dialogos::Mensaje(QStringLiteral("Limpieza de Bases Anulada."));
+        ui->Terminar->setFocus();
+        return;
+    }
+    struct Alcance {
+        const char *pregunta, *nombre;
+        Limpieza::Conteos (*limpiar)(bd::Transaccion &, const QDate &);
+    };
+    static const Alcance alcances[] = {
+        {"A continuación borrará los registros históricos de Transacciones su negocio. Desea "
+         "continuar?",
+         "Transacciones", &Limpieza::Transacciones},
+        {"A continuación borrará los registros históricos de Deudas su negocio. Desea continuar?",
+         "Deudas", &Limpieza::Deudas},
+        {"A continuación borrará los registros históricos de Compras su negocio. Desea continuar?",
+         "Compras", &Limpieza::Compras}};
+    try {
+        if (alcance == 3) {
+            limpiezaCompleta(*corte);
+            return;
+        }
+        const Alcance &a = alcances[alcance];
+        const QString nombre = QString::fromUtf8(a.nombre);
+        if (!Dialogos::PreguntaNo(QStringLiteral("ADVERTENCIA"), QString::fromUtf8(a.pregunta))) {
+            Dialogos::Mensaje("Limpieza de Historia de " + nombre + " Anulada.");
+            return;
+        }
+        const Limpieza::Conteos c = MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return a.limpiar(t, *corte); });
+        Dialogos::Mensaje(QStringLiteral("Limpieza de Historia de %1 concluída.\n%2")
+                              .arg(nombre, Limpieza::Detalle(c)));
+    } catch (const bd::Error &e) {
+        LblEtiqueta->hide();
+        Dialogos::Error(MensajeErrorBase(e));
+    }
+}
+
+void TMenuMantencion::etiqueta(const QString &texto) {
+    LblEtiqueta->setText(texto);
+    LblEtiqueta->show();
+    LblEtiqueta->repaint();
+}
+
+void TMenuMantencion::limpiezaCompleta(const QDate &corte) {
+    if (!Dialogos::PreguntaNo(
+            QStringLiteral("ADVERTENCIA"),
+            QStringLiteral("A continuación borrará los registros históricos Transacciones, Deudas, "
+                           "Compras y productos sin movimientos de su negocio. Desea continuar?")))
+        return;
+    QCoreApplication::processEvents();
+    Limpieza::Conteos c;
+    etiqueta(QStringLiteral("Elimiando histórico de Transacciones..."));
+    c += MainDataModule->Guardar([&](bd::Transaccion &t) { return Limpieza::Transacciones(t, corte); });
+    etiqueta(QStringLiteral("Elimiando histórico de Deudas..."));
+    c += MainDataModule->Guardar([&](bd::Transaccion &t) { return Limpieza::Deudas(t, corte); });
+    etiqueta(QStringLiteral("Elimiando histórico de Compras..."));
+    c += MainDataModule->Guardar([&](bd::Transaccion &t) { return Limpieza::Compras(t, corte); });
+    const int productos = Limpieza::Productos(corte, [this](const QString &texto) {
+        QCoreApplication::processEvents();
+        etiqueta(texto);
+    });
+    MainDataModule->Guardar([](bd::Transaccion &t) { Limpieza::LiberarCodigos(t); });
+    etiqueta(QStringLiteral("Por favor espere mientras el Sistemas revisa consistencia de datos..."));
+    MainDataModule->Guardar([](bd::Transaccion &t) { Limpieza::Recolectar(t); });
+    LblEtiqueta->hide();
+    c.push_back({QStringLiteral("MAESPRDT"), productos});
+    Dialogos::Mensaje(QStringLiteral("Limpieza de Historia y Productos Términado.\n%1")
+                          .arg(Limpieza::Detalle(c)));
+}
+
+void TMenuMantencion::RevisaDatosProductos() { Limpieza::RevisaDatosProductos(); }
 
 void MostrarTMenuMantencion(QDialog *llamador) {
     static TMenuMantencion *menu = nullptr;

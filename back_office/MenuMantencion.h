@@ -1,6 +1,7 @@
 #pragma once
 // TMenuMantencion: the master-data screens of the back office and the settings screen, each
-// behind its access level, and the crew-debt reset (Shift+Ctrl+F10).
+// behind its access level, the crew-debt reset (Shift+Ctrl+F10) and the history clean-up
+// (Shift+Ctrl+F11).
 
 #include "core/Pantalla.h"
 #include "platform/BaseDatos.h"
@@ -11,6 +12,7 @@
 namespace Ui {
 class TMenuMantencion;
 }
+class QLabel;
 class QPushButton;
 class TMantImpuestos;
 class TMantOperadores;
@@ -49,6 +51,9 @@ public:
     void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
     void OperadoresClick(bool cambioClave);
     void CancelaDeudaTripulantes();
+    void LimpiaBasesClick();
+    // Products, stock rows and the code pool made to agree (the product screen's check).
+    static void RevisaDatosProductos();
     // The product screen the menu opens (created with the menu).
     TMantProductos *MantProductos() const { return productos_; }
 
@@ -61,7 +66,10 @@ private:
     bool acceso(const QString &boton);
     void noDisponible(const QString &boton);
     void abrir(QDialog *pantalla);
+    void limpiezaCompleta(const QDate &corte);
+    void etiqueta(const QString &texto);
     Ui::TMenuMantencion *ui;
+    QLabel *LblEtiqueta;
     TMantProductos *productos_;
     TMantClientes *clientes_ = nullptr;
     TMantProveedores *proveedores_ = nullptr;

@@ -1,19 +1,25 @@
 #include "core/Iniciolb.h"
 
+#include "core/Actualizador.h"
 #include "core/Definic.h"
 #include "core/Ingclave.h"
 #include "core/Marco.h"
 #include "core/MDataModule.h"
 #include "core/PrimerOperador.h"
+#include "core/Respaldo.h"
 #include "core/Rut.h"
 #include "core/Rutas.h"
+#include "core/Salida.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
+#include "platform/Reloj.h"
 
 #include "ui_TInicio.h"
 
+#include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -219,7 +225,47 @@ void TInicio::OKClick() {
 
 void TInicio::CancelarClick() { close(); }
 
+bool TInicio::FormClose() {
+    Actualizador::Detener();
+    if (Dialogos::Pregunta(QStringLiteral("¿Desea hacer un respaldo de las tablas?"))) {
+        const QString sello = Respaldo::Sello(Reloj::Ahora());
+        if (!Respaldo::EscribirSello(Rutas::CarpetaBaseFb(), sello)) {
+            Dialogos::Error(QStringLiteral("No se pudo escribir el archivo %1.")
+                                .arg(Respaldo::ArchivoSello(Rutas::CarpetaBaseFb())));
+            return false;
+        }
+        const bd::ParametrosConexion p = MainDataModule->TendaroDB.abierta()
+                                             ? MainDataModule->TendaroDB.parametros()
+                                             : MainDataModule->Parametros;
+        // A failed backup keeps the earlier generations and does not stop the exit.
+        if (!Respaldo::Hacer(p, sello))
+            Dialogos::Error(QString::fromUtf8(Respaldo::MensajeFalla));
+        if (ExportaArchivos) {
+            QString error;
+            if (Salida::ExportarSaldoVenta(DirExportacion, &error) == Salida::Resultado::Error) {
+                Dialogos::Error(error);
+                return false;
+            }
+        }
+    }
+    QuitarFuentes();
+    for (const char *n : {"Log2.bmp", "Log3.bmp", "Log4.bmp"})
+        QFile::remove(Rutas::En(Rutas::Utilitarios(), n));
+    return true;
+}
+
 void TInicio::closeEvent(QCloseEvent *e) {
+    bool terminar = true;
+    try {
+        terminar = FormClose();
+    } catch (const std::exception &ex) {
+        Dialogos::Error(QString::fromUtf8(ex.what()));
+        terminar = false;
+    }
+    if (!terminar) {
+        e->ignore();
+        return;
+    }
     TPantalla::closeEvent(e);
     emit Cerrada();
 }

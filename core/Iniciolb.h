@@ -68,6 +68,11 @@ public:
     // Font files registered at load; removed at exit.
     void QuitarFuentes();
 
+    // The exit sequence: updater stopped, the offered backup and the day's export, fonts and
+    // temporary pictures removed. False when a stamp or export write failed: the start form
+    // stays open.
+    bool FormClose();
+
 signals:
     // The start form closed: the program ends.
     void Cerrada();

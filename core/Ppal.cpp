@@ -7,6 +7,7 @@
 #include "core/Frm_Directorio.h"
 #include "core/Iniciolb.h"
 #include "core/Marco.h"
+#include "core/MenuSeguridad.h"
 #include "core/NivelGestion.h"
 #include "core/NivelOperaciones.h"
 #include "core/Pendientes.h"
@@ -136,6 +137,11 @@ bool TPrincipal::FormKeyDown(int tecla) {
 }
 
 void TPrincipal::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F9 && (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
+                                      (Qt::ShiftModifier | Qt::ControlModifier)) {
+        AbrirTMenuSeguridad(this);
+        return;
+    }
     if (!FormKeyDown(e->key()))
         TPantalla::keyPressEvent(e);
 }

@@ -218,7 +218,7 @@ void TDatosInforme::Preparar() {
         FechHa->setText(hoy);
         lista(QStringLiteral("Limpieza de:"),
               {QStringLiteral("Historia de Transacciones"), QStringLiteral("Historia de Deudas"),
-               QStringLiteral("Historia de Compras")});
+               QStringLiteral("Historia de Compras"), QStringLiteral("Limpieza Completa")});
         setWindowTitle(QString::fromUtf8(TituloProducto) +
                        QStringLiteral(" - Limpieza de Base de Datos"));
         primero = FechHa;

@@ -128,6 +128,7 @@ TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
     r.pregunta("Desea abortar el ingreso de productos?", true);
     r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
     r.pregunta("Desea salir del Sistema?", true);
+    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
 
     hastaLaOperacion();
     QString boletaAntes, boletaDespues;
@@ -228,6 +229,7 @@ TEST_F(VentaCompleta, CaminoRapidoConMasEnTotalizar) {
     r.pregunta("Desea abortar el ingreso de productos?", true);
     r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
     r.pregunta("Desea salir del Sistema?", true);
+    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
     hastaLaOperacion();
     Pantallas::encolarGuion([&](QDialog *d) { // the operation screen
         visto(d);

@@ -348,6 +348,8 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
     tecla("alt+s");
     ASSERT_FALSE(esperarActiva("the start form again", "Inicio").isEmpty());
     tecla("Escape");
+    ASSERT_FALSE(esperarActiva("the backup question", Mensaje).isEmpty());
+    tecla("alt+n");
     ASSERT_TRUE(prog->waitForFinished(30000)) << "the program did not end";
     EXPECT_EQ(prog->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(prog->exitCode(), 0) << programaSalida().toStdString();

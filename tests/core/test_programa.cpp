@@ -35,6 +35,7 @@ TEST_F(ProgramaEnMenus, RecorreMenuPrincipalYSalaDeVentas) {
 
     RespondedorGuion r;
     r.pregunta("Desea salir del Sistema?", false).pregunta("Desea salir del Sistema?", true);
+    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
 
     QStringList vistos;
     QString titulo;

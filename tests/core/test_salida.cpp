@@ -1,0 +1,261 @@
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/Respaldo.h"
+#include "core/Rutas.h"
+#include "core/Salida.h"
+#include "platform/Reloj.h"
+#include "platform/Servicios.h"
+#include "tests/core/Generaciones.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PreguntaRespaldo = QStringLiteral("¿Desea hacer un respaldo de las tablas?");
+
+QDateTime dia(int d, int h = 19, int m = 30) {
+    return QDateTime(QDate(2026, 12, d), QTime(h, m));
+}
+
+void producto(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
+    t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
+               "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO, FAMILIA) values "
+               "(?, ?, ?, 'Unidad', 0, 600, 0, 1000, 504.2, 840.5, 'ACTIVO', 'ABARROTES')",
+               {codigo, "78" + codigo, descripcion});
+}
+
+class Salir : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        inicio = std::make_unique<TInicio>();
+        Definic::ExportaArchivos = false;
+        Definic::DirExportacion.clear();
+        for (const char *n : {"Log1.bmp", "Log2.bmp", "Log3.bmp", "Log4.bmp"}) {
+            QFile f(Rutas::En(Rutas::Utilitarios(), n));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    void TearDown() override {
+        Respaldo::fijarFalla(Respaldo::Paso::Ninguno);
+        Reloj::fijar({});
+        Definic::ExportaArchivos = false;
+        Definic::DirExportacion.clear();
+        inicio.reset();
+        BaseFresca::TearDown();
+    }
+    // One accepted exit on `momento` after adding product `codigo`.
+    void salirAceptando(const QDateTime &momento, const QString &codigo) {
+        T().asegurarActiva();
+        producto(T(), codigo, "Dia " + codigo);
+        T().commit();
+        Reloj::fijar(momento);
+        RespondedorGuion r;
+        r.pregunta(PreguntaRespaldo, true);
+        EXPECT_TRUE(inicio->FormClose());
+    }
+    QString sello(Respaldo::Generacion g) { return Respaldo::LeerSello(g).value_or("(sin sello)"); }
+    QString restaurado() { return dir->path() + "/restaurada.fdb"; }
+    std::unique_ptr<TInicio> inicio;
+};
+
+TEST_F(Salir, DeclinarNoRespaldaNiExportaPeroQuitaImagenes) {
+    QDir().mkpath(dir->path() + "/export");
+    Definic::ExportaArchivos = true;
+    Definic::DirExportacion = dir->path() + "/export";
+    RespondedorGuion r;
+    r.pregunta(PreguntaRespaldo, false);
+    EXPECT_TRUE(inicio->FormClose());
+    EXPECT_FALSE(QFile::exists(Respaldo::ArchivoSello(Rutas::CarpetaBaseFb())));
+    EXPECT_TRUE(
+        QDir(Rutas::Respaldos()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(QDir(Definic::DirExportacion).isEmpty());
+    EXPECT_TRUE(QFile::exists(Rutas::En(Rutas::Utilitarios(), "Log1.bmp")));
+    for (const char *n : {"Log2.bmp", "Log3.bmp", "Log4.bmp"})
+        EXPECT_FALSE(QFile::exists(Rutas::En(Rutas::Utilitarios(), n))) << n;
+}
+
+// The embedded backup runs while this process holds the database open.
+TEST_F(Salir, TresDiasDejanTresGeneracionesQueRestauranSuDia) {
+    ASSERT_TRUE(dm->TendaroDB.abierta());
+    salirAceptando(dia(14), "0001");
+    salirAceptando(dia(15, 8, 5), "0002");
+    salirAceptando(dia(16), "0003");
+    EXPECT_EQ(sello(Respaldo::Generacion::Vigente), "16/12/2026 19:30");
+    EXPECT_EQ(sello(Respaldo::Generacion::Ultima), "15/12/2026 08:05");
+    EXPECT_EQ(sello(Respaldo::Generacion::Penultima), "14/12/2026 19:30");
+    using G = Respaldo::Generacion;
+    const QStringList uno{"0001"}, dos{"0001", "0002"}, tres{"0001", "0002", "0003"};
+    EXPECT_EQ(ProductosDelRespaldo(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Vigente)),
+                                   restaurado()),
+              tres);
+    EXPECT_EQ(
+        ProductosDelRespaldo(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Ultima)), restaurado()),
+        dos);
+    EXPECT_EQ(ProductosDelRespaldo(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Penultima)),
+                                   restaurado()),
+              uno);
+    // The fourth drops the oldest.
+    salirAceptando(dia(17), "0004");
+    EXPECT_EQ(sello(G::Penultima), "15/12/2026 08:05");
+    EXPECT_FALSE(QFileInfo::exists(Rutas::En(Rutas::Respaldos(), "database_nueva")));
+    EXPECT_EQ(QFile(Respaldo::ArchivoSello(Rutas::CarpetaBaseFb())).exists(), true);
+}
+
+TEST_F(Salir, UnaFallaConservaLasTresGeneraciones) {
+    salirAceptando(dia(14), "0001");
+    salirAceptando(dia(15), "0002");
+    salirAceptando(dia(16), "0003");
+    for (Respaldo::Paso paso : {Respaldo::Paso::Respaldo, Respaldo::Paso::Verificacion}) {
+        SCOPED_TRACE(int(paso));
+        Respaldo::fijarFalla(paso);
+        Reloj::fijar(dia(17));
+        RespondedorGuion r;
+        r.pregunta(PreguntaRespaldo, true).espera(QString::fromUtf8(Respaldo::MensajeFalla));
+        EXPECT_TRUE(inicio->FormClose()); // the exit goes on
+        EXPECT_EQ(sello(Respaldo::Generacion::Vigente), "16/12/2026 19:30");
+        EXPECT_EQ(sello(Respaldo::Generacion::Ultima), "15/12/2026 19:30");
+        EXPECT_EQ(sello(Respaldo::Generacion::Penultima), "14/12/2026 19:30");
+        EXPECT_TRUE(QFile::exists(
+            Respaldo::ArchivoRespaldo(Respaldo::Carpeta(Respaldo::Generacion::Penultima))));
+        EXPECT_FALSE(QFileInfo::exists(Rutas::En(Rutas::Respaldos(), "database_nueva")));
+    }
+}
+
+TEST_F(Salir, ErrorAlEscribirElSelloDejaAbiertoElInicio) {
+    // A folder where the stamp goes: the write fails.
+    ASSERT_TRUE(QDir().mkpath(Respaldo::ArchivoSello(Rutas::CarpetaBaseFb())));
+    inicio->show();
+    QSignalSpy cerrada(inicio.get(), &TInicio::Cerrada);
+    RespondedorGuion r;
+    r.pregunta(PreguntaRespaldo, true)
+        .espera("No se pudo escribir el archivo " + Respaldo::ArchivoSello(Rutas::CarpetaBaseFb()) +
+                ".");
+    inicio->close();
+    EXPECT_TRUE(inicio->isVisible());
+    EXPECT_EQ(cerrada.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Respaldo::Carpeta(Respaldo::Generacion::Vigente)));
+}
+
+TEST_F(Salir, ErrorAlEscribirLaExportacionDejaAbiertoElInicio) {
+    const QString carpeta = dir->path() + "/export";
+    Definic::ExportaArchivos = true;
+    Definic::DirExportacion = carpeta;
+    Reloj::fijar(dia(14));
+    ASSERT_TRUE(QDir().mkpath(carpeta + "/" + Salida::NombreExportacion(dia(14))));
+    inicio->show();
+    RespondedorGuion r;
+    r.pregunta(PreguntaRespaldo, true)
+        .espera("No se pudo escribir el archivo " + carpeta +
+                "/ReporteSaldoVenta_20261214_1930.txt.");
+    inicio->close();
+    EXPECT_TRUE(inicio->isVisible());
+    EXPECT_TRUE(QFile::exists(Rutas::En(Rutas::Utilitarios(), "Log2.bmp")));
+}
+
+TEST_F(Salir, ExportacionSoloConExportaArchivosYCarpeta) {
+    const QString carpeta = dir->path() + "/export";
+    QDir().mkpath(carpeta);
+    Definic::DirExportacion = carpeta;
+    struct Caso {
+        bool exporta;
+        QString carpeta;
+        int archivos;
+    } casos[] = {{false, carpeta, 0}, {true, dir->path() + "/no-existe", 0}, {true, carpeta, 1}};
+    for (const Caso &c : casos) {
+        Definic::ExportaArchivos = c.exporta;
+        Definic::DirExportacion = c.carpeta;
+        Reloj::fijar(dia(14));
+        RespondedorGuion r;
+        r.pregunta(PreguntaRespaldo, true);
+        EXPECT_TRUE(inicio->FormClose());
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files).size(), c.archivos)
+            << c.carpeta.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir->path() + "/no-existe"));
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files),
+              QStringList{"ReporteSaldoVenta_20261214_1930.txt"});
+}
+
+class Exportacion : public BaseFresca {};
+
+TEST_F(Exportacion, VentasMenosDevolucionesDeHoy) {
+    T().asegurarActiva();
+    producto(T(), "0001", "Arroz\t1 kg");
+    producto(T(), "0002", "Sin stock");
+    T().ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO) values ('0001', 12.5)");
+    struct Op {
+        int nro, tipo;
+        QDateTime fecha;
+        double cantidad, precio, descuento;
+    } ops[] = {
+        {1, 0, dia(14, 9, 0), 2, 1000, 0},     // sale
+        {2, 1, dia(14, 23, 59), 1, 1000, 100}, // credit sale
+        {3, 3, dia(14, 12, 0), 1, 1000, 0},    // return
+        {4, 2, dia(14, 12, 0), 5, 1000, 0},    // neither sale nor return
+        {5, 0, dia(13, 12, 0), 7, 1000, 0},    // yesterday
+    };
+    for (const Op &o : ops) {
+        T().ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, FECHA) values (?, ?, ?)",
+                     {o.nro, o.tipo, o.fecha});
+        T().ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, PRECIOVENTA, "
+                     "DESCUENTO) values (?, '0001', ?, ?, ?)",
+                     {o.nro, o.cantidad, o.precio, o.descuento});
+    }
+    const QByteArray texto = Salida::TextoSaldoVenta(T(), [] { return dia(14, 19, 30); });
+    T().commit();
+    const QList<QByteArray> lineas = texto.split('\n');
+    ASSERT_EQ(lineas.size(), 4);
+    EXPECT_EQ(lineas[0], "Fecha\tHora\tCodigo Producto\tCodigo Barra\tDescripcion\t"
+                         "Saldo En Unidades\tVenta en Unidades\tVenta Bruta\tCosto Neto\t"
+                         "Precio Neto\t\r");
+    // 3 sold, 1 returned; gross 2000 + 900 - 1000.
+    EXPECT_EQ(lineas[1],
+              "14/12/2026\t19:30\t0001\t780001\tArroz 1 kg\t12.5\t2\t1900\t504.2\t840.5\r");
+    EXPECT_EQ(lineas[2], "14/12/2026\t19:30\t0002\t780002\tSin stock\t0\t0\t0\t504.2\t840.5\r");
+    EXPECT_EQ(lineas[3], "");
+}
+
+// A server database is backed up by the client gbak; its password never is an argument.
+TEST(RespaldoServidor, SinClaveEnLosArgumentos) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    QTemporaryDir d;
+    Rutas::fijarRaiz(d.path());
+    Rutas::fijarCarpetaInstalacion(QStringLiteral(MORVANTA_SOURCE_INSTALL));
+    ASSERT_TRUE(Rutas::CrearRaiz());
+    bd::fijarCarpetaBloqueos(Rutas::CarpetaBloqueos());
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("respaldo");
+    {
+        bd::Conexion c;
+        c.abrir(p);
+        bd::Transaccion t(c);
+        t.iniciar();
+        producto(t, "0009", "En el servidor");
+        t.commit();
+    }
+    QList<QStringList> llamadas;
+    bd::fijarObservadorProcesos([&](const QString &prog, const QStringList &args) {
+        llamadas << (QStringList(prog) + args);
+    });
+    QString error;
+    const bool hecho = Respaldo::Hacer(p, "14/12/2026 19:30", &error);
+    bd::fijarObservadorProcesos({});
+    ASSERT_TRUE(hecho) << error.toStdString();
+    ASSERT_FALSE(llamadas.isEmpty());
+    for (const QStringList &l : llamadas)
+        for (const QString &a : l)
+            EXPECT_FALSE(a.contains(p.clave)) << a.toStdString();
+    EXPECT_EQ(ProductosDelRespaldo(
+                  Respaldo::ArchivoRespaldo(Respaldo::Carpeta(Respaldo::Generacion::Vigente)),
+                  d.path() + "/r.fdb"),
+              QStringList{"0009"});
+}
+
+} // namespace
