@@ -7,6 +7,7 @@
 #include "back_office/IngresoProductosCompraRapida.h"
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
+#include "back_office/ModPrecio.h"
 #include "core/BusquedaGral.h"
 #include "core/Pendientes.h"
 #include "fiscal/MenuBoletas.h"
@@ -15,7 +16,10 @@
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
 #include "reports/MenuInformes.h"
+#include "core/Form_Parametros.h"
 #include "core/Iniciolb.h"
+#include "fiscal/FiscalPrinter.h"
+#include "fiscal/frmCargaLogo.h"
 #include "core/Marco.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/CancelaCredCli.h"
@@ -162,6 +166,14 @@ void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
     AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
+    AbrirTModPrecio = [](QDialog *llamador, const QString &codigo) {
+        MostrarTModPrecio(llamador, codigo);
+    };
+    Form_Parametros::Fiscal = {FiscalPrinter::PuertoFiscal, FiscalPrinter::GrabarCabecera,
+                               FiscalPrinter::GrabarPie, [](int puerto, const QString &ruta) {
+                                   TfrmCargaLogo carga(nullptr, puerto, ruta);
+                                   Pantallas::MostrarModal(&carga);
+                               }};
     AbrirTFormMenuBoletas = [](QDialog *llamador) { MostrarTFormMenuBoletas(llamador); };
     AbrirTOperacionCompra = [](QDialog *llamador, bool modoCompra) {
         static TOperacionCompra *compra = nullptr;

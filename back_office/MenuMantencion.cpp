@@ -3,10 +3,12 @@
 #include "core/Marco.h"
 
 #include "back_office/MantClientes.h"
+#include "back_office/EstMargen.h"
 #include "back_office/Limpieza.h"
 #include "back_office/MantImpuestos.h"
 #include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
+#include "core/Form_Parametros.h"
 #include "core/Iniciolb.h"
 #include "core/MantOperadores.h"
 #include "core/MDataModule.h"
@@ -91,7 +93,7 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
     connect(ui->Clientes, &QPushButton::clicked, this, &TMenuMantencion::ClientesClick);
     connect(ui->Proveedores, &QPushButton::clicked, this, &TMenuMantencion::ProveedoresClick);
-    for (QPushButton *b : {ui->Estado, ui->Margen, ui->Promocion, ui->BtnParametros}) {
+    for (QPushButton *b : {ui->Promocion}) {
         QString nombre = b->objectName();
         connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
     }
@@ -99,6 +101,12 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     connect(ui->Familias, &QPushButton::clicked, this, [this] { ImpuestosClick(1); });
     connect(ui->Usuarios, &QPushButton::clicked, this, [this] { OperadoresClick(false); });
     connect(ui->CambioClave, &QPushButton::clicked, this, [this] { OperadoresClick(true); });
+    connect(ui->Estado, &QPushButton::clicked, this, [this] { MargenClick(1); });
+    connect(ui->Margen, &QPushButton::clicked, this, [this] { MargenClick(2); });
+    connect(ui->BtnParametros, &QPushButton::clicked, this, [this] {
+        if (acceso(QStringLiteral("BtnParametros")))
+            MostrarTForm_Parametros(this);
+    });
     connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 4); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
     LblEtiqueta = new QLabel(
@@ -181,6 +189,16 @@ void TMenuMantencion::OperadoresClick(bool cambioClave) {
     abrir(operadores_);
 }
 
+void TMenuMantencion::MargenClick(int modo) {
+    if (!acceso(modo == 1 ? QStringLiteral("Estado") : QStringLiteral("Margen")))
+        return;
+    MenuMantencion::ModoCambioClave = false;
+    MenuMantencion::ModoMargen = modo;
+    if (!margen_)
+        margen_ = new TEstMargen(this);
+    abrir(margen_);
+}
+
 void TMenuMantencion::ProveedoresClick() {
     if (!acceso(QStringLiteral("Proveedores")))
         return;
@@ -193,10 +211,7 @@ void TMenuMantencion::noDisponible(const QString &boton) {
     using namespace MenuMantencion;
     if (!acceso(boton))
         return;
-    if (boton == QLatin1String("Estado") || boton == QLatin1String("Margen")) {
-        ModoCambioClave = false;
-        ModoMargen = boton == QLatin1String("Estado") ? 1 : 2;
-    } else if (boton == QLatin1String("Promocion"))
+    if (boton == QLatin1String("Promocion"))
         ModoRecetaPromocion = false;
     Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
 }

@@ -14,6 +14,7 @@ class TMenuMantencion;
 }
 class QLabel;
 class QPushButton;
+class TEstMargen;
 class TMantImpuestos;
 class TMantOperadores;
 class TMantProductos;
@@ -50,6 +51,7 @@ public:
     void ProveedoresClick();
     void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
     void OperadoresClick(bool cambioClave);
+    void MargenClick(int modo); // 1 activate/deactivate, 2 margins
     void CancelaDeudaTripulantes();
     void LimpiaBasesClick();
     // Products, stock rows and the code pool made to agree (the product screen's check).
@@ -75,6 +77,7 @@ private:
     TMantProveedores *proveedores_ = nullptr;
     TMantImpuestos *impuestos_ = nullptr;
     TMantOperadores *operadores_ = nullptr;
+    TEstMargen *margen_ = nullptr;
 };
 
 // Shows the maintenance menu modally, hiding the menu that calls it.

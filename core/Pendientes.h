@@ -3,6 +3,8 @@
 // "Opción no disponible en esta versión." until the program installs the real screen at
 // start-up (app/Pantallas.cpp). `llamador` is the menu, hidden while the screen is shown.
 
+#include <QString>
+
 #include <functional>
 
 class QDialog;
@@ -12,8 +14,9 @@ void PantallaNoDisponible();
 inline std::function<void(QDialog *llamador)> AbrirTOprVenta = [](QDialog *) {
     PantallaNoDisponible();
 };
-inline std::function<void(QDialog *llamador, bool codigoPrevio)> AbrirTModPrecio =
-    [](QDialog *, bool) { PantallaNoDisponible(); };
+// `codigo`: a product code the opener has typed, processed at once; empty for none.
+inline std::function<void(QDialog *llamador, const QString &codigo)> AbrirTModPrecio =
+    [](QDialog *, const QString &) { PantallaNoDisponible(); };
 inline std::function<void(QDialog *llamador)> AbrirTCancelaCredCli = [](QDialog *) {
     PantallaNoDisponible();
 };

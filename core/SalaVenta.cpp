@@ -59,7 +59,7 @@ void TSalaVenta::VentasClick() { AbrirTOprVenta(this); }
 
 void TSalaVenta::ModificaPreClick() {
     if (Concedido(1))
-        AbrirTModPrecio(this, false);
+        AbrirTModPrecio(this, QString());
 }
 
 void TSalaVenta::CancelarDeudaClick() { AbrirTCancelaCredCli(this); }

@@ -79,7 +79,8 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         RespondedorGuion r;
         // Buttons whose screen exists open it; the others say so.
         static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
-                                                "Usuarios", "Clientes", "Proveedores"};
+                                                "Usuarios",  "Estado",    "Margen",
+                                                "BtnParametros", "Proveedores", "Clientes"};
         bool tienePantalla = conPantalla.contains(c.boton);
         bool pantallaAbierta = false;
         if (!tienePantalla)

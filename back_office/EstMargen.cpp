@@ -1,0 +1,222 @@
+#include "back_office/EstMargen.h"
+
+#include "back_office/DatosProducto.h"
+#include "back_office/MenuMantencion.h"
+#include "back_office/ModPrecio.h"
+#include "core/AlEnter.h"
+#include "core/BusquedaGral.h"
+#include "core/Definic.h"
+#include "core/MDataModule.h"
+#include "core/Marco.h"
+#include "core/ModeloTabla.h"
+#include "platform/Dialogos.h"
+
+#include "ui_TEstMargen.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace {
+const char *const Activo = "ACTIVO";
+const char *const Inactivo = "------";
+enum Columna { Codigo, Descripcion, Costo, Margen, Precio, Estado };
+} // namespace
+
+namespace EstMargen {
+QString EstadoSiguiente(const QString &estado) {
+    return QString::fromLatin1(estado == QLatin1String(Activo) ? Inactivo : Activo);
+}
+} // namespace EstMargen
+
+TEstMargen::TEstMargen(QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TEstMargen), modelo_(new ModeloTabla(this)),
+      busqueda_(new TBusquedaGral(this)), precio_(new TModPrecio(this)) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Terminar);
+    Marco::Aplicar(this);
+    ui->Grilla->setModel(modelo_);
+    ui->Grilla->verticalHeader()->hide();
+    ui->Grilla->installEventFilter(this);
+    ui->Codigo->installEventFilter(this);
+    AlEnter(ui->Codigo, [this] { CodigoReturn(); });
+    connect(ui->Terminar, &QPushButton::clicked, this, [this] {
+        cerrarTabla();
+        close();
+    });
+    connect(ui->Ayuda, &QPushButton::clicked, this,
+            [this] { Marco::AyudaClick(this, modo_ == 1 ? 48 : 47); });
+}
+
+TEstMargen::~TEstMargen() {
+    delete ui;
+}
+
+void TEstMargen::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    modo_ = MenuMantencion::ModoMargen == 1 ? 1 : 2;
+    setWindowTitle(Definic::TituloVentana + (modo_ == 1
+                                                 ? QStringLiteral(" - Modificación de Estado de Productos")
+                                                 : QStringLiteral(" - Modificación de Margen de Productos")));
+    ui->Titulo->setText(modo_ == 1 ? QStringLiteral("ACTIVA/DESACTIVA")
+                                   : QStringLiteral("Modificación de Márgenes de Productos"));
+    ui->Grilla->setFixedHeight(modo_ == 1 ? 293 : 520);
+    abrirTabla();
+    ui->Codigo->clear();
+    ui->Codigo->setFocus();
+}
+
+// The table
+
+void TEstMargen::abrirTabla(const QString &posicion) {
+    try {
+        modelo_->abrir(MainDataModule->TendaroDB,
+                       "select CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA, ESTADO "
+                       "from MAESPRDT order by CODIDBASICO");
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return;
+    }
+    modelo_->fijarTitulos(
+        {"Código", "Descripción", "Costo Bruto", "Margen %", "Precio Venta", "Estado"});
+    for (int c : {Costo, Margen, Precio})
+        modelo_->fijarDecimales(c, 2);
+    for (int c : {Costo, Margen, Precio})
+        ui->Grilla->setColumnHidden(c, modo_ == 1);
+    ui->Grilla->setColumnHidden(Estado, modo_ == 2);
+    QFontMetrics fm(ui->Grilla->font());
+    const int ancho = fm.horizontalAdvance(QLatin1Char('0'));
+    ui->Grilla->setColumnWidth(Codigo, 6 * ancho + 16);
+    ui->Grilla->setColumnWidth(Descripcion, (modo_ == 1 ? 30 : 15) * ancho + 16);
+    for (int c : {Costo, Margen, Precio})
+        ui->Grilla->setColumnWidth(c, 8 * ancho + 16);
+    if (posicion.isEmpty() || !posicionar(posicion)) {
+        if (modelo_->rowCount() > 0)
+            ui->Grilla->selectRow(0);
+    }
+}
+
+void TEstMargen::cerrarTabla() {
+    modelo_->poner({}, {});
+}
+
+bool TEstMargen::posicionar(const QString &codigo) {
+    // The grid is in code order: the rows before the product say where it is.
+    int antes = -1;
+    try {
+        antes = MainDataModule->Leer([&](bd::Transaccion &t) {
+            return t.escalar("select count(*) from MAESPRDT where CODIDBASICO < ?", {codigo})
+                .toInt();
+        });
+    } catch (const bd::Error &) {
+    }
+    auto es = [&](int r) {
+        return modelo_->traerHasta(r) && modelo_->fila(r)[Codigo].toString() == codigo;
+    };
+    int fila = antes >= 0 && es(antes) ? antes : -1;
+    for (int r = 0; fila < 0 && modelo_->traerHasta(r); ++r)
+        if (es(r))
+            fila = r;
+    if (fila < 0)
+        return false;
+    ui->Grilla->selectRow(fila);
+    ui->Grilla->scrollTo(modelo_->index(fila, Codigo));
+    return true;
+}
+
+QString TEstMargen::CodigoActual() const {
+    int r = ui->Grilla->currentIndex().row();
+    return r >= 0 && r < modelo_->rowCount() ? modelo_->fila(r)[Codigo].toString() : QString();
+}
+
+// Keys
+
+void TEstMargen::CodigoReturn() {
+    const QString texto = ui->Codigo->text().trimmed();
+    if (texto.isEmpty()) {
+        ui->Grilla->setFocus();
+        return;
+    }
+    std::optional<DatosProducto::Producto> p;
+    try {
+        p = MainDataModule->Leer(
+            [&](bd::Transaccion &t) { return DatosProducto::BuscarPorCodigo(t, texto); });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return;
+    }
+    if (p && posicionar(p->codigo)) {
+        ui->Grilla->setFocus();
+        return;
+    }
+    Dialogos::Error(QStringLiteral(
+        "Código de Producto no Ingresado. Presione \"+\" para ver lista de productos."));
+}
+
+bool TEstMargen::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() != QEvent::KeyPress)
+        return TPantalla::eventFilter(o, e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (o == ui->Codigo && k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) {
+        SolicitudBusqueda s;
+        s.tipo = TipoBusqueda::Productos;
+        s.pendiente = &BusquedaPendiente;
+        s.codigo = &CodigoBuscado;
+        BusquedaPendiente = true;
+        busqueda_->Buscar(s);
+        if (!BusquedaPendiente && !CodigoBuscado.isEmpty()) {
+            ui->Codigo->setText(CodigoBuscado);
+            CodigoReturn();
+        } else {
+            ui->Codigo->clear();
+        }
+        return true;
+    }
+    if (o == ui->Grilla) {
+        if (k->key() == Qt::Key_Escape) {
+            ui->Codigo->setFocus();
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            GrillaReturn();
+            return true;
+        }
+    }
+    return TPantalla::eventFilter(o, e);
+}
+
+void TEstMargen::GrillaReturn() {
+    const QString codigo = CodigoActual();
+    if (codigo.isEmpty())
+        return;
+    if (modo_ == 1)
+        cambiarEstado(codigo);
+    else
+        cambiarPrecio(codigo);
+}
+
+void TEstMargen::cambiarEstado(const QString &codigo) {
+    try {
+        // Decided on the stored state, so two tills switching at once stay consistent.
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("update MAESPRDT set ESTADO = case when ESTADO = ? then ? else ? end "
+                       "where CODIDBASICO = ?",
+                       {QString::fromLatin1(Activo), QString::fromLatin1(Inactivo),
+                        QString::fromLatin1(Activo), codigo});
+        });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+    }
+    abrirTabla(codigo);
+    ui->Grilla->setFocus();
+}
+
+void TEstMargen::cambiarPrecio(const QString &codigo) {
+    CodigoRecordado = codigo;
+    cerrarTabla();
+    precio_->DesdeGrilla = true;
+    precio_->CodigoGrilla = CodigoRecordado;
+    Marco::MostrarOcultando(this, precio_);
+    precio_->DesdeGrilla = false;
+    abrirTabla(CodigoRecordado);
+    ui->Grilla->setFocus();
+}

@@ -1,0 +1,439 @@
+#include "core/Form_Parametros.h"
+
+#include "core/AlEnter.h"
+#include "core/Claves.h"
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/MDataModule.h"
+#include "core/Marco.h"
+#include "core/Rutas.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
+#include "platform/Numero.h"
+#include "platform/Puertos.h"
+#include "platform/Redondeo.h"
+
+#include "ui_TForm_Parametros.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+using namespace Definic;
+
+namespace {
+const char *const ValorPuerto = "Debe ingresar un valor válido para Puerto.";
+
+QString archivoConfig() {
+    return ArchivoConfig.isEmpty() ? Rutas::ConfigIni() : ArchivoConfig;
+}
+void escribirImagen(const char *clave, const QString &valor) {
+    ArchivoIni(archivoConfig()).escribir(QStringLiteral("Imagen"), QString::fromLatin1(clave), valor);
+}
+QString sn(bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); }
+QString numero(double v) { return QString::number(v, 'g', 15); }
+void mensaje(const char *t) { Dialogos::Mensaje(QString::fromUtf8(t)); }
+} // namespace
+
+namespace Form_Parametros {
+QString ErrorPuerto(const QString &puerto, bool modoFiscal) {
+    bool valido = Puertos::NombreValido(puerto);
+    // The fiscal printer's COM number is read from the fourth character.
+    if (valido && modoFiscal)
+        valido = puerto.size() >= 4 && puerto.at(3).isDigit();
+    return valido ? QString() : QString::fromUtf8(ValorPuerto);
+}
+} // namespace Form_Parametros
+
+TForm_Parametros::TForm_Parametros(QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TForm_Parametros) {
+    ui->setupUi(this);
+    ui->EdtCopias2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), this));
+    prepararTeclado(ui->Terminar);
+    Marco::Aplicar(this);
+    // The form sees its key chords before any control does.
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (e != ui->RutaImagen && e != ui->Edt_Cabecera && e != ui->Edt_Pie)
+            AlEnter(e, [this] { ui->Terminar->setFocus(); });
+
+    imagen(ui->ChBTresVentas, "TresVtas", [](bool b) {
+        if (Inicio)
+            Inicio->TresVentas = b;
+    });
+    imagen(ui->ChBDeuda, "Pactual", [](bool b) {
+        if (Inicio)
+            Inicio->DeudaPrecioActual = b;
+    });
+    imagen(ui->CheVtas, "Valor", [](bool b) { VentasPorValor = b; });
+    imagen(ui->descMax, "Porce", [](bool b) {
+        if (Inicio)
+            Inicio->DescuentoPorcentaje = b;
+    });
+    connect(ui->SinBodega, &QCheckBox::clicked, this, [](bool b) { TraspasoSinBodega = b; });
+    connect(ui->Ch_Medio, &QCheckBox::clicked, this, [](bool b) { MediosDePago = b; });
+    connect(ui->Ch_TipoVenta, &QCheckBox::clicked, this, [](bool b) { TipoDeVenta = b; });
+    variosAlClic(ui->Check_Visor, 25, &VisorProductos);
+    variosAlClic(ui->Check_VisorSaldos, 34, &VisorSaldos);
+    connect(ui->CheckCaja, &QCheckBox::clicked, this, [this] {
+        notaVenta(ui->CheckCaja, ui->CheckTerminal, "IngNotaVenta",
+                  "No puede tener la opción Terminal Nota de Venta activada...");
+    });
+    connect(ui->CheckTerminal, &QCheckBox::clicked, this, [this] {
+        notaVenta(ui->CheckTerminal, ui->CheckCaja, "NotaVenta",
+                  "No puede tener la opción Caja Nota de Venta activada...");
+    });
+    connect(ui->EdBarra, &QLineEdit::textEdited, this, [this] { barraEditada_ = true; });
+    connect(ui->EdDescuento, &QLineEdit::editingFinished, this, [this] {
+        if (ui->EdDescuento->text().trimmed().isEmpty())
+            ui->EdDescuento->setText(QStringLiteral("0"));
+    });
+    connect(ui->EdtImpresora2, &QLineEdit::editingFinished, this, [this] {
+        if (llenando_)
+            return;
+        SegundaImpresora = ui->EdtImpresora2->text();
+        escribirImagen("Impresora2", SegundaImpresora);
+    });
+    connect(ui->EdtCopias2, &QLineEdit::editingFinished, this, [this] {
+        if (llenando_)
+            return;
+        if (ui->EdtCopias2->text().isEmpty())
+            ui->EdtCopias2->setText(QStringLiteral("1"));
+        CopiasImpresora2 = ui->EdtCopias2->text().toInt();
+        escribirImagen("Copias2", ui->EdtCopias2->text());
+    });
+    connect(ui->BuscaDir, &QPushButton::clicked, this, &TForm_Parametros::BuscaDirClick);
+    connect(ui->GrabaDir, &QPushButton::clicked, this, &TForm_Parametros::GrabaDirClick);
+    connect(ui->GrabaCab, &QPushButton::clicked, this, &TForm_Parametros::GrabaCabClick);
+    connect(ui->BorraCab, &QPushButton::clicked, this, &TForm_Parametros::BorraCabClick);
+    connect(ui->GrabaPie, &QPushButton::clicked, this, &TForm_Parametros::GrabaPieClick);
+    connect(ui->BorraPie, &QPushButton::clicked, this, &TForm_Parametros::BorraPieClick);
+    connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TForm_Parametros::~TForm_Parametros() {
+    delete ui;
+}
+
+// Click-stored switches
+
+void TForm_Parametros::imagen(QCheckBox *c, const char *clave,
+                              const std::function<void(bool)> &fijar) {
+    connect(c, &QCheckBox::clicked, this, [c, clave, fijar] {
+        escribirImagen(clave, sn(c->isChecked()));
+        fijar(c->isChecked());
+    });
+}
+
+void TForm_Parametros::variosAlClic(QCheckBox *c, int tipo, bool *ajuste) {
+    connect(c, &QCheckBox::clicked, this, [c, tipo, ajuste] {
+        const bool b = c->isChecked();
+        try {
+            MainDataModule->Guardar([&](bd::Transaccion &t) {
+                t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = ?", {b ? 1 : 0, tipo});
+            });
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeErrorBase(e));
+            c->setChecked(!b);
+            return;
+        }
+        *ajuste = b;
+    });
+}
+
+void TForm_Parametros::notaVenta(QCheckBox *marcada, QCheckBox *otra, const char *clave,
+                                 const char *aviso) {
+    // A computer either takes sale notes at the till or makes them at a terminal, never both.
+    if (marcada->isChecked() && otra->isChecked()) {
+        mensaje(aviso);
+        marcada->setChecked(false);
+    }
+    const bool b = marcada->isChecked();
+    escribirImagen(clave, sn(b));
+    if (marcada == ui->CheckCaja)
+        CajaNotaVenta = b;
+    else
+        TerminalNotaVenta = b;
+}
+
+// Showing
+
+void TForm_Parametros::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    FormShow();
+}
+
+void TForm_Parametros::FormShow() {
+    llenando_ = true;
+    for (QWidget *w : findChildren<QWidget *>())
+        w->setEnabled(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->Label2, ui->Label12, ui->Label13, ui->RutaImagen, ui->Edt_Cabecera, ui->Edt_Pie,
+             ui->BuscaDir, ui->GrabaDir, ui->GrabaCab, ui->BorraCab, ui->GrabaPie, ui->BorraPie})
+        w->setEnabled(ModoBoletaFiscal);
+    ui->CheckTerminal->setEnabled(ModoNotaVenta);
+    ui->CheckCaja->setEnabled(ModoNotaVenta);
+
+    ui->ChBTresVentas->setChecked(Inicio && Inicio->TresVentas);
+    ui->ChBDeuda->setChecked(Inicio && Inicio->DeudaPrecioActual);
+    ui->descMax->setChecked(Inicio && Inicio->DescuentoPorcentaje);
+    ui->CheVtas->setChecked(VentasPorValor);
+    ui->SinBodega->setChecked(TraspasoSinBodega);
+    ui->Ch_Medio->setChecked(MediosDePago);
+    ui->Ch_TipoVenta->setChecked(TipoDeVenta);
+    ui->Check_Visor->setChecked(VisorProductos);
+    ui->Check_VisorSaldos->setChecked(VisorSaldos);
+    ui->CheckCaja->setChecked(CajaNotaVenta);
+    ui->CheckTerminal->setChecked(TerminalNotaVenta);
+    ui->DesMax->setText(QString::number(DescuentoMaximo));
+    ui->EdGaveta->setText(PuertoGaveta);
+    // The stored code is a hash: the field only tells that there is one.
+    ui->EdBarra->setText(PermisoDescuento.isEmpty() ? QString()
+                                                    : QString::fromLatin1(Form_Parametros::CodigoGuardado));
+    barraEditada_ = false;
+    ui->EdDescuento->setText(QString::number(PorcDescuentoPermiso));
+    ui->EdtTicket->setText(TipoImpresora);
+    ui->EdtPuerto->setText(PuertoImpresora);
+    ui->EdtLargo->setText(QString::number(LargoBoleta));
+    ui->EdtImpresora2->setText(SegundaImpresora);
+    ui->EdtCopias2->setText(QString::number(CopiasImpresora2));
+    ui->RutaImagen->setText(RutaLogoBoleta);
+    ui->Edt_Cabecera->clear();
+    ui->Edt_Pie->clear();
+    saldoGuardado_ = false;
+    try {
+        QVariant v = MainDataModule->Leer([](bd::Transaccion &t) {
+            return t.escalar("select VALOR from VARIOS where TIPOITEM = 7");
+        });
+        saldoGuardado_ = !v.isNull() && v.toDouble() != 0;
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+    }
+    ui->Saldo->setChecked(saldoGuardado_);
+    const bool dueno = Iniciolb::PrivilegioActual >= 2;
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Saldo, ui->ChBDeuda, ui->descMax,
+                                                       ui->SinBodega, ui->ChBTresVentas,
+                                                       ui->DesMax, ui->CheVtas})
+        w->setEnabled(dueno);
+    llenando_ = false;
+    ui->Terminar->setFocus();
+}
+
+// Logo, header and footer
+
+int TForm_Parametros::puertoFiscal() const {
+    return Form_Parametros::Fiscal.puerto ? Form_Parametros::Fiscal.puerto(PuertoImpresora) : 0;
+}
+
+void TForm_Parametros::BuscaDirClick() {
+    mensaje("Para una correcta visualización del Logo, este debe estar en un formato BitMap de 8 "
+            "Bits, Monocromatico, puede utilizar herramientas como el MS Paint de Windows, al "
+            "guardar como  el logo selecione esta configuracion");
+    QString archivo = QFileDialog::getOpenFileName(this, QString(), Rutas::CarpetaImagenes(),
+                                                   QStringLiteral("BMP (*.bmp)"));
+    if (!archivo.isEmpty())
+        ui->RutaImagen->setText(archivo);
+}
+
+void TForm_Parametros::GrabaDirClick() {
+    const QString ruta = ui->RutaImagen->text();
+    if (ruta.isEmpty()) {
+        mensaje("Debe ingresar un valor para ruta de imagen boleta.");
+        return;
+    }
+    mensaje("Esta operación puede tardar unos minutos, no apague su computador hasta que este "
+            "proceso haya finalado");
+    escribirImagen("ImagenBoleta", ruta);
+    RutaLogoBoleta = ruta;
+    if (Form_Parametros::Fiscal.cargarLogo)
+        Form_Parametros::Fiscal.cargarLogo(puertoFiscal(), ruta);
+}
+
+void TForm_Parametros::GrabaCabClick() {
+    if (ui->Edt_Cabecera->text().trimmed().isEmpty()) {
+        mensaje("Debe ingresar un texto válido.");
+        return;
+    }
+    if (Form_Parametros::Fiscal.grabarCabecera &&
+        Form_Parametros::Fiscal.grabarCabecera(puertoFiscal(), ui->Edt_Cabecera->text()))
+        mensaje("El comentario de cabecera ha sido modificado exitosamente");
+}
+
+void TForm_Parametros::BorraCabClick() {
+    if (!Dialogos::Pregunta(QStringLiteral("¿Seguro de eliminar comentario de la cabecera?")))
+        return;
+    if (Form_Parametros::Fiscal.grabarCabecera &&
+        Form_Parametros::Fiscal.grabarCabecera(puertoFiscal(), QString()))
+        mensaje("El comentario de cabecera ha sido eliminado exitosamente");
+}
+
+void TForm_Parametros::GrabaPieClick() {
+    if (ui->Edt_Pie->text().trimmed().isEmpty()) {
+        mensaje("Debe ingresar un texto válido.");
+        return;
+    }
+    if (Form_Parametros::Fiscal.grabarPie &&
+        Form_Parametros::Fiscal.grabarPie(puertoFiscal(), ui->Edt_Pie->text()))
+        mensaje("El comentario de pie de página ha sido modificado exitosamente");
+}
+
+void TForm_Parametros::BorraPieClick() {
+    if (!Dialogos::Pregunta(QStringLiteral("¿Seguro de eliminar comentario de pie de página?")))
+        return;
+    if (Form_Parametros::Fiscal.grabarPie &&
+        Form_Parametros::Fiscal.grabarPie(puertoFiscal(), QString()))
+        mensaje("El comentario de pie de página ha sido eliminado exitosamente");
+}
+
+// Key chords
+
+void TForm_Parametros::cambiaModo(int tipo, bool *modo, const char *nombre) {
+    const bool nuevo = !*modo;
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = ?", {nuevo ? 1 : 0, tipo});
+        });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return;
+    }
+    *modo = nuevo;
+    Dialogos::Mensaje(QString::fromUtf8(nombre) +
+                      (nuevo ? QStringLiteral(" ACTIVADO") : QStringLiteral(" DESACTIVADO")));
+}
+
+bool TForm_Parametros::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                            Qt::AltModifier | Qt::MetaModifier);
+        if (mods == (Qt::ShiftModifier | Qt::ControlModifier) &&
+            (k->key() == Qt::Key_F7 || k->key() == Qt::Key_F8)) {
+            if (k->key() == Qt::Key_F7)
+                cambiaModo(30, &ModoBoletaFiscal, "Modo Boleta Fiscal");
+            else
+                cambiaModo(29, &ModoNotaVenta, "Modo Nota de Venta");
+            return true;
+        }
+    }
+    return TPantalla::eventFilter(o, e);
+}
+
+// Closing
+
+bool TForm_Parametros::campoValido(QLineEdit *e, bool valido, const char *texto) {
+    if (valido)
+        return true;
+    mensaje(texto);
+    e->setFocus();
+    e->selectAll();
+    return false;
+}
+
+bool TForm_Parametros::guardar() {
+    using Numero::Clase;
+    if (ui->DesMax->text().trimmed().isEmpty())
+        ui->DesMax->setText(QStringLiteral("0"));
+    auto desMax = Numero::Leer(ui->DesMax->text(), Clase::Decimal);
+    if (!campoValido(ui->DesMax, desMax.has_value(), "Valor de Descuento Incorrecto."))
+        return false;
+    auto ticket = Numero::Leer(ui->EdtTicket->text(), Clase::Pesos);
+    if (!campoValido(ui->EdtTicket, ticket.has_value(), "Debe ingresar un valor válido para Tipo."))
+        return false;
+    const QString puerto = ui->EdtPuerto->text().trimmed();
+    if (!campoValido(ui->EdtPuerto, Form_Parametros::ErrorPuerto(puerto, ModoBoletaFiscal).isEmpty(),
+                     ValorPuerto))
+        return false;
+    auto largo = Numero::Leer(ui->EdtLargo->text(), Clase::Pesos);
+    if (!campoValido(ui->EdtLargo, largo.has_value(), "Debe ingresar un valor válido para Largo."))
+        return false;
+    const QString gaveta = ui->EdGaveta->text().trimmed();
+    if (!campoValido(ui->EdGaveta, gaveta.isEmpty() || Puertos::NombreValido(gaveta),
+                     "Debe ingresar un valor válido para Puerto Gaveta."))
+        return false;
+    const char *sinPorcentaje =
+        "Si ingreso un permiso de descuento, debe ingresar un % de descuento";
+    if (!campoValido(ui->EdDescuento,
+                     ui->EdBarra->text().isEmpty() || !ui->EdDescuento->text().trimmed().isEmpty(),
+                     sinPorcentaje))
+        return false;
+    auto descuento = Numero::LeerOCero(ui->EdDescuento->text(), Clase::Decimal);
+    if (!campoValido(ui->EdDescuento, descuento.has_value(), sinPorcentaje))
+        return false;
+
+    // An untouched placeholder keeps the stored code; an emptied field removes it.
+    QString permiso = PermisoDescuento;
+    if (barraEditada_) {
+        permiso = ui->EdBarra->text().isEmpty() ? QString() : Claves::Hash(ui->EdBarra->text());
+        if (!ui->EdBarra->text().isEmpty() && permiso.isEmpty()) {
+            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+            return false;
+        }
+    }
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("update VARIOS set VALOR = ? where ITEM = 'MAXDESC' and TIPOITEM = 8",
+                       {*desMax});
+            t.ejecutar("update VARIOS set VALOR = ? where ITEM = 'SinBodega' and TIPOITEM = 19",
+                       {ui->SinBodega->isChecked() ? 1 : 0});
+            t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 24", {gaveta});
+            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 26",
+                       {ui->Ch_Medio->isChecked() ? 1 : 0});
+            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 33",
+                       {ui->Ch_TipoVenta->isChecked() ? 1 : 0});
+            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 17", {*ticket});
+            t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 22", {puerto});
+            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 23", {*largo});
+            t.ejecutar("update VARIOS set ITEM = ?, VALOR = ? where TIPOITEM = 28",
+                       {permiso, *descuento});
+        });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return false;
+    }
+    // The shared settings follow what was committed.
+    DescuentoMaximo = Redondeo::Entero(*desMax);
+    PermisoDescuento = permiso;
+    PorcDescuentoPermiso = Redondeo::Entero(*descuento);
+    PuertoImpresora = puerto;
+    LargoBoleta = static_cast<int>(*largo);
+    TipoImpresora = (*ticket == 1 || *ticket == 2) ? numero(*ticket) : QStringLiteral("0");
+    PuertoGaveta = gaveta;
+    barraEditada_ = false;
+    ui->EdBarra->setText(permiso.isEmpty() ? QString()
+                                           : QString::fromLatin1(Form_Parametros::CodigoGuardado));
+
+    const bool saldo = ui->Saldo->isChecked();
+    if (Iniciolb::PrivilegioActual >= 2 && saldo != saldoGuardado_ &&
+        Dialogos::Pregunta(QStringLiteral(
+            "Desea grabar el cambio en la Validación de Saldo de Stock en la Venta?"))) {
+        try {
+            MainDataModule->Guardar([&](bd::Transaccion &t) {
+                t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 7", {saldo ? 1 : 0});
+            });
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeErrorBase(e));
+            return false;
+        }
+        saldoGuardado_ = saldo;
+        ValidarSaldo = saldo;
+    }
+    return true;
+}
+
+void TForm_Parametros::closeEvent(QCloseEvent *e) {
+    if (!guardar()) {
+        e->ignore();
+        return;
+    }
+    TPantalla::closeEvent(e);
+}
+
+void MostrarTForm_Parametros(QDialog *llamador) {
+    TForm_Parametros pantalla(llamador);
+    Marco::MostrarOcultando(llamador, &pantalla);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// TForm_Parametros: the shop's operating settings of VARIOS, this computer's switches of
+// Config.Ini [Imagen], and the fiscal printer's receipt logo, header and footer. Closing the
+// screen, by any way, checks and stores the fields.
+
+#include "core/Pantalla.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace Ui {
+class TForm_Parametros;
+}
+class QCheckBox;
+class QLineEdit;
+
+namespace Form_Parametros {
+// The fiscal printer layer lives above this folder: the program installs it at start-up.
+struct CapaFiscal {
+    std::function<int(const QString &puertoImpresora)> puerto; // the COM number of a setting
+    std::function<bool(int puerto, const QString &texto)> grabarCabecera;
+    std::function<bool(int puerto, const QString &texto)> grabarPie;
+    std::function<void(int puerto, const QString &rutaImagen)> cargarLogo; // shown modally
+};
+inline CapaFiscal Fiscal;
+
+// Shown in the permission-code field in place of a stored code (never the code itself).
+inline const char *const CodigoGuardado = "********";
+
+// The message that refuses a receipt-printer port setting, or empty when it is a port name
+// (in fiscal mode also with a digit where the COM number is read).
+QString ErrorPuerto(const QString &puerto, bool modoFiscal);
+} // namespace Form_Parametros
+
+class TForm_Parametros : public TPantalla {
+    Q_OBJECT
+public:
+    explicit TForm_Parametros(QWidget *parent = nullptr);
+    ~TForm_Parametros() override;
+
+    void FormShow();
+    void BuscaDirClick();
+    void GrabaDirClick();
+    void GrabaCabClick();
+    void BorraCabClick();
+    void GrabaPieClick();
+    void BorraPieClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void imagen(QCheckBox *c, const char *clave, const std::function<void(bool)> &fijar);
+    void variosAlClic(QCheckBox *c, int tipo, bool *ajuste);
+    void notaVenta(QCheckBox *marcada, QCheckBox *otra, const char *clave, const char *aviso);
+    void cambiaModo(int tipo, bool *modo, const char *nombre);
+    bool guardar();
+    bool campoValido(QLineEdit *e, bool valido, const char *mensaje);
+    int puertoFiscal() const;
+
+    Ui::TForm_Parametros *ui;
+    bool barraEditada_ = false;
+    bool saldoGuardado_ = false;
+    bool llenando_ = false;
+};
+
+// Creates the screen and shows it modally over the caller (the maintenance menu).
+void MostrarTForm_Parametros(QDialog *llamador);

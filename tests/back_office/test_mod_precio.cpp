@@ -1,0 +1,296 @@
+#include "back_office/EstMargen.h"
+#include "back_office/IngresoStock.h"
+#include "back_office/MenuMantencion.h"
+#include "back_office/ModPrecio.h"
+#include "core/Definic.h"
+#include "platform/Pantallas.h"
+#include "tests/back_office/Teclado.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace teclado;
+
+namespace {
+const char *const Exitosa = "Grabación Exitosa.";
+
+class ModPrecioTest : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        Definic::IVA = 0.19;
+        Definic::TasaVino = 0.205;
+        for (int i = 1; i <= 5; ++i)
+            producto(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), i == 4 ? "" : "ACTIVO");
+        guardar();
+    }
+    void TearDown() override {
+        Pantallas::limpiarGuiones();
+        BaseFresca::TearDown();
+    }
+    void producto(const QString &codigo, const QString &estado) {
+        T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, IMPUESTO, COSTO, "
+                     "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, NROREGISTRO, ESTADO, FAMILIA) "
+                     "values (?, ?, ?, 4, 100, 10, 110, 1, 1, ?, ?, 'ABARROTES')",
+                     {codigo, "78" + codigo, "Producto " + codigo, codigo.toInt(), estado});
+        T().ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
+                     "MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values "
+                     "(?, ?, 1, 2, 3, 4, 10, 10, 0)",
+                     {codigo, "Producto " + codigo});
+    }
+    void guardar() {
+        T().commit();
+        T().iniciar();
+    }
+    bd::Fila fila(const QString &sql, const QString &codigo) {
+        guardar();
+        auto f = T().primera(sql, {codigo});
+        EXPECT_TRUE(f);
+        return f ? *f : bd::Fila();
+    }
+    bd::Fila precios(const QString &codigo) {
+        return fila("select COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, DESCRIPCION "
+                    "from MAESPRDT where CODIDBASICO = ?",
+                    codigo);
+    }
+    bd::Fila stock(const QString &codigo) {
+        return fila("select MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, ACTUALSALA from MAESTOCK "
+                    "where CODIDBASICO = ?",
+                    codigo);
+    }
+    static void pulsar(QDialog *d, const char *boton) {
+        hijo<QPushButton>(d, boton)->setFocus();
+        enter(d);
+    }
+    static QString texto(QDialog *d, const char *campo) { return hijo<QLineEdit>(d, campo)->text(); }
+    // The stock dialog the next "Modificación Cantidades Stock" opens: four limits, OK.
+    static void limites(std::initializer_list<const char *> v) {
+        std::vector<QString> l(v.begin(), v.end());
+        Pantallas::encolarGuion([l](QDialog *s) {
+            for (const QString &x : l)
+                escribeEnter(s, x);
+            enter(s);
+        });
+    }
+};
+} // namespace
+
+TEST(ModPrecioReglas, PrecioDeVenta) {
+    struct {
+        const char *texto;
+        std::optional<double> esperado;
+    } casos[] = {{"1190", 1190.0}, {"0", 0.0}, {"12.5", {}}, {"-3", {}}, {"abc", {}}, {"", {}}};
+    for (auto c : casos)
+        EXPECT_EQ(ModPrecio::PrecioValido(c.texto), c.esperado) << c.texto;
+}
+
+TEST_F(ModPrecioTest, PrecioYMargen) {
+    struct {
+        const char *costo, *margen, *precio; // precio typed when margen is null
+        const char *esperado;                // the computed price or margin
+        const char *mensaje;
+    } casos[] = {
+        {"1000", "19", nullptr, "1190", nullptr},
+        {"1000", "0", nullptr, "1000", nullptr},
+        {"5", "50", nullptr, "8", nullptr}, // 7.5 goes to the even 8
+        {"3", "50", nullptr, "4", nullptr}, // 4.5 goes to the even 4
+        {"1000", "-5", nullptr, nullptr, "Margen debe ser mayor que 0%."},
+        {"0.01", nullptr, "500", "32000.00", nullptr},
+        {"0", nullptr, "500", "32000.00", nullptr},
+        {"1000", nullptr, "1190", "19.00", nullptr},
+        {"1000", nullptr, "12.5", nullptr, "Debe ingresar un Precio de Venta válido."},
+    };
+    TModPrecio pantalla;
+    RespondedorGuion r;
+    for (auto &c : casos)
+        if (c.mensaje)
+            r.espera(QString::fromUtf8(c.mensaje));
+    r.espera(Exitosa);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        escribeEnter(d, "0001");
+        EXPECT_EQ(nombreFoco(d), "Costo");
+        EXPECT_EQ(texto(d, "Costo"), "100.00");
+        EXPECT_EQ(texto(d, "Precio"), "110");
+        for (auto &c : casos) {
+            SCOPED_TRACE(std::string(c.costo) + " " + (c.margen ? c.margen : c.precio));
+            hijo<QLineEdit>(d, "Margen")->setText("10"); // a valid margin for the cost's Enter
+            hijo<QLineEdit>(d, "Costo")->setFocus();
+            escribeEnter(d, c.costo);
+            if (c.margen) {
+                hijo<QLineEdit>(d, "Margen")->setFocus();
+                escribeEnter(d, c.margen);
+                if (c.esperado)
+                    EXPECT_EQ(texto(d, "Precio"), c.esperado);
+                else
+                    EXPECT_EQ(nombreFoco(d), "Margen");
+            } else {
+                hijo<QLineEdit>(d, "Precio")->setFocus();
+                escribeEnter(d, c.precio);
+                if (c.esperado)
+                    EXPECT_EQ(texto(d, "Margen"), c.esperado);
+                else
+                    EXPECT_EQ(nombreFoco(d), "Precio");
+            }
+        }
+        hijo<QLineEdit>(d, "Costo")->setFocus();
+        escribeEnter(d, "1000");
+        escribeEnter(d, "19");
+        EXPECT_EQ(texto(d, "Precio"), "1190");
+        pulsar(d, "Grabar");
+        EXPECT_TRUE(texto(d, "Codigo").isEmpty());
+        EXPECT_FALSE(hijo<QLineEdit>(d, "Costo")->isVisible());
+    });
+    Pantallas::MostrarModal(&pantalla);
+    bd::Fila f = precios("0001");
+    EXPECT_DOUBLE_EQ(f[0].toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(f[1].toDouble(), 19);
+    EXPECT_DOUBLE_EQ(f[2].toDouble(), 1190);
+    // Class 4 (wine): the net cost keeps the additional tax, the net price drops the VAT.
+    EXPECT_DOUBLE_EQ(f[3].toDouble(), 1000 / (1 + 0.19 + 0.205) * (1 + 0.205));
+    EXPECT_DOUBLE_EQ(f[4].toDouble(), 1190 / 1.19);
+    EXPECT_EQ(f[5].toString(), "Producto 0001");
+}
+
+TEST_F(ModPrecioTest, OtroProductoDejaPreciosYLimitesDelPrimero) {
+    TModPrecio pantalla;
+    RespondedorGuion r;
+    r.pregunta("Desea Cancelar la Modificación de Precios del producto actual: Producto 0001 ?",
+               true)
+        .espera(Exitosa);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        escribeEnter(d, "0001");
+        escribeEnter(d, "777");
+        limites({"50", "60", "70", "80"});
+        pulsar(d, "Stock");
+        EXPECT_EQ(nombreFoco(d), "Grabar");
+        hijo<QLineEdit>(d, "Codigo")->setFocus();
+        escribeEnter(d, "780002"); // the barcode of the second product
+        EXPECT_EQ(texto(d, "descripcion"), "Producto 0002");
+        EXPECT_EQ(nombreFoco(d), "Costo");
+        pulsar(d, "Grabar");
+    });
+    Pantallas::MostrarModal(&pantalla);
+    EXPECT_DOUBLE_EQ(precios("0001")[0].toDouble(), 100);
+    bd::Fila s = stock("0001");
+    EXPECT_DOUBLE_EQ(s[0].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(s[3].toDouble(), 4);
+    EXPECT_DOUBLE_EQ(stock("0002")[0].toDouble(), 1); // no limits were typed for it
+}
+
+TEST_F(ModPrecioTest, UnaVentaEnOtraCajaConservaSuStock) {
+    TModPrecio pantalla;
+    RespondedorGuion r;
+    r.espera(Exitosa);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        escribeEnter(d, "0001");
+        limites({"50", "60", "70", "80"});
+        pulsar(d, "Stock");
+        // Another till sells two units while the screen is open.
+        bd::Conexion otra;
+        otra.abrir(dm->Parametros);
+        bd::Transaccion ot(otra);
+        ot.ejecutar("update MAESTOCK set ACTUALSALA = ACTUALSALA - 2 where CODIDBASICO = '0001'");
+        ot.commit();
+        pulsar(d, "Grabar");
+    });
+    Pantallas::MostrarModal(&pantalla);
+    bd::Fila s = stock("0001");
+    EXPECT_DOUBLE_EQ(s[0].toDouble(), 50);
+    EXPECT_DOUBLE_EQ(s[1].toDouble(), 60);
+    EXPECT_DOUBLE_EQ(s[2].toDouble(), 70);
+    EXPECT_DOUBLE_EQ(s[3].toDouble(), 80);
+    EXPECT_DOUBLE_EQ(s[4].toDouble(), 8);
+}
+
+TEST_F(ModPrecioTest, CodigoPrevioYCierre) {
+    TModPrecio pantalla;
+    pantalla.CodigoPrevio = true;
+    pantalla.PonerCodigo("0003");
+    RespondedorGuion r;
+    r.pregunta("Desea abandonar la Modificación de Precios?", false)
+        .pregunta("Desea abandonar la Modificación de Precios?", true)
+        .espera("Ningún producto elegido para realizar operación Grabar.");
+    bool cerrada = false;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        EXPECT_EQ(texto(d, "descripcion"), "Producto 0003");
+        tecla(d, Qt::Key_Escape);
+        EXPECT_TRUE(d->isVisible());
+        tecla(d, Qt::Key_Escape);
+        cerrada = !d->isVisible();
+    });
+    Pantallas::MostrarModal(&pantalla);
+    EXPECT_TRUE(cerrada);
+    // Reopened without a preset code: nothing is open.
+    Pantallas::encolarGuion([&](QDialog *d) {
+        EXPECT_TRUE(texto(d, "Codigo").isEmpty());
+        pulsar(d, "Grabar");
+        tecla(d, Qt::Key_Escape);
+    });
+    Pantallas::MostrarModal(&pantalla);
+}
+
+TEST_F(ModPrecioTest, GrillaDeMargenesVuelveAlMismoProducto) {
+    MenuMantencion::ModoMargen = 2;
+    TEstMargen grilla;
+    RespondedorGuion r;
+    r.espera(Exitosa).pregunta("Desea Cancelar la Modificación de Precios?", true);
+    QString trasGrabar, trasCancelar;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *g = hijo<QTableView>(d, "Grilla");
+        EXPECT_TRUE(g->isColumnHidden(5));
+        EXPECT_FALSE(g->isColumnHidden(2));
+        escribeEnter(d, "0003");
+        EXPECT_EQ(nombreFoco(d), "Grilla");
+        EXPECT_EQ(grilla.CodigoActual(), "0003");
+        Pantallas::encolarGuion([&](QDialog *p) {
+            EXPECT_EQ(texto(p, "Codigo"), "0003");
+            EXPECT_EQ(nombreFoco(p), "Costo");
+            pulsar(p, "Stock"); // does nothing from the grid: no dialog opens
+            hijo<QLineEdit>(p, "Precio")->setFocus();
+            escribeEnter(p, "150");
+            enter(p); // Grabar
+        });
+        enter(d);
+        trasGrabar = grilla.CodigoActual();
+        Pantallas::encolarGuion([&](QDialog *p) { pulsar(p, "Cancelar"); });
+        enter(d);
+        trasCancelar = grilla.CodigoActual();
+    });
+    Pantallas::MostrarModal(&grilla);
+    EXPECT_EQ(trasGrabar, "0003");
+    EXPECT_EQ(trasCancelar, "0003");
+    EXPECT_DOUBLE_EQ(precios("0003")[2].toDouble(), 150);
+    EXPECT_DOUBLE_EQ(precios("0003")[1].toDouble(), 50);
+    EXPECT_DOUBLE_EQ(stock("0003")[0].toDouble(), 1);
+}
+
+TEST_F(ModPrecioTest, ActivaYDesactiva) {
+    EXPECT_EQ(EstMargen::EstadoSiguiente("ACTIVO"), "------");
+    EXPECT_EQ(EstMargen::EstadoSiguiente("------"), "ACTIVO");
+    EXPECT_EQ(EstMargen::EstadoSiguiente(""), "ACTIVO");
+    MenuMantencion::ModoMargen = 1;
+    TEstMargen grilla;
+    RespondedorGuion r;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        EXPECT_TRUE(hijo<QTableView>(d, "Grilla")->isColumnHidden(2));
+        escribeEnter(d, "0004"); // ESTADO empty
+        enter(d);
+        EXPECT_EQ(grilla.CodigoActual(), "0004");
+        hijo<QLineEdit>(d, "Codigo")->setFocus();
+        escribeEnter(d, "0002");
+        enter(d);
+        tecla(d, Qt::Key_Escape);
+        EXPECT_EQ(nombreFoco(d), "Codigo");
+    });
+    Pantallas::MostrarModal(&grilla);
+    auto estado = [&](const char *c) {
+        return fila("select ESTADO from MAESPRDT where CODIDBASICO = ?", c)[0].toString();
+    };
+    EXPECT_EQ(estado("0004"), "ACTIVO");
+    EXPECT_EQ(estado("0002"), "------");
+    EXPECT_EQ(estado("0001"), "ACTIVO");
+}
