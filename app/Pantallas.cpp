@@ -25,6 +25,7 @@
 #include "core/Marco.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/CambiaBoleta.h"
+#include "sale_room/CancelaCredCli.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/Ingprdvt.h"
@@ -204,6 +205,7 @@ void InstalarPantallas() {
         Pantallas::MostrarModal(&g);
     };
     AbrirTMenuBodega = [](QDialog *llamador) { MostrarTMenuBodega(llamador); };
+    AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
     AbrirTModPrecio = [](QDialog *llamador, const QString &codigo) {
         MostrarTModPrecio(llamador, codigo);
@@ -263,6 +265,7 @@ void InstalarPantallas() {
         OprVenta->FijarBoleta(boleta);
         Opventa::Boleta = boleta;
     };
+    g.cancelaCredCli = [] { MostrarTCancelaCredCli(nullptr); }; // the sale entry hides itself
     g.reproducirSonido = [](const QString &archivo) {
         Sonido::Reproductor &r = Sonido::Actual();
         r.cerrar();

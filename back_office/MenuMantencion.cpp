@@ -2,6 +2,7 @@
 
 #include "core/Marco.h"
 
+#include "back_office/MantClientes.h"
 #include "back_office/EstMargen.h"
 #include "back_office/Limpieza.h"
 #include "back_office/MantImpuestos.h"
@@ -92,6 +93,7 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
     connect(ui->Productos, &QPushButton::clicked, this, &TMenuMantencion::ProductosClick);
+    connect(ui->Clientes, &QPushButton::clicked, this, &TMenuMantencion::ClientesClick);
     connect(ui->Proveedores, &QPushButton::clicked, this, &TMenuMantencion::ProveedoresClick);
     connect(ui->Promocion, &QPushButton::clicked, this, [this] {
         if (!acceso(QStringLiteral("Promocion")))
@@ -103,11 +105,6 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
         promociones->ModoReceta = false;
         abrir(promociones);
     });
-    for (QPushButton *b :
-         {ui->Clientes}) {
-        QString nombre = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, nombre] { noDisponible(nombre); });
-    }
     connect(ui->Impuestos, &QPushButton::clicked, this, [this] { ImpuestosClick(2); });
     connect(ui->Familias, &QPushButton::clicked, this, [this] { ImpuestosClick(1); });
     connect(ui->Usuarios, &QPushButton::clicked, this, [this] { OperadoresClick(false); });
@@ -169,6 +166,14 @@ void TMenuMantencion::ProductosClick() {
     abrir(productos_);
 }
 
+void TMenuMantencion::ClientesClick() {
+    if (!acceso(QStringLiteral("Clientes")))
+        return;
+    if (!clientes_)
+        clientes_ = new TMantClientes(this);
+    abrir(clientes_);
+}
+
 void TMenuMantencion::ImpuestosClick(int modo) {
     if (!acceso(modo == 2 ? QStringLiteral("Impuestos") : QStringLiteral("Familias")))
         return;
@@ -208,13 +213,6 @@ void TMenuMantencion::ProveedoresClick() {
     if (!proveedores_)
         proveedores_ = new TMantProveedores(this);
     abrir(proveedores_);
-}
-
-void TMenuMantencion::noDisponible(const QString &boton) {
-    using namespace MenuMantencion;
-    if (!acceso(boton))
-        return;
-    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
 }
 
 void TMenuMantencion::keyPressEvent(QKeyEvent *e) {

@@ -18,6 +18,7 @@ class TEstMargen;
 class TMantImpuestos;
 class TMantOperadores;
 class TMantProductos;
+class TMantClientes;
 class TMantProveedores;
 
 // Modes the menu sets on the screens it opens; those screens read them.
@@ -47,6 +48,7 @@ public:
     ~TMenuMantencion() override;
 
     void ProductosClick();
+    void ClientesClick();
     void ProveedoresClick();
     void ImpuestosClick(int modo); // 2 taxes and receipts, 1 families
     void OperadoresClick(bool cambioClave);
@@ -65,13 +67,13 @@ protected:
 
 private:
     bool acceso(const QString &boton);
-    void noDisponible(const QString &boton);
     void abrir(QDialog *pantalla);
     void limpiezaCompleta(const QDate &corte);
     void etiqueta(const QString &texto);
     Ui::TMenuMantencion *ui;
     QLabel *LblEtiqueta;
     TMantProductos *productos_;
+    TMantClientes *clientes_ = nullptr;
     TMantProveedores *proveedores_ = nullptr;
     TMantImpuestos *impuestos_ = nullptr;
     TMantOperadores *operadores_ = nullptr;

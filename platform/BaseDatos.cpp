@@ -522,7 +522,10 @@ Fila Transaccion::procedimiento(const QString &nombre,
         valores.push_back(entradas[i].second);
         marcas << QStringLiteral("?");
     }
-    Sentencia s(*this, QStringLiteral("execute procedure %1(%2)").arg(nombre, marcas.join(',')));
+    // A procedure without inputs takes no parentheses.
+    Sentencia s(*this, marcas.isEmpty() ? QStringLiteral("execute procedure %1").arg(nombre)
+                                        : QStringLiteral("execute procedure %1(%2)")
+                                              .arg(nombre, marcas.join(',')));
     s.ejecutar(valores);
     return s.fila();
 }

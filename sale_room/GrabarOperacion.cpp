@@ -200,6 +200,21 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
                  {"BOLETAFISCAL", fiscal},
                  {"PARTECREDITO", d.parteCredito},
                  {"TIPOVENTA2", d.tipoDocumento}});
+            // After the sale: its operation number names the credit.
+            if (d.credito) {
+                const CreditoVenta &k = *d.credito;
+                t.procedimiento(QStringLiteral("REGISTRACREDITO"),
+                                {{"DESCUENTOTOT", k.descuentoTot},
+                                 {"RUT", k.rut},
+                                 {"CAJA", k.caja},
+                                 {"TOTAL", k.total},
+                                 {"REPRES", k.repres.left(30)},
+                                 {"TEMPORAL", k.temporal},
+                                 {"TIPO", k.tipo},
+                                 {"TIPOCREDITO", k.tipoCredito},
+                                 {"TIPOPAGO", k.tipoPago},
+                                 {"PARTE", k.parte}});
+            }
             // After the sale, so the lines carry its type and number.
             for (const auto &l : d.lineasCaja)
                 insDelTrxCaja(t, QStringLiteral("1"), l.causa,

@@ -8,7 +8,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
+
+// The ten values of REGISTRACREDITO that the credit dialog gathers; the sale's save runs it
+// right after REGISTRAVENTA, so the credit commits with the sale or not at all.
+struct CreditoVenta {
+    double descuentoTot = 0;
+    QString rut;
+    int caja = 0;
+    double total = 0;
+    QString repres;
+    int temporal = 1;
+    int tipo = 0;        // operation type index: 0 sale, 7 credit return
+    int tipoCredito = 1; // 0 receipt credit chosen with "Crédito", else 1 (a return: its kind)
+    int tipoPago = 2;    // payment kind index: 0 "Mesa", 2 "Crédito", 3 "Ctdo/Crdto"
+    double parte = 0;
+};
 
 struct DatosOperacion {
     int tipo = 0;
@@ -32,6 +48,7 @@ struct DatosOperacion {
     std::vector<ReglasOperacion::LineaCaja> lineasCaja;
     QStringList listaTicket; // operation numbers of the sale notes charged
     QString operacionNota;
+    std::optional<CreditoVenta> credito; // a credit sale or credit return
 };
 
 struct ResultadoGrabacion {

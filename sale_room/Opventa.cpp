@@ -14,6 +14,7 @@
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
+#include "sale_room/VentaCredito.h"
 
 #include "ui_TOprVenta.h"
 
@@ -63,6 +64,7 @@ TOprVenta::TOprVenta(QWidget *parent) : TPantalla(parent), ui(new Ui::TOprVenta)
     connect(Timer3, &QTimer::timeout, this, [] { EnlacesOperacion::AbrirGaveta(); });
     EntregaVuelto = new TEntregaVuelto(this);
     connect(EntregaVuelto, &TEntregaVuelto::GavetaPedida, Timer3, qOverload<>(&QTimer::start));
+    VentaCredito = new TVentaCredito(this);
 
     ui->Label10->setStyleSheet(QStringLiteral("color: red;"));
     ui->Label10->hide();
@@ -648,10 +650,34 @@ void TOprVenta::ComboPagoEnter() {
         return;
     }
     const int pago = ui->ComboPago->currentIndex();
-    if (pago != PagoContado) {
-        // Table accounts and credit come with the credit dialog.
-        Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
-        ui->ComboPago->setFocus();
+    if (pago == PagoMesa || pago == PagoCtdoCrdto) {
+        if (ui->ComboTipo->currentIndex() == DevCredito) {
+            Dialogos::Mensaje(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
+            ui->ComboPago->setFocus();
+            return;
+        }
+        const bool mesa = pago == PagoMesa;
+        TipoCreditoVenta = mesa ? 0 : 2;
+        if (!mostrarCredito(mesa ? windowTitle() + QStringLiteral(" - Mesa")
+                                 : QString::fromUtf8("Venta a Crédito"),
+                            mesa ? QStringLiteral("Mesas") : QString::fromUtf8("Venta a Crédito"),
+                            mesa ? QStringLiteral("ME") : QString())) {
+            ui->ComboPago->setFocus();
+            return;
+        }
+        if (!mesa)
+            FormaPago = QStringLiteral("EFECTIVO");
+        grabarCredito(1);
+        return;
+    }
+    if (pago == PagoCredito) {
+        grabador_.RecalculaAfectoExento(VentaActiva);
+        const double afecto = EstadoVenta::AfectoVenta[i];
+        AfectoOperacion = Redondeo::Formato(afecto, 2);
+        AfectoPago = afecto;
+        TotalPago = numero(ui->Total->text());
+        ui->ComboTipoCredito->setEnabled(true);
+        ui->ComboTipoCredito->setFocus();
         return;
     }
     if (ui->ComboTipo->currentIndex() == DevCredito) {
@@ -686,11 +712,55 @@ void TOprVenta::ComboPagoEnter() {
 }
 
 void TOprVenta::ComboTipoCreditoEnter() {
+    RutaOperacion ruta(this);
+    const bool devolucion = ui->ComboTipo->currentIndex() == DevCredito;
     TipoCreditoVenta = ui->ComboTipoCredito->currentIndex();
+    const QString encabezado = devolucion ? QString::fromUtf8("Devolución Crédito")
+                                          : QString::fromUtf8("Venta a Crédito");
+    if (!mostrarCredito(encabezado, encabezado, QString())) {
+        refrescarGrilla();
+        ui->ComboPago->setFocus();
+        return;
+    }
+    if (devolucion) {
+        grabarCredito(25);
+        return;
+    }
+    DescuentoOperacion = numero(ui->Descuento->text());
+    AfectoOperacion = pesos(EstadoVenta::AfectoVenta[EstadoVenta::Indice(VentaActiva)]);
+    grabarCredito(1);
+}
+
+bool TOprVenta::mostrarCredito(const QString &caption, const QString &encabezado,
+                               const QString &llamada) {
     DialogoAceptado = false;
-    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); // the credit dialog
-    refrescarGrilla();
-    ui->ComboPago->setFocus();
+    Credito.reset();
+    MontoContado = 0;
+    TVentaCredito &v = *VentaCredito;
+    v.TipoCreditoVenta = TipoCreditoVenta;
+    v.TipoLlamada = llamada;
+    v.TotalVenta = ui->Total->text();
+    v.DescuentoVenta = ui->Descuento->text();
+    v.VentaActiva = VentaActiva;
+    v.TipoOperacion = ui->ComboTipo->currentIndex();
+    v.IndiceTipoCredito = ui->ComboTipoCredito->currentIndex();
+    v.IndicePago = ui->ComboPago->currentIndex();
+    v.Titulos(caption, encabezado);
+    Pantallas::MostrarModal(&v);
+    DialogoAceptado = v.DialogoAceptado && v.Credito.has_value();
+    if (!DialogoAceptado)
+        return false;
+    Credito = v.Credito;
+    MontoContado = v.MontoContado;
+    FormaPago = QStringLiteral("CREDITO");
+    return true;
+}
+
+void TOprVenta::grabarCredito(int tipo) {
+    // The cash part of a part-cash sale is booked by the sale; no change-dialog lines go with it.
+    lineasCaja_.clear();
+    if (GrabarOperacion(tipo, VentaActiva))
+        Dialogos::Mensaje(QString::fromUtf8("Operación Crédito Registrada OK."));
 }
 
 // ---- saving --------------------------------------------------------------------------------
@@ -729,6 +799,8 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     }
     d.listaTicket = ListaTicket;
     d.operacionNota = OperacionNota;
+    if ((tipo == 1 || tipo == 25) && Credito)
+        d.credito = Credito;
 
     ui->Descuento->setReadOnly(false);
     const ResultadoGrabacion r = grabador_.Grabar(d);
@@ -758,6 +830,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     ImprimirComprobante = r.imprimirComprobante;
     ImpresionPendiente = true;
     MontoContado = 0;
+    Credito.reset();
     UltimoTipoOperacion = tipo;
     BoletaPorImprimir = r.boletaPorImprimir;
     lineasCaja_.clear();

@@ -15,6 +15,7 @@ class TOprVenta;
 }
 class QTimer;
 class TEntregaVuelto;
+class TVentaCredito;
 
 class TOprVenta : public TPantalla {
     Q_OBJECT
@@ -65,6 +66,9 @@ public:
     // Drawer kick 2 seconds after it is started.
     QTimer *Timer3;
     TEntregaVuelto *EntregaVuelto;
+    TVentaCredito *VentaCredito;
+    // The credit the credit dialog accepted for the operation in hand.
+    std::optional<CreditoVenta> Credito;
 
     // What the receipt printing and the sale entry read of the screen.
     QString TextoBoleta() const;
@@ -117,6 +121,9 @@ private:
     void cancelarIngreso();
     bool mostrarVuelto(double afecto, double exento, double total);
     void tomarPago();
+    // Shows the credit dialog; true when it accepted a credit.
+    bool mostrarCredito(const QString &caption, const QString &encabezado, const QString &llamada);
+    void grabarCredito(int tipo);
     void encolarEntrada();
     bool verificaPrivilegios(int nivel);
     double numero(const QString &t) const;

@@ -209,6 +209,14 @@ BEGIN
       SELECT D.RUT, 0, :LIBRETA, 0 FROM MAESDEUR D WHERE D.RUT = :RUT;
 END^
 
+-- A new customer number for every customer save (a new customer or a modified one).
+CREATE OR ALTER PROCEDURE IDDEUDOR
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  ID = NEXT VALUE FOR GEN_IDDEUDOR;
+END^
+
 -- Files this cash box's purchase being entered: its one COMPRASTEMP header and its
 -- PRODCOMPTEMP lines become a new COMPRAS row and its PRODCOMP lines under a number from
 -- the generator, so two tills filing at once get different numbers. The work rows stay;

@@ -82,7 +82,8 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         // Buttons whose screen exists open it; the others say so.
         static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
                                                 "Usuarios",  "Estado",    "Margen",
-                                                "BtnParametros", "Proveedores", "Promocion"};
+                                                "BtnParametros", "Proveedores", "Promocion",
+                                                "Clientes"};
         bool tienePantalla = conPantalla.contains(c.boton);
         bool pantallaAbierta = false;
         if (!tienePantalla)

@@ -342,28 +342,89 @@ TEST_F(Pantalla, PagosYTeclasNoDisponibles) {
     Iniciolb::PrivilegioActual = 1;
     ventaTipica();
     RespondedorGuion r;
-    r.espera(NoDisponible).espera(NoDisponible).espera(NoDisponible).espera(NoDisponible)
-        .espera(NoDisponible)
+    r.espera(NoDisponible)
         .espera(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
+    QStringList dialogos;
+    // Each way to credit opens the credit dialog; "Cancelar" there saves nothing.
+    auto cancelarCredito = [&] {
+        Pantallas::encolarGuion([&](QDialog *c) {
+            dialogos << c->findChild<QLabel *>("Label1")->text();
+            QTest::keyClick(c->focusWidget(), Qt::Key_Escape);
+        });
+    };
     abrir([&](QDialog *d) {
         auto *pago = w<QComboBox>(d, "ComboPago");
         auto *tipo = w<QComboBox>(d, "ComboTipo");
+        auto *credito = w<QComboBox>(d, "ComboTipoCredito");
         enter(tipo);
-        for (int i : {0, 2, 3}) {
+        for (int i : {0, 3}) {
             pago->setCurrentIndex(i);
+            cancelarCredito();
             enter(pago);
+            EXPECT_EQ(d->focusWidget(), pago);
         }
+        pago->setCurrentIndex(2);
+        enter(pago);
+        EXPECT_EQ(d->focusWidget(), credito);
+        cancelarCredito();
+        enter(credito);
         QTest::keyClick(pago, Qt::Key_F4);
         tipo->setCurrentIndex(7);
         enter(tipo);
-        auto *credito = w<QComboBox>(d, "ComboTipoCredito");
         EXPECT_EQ(d->focusWidget(), credito);
         EXPECT_EQ(credito->currentText(), "Libreta");
+        cancelarCredito();
         enter(credito);
         pago->setCurrentIndex(1);
         enter(pago);
     });
+    EXPECT_EQ(dialogos, QStringList({"Mesas", QString::fromUtf8("Venta a Crédito"),
+                                     QString::fromUtf8("Venta a Crédito"),
+                                     QString::fromUtf8("Devolución Crédito")}));
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+}
+
+TEST_F(Pantalla, VentaALibretaPorTeclado) {
+    T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, DIRECCION, "
+                 "TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, "
+                 "SEGFECHPAGO) values (1, '123456785', 'JS', 'B1', 'Juan Soto', '55', 'Sur 1', 1, "
+                 "1, 0, 10000, 5, 0)");
+    T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
+                 "('123456785', 0, 0, 0)");
+    T().commit();
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera("Cliente no registrado.").espera(QString::fromUtf8("Operación Crédito Registrada OK."));
+    auto dialogo = [](QDialog *c) {
+        auto *codigo = w(c, "CodigoDeudor");
+        EXPECT_EQ(c->focusWidget(), codigo);
+        escribir(codigo, "XX");
+        escribir(codigo, "JS"); // the internal code finds the customer
+        EXPECT_EQ(w(c, "Nombre")->text(), "Juan Soto");
+        EXPECT_EQ(w(c, "Deuda")->text(), "Credito Libreta");
+        EXPECT_EQ(c->focusWidget(), w(c, "Repres"));
+        escribir(w(c, "Repres"), "Pedro, que se lleva todo lo comprado hoy en la caja");
+        EXPECT_EQ(c->focusWidget(), c->findChild<QPushButton *>("OK"));
+        enter(c->focusWidget());
+    };
+    abrir([&](QDialog *d) {
+        auto *pago = w<QComboBox>(d, "ComboPago");
+        enter(w<QComboBox>(d, "ComboTipo"));
+        pago->setCurrentIndex(2);
+        enter(pago);
+        w<QComboBox>(d, "ComboTipoCredito")->setCurrentIndex(1);
+        Pantallas::encolarGuion(dialogo);
+        enter(d->focusWidget());
+    });
+    const int oper = contar("select max(NROOPERACION) from TOTOPERC");
+    EXPECT_EQ(contar("select TIPOOPERACION from TOTOPERC where NROOPERACION = ?", {oper}), 1);
+    EXPECT_EQ(contar("select count(*) from TRXDDLIB where RUT = '123456785' and NROOPERVTA = ?",
+                     {oper}),
+              2);
+    EXPECT_EQ(contar("select DEUDALIBRETA from TOTDEUDA"), 2400);
+    EXPECT_EQ(T().escalar("select REPRESENTANTE from OPDEUDA").toString(),
+              "Pedro, que se lleva todo lo co");
+    EXPECT_EQ(sumaCaja(), 0); // nothing reached the drawer
 }
 
 TEST_F(Pantalla, AnularYCerrarConOperacionEnCurso) {

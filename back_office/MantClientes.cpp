@@ -1,0 +1,646 @@
+#include "back_office/MantClientes.h"
+
+#include "core/AlEnter.h"
+#include "back_office/ReglasClientes.h"
+#include "core/BusquedaGral.h"
+#include "core/Definic.h"
+#include "core/MDataModule.h"
+#include "core/Marco.h"
+#include "core/Rutas.h"
+#include "core/Rut.h"
+#include "platform/Dialogos.h"
+#include "platform/Ini.h"
+#include "platform/Numero.h"
+
+#include "ui_TMantClientes.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+using namespace ReglasClientes;
+
+namespace {
+const char *const NingunCliente = "Ningún Cliente Elegido.";
+const char *const ErrorGrabacion =
+    "ERROR: Imposible realizar la Grabación. Contacte su distribuidor.";
+
+// Both forms of a RUT's check character, as every lookup compares it.
+QVector<QVariant> formasRut(const QString &rut) {
+    QString may = rut, min = rut;
+    if (!rut.isEmpty()) {
+        may.back() = rut.back().toUpper();
+        min.back() = rut.back().toLower();
+    }
+    return {may, min};
+}
+
+std::optional<double> entero(const QLineEdit *e) {
+    return Numero::Leer(e->text(), Numero::Clase::Pesos);
+}
+} // namespace
+
+namespace MantClientes {
+
+bool CodigoLibre(const QString &codigo, const QString &rut) {
+    const QString c = codigo.trimmed();
+    const QString comoRut = Rut::Normalizado(c).value_or(c);
+    QVector<QVariant> p{c, c};
+    p += formasRut(comoRut);
+    p += formasRut(rut);
+    return MainDataModule->Leer([&](bd::Transaccion &t) {
+        return t.escalar("select count(*) from MAESDEUR where (CODINTDEUDOR = ? or CODBARRA = ? "
+                         "or RUT in (?, ?)) and RUT not in (?, ?)",
+                         p)
+                   .toInt() == 0;
+    });
+}
+
+QString ClaveEspejo() {
+    return ArchivoIni(Rutas::ConfigIni()).leer(QStringLiteral("Instalacion"),
+                                               QStringLiteral("ClaveEspejo"));
+}
+
+} // namespace MantClientes
+
+TMantClientes::TMantClientes(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantClientes) {
+    ui->setupUi(this);
+    prepararTeclado(ui->Terminar);
+    Marco::Aplicar(this);
+    if (Definic::PuntosActivos)
+        ui->LabelFechaPago2->setText(QStringLiteral("Puntos:"));
+    ui->IngRutBox->hide();
+    mostrarCampos(false);
+
+    AlEnter(ui->IngRutBox, [this] { IngresoRut(); });
+    AlEnter(ui->Nombre, [this] { ui->Direccion->setFocus(); });
+    AlEnter(ui->Direccion, [this] { ui->Fono->setFocus(); });
+    AlEnter(ui->Fono, [this] { ui->CodInterno->setFocus(); });
+    AlEnter(ui->CodInterno, [this] { CodInternoEnter(); });
+    AlEnter(ui->CodBarra, [this] { CodBarraEnter(); });
+    AlEnter(ui->DeuMaxBoleta, [this] { DeudaMaxEnter(ui->DeuMaxBoleta); });
+    AlEnter(ui->DeuMaxLibreta, [this] { DeudaMaxEnter(ui->DeuMaxLibreta); });
+    AlEnter(ui->FechaPago1, [this] { ui->FechaPago2->setFocus(); });
+    AlEnter(ui->FechaPago2, [this] { FechaPago2Enter(); });
+    for (QWidget *w : {static_cast<QWidget *>(ui->TipoCredito),
+                       static_cast<QWidget *>(ui->EstadoCredito)})
+        w->installEventFilter(this);
+    connect(ui->Nuevo, &QPushButton::clicked, this, &TMantClientes::NuevoClick);
+    connect(ui->Modificar, &QPushButton::clicked, this, &TMantClientes::ModificarClick);
+    connect(ui->Eliminar, &QPushButton::clicked, this, &TMantClientes::EliminarClick);
+    connect(ui->Cancelar, &QPushButton::clicked, this, &TMantClientes::CancelarClick);
+    connect(ui->Grabar, &QPushButton::clicked, this, &TMantClientes::GrabarClick);
+    connect(ui->Salir, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 43); });
+}
+
+TMantClientes::~TMantClientes() { delete ui; }
+
+void TMantClientes::showEvent(QShowEvent *e) {
+    TPantalla::showEvent(e);
+    ui->Nuevo->setFocus();
+}
+
+void TMantClientes::mostrarCampos(bool si) {
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QString n = w->objectName();
+        if (qobject_cast<QPushButton *>(w) || n == QLatin1String("Titulo") ||
+            n == QLatin1String("IngRutBox") || n == QLatin1String("LabelRut"))
+            continue;
+        w->setVisible(si);
+    }
+    if (!si) {
+        ui->IngRutBox->clear();
+        ui->IngRutBox->hide();
+    }
+}
+
+void TMantClientes::limpiarCampos() {
+    for (QLineEdit *e : {ui->Rut, ui->Nombre, ui->Direccion, ui->Fono, ui->CodInterno,
+                         ui->CodBarra, ui->DeuMaxBoleta, ui->DeuMaxLibreta, ui->FechaPago1,
+                         ui->FechaPago2})
+        e->clear();
+    ui->TipoCredito->setCurrentIndex(-1);
+    ui->EstadoCredito->setCurrentIndex(-1);
+    ui->DeuMaxBoleta->setEnabled(false);
+    ui->DeuMaxLibreta->setEnabled(false);
+    ui->Rut->setReadOnly(false);
+    puntosLeidos_.clear();
+}
+
+void TMantClientes::volverAConsulta() {
+    estado_ = Estado::Consulta;
+    NuevoPendiente = false;
+    limpiarCampos();
+    mostrarCampos(false);
+}
+
+int TMantClientes::contarClientes() {
+    return MainDataModule->Leer(
+        [](bd::Transaccion &t) { return t.escalar("select count(*) from MAESDEUR").toInt(); });
+}
+
+// ---- new customer --------------------------------------------------------------------------
+
+void TMantClientes::NuevoClick() {
+    if (estado_ != Estado::Consulta || NuevoPendiente)
+        return;
+    int n = 0;
+    try {
+        n = contarClientes();
+    } catch (const bd::Error &) {
+        Dialogos::Mensaje(QStringLiteral("Imposible modificar. Contacte su distribuidor."));
+        return;
+    }
+    NuevoPendiente = true;
+    estado_ = Estado::RutPendiente;
+    if (n == 0)
+        Dialogos::Mensaje(QStringLiteral("No existen clientes ingresados al sistema."));
+    ui->Rut->hide();
+    ui->IngRutBox->clear();
+    ui->IngRutBox->show();
+    ui->IngRutBox->setFocus();
+}
+
+void TMantClientes::IngresoRut() {
+    const EntradaRut r = LeerRut(ui->IngRutBox->text());
+    auto rechazar = [this](const QString &m) {
+        Dialogos::Mensaje(m);
+        ui->IngRutBox->selectAll();
+        ui->IngRutBox->setFocus();
+    };
+    if (r.resultado == EntradaRut::Vacio) {
+        Dialogos::Mensaje(MensajeRut(r.resultado));
+        ui->IngRutBox->setFocus();
+        return;
+    }
+    if (r.resultado == EntradaRut::NoValido)
+        return rechazar(MensajeRut(r.resultado));
+    bool repetido = false;
+    try {
+        repetido = MainDataModule->Leer([&](bd::Transaccion &t) {
+            return t.escalar("select count(*) from MAESDEUR where RUT in (?, ?)", formasRut(r.rut))
+                       .toInt() > 0;
+        });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return;
+    }
+    if (repetido)
+        return rechazar(QString::fromUtf8(RutRepetido));
+    if (r.resultado == EntradaRut::Incorrecto)
+        return rechazar(MensajeRut(r.resultado));
+    limpiarCampos();
+    mostrarCampos(true);
+    estado_ = Estado::Agregando;
+    ui->Rut->setText(r.rut);
+    ui->Rut->setReadOnly(true);
+    ui->IngRutBox->clear();
+    ui->IngRutBox->hide();
+    Dialogos::Mensaje(QStringLiteral("Rut Aceptado."));
+    NuevoPendiente = false;
+    ui->Nombre->setFocus();
+}
+
+// ---- fields --------------------------------------------------------------------------------
+
+bool TMantClientes::ValidaCodigo(const QString &codigo) {
+    try {
+        return MantClientes::CodigoLibre(codigo, ui->Rut->text());
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return false;
+    }
+}
+
+void TMantClientes::CodInternoEnter() {
+    const QString c = ui->CodInterno->text();
+    if (c.size() > 10 || c.trimmed().isEmpty()) {
+        Dialogos::Mensaje(QString::fromUtf8(
+            "Código Cliente debe ser máximo 10 caracteres y no puede ser un espacio en blanco. "
+            "Por favor ingrese nuevamente."));
+    } else if (!ValidaCodigo(c)) {
+        Dialogos::Mensaje(QString::fromUtf8(
+            "Código Interno ya asignado a otro cliente. Ingrese nuevamente."));
+    } else {
+        ui->CodBarra->setFocus();
+        return;
+    }
+    ui->CodInterno->selectAll();
+    ui->CodInterno->setFocus();
+}
+
+void TMantClientes::CodBarraEnter() {
+    if (!ui->CodBarra->text().trimmed().isEmpty() && !ValidaCodigo(ui->CodBarra->text())) {
+        Dialogos::Mensaje(QString::fromUtf8(
+            "Código de Barra ya asignado a otro cliente. Ingrese nuevamente."));
+        ui->CodBarra->selectAll();
+        ui->CodBarra->setFocus();
+        return;
+    }
+    ui->TipoCredito->setFocus();
+}
+
+void TMantClientes::AsignaEstado() {
+    const int t = ui->TipoCredito->currentIndex();
+    ui->DeuMaxBoleta->setEnabled(t == Boleta || t == BolLib);
+    ui->DeuMaxLibreta->setEnabled(t == Libreta || t == BolLib);
+    if (t >= 0)
+        ui->EstadoCredito->setCurrentIndex(t);
+    if (t == Ninguno)
+        ui->FechaPago1->setFocus();
+    else
+        ui->EstadoCredito->setFocus();
+}
+
+bool TMantClientes::Valida_Credito_Estado(bool conMensaje) {
+    const auto m =
+        ValidaCreditoEstado(ui->TipoCredito->currentIndex(), ui->EstadoCredito->currentIndex());
+    if (m && conMensaje)
+        Dialogos::Mensaje(*m);
+    return !m;
+}
+
+void TMantClientes::EstadoCreditoEnter() {
+    if (!Valida_Credito_Estado()) {
+        ui->EstadoCredito->setFocus();
+        return;
+    }
+    const int t = ui->TipoCredito->currentIndex();
+    if (t == Boleta || t == BolLib)
+        ui->DeuMaxBoleta->setFocus();
+    else if (t == Libreta)
+        ui->DeuMaxLibreta->setFocus();
+    else
+        ui->FechaPago1->setFocus();
+}
+
+void TMantClientes::DeudaMaxEnter(QLineEdit *e) {
+    const auto v = entero(e);
+    if (!v || *v <= 0) {
+        Dialogos::Mensaje(e == ui->DeuMaxBoleta
+                              ? QString::fromUtf8("Debe ingresar un valor de Deuda Máxima Boleta válido.")
+                              : QString::fromUtf8("Debe ingresar un valor de Deuda Máxima Libreta válido."));
+        e->selectAll();
+        e->setFocus();
+        return;
+    }
+    if (e == ui->DeuMaxBoleta && ui->TipoCredito->currentIndex() == BolLib)
+        ui->DeuMaxLibreta->setFocus();
+    else
+        ui->FechaPago1->setFocus();
+}
+
+void TMantClientes::FechaPago2Enter() {
+    if (ui->FechaPago2->text().trimmed().isEmpty())
+        ui->FechaPago2->setText(QStringLiteral("0"));
+    ui->Grabar->setFocus();
+}
+
+// ---- saving --------------------------------------------------------------------------------
+
+bool TMantClientes::campoVacio(QLineEdit *e, const char *mensaje) {
+    if (!e->text().trimmed().isEmpty())
+        return false;
+    Dialogos::Mensaje(QString::fromUtf8(mensaje));
+    e->setFocus();
+    return true;
+}
+
+void TMantClientes::GrabarClick() {
+    if (estado_ != Estado::Agregando && estado_ != Estado::Modificando)
+        return;
+    if (campoVacio(ui->Nombre, "Debe ingresar el Nombre del Cliente.") ||
+        campoVacio(ui->Fono, "Debe ingresar el teléfono del cliente.") ||
+        campoVacio(ui->Direccion, "Debe ingresar la dirección del cliente."))
+        return;
+    if (ui->CodInterno->text().trimmed().isEmpty() || ui->CodInterno->text().size() > 10 ||
+        !ValidaCodigo(ui->CodInterno->text())) {
+        Dialogos::Mensaje(QString::fromUtf8("Código Interno no válido o asignado a otro cliente. "
+                                            "Debe ingresar nuevamente."));
+        ui->CodInterno->setFocus();
+        return;
+    }
+    if (ui->CodBarra->text().trimmed().isEmpty() || !ValidaCodigo(ui->CodBarra->text())) {
+        Dialogos::Mensaje(QString::fromUtf8("Código de Barra no válido o asignado a otro "
+                                            "cliente. Debe ingresar nuevamente."));
+        ui->CodBarra->setFocus();
+        return;
+    }
+    const int tipo = ui->TipoCredito->currentIndex(), estado = ui->EstadoCredito->currentIndex();
+    if (tipo < 0) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar un tipo de crédito para el cliente."));
+        ui->TipoCredito->setFocus();
+        return;
+    }
+    if (estado < 0) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar un estado de crédito para el cliente."));
+        ui->EstadoCredito->setFocus();
+        return;
+    }
+    if (!Valida_Credito_Estado()) {
+        ui->EstadoCredito->setFocus();
+        return;
+    }
+    const bool conBoleta = tipo == Boleta || tipo == BolLib;
+    const bool conLibreta = tipo == Libreta || tipo == BolLib;
+    if (conBoleta && (!entero(ui->DeuMaxBoleta) || *entero(ui->DeuMaxBoleta) <= 0)) {
+        Dialogos::Mensaje(
+            QString::fromUtf8("Debe ingresar el monto de deuda máximo boleta del cliente."));
+        ui->DeuMaxBoleta->setFocus();
+        return;
+    }
+    if (conLibreta && (!entero(ui->DeuMaxLibreta) || *entero(ui->DeuMaxLibreta) <= 0)) {
+        Dialogos::Mensaje(
+            QString::fromUtf8("Debe ingresar el monto de deuda máximo libreta del cliente."));
+        ui->DeuMaxLibreta->setFocus();
+        return;
+    }
+    // Pay days are small whole numbers; the second holds the points when they are on.
+    if (!entero(ui->FechaPago1) || *entero(ui->FechaPago1) > 32767) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar la primera fecha de pago."));
+        ui->FechaPago1->setFocus();
+        return;
+    }
+    const double tope2 = Definic::PuntosActivos ? 2147483647.0 : 32767.0;
+    if (!entero(ui->FechaPago2) || *entero(ui->FechaPago2) > tope2) {
+        Dialogos::Mensaje(QStringLiteral("Debe ingresar la segunda fecha de pago."));
+        ui->FechaPago2->setFocus();
+        return;
+    }
+    const QString rut = ui->Rut->text();
+    const double maxB = conBoleta ? *entero(ui->DeuMaxBoleta) : 0;
+    const double maxL = conLibreta ? *entero(ui->DeuMaxLibreta) : 0;
+    const int pago1 = int(*entero(ui->FechaPago1));
+    const qint64 pago2 = qint64(*entero(ui->FechaPago2));
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            const int id = t.procedimiento(QStringLiteral("IDDEUDOR"), {})["ID"].toInt();
+            QVector<QVariant> datos{id,
+                                    ui->CodInterno->text().trimmed(),
+                                    ui->CodBarra->text().trimmed(),
+                                    ui->Nombre->text(),
+                                    ui->Fono->text(),
+                                    ui->Direccion->text(),
+                                    tipo,
+                                    estado,
+                                    maxB,
+                                    maxL,
+                                    pago1};
+            if (estado_ == Estado::Agregando) {
+                datos << pago2 << rut;
+                t.ejecutar("insert into MAESDEUR (ID, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
+                           "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, "
+                           "DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO, RUT) values "
+                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           datos);
+                t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) "
+                           "values (?, 0, 0, 0)",
+                           {rut});
+                return;
+            }
+            datos << rut;
+            if (t.ejecutar("update MAESDEUR set ID = ?, CODINTDEUDOR = ?, CODBARRA = ?, "
+                           "NOMBRE = ?, FONO = ?, DIRECCION = ?, TIPOCREDITO = ?, "
+                           "ESTADOCREDITO = ?, DEUDAMAXBOLETA = ?, DEUDAMAXLIBRETA = ?, "
+                           "PRIFECHPAGO = ? where RUT = ?",
+                           datos) != 1)
+                throw bd::Error(QStringLiteral("Cliente no encontrado"));
+            // Points another till added meanwhile are kept: only the change typed is applied.
+            const qint64 antes = Numero::Leer(puntosLeidos_, Numero::Clase::Pesos)
+                                     .value_or(0);
+            if (ui->FechaPago2->text().trimmed() != puntosLeidos_.trimmed())
+                t.ejecutar("update MAESDEUR set SEGFECHPAGO = maxvalue(0, coalesce(SEGFECHPAGO, "
+                           "0) + ?) where RUT = ?",
+                           {pago2 - antes, rut});
+        });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e, QString::fromUtf8(ErrorGrabacion)));
+        return;
+    }
+    Dialogos::Mensaje(QString::fromUtf8("Grabación Exitosa."));
+    volverAConsulta();
+    ui->Salir->setFocus();
+}
+
+// ---- modify and delete ---------------------------------------------------------------------
+
+QString TMantClientes::buscar(const QString &titulo) {
+    TituloBusqueda = titulo;
+    TBusquedaGral b;
+    bool pendiente = true;
+    QString rut;
+    SolicitudBusqueda s;
+    s.tipo = TipoBusqueda::Clientes;
+    s.titulo = titulo;
+    s.pendiente = &pendiente;
+    s.codigo = &rut;
+    b.Buscar(s);
+    if (pendiente || rut.isEmpty()) {
+        Dialogos::Mensaje(QString::fromUtf8(NingunCliente));
+        return {};
+    }
+    return rut;
+}
+
+bool TMantClientes::cargar(const QString &rut) {
+    auto f = MainDataModule->Leer([&](bd::Transaccion &t) {
+        return t.primera("select RUT, NOMBRE, DIRECCION, FONO, CODINTDEUDOR, CODBARRA, "
+                         "TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
+                         "PRIFECHPAGO, SEGFECHPAGO from MAESDEUR where RUT = ?",
+                         {rut});
+    });
+    if (!f)
+        return false;
+    auto texto = [](const QVariant &v) {
+        return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+    };
+    limpiarCampos();
+    ui->Rut->setText((*f)[0].toString());
+    ui->Nombre->setText((*f)[1].toString());
+    ui->Direccion->setText((*f)[2].toString());
+    ui->Fono->setText((*f)[3].toString());
+    ui->CodInterno->setText((*f)[4].toString());
+    ui->CodBarra->setText((*f)[5].toString());
+    const int tipo = (*f)[6].isNull() ? Ninguno : (*f)[6].toInt();
+    const int estado = (*f)[7].isNull() ? Cerrado : (*f)[7].toInt();
+    ui->TipoCredito->setCurrentIndex(tipo >= 0 && tipo <= 3 ? tipo : Ninguno);
+    ui->EstadoCredito->setCurrentIndex(estado >= 0 && estado <= 3 ? estado : Cerrado);
+    ui->DeuMaxBoleta->setText(texto((*f)[8]));
+    ui->DeuMaxLibreta->setText(texto((*f)[9]));
+    ui->FechaPago1->setText(texto((*f)[10]));
+    ui->FechaPago2->setText(texto((*f)[11]));
+    puntosLeidos_ = ui->FechaPago2->text();
+    const int t = ui->TipoCredito->currentIndex();
+    ui->DeuMaxBoleta->setEnabled(t == Boleta || t == BolLib);
+    ui->DeuMaxLibreta->setEnabled(t == Libreta || t == BolLib);
+    return true;
+}
+
+void TMantClientes::ModificarClick() {
+    if (estado_ != Estado::Consulta || NuevoPendiente)
+        return;
+    try {
+        if (contarClientes() == 0) {
+            Dialogos::Mensaje(QStringLiteral("No existen Clientes ingresados en la Base."));
+            return;
+        }
+        const QString rut = buscar(QStringLiteral("Modificar - Busqueda Cliente"));
+        if (rut.isEmpty())
+            return;
+        if (!cargar(rut)) {
+            Dialogos::Mensaje(QString::fromUtf8(NingunCliente));
+            return;
+        }
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return;
+    }
+    estado_ = Estado::Modificando;
+    mostrarCampos(true);
+    ui->Rut->setReadOnly(true);
+    ui->Nombre->setFocus();
+}
+
+void TMantClientes::Elimina_Encriptado(bd::Transaccion &t, const QString &rut) {
+    const QString clave = MantClientes::ClaveEspejo();
+    if (clave.isEmpty())
+        return; // no mirror key: this installation keeps no mirror rows
+    t.ejecutar("delete from TRXDEUDO where RUT = ?",
+               {CifradoEspejo(clave.toUtf8(), rut.toUtf8())});
+}
+
+void TMantClientes::EliminarClick() {
+    if (estado_ != Estado::Consulta || NuevoPendiente)
+        return;
+    auto deudas = [](const bd::Fila &f) {
+        return QStringLiteral("Cliente con deudas. Deuda Boleta: ") +
+               QString::number(f[0].toDouble(), 'g', 15) + QStringLiteral(", Deuda Libreta: ") +
+               QString::number(f[1].toDouble(), 'g', 15) + QStringLiteral(" .");
+    };
+    QString rut;
+    try {
+        if (contarClientes() == 0) {
+            Dialogos::Mensaje(QStringLiteral("No existen Clientes ingresados a la Base."));
+            return;
+        }
+        rut = buscar(QStringLiteral("Eliminar - Busqueda Cliente"));
+        if (rut.isEmpty())
+            return;
+        auto f = MainDataModule->Leer([&](bd::Transaccion &t) {
+            return t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ?",
+                             {rut});
+        });
+        if (!f) {
+            Dialogos::Mensaje(QStringLiteral(
+                "Problema con la base de Totales de Deudas. Contacte su distribuidor."));
+            return;
+        }
+        if ((*f)[0].toDouble() != 0 || (*f)[1].toDouble() != 0) {
+            Dialogos::Mensaje(deudas(*f));
+            return;
+        }
+        cargar(rut);
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return;
+    }
+    mostrarCampos(true);
+    if (!Dialogos::Pregunta(QStringLiteral("Desea Borrar el Cliente?"))) {
+        Dialogos::Mensaje(QStringLiteral("Cliente se mantiene en la Base."));
+        volverAConsulta();
+        return;
+    }
+    std::optional<QString> conDeuda;
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            conDeuda.reset();
+            // Locked and read again: a credit that landed meanwhile keeps the customer.
+            auto f = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? "
+                               "with lock",
+                               {rut});
+            if (!f) {
+                conDeuda = QStringLiteral(
+                    "Problema con la base de Totales de Deudas. Contacte su distribuidor.");
+                return;
+            }
+            if ((*f)[0].toDouble() != 0 || (*f)[1].toDouble() != 0) {
+                conDeuda = deudas(*f);
+                return;
+            }
+            t.ejecutar("delete from MAESDEUR where RUT = ?", {rut});
+            t.ejecutar("delete from TOTDEUDA where RUT = ?", {rut});
+            Elimina_Encriptado(t, rut);
+        });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        volverAConsulta();
+        return;
+    }
+    volverAConsulta();
+    if (conDeuda) {
+        Dialogos::Mensaje(*conDeuda);
+        return;
+    }
+    Dialogos::Mensaje(QStringLiteral("Cliente Eliminado de la Base."));
+}
+
+// ---- cancel and close ----------------------------------------------------------------------
+
+void TMantClientes::CancelarClick() {
+    if (estado_ == Estado::RutPendiente || estado_ == Estado::Agregando) {
+        if (Dialogos::Pregunta(QStringLiteral("Desea abandonar el Ingreso?"))) {
+            volverAConsulta();
+            ui->Terminar->setFocus();
+        } else if (estado_ == Estado::RutPendiente) {
+            ui->IngRutBox->setFocus();
+        }
+        return;
+    }
+    if (estado_ == Estado::Modificando) {
+        if (Dialogos::Pregunta(QString::fromUtf8("Desea abandonar la Modificación?"))) {
+            volverAConsulta();
+            ui->Terminar->setFocus();
+        } else {
+            ui->Nombre->setFocus();
+        }
+    }
+}
+
+bool TMantClientes::FormCloseQuery() {
+    if (estado_ == Estado::RutPendiente || estado_ == Estado::Agregando) {
+        if (!Dialogos::Pregunta(
+                QStringLiteral("Desea abandonar el Ingreso del Nuevo Cliente?")))
+            return false;
+    } else if (estado_ == Estado::Modificando) {
+        if (!Dialogos::Pregunta(
+                QString::fromUtf8("Desea abandonar la Modificación del Cliente?")))
+            return false;
+    }
+    volverAConsulta();
+    return true;
+}
+
+void TMantClientes::closeEvent(QCloseEvent *e) {
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    TPantalla::closeEvent(e);
+}
+
+bool TMantClientes::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (o == ui->TipoCredito)
+                AsignaEstado();
+            else if (o == ui->EstadoCredito)
+                EstadoCreditoEnter();
+            else
+                return TPantalla::eventFilter(o, e);
+            return true;
+        }
+    }
+    return TPantalla::eventFilter(o, e);
+}

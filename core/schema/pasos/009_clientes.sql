@@ -1,0 +1,2 @@
+-- Customers and credit: the customer number procedure IDDEUDOR and the credit procedure
+-- REGISTRACREDITO come with the routines; no table changes.

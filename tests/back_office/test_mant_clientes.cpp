@@ -1,0 +1,299 @@
+#include "back_office/MantClientes.h"
+#include "back_office/ReglasClientes.h"
+#include "core/Definic.h"
+#include "core/Iniciolb.h"
+#include "core/Rutas.h"
+#include "platform/Ini.h"
+#include "platform/Pantallas.h"
+#include "tests/back_office/Teclado.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace teclado;
+using namespace ReglasClientes;
+
+TEST(ReglasClientes, RutDeUnClienteNuevo) {
+    struct {
+        const char *texto;
+        EntradaRut::Resultado r;
+        const char *guardado;
+    } casos[] = {
+        {"", EntradaRut::Vacio, ""},
+        {"12345678-", EntradaRut::NoValido, ""},     // no check character
+        {"abcdefgh-5", EntradaRut::NoValido, ""},    // a body that is no number
+        {"00000000-0", EntradaRut::NoValido, ""},    // body 0
+        {"12.345.678-5", EntradaRut::Aceptado, "123456785"},
+        {"12345678-6", EntradaRut::Incorrecto, "123456786"},
+        {"10.000.013-k", EntradaRut::Aceptado, "10000013k"}, // stored as typed
+        {"10000013K", EntradaRut::Aceptado, "10000013K"},
+        {"01.234.567-4", EntradaRut::Aceptado, "12345674"}, // no leading zeros
+        {"1234567-4", EntradaRut::Aceptado, "12345674"},    // seven digits
+        {"1.000.005-K", EntradaRut::Aceptado, "1000005K"},
+    };
+    for (const auto &c : casos) {
+        const EntradaRut e = LeerRut(c.texto);
+        EXPECT_EQ(e.resultado, c.r) << c.texto;
+        if (e.resultado == EntradaRut::Aceptado || e.resultado == EntradaRut::Incorrecto) {
+            EXPECT_EQ(e.rut, c.guardado) << c.texto;
+        }
+    }
+    EXPECT_EQ(MensajeRut(EntradaRut::Vacio), QString::fromUtf8("Debe Ingresar un Número de Rut."));
+    EXPECT_EQ(MensajeRut(EntradaRut::NoValido), QString::fromUtf8("Rut No Válido."));
+    EXPECT_EQ(MensajeRut(EntradaRut::Incorrecto), QString::fromUtf8("Rut Incorrecto."));
+}
+
+TEST(ReglasClientes, TipoYEstadoDeCredito) {
+    const QString SinCredito = QString::fromUtf8("Opción no válida. Cliente sin Crédito.");
+    const QString EsBoleta = QString::fromUtf8("Opción no válida. Tipo de Crédito es Boleta.");
+    const QString EsLibreta = QString::fromUtf8("Opción no válida. Tipo de Crédito es Libreta");
+    // Rows: kind Boleta, Libreta, Bol./Lib., Ninguno; columns: the four states.
+    const QString esperado[4][4] = {{"", EsBoleta, EsBoleta, ""},
+                                    {EsLibreta, "", EsLibreta, ""},
+                                    {"", "", "", ""},
+                                    {SinCredito, SinCredito, SinCredito, ""}};
+    for (int tipo = 0; tipo < 4; ++tipo)
+        for (int estado = 0; estado < 4; ++estado)
+            EXPECT_EQ(ValidaCreditoEstado(tipo, estado).value_or(QString()), esperado[tipo][estado])
+                << tipo << "/" << estado;
+}
+
+TEST(ReglasClientes, CifradoEspejoVectoresConocidos) {
+    // Worked out with the published PC1 reference routine (128-bit key, letters a..p).
+    struct {
+        const char *clave, *texto, *cifrado;
+    } casos[] = {{"abc123", "12345678K", "ffippfhfdgcojhkddd"},
+                 {"xyz987", "7654321k", "hceodikagedcooip"},
+                 {"qwe456", "Juan Perez", "ggkefeghnnegcegbjbnc"},
+                 {"abc123", "", ""}};
+    for (const auto &c : casos)
+        EXPECT_EQ(CifradoEspejo(c.clave, c.texto), c.cifrado) << c.texto;
+}
+
+namespace {
+
+class Clientes : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        inicio = std::make_unique<TInicio>();
+        Inicio = inicio.get();
+        Definic::PuntosActivos = false;
+        Iniciolb::PrivilegioActual = 1;
+        Pantallas::limpiarGuiones();
+    }
+    void TearDown() override {
+        Pantallas::limpiarGuiones();
+        Inicio = nullptr;
+        inicio.reset();
+        BaseFresca::TearDown();
+    }
+    void cliente(const QString &rut, const QString &cod, const QString &barra, double deudaB = 0,
+                 double deudaL = 0, const QString &nombre = "Ana") {
+        T().asegurarActiva();
+        T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
+                     "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
+                     "PRIFECHPAGO, SEGFECHPAGO) values (next value for GEN_IDDEUDOR, ?, ?, ?, "
+                     "?, '555', 'Calle 1', 2, 2, 1000, 1000, 5, 40)",
+                     {rut, cod, barra, nombre});
+        T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
+                     "(?, ?, ?, 0)",
+                     {rut, deudaB, deudaL});
+        T().commit();
+    }
+    int contar(const QString &sql, const QVector<QVariant> &p = {}) {
+        T().asegurarActiva();
+        return T().escalar(sql, p).toInt();
+    }
+    // Presses `boton` and chooses the customer named `nombre` in the search dialog.
+    static void elegir(QDialog *d, const char *boton, const QString &nombre) {
+        Pantallas::encolarGuion([nombre](QDialog *b) {
+            QTest::keyClicks(foco(b), nombre);
+            for (int i = 0; i < 3; ++i) // the word, the list, the choice
+                tecla(b, Qt::Key_Return);
+        });
+        hijo<QPushButton>(d, boton)->click();
+    }
+    std::unique_ptr<TInicio> inicio;
+};
+
+// Each field of a customer whose RUT was accepted, then "&Grabar".
+void datosCliente(QDialog *d, const char *codigo = "P01", const char *barra = "7800001") {
+    for (const char *v : {"Pedro Soto", "Los Olmos 12", "2233445"})
+        escribeEnter(d, v);
+    escribeEnter(d, codigo);
+    escribeEnter(d, barra);
+    EXPECT_EQ(nombreFoco(d), "TipoCredito");
+    hijo<QComboBox>(d, "TipoCredito")->setCurrentIndex(Boleta);
+    enter(d); // proposes "Hab.Boleta"
+    EXPECT_EQ(hijo<QComboBox>(d, "EstadoCredito")->currentIndex(), HabBoleta);
+    enter(d);
+    EXPECT_EQ(nombreFoco(d), "DeuMaxBoleta");
+    escribeEnter(d, "30000");
+    escribeEnter(d, "5");
+    escribeEnter(d, "");
+    EXPECT_EQ(nombreFoco(d), "Grabar");
+    enter(d);
+}
+
+} // namespace
+
+TEST_F(Clientes, NuevoClienteConSusTotales) {
+    cliente("10000013K", "K01", "B01");
+    TMantClientes m;
+    RespondedorGuion r;
+    // "k" and "K" are one check character: that customer exists already.
+    r.espera(RutRepetido)
+        .espera(QString::fromUtf8("Rut Incorrecto."))
+        .espera("Rut Aceptado.")
+        .espera(QString::fromUtf8(
+            "Código Interno ya asignado a otro cliente. Ingrese nuevamente."))
+        .espera(QString::fromUtf8("Grabación Exitosa."));
+    Pantallas::encolarGuion([&](QDialog *d) {
+        hijo<QPushButton>(d, "Nuevo")->click();
+        escribeEnter(d, "10.000.013-k");
+        EXPECT_EQ(nombreFoco(d), "IngRutBox");
+        escribeEnter(d, "1234567-5");
+        escribeEnter(d, "01.234.567-4");
+        EXPECT_EQ(nombreFoco(d), "Nombre");
+        for (const char *v : {"Pedro Soto", "Los Olmos 12", "2233445"})
+            escribeEnter(d, v);
+        // Another customer's RUT is no free code.
+        escribeEnter(d, "10000013k");
+        EXPECT_EQ(nombreFoco(d), "CodInterno");
+        escribe(d, "");
+        for (int i = 0; i < 3; ++i)
+            tecla(d, Qt::Key_Backtab);
+        datosCliente(d);
+        EXPECT_EQ(m.estado(), TMantClientes::Estado::Consulta);
+    });
+    Pantallas::MostrarModal(&m);
+    auto f = T().primera("select ID, NOMBRE, CODINTDEUDOR, TIPOCREDITO, ESTADOCREDITO, "
+                         "DEUDAMAXBOLETA, PRIFECHPAGO, SEGFECHPAGO from MAESDEUR where RUT = "
+                         "'12345674'");
+    ASSERT_TRUE(f);
+    EXPECT_GT((*f)[0].toInt(), 1);
+    EXPECT_EQ((*f)[1].toString(), "Pedro Soto");
+    EXPECT_EQ((*f)[2].toString(), "P01");
+    EXPECT_EQ((*f)[3].toInt(), Boleta);
+    EXPECT_EQ((*f)[4].toInt(), HabBoleta);
+    EXPECT_EQ((*f)[5].toDouble(), 30000);
+    EXPECT_EQ((*f)[6].toInt(), 5);
+    EXPECT_EQ((*f)[7].toInt(), 0);
+    EXPECT_EQ(contar("select count(*) from TOTDEUDA where RUT = '12345674' and DEUDABOLETA = 0 "
+                     "and DEUDALIBRETA = 0"),
+              1);
+}
+
+TEST_F(Clientes, CodigoLibreSoloSinOtroCliente) {
+    cliente("10000013K", "K01", "B01");
+    cliente("123456785", "C02", "B02");
+    struct {
+        const char *codigo, *rut;
+        bool libre;
+    } casos[] = {{"K01", "123456785", false},  {"B01", "123456785", false},
+                 {"10000013k", "123456785", false}, // another's RUT, either case of K
+                 {"C02", "123456785", true},   // its own code
+                 {"B02", "123456785", true},   {"NUEVO", "123456785", true},
+                 {"C02", "", false}};
+    for (const auto &c : casos)
+        EXPECT_EQ(MantClientes::CodigoLibre(c.codigo, c.rut), c.libre) << c.codigo;
+}
+
+TEST_F(Clientes, EliminarSoloSinDeudas) {
+    ArchivoIni(Rutas::ConfigIni()).escribir("Instalacion", "ClaveEspejo", "abc123");
+    cliente("123456785", "C01", "B01", 0, 500, "Deudor");
+    cliente("10000013K", "K01", "B02", 0, 0, "Libre");
+    cliente("22222222", "C03", "B03", 0, 0, "Tardio");
+    T().asegurarActiva();
+    for (const char *rut : {"10000013K", "123456785"})
+        T().ejecutar("insert into TRXDEUDO (RUT, NOMBRE) values (?, 'x')",
+                     {CifradoEspejo("abc123", rut)});
+    T().ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, MONTO) values (1, '10000013K', 100)");
+    T().commit();
+    // Another till's credit lands while the question is on the screen.
+    struct Credito : RespondedorGuion {
+        bd::Conexion otra;
+        bool pregunta(const QString &texto) override {
+            if (texto == "Desea Borrar el Cliente?" && vistos.contains("Tardio")) {
+                bd::Transaccion t(otra);
+                t.iniciar();
+                t.ejecutar("update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + 900 where RUT = "
+                           "'22222222'");
+                t.commit();
+            }
+            return RespondedorGuion::pregunta(texto);
+        }
+    } r;
+    r.otra.abrir(dm->TendaroDB.parametros());
+    r.espera("Cliente con deudas. Deuda Boleta: 0, Deuda Libreta: 500 .")
+        .pregunta("Desea Borrar el Cliente?", false)
+        .espera("Cliente se mantiene en la Base.")
+        .pregunta("Desea Borrar el Cliente?", true)
+        .espera("Cliente Eliminado de la Base.")
+        .pregunta("Desea Borrar el Cliente?", true)
+        .espera("Cliente con deudas. Deuda Boleta: 900, Deuda Libreta: 0 .");
+    TMantClientes m;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        elegir(d, "Eliminar", "Deudor");
+        elegir(d, "Eliminar", "Libre");
+        elegir(d, "Eliminar", "Libre");
+        r.vistos << "Tardio";
+        elegir(d, "Eliminar", "Tardio");
+    });
+    Pantallas::MostrarModal(&m);
+    EXPECT_EQ(contar("select count(*) from MAESDEUR where RUT = '123456785'"), 1);
+    EXPECT_EQ(contar("select count(*) from MAESDEUR where RUT = '10000013K'"), 0);
+    EXPECT_EQ(contar("select count(*) from TOTDEUDA where RUT = '10000013K'"), 0);
+    EXPECT_EQ(contar("select count(*) from MAESDEUR where RUT = '22222222'"), 1);
+    // Only the deleted customer's mirror row goes; the payment history stays.
+    EXPECT_EQ(contar("select count(*) from TRXDEUDO"), 1);
+    EXPECT_EQ(contar("select count(*) from TRXDEUDO where RUT = ?",
+                     {CifradoEspejo("abc123", "123456785")}),
+              1);
+    EXPECT_EQ(contar("select count(*) from OPDEUDA"), 1);
+}
+
+TEST_F(Clientes, ModificarDaNuevoIdYSumaSoloElCambioDePuntos) {
+    Definic::PuntosActivos = true;
+    cliente("123456785", "C01", "B01", 0, 0, "Marta");
+    const int id = contar("select ID from MAESDEUR");
+    TMantClientes m;
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Grabación Exitosa.")).espera(QString::fromUtf8("Grabación Exitosa."));
+    Pantallas::encolarGuion([&](QDialog *d) {
+        EXPECT_EQ(hijo<QLabel>(d, "LabelFechaPago2")->text(), "Puntos:");
+        elegir(d, "Modificar", "Marta");
+        EXPECT_EQ(nombreFoco(d), "Nombre");
+        EXPECT_TRUE(hijo<QLineEdit>(d, "Rut")->isReadOnly());
+        // Another till adds 10 points meanwhile; this save does not touch the points.
+        {
+            bd::Conexion otra;
+            otra.abrir(dm->TendaroDB.parametros());
+            bd::Transaccion t(otra);
+            t.iniciar();
+            t.ejecutar("update MAESDEUR set SEGFECHPAGO = SEGFECHPAGO + 10");
+            t.commit();
+        }
+        hijo<QPushButton>(d, "Grabar")->click();
+        elegir(d, "Modificar", "Marta");
+        hijo<QLineEdit>(d, "FechaPago2")->setText("45"); // 50 read, 45 typed: 5 redeemed
+        {
+            bd::Conexion otra;
+            otra.abrir(dm->TendaroDB.parametros());
+            bd::Transaccion t(otra);
+            t.iniciar();
+            t.ejecutar("update MAESDEUR set SEGFECHPAGO = SEGFECHPAGO + 3");
+            t.commit();
+        }
+        hijo<QPushButton>(d, "Grabar")->click();
+    });
+    Pantallas::MostrarModal(&m);
+    EXPECT_EQ(contar("select SEGFECHPAGO from MAESDEUR"), 48);
+    EXPECT_GT(contar("select ID from MAESDEUR"), id);
+}

@@ -1,0 +1,461 @@
+#include "core/APICaja.h"
+#include "core/Definic.h"
+#include "platform/Pantallas.h"
+#include "sale_room/CancelaCredCli.h"
+#include "sale_room/DatosCredito.h"
+#include "sale_room/EnlacesOperacion.h"
+#include "sale_room/GrabarOperacion.h"
+#include "sale_room/ReglasCredito.h"
+#include "tests/sale_room/TiendaOperacion.h"
+#include "tests/support/Respondedor.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ReglasCredito;
+
+// ---- rules ---------------------------------------------------------------------------------
+
+TEST(ReglasCredito, LimitesDelCliente) {
+    const QString Sobregiro2001 = QStringLiteral("Cliente se sobregira en  $ 2001 .");
+    const QString YaEndeudadoLib = QString::fromUtf8(
+        "Crédito Libreta no permitido.Cliente ya se encuentra endeudado sobre el Máximo permitido");
+    const QString PasaLib = QString::fromUtf8(
+        "Crédito Libreta no permitido.Cliente se pasaría del Máximo permitido.");
+    const QString YaEndeudadoBol = QString::fromUtf8(
+        "Crédito Boleta no permitido.Cliente ya se encuentra endeudado sobre el Máximo permitido.");
+    const QString NoBol = QString::fromUtf8("Cliente no está habilitado para crédito boleta.");
+    const QString NoLib = QString::fromUtf8("Cliente no está habilitado para crédito libreta.");
+    const QString CerradoBol = QString::fromUtf8("Cliente tiene crédito boleta cerrado.");
+    const QString CerradoLib = QString::fromUtf8("Cliente tiene crédito libreta cerrado.");
+    struct {
+        int kind, tipo, estado;
+        double maxB, maxL, deudaB, deudaL, total;
+        bool devolucion;
+        QString mensaje; // empty: accepted
+    } casos[] = {
+        {0, 0, 0, 5000, 0, 1000, 0, 6000, false, ""},
+        {0, 0, 0, 5000, 0, 1000, 0, 6001, false, Sobregiro2001},
+        {0, 0, 0, 5000, 0, 5000, 0, 1, false, YaEndeudadoBol},
+        {0, 0, 0, 0, 0, 0, 0, 1, false, YaEndeudadoBol}, // a maximum of 0 refuses all
+        {1, 1, 1, 0, 5000, 0, 5000, 1, false, YaEndeudadoLib},
+        {1, 1, 1, 0, 5000, 0, 1000, 6000, false, ""},
+        {1, 1, 1, 0, 5000, 0, 1000, 6001, false, PasaLib},
+        {2, 0, 0, 5000, 0, 1000, 0, 9000, false, ""}, // part cash: the part is checked later
+        {0, 2, 2, 5000, 5000, 0, 0, 100, false, ""},
+        {1, 2, 2, 5000, 5000, 0, 0, 100, false, ""},
+        {0, 3, 3, 5000, 5000, 0, 0, 100, false, NoBol},
+        {1, 3, 3, 5000, 5000, 0, 0, 100, false, NoLib},
+        {0, 0, 3, 5000, 0, 0, 0, 100, false, CerradoBol},
+        {1, 1, 0, 0, 5000, 0, 0, 100, false, CerradoLib},
+        {0, 1, 1, 0, 5000, 0, 0, 100, false, NoBol},
+        // A return lowers the debt: no limit, but the kind and the state still count.
+        {0, 0, 0, 5000, 0, 5000, 0, 9000, true, ""},
+        {1, 1, 1, 0, 5000, 0, 5000, 9000, true, ""},
+        {1, 0, 0, 5000, 0, 0, 0, 100, true, NoLib},
+        {0, 0, 3, 5000, 0, 0, 0, 100, true, CerradoBol},
+    };
+    for (const auto &c : casos) {
+        const auto m = RevisarCliente(c.kind, Cliente{c.tipo, c.estado, c.maxB, c.maxL},
+                                      Deudas{c.deudaB, c.deudaL}, c.total, c.devolucion);
+        EXPECT_EQ(m.value_or(QString()), c.mensaje)
+            << c.kind << " " << c.tipo << "/" << c.estado << " " << c.total;
+    }
+}
+
+TEST(ReglasCredito, ParteACredito) {
+    const Cliente c{0, 0, 5000, 0};
+    struct {
+        const char *texto;
+        double deuda;
+        QString mensaje;
+    } casos[] = {
+        {"3000", 0, ""},
+        {"3000", 4000, ""}, // 7000 <= 5000 + 2000
+        {"3000", 4001, QStringLiteral("Cliente se sobregira en  $ 2001 .")},
+        {"0", 0, QString::fromUtf8("Debe ingresar una cantidad válida mayor a 0.")},
+        {"-5", 0, QString::fromUtf8("Debe ingresar una cantidad válida mayor a 0.")},
+        {"3001", 0, QString::fromUtf8("Debe ingresar una cantidad menor al total de la venta")},
+        {"abc", 0, QString::fromUtf8("Debe ingresar una cantidad válida.")},
+        {"12.5", 0, QString::fromUtf8("Debe ingresar una cantidad válida.")},
+        {"", 0, QString::fromUtf8("Debe ingresar una cantidad válida.")},
+    };
+    for (const auto &k : casos)
+        EXPECT_EQ(RevisarParte(k.texto, 3000, c, Deudas{k.deuda, 0}).value_or(QString()),
+                  k.mensaje)
+            << k.texto;
+}
+
+TEST(ReglasCredito, PagoDeDeuda) {
+    struct {
+        TipoDeuda tipo;
+        double monto, b, l, bt, lt;
+        double nuevaB, nuevaL;
+        bool borra;
+        int codigo;
+    } casos[] = {
+        // Part of a passbook of 10 000: the rest becomes receipt debt.
+        {TipoDeuda::Libreta, 4000, 0, 10000, 0, 10000, 6000, 0, true, 16},
+        {TipoDeuda::Libreta, 10000, 500, 10000, 500, 10000, 500, 0, true, 16},
+        // Stored passbook debt below its value (current prices): never below 0.
+        {TipoDeuda::Libreta, 12000, 0, 10000, 0, 12000, 0, 0, true, 16},
+        {TipoDeuda::BolLib, 4000, 3000, 2000, 3000, 2000, 1000, 0, true, 15},
+        {TipoDeuda::BolLib, 5000, 3000, 2000, 3000, 2000, 0, 0, true, 15},
+        {TipoDeuda::BolLib, 1000, 3000, 0, 3000, 0, 2000, 0, false, 15},
+        {TipoDeuda::Boleta, 1000, 3000, 700, 3000, 700, 2000, 700, false, 15},
+        {TipoDeuda::Boleta, 3000, 3000, 0, 3000, 0, 0, 0, false, 15},
+        // Halves go to the even peso.
+        {TipoDeuda::Boleta, 0.5, 3000, 0, 3000, 0, 3000, 0, false, 15},
+        {TipoDeuda::Boleta, 1.5, 3000, 0, 3000, 0, 2998, 0, false, 15},
+    };
+    for (const auto &c : casos) {
+        ASSERT_TRUE(MontoValido(c.tipo, c.monto, c.bt, c.lt)) << c.monto;
+        const Pago p = Calcular(c.tipo, c.monto, c.b, c.l, c.bt, c.lt);
+        EXPECT_EQ(p.boleta, c.nuevaB) << int(c.tipo) << " " << c.monto;
+        EXPECT_EQ(p.libreta, c.nuevaL) << int(c.tipo) << " " << c.monto;
+        EXPECT_EQ(p.borraLibreta, c.borra) << int(c.tipo) << " " << c.monto;
+        EXPECT_EQ(p.codigoCaja, c.codigo);
+    }
+    struct {
+        TipoDeuda tipo;
+        std::optional<double> monto;
+        double bt, lt;
+    } rechazos[] = {{TipoDeuda::Boleta, 0, 100, 0},       {TipoDeuda::Boleta, -5, 100, 0},
+                    {TipoDeuda::Boleta, 101, 100, 0},     {TipoDeuda::Boleta, 10, 0, 100},
+                    {TipoDeuda::Libreta, 10, 100, 0},     {TipoDeuda::Libreta, 101, 0, 100},
+                    {TipoDeuda::BolLib, 201, 100, 100},   {TipoDeuda::BolLib, 1, 0, 0},
+                    {TipoDeuda::Boleta, std::nullopt, 100, 0}};
+    for (const auto &r : rechazos)
+        EXPECT_FALSE(MontoValido(r.tipo, r.monto, r.bt, r.lt)) << int(r.tipo);
+    EXPECT_EQ(MensajeMonto(TipoDeuda::BolLib, Momento::Ingreso),
+              "Debe ingresar un monto mayor a 0 y menor a la Deuda Bol./Lib.");
+    EXPECT_EQ(MensajeMonto(TipoDeuda::BolLib, Momento::Pagar),
+              "Debe ingresar un monto mayor a 0 y menor o igual a la Deuda Bol./Lib.");
+    EXPECT_EQ(MensajeMonto(TipoDeuda::Libreta, Momento::Grabar),
+              "De ingresar un monto mayor a 0 y menor o igual a la Deuda Libreta.");
+}
+
+TEST(ReglasCredito, ValorDeLaLibreta) {
+    const std::vector<LineaLibreta> lineas = {
+        {"0001", 2, 1800, 1000.0},        // priced today at 1000
+        {"0009", 1, 700, std::nullopt},   // product gone: what was owed
+        {"8010", 1, 333.33, 1.0},         // an event share: what was owed
+        {"0002", -1, -400, 450.0},        // a return
+    };
+    EXPECT_DOUBLE_EQ(ValorLibreta(lineas, false), 1800 + 700 + 333.33 - 400);
+    EXPECT_DOUBLE_EQ(ValorLibreta(lineas, true), 2000 + 700 + 333.33 - 450);
+}
+
+// ---- the credit with the sale --------------------------------------------------------------
+
+class Credito : public TiendaOperacion {
+protected:
+    void SetUp() override {
+        TiendaOperacion::SetUp();
+        EnlacesOperacion::SonarGrabar = [] {};
+        cliente("11111111-1", 2, 2, 50000, 50000);
+        T().commit();
+    }
+    void cliente(const QString &rut, int tipo, int estado, double maxB, double maxL,
+                 double deudaB = 0, double deudaL = 0) {
+        T().asegurarActiva();
+        T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
+                     "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
+                     "PRIFECHPAGO, SEGFECHPAGO) values (next value for GEN_IDDEUDOR, ?, ?, ?, "
+                     "'Juan', '555', 'Calle 1', ?, ?, ?, ?, 5, 0)",
+                     {rut, "C" + rut.left(4), "BB" + rut.left(4), tipo, estado, maxB, maxL});
+        T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
+                     "(?, ?, ?, 0)",
+                     {rut, deudaB, deudaL});
+    }
+    // Two units of 0001 (1000) and one of 0002 (400) in sale 1: 2400.
+    DatosOperacion venta(int tipo, int tipoCreditoVenta, const CreditoVenta &c) {
+        linea(1, "0001", 2, 1000);
+        linea(1, "0002", 1, 400);
+        T().commit();
+        DatosOperacion d;
+        d.tipo = tipo;
+        d.venta = 1;
+        d.subtotal = d.total = 2400;
+        d.vendedor = 7;
+        d.afectoOperacion = 2000;
+        d.tipoDocumento = "BOLETA";
+        d.tipoCreditoAux = tipoCreditoVenta;
+        d.formaPago = "CREDITO";
+        d.credito = c;
+        return d;
+    }
+    static CreditoVenta credito(int tipo, int tipoCredito, int tipoPago, double parte = 0) {
+        CreditoVenta c;
+        c.rut = "11111111-1";
+        c.caja = 1;
+        c.total = 2400;
+        c.repres = "Pedro";
+        c.tipo = tipo;
+        c.tipoCredito = tipoCredito;
+        c.tipoPago = tipoPago;
+        c.parte = parte;
+        return c;
+    }
+    bd::Fila deuda() {
+        T().asegurarActiva();
+        return *T().primera(
+            "select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = '11111111-1'");
+    }
+    GrabarOperacion g;
+};
+
+TEST_F(Credito, CadaFormaDeCreditoSeGrabaConLaVenta) {
+    struct {
+        const char *nombre;
+        int tipoVenta, kind; // operation type saved, TipoCreditoVenta
+        CreditoVenta c;
+        double montoContado, boleta, libreta;
+        int lineasLibreta;
+        double caja; // the journal's sum: the cash received
+    } casos[] = {
+        {"Boleta", 1, 0, credito(0, 0, 2), 0, 2400, 0, 0, 0},
+        {"Libreta", 1, 1, credito(0, 1, 2), 0, 0, 2400, 2, 0},
+        {"Mesa", 1, 0, credito(0, 1, 0), 0, 2400, 0, 0, 0},
+        {"Ctdo/Crdto", 1, 2, credito(0, 1, 3, 1000), 1400, 1000, 0, 0, 1400},
+        {"Dev. Boleta", 25, 0, credito(7, 0, 1), 0, -2400, 0, 0, 0},
+        {"Dev. Libreta", 25, 1, credito(7, 1, 1), 0, 0, -2400, 2, 0},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        T().asegurarActiva();
+        for (const char *t : {"TRXDDLIB", "TRXDDBOL", "OPDEUDA", "TRXCAJA", "TMPVENTA"})
+            T().ejecutar(QString("delete from %1").arg(t));
+        T().ejecutar("update TOTDEUDA set DEUDABOLETA = 0, DEUDALIBRETA = 0");
+        T().ejecutar("update MAESTCJ set TOTALCAJA = 0");
+        DatosOperacion d = venta(k.tipoVenta, k.kind, k.c);
+        d.montoContado = k.montoContado;
+        if (k.kind == 2)
+            d.formaPago = "EFECTIVO";
+        RespondedorGuion r;
+        ASSERT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
+        T().asegurarActiva();
+        const int oper = T().escalar("select max(NROOPERACION) from TOTOPERC").toInt();
+        EXPECT_EQ(T().escalar("select TIPOOPERACION from TOTOPERC where NROOPERACION = ?", {oper})
+                      .toInt(),
+                  k.tipoVenta);
+        EXPECT_EQ(deuda()[0].toDouble(), k.boleta);
+        EXPECT_EQ(deuda()[1].toDouble(), k.libreta);
+        // The passbook lines name the sale; a return's lines are negative.
+        EXPECT_EQ(T().escalar("select count(*) from TRXDDLIB where NROOPERVTA = ?", {oper}).toInt(),
+                  k.lineasLibreta);
+        EXPECT_EQ(T().escalar("select coalesce(sum(SUBTOTAL), 0) from TRXDDLIB").toDouble(),
+                  k.libreta);
+        auto log = T().primera("select MONTO, NROOPERVTA, REPRESENTANTE, TIPOCREDITO from OPDEUDA");
+        ASSERT_TRUE(log);
+        EXPECT_EQ((*log)[0].toDouble(), k.boleta + k.libreta);
+        EXPECT_EQ((*log)[1].toInt(), oper);
+        EXPECT_EQ((*log)[2].toString(), "Pedro");
+        EXPECT_EQ(sumaCaja(), k.caja);
+        EXPECT_EQ(T().escalar("select coalesce(sum(TOTAL), 0) from TRXCAJA where CAUSA = "
+                              "'EFECTIVO'").toDouble(),
+                  k.caja);
+        // Recomputing keeps what the credit booked (a negative passbook counts as none).
+        T().procedimiento("RECALCULADEUDA", {{"RUT", "11111111-1"}});
+        EXPECT_EQ(deuda()[1].toDouble(), std::max(0.0, k.libreta));
+        T().commit();
+    }
+}
+
+TEST_F(Credito, UnaVentaRechazadaNoDejaDeuda) {
+    // The sale's procedure refuses a line whose product is not in the catalogue.
+    DatosOperacion d = venta(1, 1, credito(0, 1, 2));
+    T().asegurarActiva();
+    T().ejecutar("delete from MAESPRDT where CODIDBASICO = '0002'");
+    T().commit();
+    {
+        RespondedorGuion r;
+        r.espera(Dialogos::ProblemasBase);
+        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+    }
+    EXPECT_EQ(deuda()[1].toDouble(), 0);
+    EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 0);
+    EXPECT_EQ(contar("select count(*) from OPDEUDA"), 0);
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+    // A credit the database refuses takes the sale with it.
+    T().asegurarActiva();
+    T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, PRECIOVENTA) values "
+                 "('0002', 'Huevos', 2, 400)");
+    T().ejecutar("delete from TOTDEUDA");
+    T().commit();
+    {
+        RespondedorGuion r;
+        r.espera(Dialogos::ProblemasBase);
+        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+    }
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+    EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 0);
+}
+
+// ---- debt payment --------------------------------------------------------------------------
+
+class PagoDeuda : public Credito {
+protected:
+    void libreta(const char *codigo, double cantidad, double subtotal) {
+        T().asegurarActiva();
+        T().ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, CANTIDAD, "
+                     "PRECIO, SUBTOTAL) values ('11111111-1', ?, ?, 1, ?, ?, ?, ?)",
+                     {QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 1), QTime(8, 0)),
+                      codigo, cantidad, subtotal / cantidad, subtotal});
+    }
+    void deudas(double b, double l) {
+        T().asegurarActiva();
+        T().ejecutar("update TOTDEUDA set DEUDABOLETA = ?, DEUDALIBRETA = ?", {b, l});
+        T().commit();
+    }
+    DatosCredito::ResultadoPago pagar(TipoDeuda tipo, double monto, bool precioActual = false) {
+        DatosCredito::Pago p;
+        p.rut = "11111111-1";
+        p.tipo = tipo;
+        p.monto = monto;
+        p.precioActual = precioActual;
+        p.usuario = "ana";
+        p.caja = 1;
+        p.momento = QDateTime(QDate(2026, 3, 2), QTime(9, 30));
+        return DatosCredito::Pagar(p);
+    }
+};
+
+TEST_F(PagoDeuda, CasosDelPago) {
+    struct {
+        const char *nombre;
+        double b, l;
+        std::vector<std::tuple<const char *, double, double>> lineas; // code, quantity, owed
+        bool precioActual;
+        TipoDeuda tipo;
+        double monto;
+        double nuevaB, nuevaL;
+        int codigo;
+    } casos[] = {
+        {"libreta en parte", 0, 10000, {{"0001", 10, 10000}}, false, TipoDeuda::Libreta, 4000,
+         6000, 0, 16},
+        {"boleta y libreta", 3000, 2000, {{"0001", 2, 2000}}, false, TipoDeuda::BolLib, 4000, 1000,
+         0, 15},
+        {"boleta", 3000, 0, {}, false, TipoDeuda::Boleta, 1000, 2000, 0, 15},
+        // Today 0001 costs 1000; the gone product 0009 and the event share stay at what was owed.
+        {"precio actual", 0, 3100, {{"0001", 2, 1800}, {"0009", 1, 700}, {"8010", 1, 600}}, true,
+         TipoDeuda::Libreta, 3300, 0, 0, 16},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        T().asegurarActiva();
+        for (const char *t : {"TRXDDLIB", "OPDEUDA", "TRXCAJA"})
+            T().ejecutar(QString("delete from %1").arg(t));
+        T().ejecutar("update MAESTCJ set TOTALCAJA = 0");
+        for (const auto &[cod, cant, sub] : c.lineas)
+            libreta(cod, cant, sub);
+        deudas(c.b, c.l);
+        const auto r = pagar(c.tipo, c.monto, c.precioActual);
+        ASSERT_TRUE(r.hecho) << r.rechazo.toStdString();
+        EXPECT_EQ(deuda()[0].toDouble(), c.nuevaB);
+        EXPECT_EQ(deuda()[1].toDouble(), c.nuevaL);
+        EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 0);
+        // The journal took the money received under the kind's code, by the logged-in operator.
+        auto caja = T().primera("select CODOPERACION, TOTAL, USUARIO, INICAJA, FINCAJA from TRXCAJA");
+        ASSERT_TRUE(caja);
+        EXPECT_EQ((*caja)[0].toInt(), c.codigo);
+        EXPECT_EQ((*caja)[1].toDouble(), c.monto);
+        EXPECT_EQ((*caja)[2].toString(), "ana");
+        EXPECT_EQ((*caja)[4].toDouble() - (*caja)[3].toDouble(), c.monto);
+        EXPECT_EQ(sumaCaja(), c.monto);
+        auto log = T().primera("select MONTO, TIPOOPERACION, TIPOCREDITO from OPDEUDA");
+        ASSERT_TRUE(log);
+        EXPECT_EQ((*log)[0].toDouble(), c.monto);
+        EXPECT_EQ((*log)[1].toInt(), 1);
+        T().commit();
+    }
+}
+
+TEST_F(PagoDeuda, NumerosDelRegistroDesdeElGenerador) {
+    deudas(5000, 0);
+    ASSERT_TRUE(pagar(TipoDeuda::Boleta, 1000).hecho);
+    ASSERT_TRUE(pagar(TipoDeuda::Boleta, 1000).hecho);
+    // Rows deleted from the log never make a number repeat.
+    T().asegurarActiva();
+    T().ejecutar("delete from OPDEUDA where NROOPERDEUDA = (select min(NROOPERDEUDA) from OPDEUDA)");
+    T().commit();
+    ASSERT_TRUE(pagar(TipoDeuda::Boleta, 1000).hecho);
+    EXPECT_EQ(contar("select count(distinct NROOPERDEUDA) from OPDEUDA"), 2);
+    EXPECT_EQ(contar("select count(*) from OPDEUDA where NROOPERDEUDA = (select max(NROOPERDEUDA) "
+                     "from OPDEUDA) and NROOPERDEUDA > 2"),
+              1);
+    EXPECT_EQ(deuda()[0].toDouble(), 2000);
+}
+
+TEST_F(PagoDeuda, ElMontoSeRevisaContraLaDeudaDeLaBase) {
+    deudas(1000, 0);
+    // The screen showed 3000; another payment left 1000 meanwhile.
+    const auto r = pagar(TipoDeuda::Boleta, 3000);
+    EXPECT_FALSE(r.hecho);
+    EXPECT_EQ(r.rechazo, "Debe ingresar un monto mayor a 0 y menor o igual a la Deuda Boleta.");
+    EXPECT_EQ(r.boleta, 1000);
+    EXPECT_EQ(contar("select count(*) from TRXCAJA"), 0);
+    EXPECT_EQ(contar("select count(*) from OPDEUDA"), 0);
+}
+
+TEST_F(PagoDeuda, UnaFallaDeCajaNoCambiaNada) {
+    libreta("0001", 2, 2000);
+    deudas(3000, 2000);
+    T().asegurarActiva();
+    T().ejecutar("create exception E_PRUEBA 'caja rota'");
+    T().commit();
+    T().asegurarActiva();
+    T().ejecutar("create trigger TRXCAJA_ROTA for TRXCAJA before insert as begin exception "
+                 "E_PRUEBA; end");
+    T().commit();
+    EXPECT_THROW(pagar(TipoDeuda::BolLib, 5000), bd::Error);
+    EXPECT_EQ(deuda()[0].toDouble(), 3000);
+    EXPECT_EQ(deuda()[1].toDouble(), 2000);
+    EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 1);
+    EXPECT_EQ(contar("select count(*) from OPDEUDA"), 0);
+    EXPECT_EQ(contar("select count(*) from TRXCAJA"), 0);
+}
+
+TEST_F(PagoDeuda, PagoDeLibretaPorTeclado) {
+    libreta("0001", 3, 3000);
+    deudas(0, 3000);
+    TCancelaCredCli p;
+    RespondedorGuion r;
+    r.espera("Cliente no registrado.")
+        .espera("Debe ingresar un monto mayor a 0 y menor o igual a la Deuda Libreta.")
+        .espera("Debe ingresar un monto mayor a 0 y menor o igual a la Deuda Libreta.");
+    Pantallas::encolarGuion([](QDialog *d) {
+        auto *codigo = d->findChild<QLineEdit *>("CodigoCliente");
+        auto escribir = [](QWidget *e, const QString &t) {
+            static_cast<QLineEdit *>(e)->selectAll();
+            QTest::keyClicks(e, t);
+            QTest::keyClick(e, Qt::Key_Return);
+        };
+        EXPECT_EQ(d->focusWidget(), codigo);
+        escribir(codigo, "nadie");
+        escribir(codigo, "BB1111"); // the barcode
+        EXPECT_EQ(d->findChild<QLineEdit *>("DeudaLibreta")->text(), "3000.00");
+        auto *combo = d->findChild<QComboBox *>("ComboDeuda");
+        EXPECT_EQ(d->focusWidget(), combo);
+        EXPECT_EQ(combo->currentText(), "Libreta");
+        QTest::keyClick(combo, Qt::Key_Return);
+        auto *monto = d->findChild<QLineEdit *>("TotalPagar");
+        EXPECT_EQ(monto->text(), "3000.00");
+        escribir(monto, "dos mil");
+        escribir(monto, "3001");
+        escribir(monto, "1000");
+        EXPECT_EQ(d->findChild<QLineEdit *>("SaldoDeuda")->text(), "2000");
+        EXPECT_EQ(d->focusWidget(), d->findChild<QPushButton *>("Pagar"));
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(d->focusWidget(), d->findChild<QPushButton *>("Terminar"));
+        EXPECT_TRUE(d->findChild<QLineEdit *>("Nombre")->text().isEmpty());
+    });
+    Pantallas::MostrarModal(&p);
+    EXPECT_EQ(deuda()[0].toDouble(), 2000);
+    EXPECT_EQ(deuda()[1].toDouble(), 0);
+    EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 0);
+    EXPECT_EQ(contar("select CODOPERACION from TRXCAJA"), 16);
+    EXPECT_EQ(sumaCaja(), 1000);
+}
