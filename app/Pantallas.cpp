@@ -7,6 +7,7 @@
 #include "back_office/IngresoProductosCompraRapida.h"
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
+#include "back_office/Mnbodega.h"
 #include "back_office/ModPrecio.h"
 #include "core/BusquedaGral.h"
 #include "core/Pendientes.h"
@@ -165,6 +166,7 @@ namespace Programa {
 void InstalarPantallas() {
     AbrirTMenuMantencion = [](QDialog *llamador) { MostrarTMenuMantencion(llamador); };
     AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
+    AbrirTMenuBodega = [](QDialog *llamador) { MostrarTMenuBodega(llamador); };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
     AbrirTModPrecio = [](QDialog *llamador, const QString &codigo) {
         MostrarTModPrecio(llamador, codigo);

@@ -126,6 +126,61 @@ BEGIN
     SUSPEND;
 END^
 
+-- Moves a quantity of one product from the warehouse to the sales floor: the floor rises;
+-- the warehouse falls, or with BODEGA 'S' (transfers without a warehouse) the shop stock
+-- rises instead. Relative updates, so a sale on another till at the same moment still
+-- counts. Journalled as type 9 with the shop stock before and after; listed in this cash
+-- box's TMPVENTA rows, the quantity added to what this visit moved already.
+CREATE OR ALTER EXCEPTION E_STOCK 'No se pudo mover el stock'^
+
+CREATE OR ALTER PROCEDURE SALIDASALAVENTAS (
+  CODIDBASICO CHAR(4),
+  CANTIDAD    DOUBLE PRECISION,
+  BODEGA      CHAR(1),
+  CAJA        INTEGER)
+AS
+DECLARE VARIABLE NOMBRECAJA VARCHAR(20);
+DECLARE VARIABLE DESCRIPCION VARCHAR(50);
+DECLARE VARIABLE PRECIO DOUBLE PRECISION;
+DECLARE VARIABLE CANT DOUBLE PRECISION;
+DECLARE VARIABLE INI DOUBLE PRECISION;
+DECLARE VARIABLE FIN DOUBLE PRECISION;
+BEGIN
+  NOMBRECAJA = NULL;
+  SELECT FIRST 1 C.NOMBRE FROM CAJAS C WHERE C.CAJA_ID = :CAJA INTO :NOMBRECAJA;
+  IF (NOMBRECAJA IS NULL) THEN
+    EXCEPTION E_STOCK 'Caja no registrada: ' || COALESCE(:CAJA, 0);
+  SELECT P.DESCRIPCION, COALESCE(P.PRECIOVENTA, 0) FROM MAESPRDT P
+    WHERE P.CODIDBASICO = :CODIDBASICO
+    INTO :DESCRIPCION, :PRECIO;
+  IF (ROW_COUNT = 0) THEN
+    EXCEPTION E_STOCK 'Producto no registrado: ' || COALESCE(:CODIDBASICO, '');
+  CANT = ROUND(COALESCE(CANTIDAD, 0), 3);
+
+  UPDATE MAESTOCK S
+    SET S.ACTUALSALA = ROUND(COALESCE(S.ACTUALSALA, 0) + :CANT, 3),
+        S.ACTUALBOD = IIF(:BODEGA = 'S', S.ACTUALBOD, ROUND(COALESCE(S.ACTUALBOD, 0) - :CANT, 3)),
+        S.ACTUALNEGOCIO = IIF(:BODEGA = 'S', ROUND(COALESCE(S.ACTUALNEGOCIO, 0) + :CANT, 3),
+                              S.ACTUALNEGOCIO)
+    WHERE S.CODIDBASICO = :CODIDBASICO
+    RETURNING COALESCE(OLD.ACTUALNEGOCIO, 0), COALESCE(NEW.ACTUALNEGOCIO, 0) INTO :INI, :FIN;
+  IF (ROW_COUNT = 0) THEN
+    EXCEPTION E_STOCK 'Producto sin stock: ' || :CODIDBASICO;
+
+  INSERT INTO TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
+    VALUES (CAST(CURRENT_DATE AS TIMESTAMP), CURRENT_TIMESTAMP, 9, :CODIDBASICO, :CANT, :INI,
+            :FIN);
+
+  UPDATE OR INSERT INTO TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL,
+                                  DESCUENTO, TOTAL, CAJA)
+    VALUES (:CODIDBASICO, :DESCRIPCION, :PRECIO,
+            ROUND(COALESCE((SELECT T.CANTIDAD FROM TMPVENTA T
+                            WHERE T.CODIDBASICO = :CODIDBASICO AND T.CAJA = :NOMBRECAJA), 0)
+                  + :CANT, 3),
+            0, 0, 0, :NOMBRECAJA)
+    MATCHING (CODIDBASICO, CAJA);
+END^
+
 -- Recomputes the passbook debt from the customer's passbook lines. Receipt debt
 -- is paid down in TOTDEUDA alone (payments and the unpaid rest of a passbook go
 -- there, not to TRXDDBOL), so DEUDABOLETA is left as it is. A negative sum

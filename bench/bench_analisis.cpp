@@ -1,0 +1,133 @@
+// The stock analysis of 2,000 products over 90 days with a year of stock journal (500,000
+// rows) against its floor: one grouped select of the same figures and the 2,000 work-table
+// inserts in one transaction. Embedded, and on the private server when the MORVANTA_TEST_FB_*
+// variables name one (scripts/test sets them).
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_analisis. Target: within 1.5x of the
+// floor.
+
+#include "back_office/AnalisisStock.h"
+#include "bench/Comun.h"
+
+#include <QCoreApplication>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const int Productos = 2000;
+const int Filas = 500000;
+const QDate Primero(2026, 1, 1);
+const QDate Hasta = Primero.addDays(364);
+const QDate Desde = Hasta.addDays(-89);
+
+struct Tienda {
+    QTemporaryDir dir;
+    bd::Conexion con;
+    explicit Tienda(bool servidor) {
+        con.abrir(bench::BaseNueva(dir, servidor));
+        bd::Transaccion t(con);
+        t.ejecutar("execute block (N INTEGER = ?) as declare I integer = 1; declare C char(4); "
+                   "begin "
+                   "  while (I <= N) do begin "
+                   "    C = lpad(I, 4, '0'); "
+                   "    insert into MAESPRDT (CODIDBASICO, DESCRIPCION, FAMILIA, COSTO) "
+                   "      values (:C, 'Producto ' || :C, 'ABARROTES', 100 + mod(:I, 50)); "
+                   "    insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
+                   "      values (:C, mod(:I, 90), mod(:I, 30), 0); "
+                   "    I = I + 1; "
+                   "  end "
+                   "end",
+                   {Productos});
+        t.ejecutar("execute block (N INTEGER = ?, P INTEGER = ?, PRIMERO DATE = ?) as "
+                   "declare I integer = 0; declare D timestamp; "
+                   "begin "
+                   "  while (I < N) do begin "
+                   "    D = dateadd(mod(I * 7, 365) day to cast(:PRIMERO as timestamp)); "
+                   "    insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
+                   "      STOCKINI, STOCKFIN) values (:D, :D, decode(mod(:I, 5), 0, 8, 1, 3, 0), "
+                   "      lpad(mod(:I, :P) + 1, 4, '0'), 1 + mod(:I, 3), 0, 0); "
+                   "    I = I + 1; "
+                   "  end "
+                   "end",
+                   {Filas, Productos, Primero});
+        t.commit();
+        t.ejecutar("set statistics index IDX_TRXSTOCK_PRODUCTO");
+        t.commit();
+    }
+};
+
+std::map<bool, std::unique_ptr<Tienda>> tiendas;
+Tienda &tienda(bool servidor) {
+    auto &t = tiendas[servidor];
+    if (!t)
+        t = std::make_unique<Tienda>(servidor);
+    return *t;
+}
+
+template <typename F> void correr(benchmark::State &state, bool servidor, F &&una) {
+    try {
+        bd::Transaccion t(tienda(servidor).con);
+        for (auto _ : state) {
+            t.iniciar();
+            una(t);
+            t.commit();
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void Analisis(benchmark::State &state, bool servidor) {
+    correr(state, servidor, [](bd::Transaccion &t) {
+        AnalisisStock::Parametros p;
+        p.desde = Desde;
+        p.hasta = Hasta;
+        if (AnalisisStock::Analizar(t, p) != Productos)
+            throw std::runtime_error("faltan productos");
+    });
+}
+
+// The floor: the figures in one grouped select, then the work-table rows.
+void Agrupado(benchmark::State &state, bool servidor) {
+    correr(state, servidor, [](bd::Transaccion &t) {
+        const auto filas =
+            t.consultar("select P.CODIDBASICO, P.DESCRIPCION, S.ACTUALNEGOCIO, "
+                        "  sum(iif(T.TIPOOPERACION in (0, 1), T.CANTIDAD, 0)), "
+                        "  sum(iif(T.TIPOOPERACION in (3, 25), T.CANTIDAD, 0)), "
+                        "  count(distinct cast(T.FECHA as date)) "
+                        "from MAESPRDT P join MAESTOCK S on S.CODIDBASICO = P.CODIDBASICO "
+                        "left join TRXSTOCK T on T.CODIDBASICO = P.CODIDBASICO and T.FECHA >= ? "
+                        "  and T.FECHA < ? "
+                        "group by P.CODIDBASICO, P.DESCRIPCION, S.ACTUALNEGOCIO",
+                        {QDateTime(Desde, QTime(0, 0)), QDateTime(Hasta.addDays(1), QTime(0, 0))});
+        if (filas.size() != Productos)
+            throw std::runtime_error("faltan productos");
+        t.ejecutar("delete from GESTIONSTOCK");
+        for (const bd::Fila &f : filas)
+            t.ejecutar("insert into GESTIONSTOCK (CODIGO, DESCRIPCION, VENTA, DIASSTOCK, "
+                       "DIASSINSTOCK, VTAPROM, DIASINV, VTAPERDIDA, CAPITALIN, SALDO, STOCKMIN, "
+                       "STOCKMAX) values (?, ?, ?, ?, 0, 0, 0, 0, 0, ?, 0, 0)",
+                       {f[0], f[1], f[3], f[5], f[2]});
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (bool servidor : {false, true}) {
+        if (servidor && !bench::HayServidor())
+            continue;
+        const std::string donde = servidor ? "servidor" : "embebida";
+        benchmark::RegisterBenchmark(("AnalisisStock/" + donde).c_str(), Analisis, servidor)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("AgrupadoEInsertos/" + donde).c_str(), Agrupado, servidor)
+            ->Unit(benchmark::kMillisecond);
+    }
+    bench::Razones razones({{"AnalisisStock", "AgrupadoEInsertos", 1.5}});
+    benchmark::RunSpecifiedBenchmarks(&razones);
+    tiendas.clear();
+    return 0;
+}

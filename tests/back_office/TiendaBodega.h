@@ -1,0 +1,119 @@
+#pragma once
+// A shop for the warehouse screens: two cash boxes, operators of every level, products with
+// stock rows, the start form and the login dialog, this computer as CAJA1.
+
+#include "core/Claves.h"
+#include "core/Definic.h"
+#include "core/Ingclave.h"
+#include "core/Iniciolb.h"
+#include "platform/Pantallas.h"
+#include "platform/Reloj.h"
+#include "tests/support/Fixtures.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+class TiendaBodega : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        Reloj::fijar(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
+        for (const char *pc : {"PC1", "PC2"})
+            T().procedimiento("REGISTRACAJA", {{"NOMBREPC", pc}});
+        struct {
+            const char *u;
+            int nivel;
+        } ops[] = {{"cajero", 0}, {"super", 1}, {"duena", 2}, {"admin", 3}};
+        for (auto o : ops)
+            T().ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values "
+                         "(?, ?, ?, 0)",
+                         {o.u, hash(o.u), o.nivel});
+        T().commit();
+        Definic::NombreCaja = "CAJA1";
+        Definic::NumeroCaja = 1;
+        Definic::TraspasoSinBodega = false;
+        ingreso = std::make_unique<TIngresoClave>();
+        IngresoClave = ingreso.get();
+        inicio = std::make_unique<TInicio>();
+        Inicio = inicio.get();
+        Pantallas::limpiarGuiones();
+    }
+    // Password hashes are slow on purpose: made once per test program.
+    static QString hash(const QString &usuario) {
+        static QHash<QString, QString> hechos;
+        if (!hechos.contains(usuario))
+            hechos.insert(usuario, Claves::Hash(usuario + "-clave"));
+        return hechos.value(usuario);
+    }
+    void TearDown() override {
+        EXPECT_EQ(Pantallas::guionesPendientes(), 0);
+        Pantallas::limpiarGuiones();
+        Inicio = nullptr;
+        IngresoClave = nullptr;
+        inicio.reset();
+        ingreso.reset();
+        Iniciolb::UsuarioActual.clear();
+        Iniciolb::PrivilegioActual = 0;
+        Iniciolb::UsuarioResponsable.clear();
+        Reloj::fijar({});
+        BaseFresca::TearDown();
+    }
+    // A product with its stock row (shop, floor, warehouse, floor maximum).
+    void producto(const QString &cod, const QString &desc, double negocio, double sala,
+                  double bodega, const QString &medida = "Unidad", double precio = 1000,
+                  double costo = 600, const QString &familia = "ABARROTES", double maxSala = 100) {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, "
+                       "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, FAMILIA, "
+                       "ESTADO) values (?, ?, ?, ?, 0, ?, 25, ?, ?, ?, ?, 'ACTIVO')",
+                       {cod, "780" + cod, desc, medida, costo, precio, costo / 1.19, precio / 1.19,
+                        familia});
+            stock(t, cod, desc, negocio, sala, bodega, maxSala);
+        });
+    }
+    static void familia(const QString &nombre) {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values (?, 0, 2)", {nombre});
+        });
+    }
+public:
+    static void stock(bd::Transaccion &t, const QString &cod, const QString &desc, double negocio,
+                      double sala, double bodega, double maxSala = 100) {
+        t.ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
+                   "MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values "
+                   "(?, ?, 0, 0, 0, ?, ?, ?, ?)",
+                   {cod, desc, maxSala, negocio, sala, bodega});
+    }
+protected:
+    bd::Fila stockDe(const QString &cod) {
+        return *MainDataModule->Leer([&](bd::Transaccion &t) {
+            return t.primera("select ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD from MAESTOCK where "
+                             "CODIDBASICO = ?",
+                             {cod});
+        });
+    }
+    QVector<bd::Fila> consultar(const QString &sql, const QVector<QVariant> &p = {}) {
+        return MainDataModule->Leer([&](bd::Transaccion &t) { return t.consultar(sql, p); });
+    }
+    static void entrar(const QString &usuario, int nivel) {
+        Iniciolb::UsuarioActual = usuario;
+        Iniciolb::PrivilegioActual = nivel;
+        Iniciolb::UsuarioResponsable = usuario;
+    }
+    // Types a login into the dialog with real keys and presses Enter in the password box.
+    static Pantallas::Guion teclear(const QString &usuario) {
+        return [=](QDialog *d) {
+            auto *u = d->findChild<QLineEdit *>("User");
+            auto *p = d->findChild<QLineEdit *>("Password");
+            u->clear();
+            QTest::keyClicks(u, usuario);
+            QTest::keyClick(u, Qt::Key_Return);
+            QTest::keyClicks(p, usuario + "-clave");
+            QTest::keyClick(p, Qt::Key_Return);
+        };
+    }
+    std::unique_ptr<TIngresoClave> ingreso;
+    std::unique_ptr<TInicio> inicio;
+};
