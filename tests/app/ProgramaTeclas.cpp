@@ -11,12 +11,15 @@
 #include "platform/Pantallas.h"
 #include "reports/DatosInforme.h"
 #include "sale_room/BoletasFiscales.h"
+#include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -24,7 +27,8 @@ void ProgramaTeclas::SetUp() {
     BaseFresca::SetUp();
     ArchivoIni ini(Rutas::ConfigIni());
     ini.escribir("Equipo", "NombrePC", "CAJAVENTA");
-    ini.escribir("Puertos", "COM1", "archivo:" + Rutas::En(Rutas::Raiz(), "boletas.txt"));
+    papel = Rutas::En(Rutas::Raiz(), "boletas.txt");
+    ini.escribir("Puertos", "COM1", "archivo:" + papel);
     ini.escribir("Imagen", "Imp", "S");
     Equipo::fijarNombre("CAJAVENTA");
     APICaja::RegistraCaja("CAJAVENTA");
@@ -117,6 +121,95 @@ void ProgramaTeclas::luego(const std::function<void(QDialog *)> &pasos) {
         vistos << d->metaObject()->className();
         pasos(d);
     });
+}
+
+void ProgramaTeclas::abandonarEntrada() {
+    luego([](QDialog *d) {
+        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo, Qt::Key_Escape);
+    });
+}
+
+void ProgramaTeclas::respuestasAbandono(RespondedorGuion &r) {
+    r.pregunta("Desea abortar el ingreso de productos?", true);
+    r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
+}
+
+void ProgramaTeclas::respuestasSalida(RespondedorGuion &r) {
+    r.pregunta("Desea salir del Sistema?", true);
+    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
+}
+
+void ProgramaTeclas::hastaLaOperacion() {
+    entrar("ana", "clave1");
+    menuPrincipal([](QDialog *d) { // "Sala de Ventas" has the focus
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    luego([](QDialog *d) { // sale-room menu: "Ventas"
+        pulsar(d, "Ventas");
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+}
+
+void ProgramaTeclas::cobrarNotaConPromocion(RespondedorGuion &r, const QString &ticket) {
+    r.espera(QString::fromUtf8("Promoción Aplicada..."));
+    respuestasAbandono(r);
+    respuestasSalida(r);
+    vistos.clear();
+    hastaLaOperacion();
+    QString total;
+    luego([&](QDialog *d) { // the operation screen
+        auto *grilla = d->findChild<QTableWidget *>("Grilla");
+        esperar([&] { return grilla->rowCount() > 0 && d->focusWidget() == grilla; });
+        QTest::keyClick(grilla, Qt::Key_F2); // the promotion chooser
+        total = d->findChild<QLineEdit *>("Total")->text();
+        QTest::keyClick(grilla, Qt::Key_Return);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // type "Venta"
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // the promotions' discount stays
+        auto *pago = d->findChild<QComboBox *>("ComboPago");
+        EXPECT_EQ(d->focusWidget(), pago);
+        EXPECT_EQ(pago->currentText(), "Contado");
+        QTest::keyClick(pago, Qt::Key_Return); // the change dialog
+        esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
+        tecla(d, Qt::Key_Escape);
+    });
+    luego([ticket](QDialog *d) { // the sale entry: the note's ticket
+        auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
+        teclea(v.IngCodigo, ticket);
+        teclea(v.IngCodigo, "");
+        QTest::keyClick(v.Totalizar, Qt::Key_Return);
+    });
+    luego([](QDialog *d) { // the chooser: filter -> grid -> "&Aceptar"
+        for (int i = 0; i < 3; ++i)
+            tecla(d, Qt::Key_Return);
+    });
+    luego([](QDialog *d) { // the change dialog
+        teclea(d->findChild<QLineEdit *>("Dinero"), "2500");
+        if (d->isVisible())
+            tecla(d, Qt::Key_Return);
+    });
+    abandonarEntrada();
+    EXPECT_EQ(correr(), 0);
+    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
+                                   "TIngresoProductoVenta", "TFrm_EligePromo", "TEntregaVuelto",
+                                   "TIngresoProductoVenta"}))
+        << vistos.join(" ").toStdString();
+    EXPECT_EQ(total, "2500");
+}
+
+void ProgramaTeclas::revisarNotaCobrada(int operacion) {
+    bd::Transaccion &t = leer();
+    EXPECT_EQ(t.escalar("select TIPODOC from TOTOPERC where NROOPERACION = ?", {operacion}).toInt(),
+              1)
+        << "processed";
+    auto h = t.primera("select SUBTOTAL, DESCUENTO, TOTAL from TOTOPERC where TIPOOPERACION = 0");
+    ASSERT_TRUE(h);
+    EXPECT_DOUBLE_EQ((*h)[0].toDouble(), 3000);
+    EXPECT_DOUBLE_EQ((*h)[1].toDouble(), 500);
+    EXPECT_DOUBLE_EQ((*h)[2].toDouble(), 2500);
+    EXPECT_DOUBLE_EQ(t.escalar("select ACTUALNEGOCIO from MAESTOCK").toDouble(), 7);
+    EXPECT_EQ(t.escalar("select count(*) from TRXSTOCK").toInt(), 1);
+    EXPECT_EQ(t.escalar("select count(*) from VENTAPROMO").toInt(), 0);
+    EXPECT_DOUBLE_EQ(t.escalar("select sum(TOTAL) from TRXCAJA").toDouble(), 2500);
 }
 
 void ProgramaTeclas::pulsar(QDialog *d, const char *boton) {

@@ -4,6 +4,7 @@
 
 #include "platform/BaseDatos.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -30,6 +31,21 @@ protected:
     void menuPrincipal(const std::function<void(QDialog *)> &pasos, bool otraVez = false);
     // Queues a screen's script and records the screen's class.
     void luego(const std::function<void(QDialog *)> &pasos);
+    // Queues the sale entry that comes back by itself after a sale: abandoned with Escape.
+    void abandonarEntrada();
+    // What abandoning the sale entry asks and says.
+    static void respuestasAbandono(RespondedorGuion &r);
+    // Leaving the program from the main menu, declining the backup.
+    static void respuestasSalida(RespondedorGuion &r);
+
+    // Logs "ana" in and opens "Sala de Ventas", "Ventas"; the operation screen's script follows.
+    void hastaLaOperacion();
+    // Runs the till charging a sale note of three "0001": `ticket` scanned, F2 applies the
+    // two-for-1500 promotion, "Contado" paid with 2500.
+    void cobrarNotaConPromocion(RespondedorGuion &r, const QString &ticket);
+    // What that charge leaves: note `operacion` processed, one sale of 3000 less 500, the stock
+    // moved once.
+    void revisarNotaCobrada(int operacion);
 
     // Gives the named button the focus and presses Enter on it.
     static void pulsar(QDialog *d, const char *boton);
@@ -44,6 +60,7 @@ protected:
     QVariant valor(const QString &sql, const QVector<QVariant> &parametros = {});
 
     QStringList vistos; // the class of every screen shown, in order
+    QString papel;      // the text receipts' port
 
 private:
     bd::Conexion &conexion();

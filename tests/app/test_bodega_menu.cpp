@@ -69,8 +69,7 @@ TEST_F(BodegaMenu, CompraSalidaAjustesYAnalisis) {
     r.pregunta("Desea Terminar la Salida de Productos de Bodega?", true);
     r.espera("Realizado el Ajuste de Stock para Arroz 1 kg");
     r.pregunta("Desea salir del Sistema?", true); // the Dueño leaves
-    r.pregunta("Desea salir del Sistema?", true);
-    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
+    respuestasSalida(r);
 
     QList<double> trasCompra, trasSalida;
     bool duenaSoloLectura = true, superSoloLectura = false;

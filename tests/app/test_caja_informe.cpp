@@ -16,7 +16,7 @@
 
 namespace {
 
-class CajaInforme : public ProgramaTeclas {
+class InformeDeCaja : public ProgramaTeclas {
 protected:
     // "Sala de Ventas", "Ventas": three units of "0001" paid with 5000; the next entry abandoned.
     void venta() {
@@ -40,19 +40,14 @@ protected:
             if (d->isVisible())
                 tecla(d, Qt::Key_Return);
         });
-        luego([](QDialog *d) {
-            QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
-                            Qt::Key_Escape);
-        });
+        abandonarEntrada();
     }
 };
 
-TEST_F(CajaInforme, LaVentaApareceEnMovimientosDeCaja) {
+TEST_F(InformeDeCaja, LaVentaApareceEnMovimientosDeCaja) {
     RespondedorGuion r;
-    r.pregunta("Desea abortar el ingreso de productos?", true);
-    r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
-    r.pregunta("Desea salir del Sistema?", true);
-    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
+    respuestasAbandono(r);
+    respuestasSalida(r);
 
     const QString pdf = dir->path() + "/caja.pdf";
     entrar("ana", "clave1");

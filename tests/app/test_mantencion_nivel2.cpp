@@ -42,8 +42,7 @@ TEST_F(MantencionNivel2, ImpuestoMargenYUnOperadorNuevo) {
     r.espera("Por Favor, Ingrese Nuevamente la Clave.");
     r.espera("Grabación Exitosa.");            // the operator
     r.pregunta("Desea salir del Sistema?", true); // back to the start form
-    r.pregunta("Desea salir del Sistema?", true);
-    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
+    respuestasSalida(r);
 
     double netoTrasProductos = 0, costoNetoTrasProductos = 0;
     QString usuarioFinal;

@@ -1,139 +1,38 @@
 // A whole sale through the real screens, driven by keys: login, "Sala de Ventas", "Ventas",
 // a product code, "TOTALIZAR", the grid, type, discount, "Contado", the money, OK.
 
-#include "app/Pantallas.h"
-#include "core/APICaja.h"
-#include "core/Arranque.h"
-#include "core/Claves.h"
-#include "core/Iniciolb.h"
 #include "core/Rutas.h"
-#include "platform/Equipo.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "sale_room/Ingprdvt.h"
-#include "sale_room/Opventa.h"
-#include "tests/support/Fixtures.h"
+#include "tests/app/ProgramaTeclas.h"
 #include "tests/support/Respondedor.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
-namespace {
-
-void esperar(const std::function<bool()> &listo) {
-    QElapsedTimer t;
-    t.start();
-    while (!listo() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void teclea(QWidget *w, const QString &texto) {
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->selectAll();
-    QTest::keyClicks(w, texto);
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-} // namespace
-
-class VentaCompleta : public BaseFresca {
+class VentaCompleta : public ProgramaTeclas {
 protected:
     void SetUp() override {
-        BaseFresca::SetUp();
-        papel = Rutas::En(Rutas::Raiz(), "boletas.txt");
-
-
-        ArchivoIni(Rutas::ConfigIni()).escribir("Equipo", "NombrePC", "CAJAVENTA");
-        ArchivoIni(Rutas::ConfigIni()).escribir("Puertos", "COM1", "archivo:" + papel);
-        ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Imp", "S");
-        Equipo::fijarNombre("CAJAVENTA");
-        APICaja::RegistraCaja("CAJAVENTA");
-        MainDataModule->Guardar([](bd::Transaccion &t) {
-            t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values (?, ?, 3, 0)",
-                       {"ana", Claves::Hash("clave1")});
-            t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
-            // Discounts up to 500 pesos; text receipts on COM1.
-            t.ejecutar("update VARIOS set VALOR = 500 where TIPOITEM = 8");
-            t.ejecutar("update VARIOS set VALOR = 1 where TIPOITEM = 17");
-            t.ejecutar("update VARIOS set ITEM = 'COM1' where TIPOITEM = 22");
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, "
-                       "COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO, FAMILIA) values "
-                       "('0001', '7801234567890', 'Arroz 1 kg', 'Unidad', 0, 600, 66.67, 1000, 504.2, "
-                       "840.34, 'ACTIVO', 'ABARROTES')");
-            t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-                       "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
-        });
-        dm.reset(); // the program opens its own connection
-        MainDataModule = nullptr;
-        Programa::InstalarPantallas();
-
+        ProgramaTeclas::SetUp();
+        // Discounts up to 500 pesos.
+        sembrar(
+            [](bd::Transaccion &t) { t.ejecutar("update VARIOS set VALOR = 500 where TIPOITEM = 8"); });
     }
-    // Logs in and opens "Sala de Ventas", "Ventas"; the operation screen's own script follows.
-    void hastaLaOperacion() {
-        Pantallas::encolarGuion([&](QDialog *d) { // login
-            visto(d);
-            teclea(d->focusWidget(), "ana");
-            teclea(d->focusWidget(), "clave1");
-        });
-        Pantallas::encolarGuion([&](QDialog *d) { // main menu: "Sala de Ventas" has the focus
-            visto(d);
-            QTest::keyClick(d, Qt::Key_Return);
-            QTest::keyClick(d, Qt::Key_Escape);
-            QTimer::singleShot(0, [] {
-                if (Inicio && Inicio->isVisible())
-                    QTest::keyClick(Inicio, Qt::Key_Escape);
-            });
-        });
-        Pantallas::encolarGuion([&](QDialog *d) { // sale-room menu: "Ventas"
-            visto(d);
-            auto *ventas = d->findChild<QPushButton *>("Ventas");
-            ASSERT_TRUE(ventas);
-            ventas->setFocus();
-            QTest::keyClick(ventas, Qt::Key_Return);
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
-    }
-    int correr() {
-        QTimer::singleShot(0, [] { // the start form: "&Entrar"
-            if (!Inicio)
-                return;
-            Inicio->findChild<QPushButton *>("OK")->setFocus();
-            QTest::keyClick(Inicio, Qt::Key_Return);
-        });
-        std::unique_ptr<TOprVenta> opr;
-        const bool alCerrar = QApplication::quitOnLastWindowClosed();
-        QApplication::setQuitOnLastWindowClosed(false);
-        int rc = Arranque::Ejecutar(*qApp, {"morvanta"}, [&] {
-            opr = std::make_unique<TOprVenta>();
-            OprVenta = opr.get();
-        });
-        QApplication::setQuitOnLastWindowClosed(alCerrar);
-        OprVenta = nullptr;
-        return rc;
-    }
-    void visto(QDialog *d) { vistos << d->metaObject()->className(); }
-    QString papel;
-    QStringList vistos;
 };
 
 TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
     RespondedorGuion r;
-    r.pregunta("Desea abortar el ingreso de productos?", true);
-    r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
-    r.pregunta("Desea salir del Sistema?", true);
-    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
+    respuestasAbandono(r);
+    respuestasSalida(r);
 
     hastaLaOperacion();
     QString boletaAntes, boletaDespues;
-    Pantallas::encolarGuion([&](QDialog *d) { // the operation screen
-        visto(d);
+    luego([&](QDialog *d) { // the operation screen
         auto *grilla = d->findChild<QTableWidget *>("Grilla");
         esperar([&] { return grilla->rowCount() > 0 && d->focusWidget() == grilla; });
         ASSERT_EQ(grilla->rowCount(), 1);
@@ -155,8 +54,7 @@ TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
         QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_F5); // last operation
         QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
     });
-    Pantallas::encolarGuion([&](QDialog *d) { // the sale entry: one product, three units
-        visto(d);
+    luego([&](QDialog *d) { // the sale entry: one product, three units
         auto *s = static_cast<TIngresoProductoVenta *>(d);
         auto &v = s->activa();
         teclea(v.IngCodigo, "7801234567890");
@@ -165,22 +63,16 @@ TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
         EXPECT_EQ(d->focusWidget(), v.Totalizar);
         QTest::keyClick(v.Totalizar, Qt::Key_Return);
     });
-    Pantallas::encolarGuion([&](QDialog *d) { // the change dialog
-        visto(d);
+    luego([&](QDialog *d) { // the change dialog
         auto *dinero = d->findChild<QLineEdit *>("Dinero");
         ASSERT_TRUE(dinero);
         teclea(dinero, "5000");
         if (d->isVisible())
             QTest::keyClick(d->focusWidget(), Qt::Key_Return);
     });
-    Pantallas::encolarGuion([&](QDialog *d) { // the next entry starts by itself: abandon it
-        visto(d);
-        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
-                        Qt::Key_Escape);
-    });
+    abandonarEntrada(); // the next entry starts by itself
     QStringList ultima;
-    Pantallas::encolarGuion([&](QDialog *d) { // F5: the last operation's figures
-        visto(d);
+    luego([&](QDialog *d) { // F5: the last operation's figures
         for (const char *n : {"Total", "Dinero", "Vuelto"})
             ultima << d->findChild<QLineEdit *>(n)->text();
         d->accept();
@@ -196,9 +88,7 @@ TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
     EXPECT_EQ(Pantallas::guionesPendientes(), 0);
 
     // What the sale left in the database.
-    bd::Conexion c;
-    c.abrir(ParametrosDesde({}, {}, {}, {}));
-    bd::Transaccion t(c);
+    bd::Transaccion &t = leer();
     auto h = t.primera("select * from TOTOPERC");
     ASSERT_TRUE(h);
     EXPECT_EQ((*h)["TIPOOPERACION"].toInt(), 0);
@@ -226,42 +116,31 @@ TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
 
 TEST_F(VentaCompleta, CaminoRapidoConMasEnTotalizar) {
     RespondedorGuion r;
-    r.pregunta("Desea abortar el ingreso de productos?", true);
-    r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
-    r.pregunta("Desea salir del Sistema?", true);
-    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
+    respuestasAbandono(r);
+    respuestasSalida(r);
     hastaLaOperacion();
-    Pantallas::encolarGuion([&](QDialog *d) { // the operation screen
-        visto(d);
+    luego([&](QDialog *d) { // the operation screen
         esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
         QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
     });
-    Pantallas::encolarGuion([&](QDialog *d) { // the sale entry: '+' on TOTALIZAR pays at once
-        visto(d);
+    luego([&](QDialog *d) { // the sale entry: '+' on TOTALIZAR pays at once
         auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
         teclea(v.Vendedor, "7"); // the seller of this sale
         teclea(v.IngCodigo, "0001");
         teclea(v.IngCodigo, "");
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
     });
-    Pantallas::encolarGuion([&](QDialog *d) { // the change dialog
-        visto(d);
+    luego([&](QDialog *d) { // the change dialog
         teclea(d->findChild<QLineEdit *>("Dinero"), "1000");
         if (d->isVisible())
             QTest::keyClick(d->focusWidget(), Qt::Key_Return);
     });
-    Pantallas::encolarGuion([&](QDialog *d) { // the next entry: abandon it
-        visto(d);
-        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
-                        Qt::Key_Escape);
-    });
+    abandonarEntrada();
     EXPECT_EQ(correr(), 0);
     EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
                                    "TIngresoProductoVenta", "TEntregaVuelto",
                                    "TIngresoProductoVenta"}));
-    bd::Conexion c;
-    c.abrir(ParametrosDesde({}, {}, {}, {}));
-    bd::Transaccion t(c);
+    bd::Transaccion &t = leer();
     EXPECT_DOUBLE_EQ(t.escalar("select TOTAL from TOTOPERC").toDouble(), 1000);
     EXPECT_EQ(t.escalar("select IDCLIENTEDEVOLUCION from TOTOPERC").toString(), "7");
     EXPECT_EQ(t.escalar("select VENDEDOR from TRXSOPER").toInt(), 7);
@@ -274,10 +153,7 @@ TEST_F(VentaCompleta, CaminoRapidoConMasEnTotalizar) {
 // the grid, "Contado", saved. The note is processed and the stock moves once, by the sale.
 TEST_F(VentaCompleta, NotaDeVentaConPromocionEnCaja) {
     ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "IngNotaVenta", "S");
-    {
-        bd::Conexion c;
-        c.abrir(ParametrosDesde({}, {}, {}, {}));
-        bd::Transaccion t(c);
+    sembrar([](bd::Transaccion &t) {
         t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, "
                    "FORMAPAGO, TIPODOC, NRODOC, FECHA) values (101, 16, 3000, 0, 3000, 1, 0, 7, "
                    "current_date)");
@@ -286,71 +162,8 @@ TEST_F(VentaCompleta, NotaDeVentaConPromocionEnCaja) {
         t.ejecutar("insert into PROMOCION (CODIGO, NOMBRE) values ('P2', 'Dos arroces')");
         t.ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, CANTIDAD) "
                    "values ('P2', '0001', 1000, 750, 2)");
-        t.commit();
-    }
+    });
     RespondedorGuion r;
-    r.espera(QString::fromUtf8("Promoción Aplicada..."));
-    r.pregunta("Desea abortar el ingreso de productos?", true);
-    r.espera(QString::fromUtf8("Ingreso de Productos Anulado."));
-    r.pregunta("Desea salir del Sistema?", true);
-    r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
-    hastaLaOperacion();
-    QString total;
-    Pantallas::encolarGuion([&](QDialog *d) { // the operation screen
-        visto(d);
-        auto *grilla = d->findChild<QTableWidget *>("Grilla");
-        esperar([&] { return grilla->rowCount() > 0 && d->focusWidget() == grilla; });
-        QTest::keyClick(grilla, Qt::Key_F2); // the promotion chooser
-        total = d->findChild<QLineEdit *>("Total")->text();
-        QTest::keyClick(grilla, Qt::Key_Return);
-        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // type "Venta"
-        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // the promotions' discount stays
-        auto *pago = d->findChild<QComboBox *>("ComboPago");
-        EXPECT_EQ(d->focusWidget(), pago);
-        QTest::keyClick(pago, Qt::Key_Return); // "Contado": the change dialog
-        esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
-        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
-    });
-    Pantallas::encolarGuion([&](QDialog *d) { // the sale entry: the note's ticket
-        visto(d);
-        auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
-        teclea(v.IngCodigo, "000000001017");
-        teclea(v.IngCodigo, "");
-        QTest::keyClick(v.Totalizar, Qt::Key_Return);
-    });
-    Pantallas::encolarGuion([&](QDialog *d) { // the chooser
-        visto(d);
-        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // filter -> grid
-        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // grid -> "&Aceptar"
-        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
-    });
-    Pantallas::encolarGuion([&](QDialog *d) { // the change dialog
-        visto(d);
-        teclea(d->findChild<QLineEdit *>("Dinero"), "2500");
-        if (d->isVisible())
-            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
-    });
-    Pantallas::encolarGuion([&](QDialog *d) { // the next entry: abandon it
-        visto(d);
-        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
-                        Qt::Key_Escape);
-    });
-    EXPECT_EQ(correr(), 0);
-    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
-                                   "TIngresoProductoVenta", "TFrm_EligePromo", "TEntregaVuelto",
-                                   "TIngresoProductoVenta"}));
-    EXPECT_EQ(total, "2500");
-    bd::Conexion c;
-    c.abrir(ParametrosDesde({}, {}, {}, {}));
-    bd::Transaccion t(c);
-    EXPECT_EQ(t.escalar("select TIPODOC from TOTOPERC where NROOPERACION = 101").toInt(), 1);
-    auto h = t.primera("select SUBTOTAL, DESCUENTO, TOTAL from TOTOPERC where TIPOOPERACION = 0");
-    ASSERT_TRUE(h);
-    EXPECT_DOUBLE_EQ((*h)[0].toDouble(), 3000);
-    EXPECT_DOUBLE_EQ((*h)[1].toDouble(), 500);
-    EXPECT_DOUBLE_EQ((*h)[2].toDouble(), 2500);
-    EXPECT_DOUBLE_EQ(t.escalar("select ACTUALNEGOCIO from MAESTOCK").toDouble(), 7);
-    EXPECT_EQ(t.escalar("select count(*) from TRXSTOCK").toInt(), 1);
-    EXPECT_EQ(t.escalar("select count(*) from VENTAPROMO").toInt(), 0);
-    EXPECT_DOUBLE_EQ(t.escalar("select sum(TOTAL) from TRXCAJA").toDouble(), 2500);
+    cobrarNotaConPromocion(r, "000000001017");
+    revisarNotaCobrada(101);
 }
