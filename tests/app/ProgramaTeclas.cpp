@@ -123,6 +123,16 @@ void ProgramaTeclas::luego(const std::function<void(QDialog *)> &pasos) {
     });
 }
 
+void ProgramaTeclas::tresArroces(Qt::Key k, Qt::KeyboardModifiers m) {
+    luego([k, m](QDialog *d) {
+        auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
+        teclea(v.IngCodigo, "0001");
+        teclea(v.IngCodigo, "3");
+        teclea(v.IngCodigo, "");
+        QTest::keyClick(v.Totalizar, k, m);
+    });
+}
+
 void ProgramaTeclas::abandonarEntrada() {
     luego([](QDialog *d) {
         QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo, Qt::Key_Escape);

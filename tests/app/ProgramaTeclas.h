@@ -31,6 +31,8 @@ protected:
     void menuPrincipal(const std::function<void(QDialog *)> &pasos, bool otraVez = false);
     // Queues a screen's script and records the screen's class.
     void luego(const std::function<void(QDialog *)> &pasos);
+    // Queues the sale entry: three units of "0001", then `k` on "TOTALIZAR".
+    void tresArroces(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
     // Queues the sale entry that comes back by itself after a sale: abandoned with Escape.
     void abandonarEntrada();
     // What abandoning the sale entry asks and says.

@@ -1,7 +1,6 @@
 // A sale on the operation screen, then "Informes", "Movimientos de Caja" for today on this
 // till: the preview shows the sale's money.
 
-#include "sale_room/Ingprdvt.h"
 #include "tests/app/ProgramaTeclas.h"
 #include "tests/reports/TextoPdf.h"
 #include "tests/support/Respondedor.h"
@@ -28,13 +27,7 @@ protected:
             esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
             tecla(d, Qt::Key_Escape);
         });
-        luego([](QDialog *d) {
-            auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
-            teclea(v.IngCodigo, "0001");
-            teclea(v.IngCodigo, "3");
-            teclea(v.IngCodigo, "");
-            QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
-        });
+        tresArroces(Qt::Key_Plus, Qt::KeypadModifier); // '+' pays at once
         luego([](QDialog *d) { // the change dialog
             teclea(d->findChild<QLineEdit *>("Dinero"), "5000");
             if (d->isVisible())

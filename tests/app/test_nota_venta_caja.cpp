@@ -3,7 +3,6 @@
 
 #include "core/Rutas.h"
 #include "platform/Ini.h"
-#include "sale_room/Ingprdvt.h"
 #include "sale_room/Recibos.h"
 #include "tests/app/ProgramaTeclas.h"
 #include "tests/reports/TextoPdf.h"
@@ -59,13 +58,7 @@ TEST_F(NotaDeTerminalACaja, TerminalHaceLaNotaYLaCajaLaCobraConPromocion) {
         esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
         tecla(d, Qt::Key_Escape);
     });
-    luego([](QDialog *d) {
-        auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
-        teclea(v.IngCodigo, "0001");
-        teclea(v.IngCodigo, "3");
-        teclea(v.IngCodigo, "");
-        QTest::keyClick(v.Totalizar, Qt::Key_Return);
-    });
+    tresArroces(Qt::Key_Return);
     luego([](QDialog *d) { pulsar(d, "Si"); }); // "¿ IMPRIMIR NOTA DE VENTA?"
     abandonarEntrada();
     ASSERT_EQ(correr(), 0);
