@@ -33,8 +33,9 @@ void ProgramaTeclas::SetUp() {
     Equipo::fijarNombre("CAJAVENTA");
     APICaja::RegistraCaja("CAJAVENTA");
     sembrar([](bd::Transaccion &t) {
-        t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values (?, ?, 3, 0)",
-                   {"ana", Claves::Hash("clave1")});
+        t.ejecutar(
+            "insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values (?, ?, 3, 0)",
+            {"ana", Claves::Hash("clave1")});
         t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
         // Text receipts on COM1.
         t.ejecutar("update VARIOS set VALOR = 1 where TIPOITEM = 17");
@@ -135,7 +136,8 @@ void ProgramaTeclas::tresArroces(Qt::Key k, Qt::KeyboardModifiers m) {
 
 void ProgramaTeclas::abandonarEntrada() {
     luego([](QDialog *d) {
-        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo, Qt::Key_Escape);
+        QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
+                        Qt::Key_Escape);
     });
 }
 

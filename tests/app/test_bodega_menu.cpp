@@ -85,7 +85,7 @@ TEST_F(BodegaMenu, CompraSalidaAjustesYAnalisis) {
         pulsar(d, "Dif");
         QTest::keyClick(d, Qt::Key_Escape);
     });
-    luego([](QDialog *d) { // the purchase: invoice 4411 of a known supplier
+    luego([](QDialog *d) {        // the purchase: invoice 4411 of a known supplier
         tecla(d, Qt::Key_Return); // document kind
         tecla(d, Qt::Key_Return); // invoice date
         tecla(d, Qt::Key_Return); // discount 0
@@ -130,12 +130,11 @@ TEST_F(BodegaMenu, CompraSalidaAjustesYAnalisis) {
     });
     ajuste(superSoloLectura, "1", "1");
     EXPECT_EQ(correr(), 0);
-    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TMenuBodega",
-                                   "TOperacionCompra", "TIngresoProductosCompra",
-                                   "QPrintPreviewDialog", "TSalidaBodega", "TAjusteStock",
-                                   "TIngresoAjuStock", "TFormPar", "TFrm_Super", "TIngresoClave",
-                                   "TPrincipal", "TMenuBodega", "TAjusteStock",
-                                   "TIngresoAjuStock"}))
+    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TMenuBodega", "TOperacionCompra",
+                                   "TIngresoProductosCompra", "QPrintPreviewDialog",
+                                   "TSalidaBodega", "TAjusteStock", "TIngresoAjuStock", "TFormPar",
+                                   "TFrm_Super", "TIngresoClave", "TPrincipal", "TMenuBodega",
+                                   "TAjusteStock", "TIngresoAjuStock"}))
         << vistos.join(" ").toStdString();
 
     // Purchase: invoice 4411, 5 units into the shop and onto the floor.

@@ -7,9 +7,9 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -28,7 +28,7 @@ protected:
             tecla(d, Qt::Key_Escape);
         });
         tresArroces(Qt::Key_Plus, Qt::KeypadModifier); // '+' pays at once
-        luego([](QDialog *d) { // the change dialog
+        luego([](QDialog *d) {                         // the change dialog
             teclea(d->findChild<QLineEdit *>("Dinero"), "5000");
             if (d->isVisible())
                 tecla(d, Qt::Key_Return);
@@ -67,10 +67,10 @@ TEST_F(InformeDeCaja, LaVentaApareceEnMovimientosDeCaja) {
         v->reject();
     });
     EXPECT_EQ(correr(), 0);
-    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
-                                   "TIngresoProductoVenta", "TEntregaVuelto",
-                                   "TIngresoProductoVenta", "TMenuInformes", "TDatosInforme",
-                                   "QPrintPreviewDialog"}))
+    EXPECT_EQ(vistos,
+              QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
+                           "TIngresoProductoVenta", "TEntregaVuelto", "TIngresoProductoVenta",
+                           "TMenuInformes", "TDatosInforme", "QPrintPreviewDialog"}))
         << vistos.join(" ").toStdString();
 
     bd::Transaccion &t = leer();
@@ -80,9 +80,9 @@ TEST_F(InformeDeCaja, LaVentaApareceEnMovimientosDeCaja) {
     const QString texto = TextoPdf(pdf);
     EXPECT_TRUE(texto.contains("Movimientos de Caja")) << texto.toStdString();
     for (const char *linea : {"INGRESOS", "Ventas \\(no fiado\\)", "Efectivo", "Saldo final"})
-        EXPECT_TRUE(texto.contains(QRegularExpression(QString::fromLatin1(linea) +
-                                                      "\\s+3000\\b")))
-            << linea << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QRegularExpression(QString::fromLatin1(linea) + "\\s+3000\\b")))
+            << linea << "\n"
+            << texto.toStdString();
     EXPECT_TRUE(texto.contains(QRegularExpression("EGRESOS\\s+0\\b"))) << texto.toStdString();
 }
 

@@ -80,8 +80,8 @@ TEST_F(LimpiezaYSalida, LimpiaLaHistoriaYRespaldaAlSalir) {
         tecla(d, Qt::Key_Return);
     });
     EXPECT_EQ(correr(), 0);
-    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TMenuMantencion",
-                                   "TDatosInforme"}))
+    EXPECT_EQ(vistos,
+              QStringList({"TIngresoClave", "TPrincipal", "TMenuMantencion", "TDatosInforme"}))
         << vistos.join(" ").toStdString();
     EXPECT_EQ(filas(leer()), QList<int>({1, 1, 2, 1}));
     EXPECT_EQ(leer().escalar("select FECHA from TOTOPERC").toDate(), Reciente);

@@ -36,11 +36,11 @@ protected:
 TEST_F(MantencionNivel2, ImpuestoMargenYUnOperadorNuevo) {
     RespondedorGuion r;
     r.espera("Actualización de Impuestos y Mínimo de Boletas Exitosa.");
-    r.espera("Grabación Exitosa");             // the product screen
-    r.espera("Grabación Exitosa.");            // the price screen
+    r.espera("Grabación Exitosa");  // the product screen
+    r.espera("Grabación Exitosa."); // the price screen
     r.espera("Identificación de Usuario Aceptada.");
     r.espera("Por Favor, Ingrese Nuevamente la Clave.");
-    r.espera("Grabación Exitosa.");            // the operator
+    r.espera("Grabación Exitosa.");               // the operator
     r.pregunta("Desea salir del Sistema?", true); // back to the start form
     respuestasSalida(r);
 
@@ -105,9 +105,8 @@ TEST_F(MantencionNivel2, ImpuestoMargenYUnOperadorNuevo) {
                                    "TMantOperadores", "TIngresoClave", "TPrincipal"}))
         << vistos.join(" ").toStdString();
 
-    EXPECT_DOUBLE_EQ(valor("select VALOR from VARIOS where ITEM = 'IVA' and TIPOITEM = 0")
-                         .toDouble(),
-                     0.25);
+    EXPECT_DOUBLE_EQ(
+        valor("select VALOR from VARIOS where ITEM = 'IVA' and TIPOITEM = 0").toDouble(), 0.25);
     // Saved by the product screen under the new rate: 600 / 1.25 and 1000 / 1.25.
     EXPECT_DOUBLE_EQ(costoNetoTrasProductos, 480);
     EXPECT_DOUBLE_EQ(netoTrasProductos, 800);

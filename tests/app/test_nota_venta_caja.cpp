@@ -62,9 +62,9 @@ TEST_F(NotaDeTerminalACaja, TerminalHaceLaNotaYLaCajaLaCobraConPromocion) {
     luego([](QDialog *d) { pulsar(d, "Si"); }); // "¿ IMPRIMIR NOTA DE VENTA?"
     abandonarEntrada();
     ASSERT_EQ(correr(), 0);
-    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
-                                   "TIngresoProductoVenta", "TForm_AceptaNV",
-                                   "TIngresoProductoVenta"}))
+    EXPECT_EQ(vistos,
+              QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
+                           "TIngresoProductoVenta", "TForm_AceptaNV", "TIngresoProductoVenta"}))
         << vistos.join(" ").toStdString();
     const int operacionNota =
         valor("select NROOPERACION from TOTOPERC where TIPOOPERACION = 16").toInt();

@@ -20,8 +20,9 @@ protected:
     void SetUp() override {
         ProgramaTeclas::SetUp();
         // Discounts up to 500 pesos.
-        sembrar(
-            [](bd::Transaccion &t) { t.ejecutar("update VARIOS set VALOR = 500 where TIPOITEM = 8"); });
+        sembrar([](bd::Transaccion &t) {
+            t.ejecutar("update VARIOS set VALOR = 500 where TIPOITEM = 8");
+        });
     }
 };
 
