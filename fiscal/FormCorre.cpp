@@ -272,14 +272,15 @@ void TFormCorre::abrirTablas() {
     ComboCajaChange(ui->ComboCaja->currentIndex());
 }
 
+// The receipts as the table keeps them (the order they were issued in): sorting a year of a
+// box's receipts would cost more than reading them.
 void TFormCorre::ComboCajaChange(int indice) {
     if (indice < 0)
         boletas_->abrir(MainDataModule->TendaroDB,
-                        "select BOLETA, FECHA, MONTO, CAJA from BOLETAS order by BOLETA, CAJA");
+                        "select BOLETA, FECHA, MONTO, CAJA from BOLETAS");
     else
         boletas_->abrir(MainDataModule->TendaroDB,
-                        "select BOLETA, FECHA, MONTO, CAJA from BOLETAS where CAJA = ? "
-                        "order by BOLETA",
+                        "select BOLETA, FECHA, MONTO, CAJA from BOLETAS where CAJA = ?",
                         {ui->ComboCaja->itemText(indice)});
     boletas_->fijarDecimales(0, 0);
     boletas_->fijarDecimales(2, 0);

@@ -118,8 +118,9 @@ TEST_F(Correlativos, CorregirElMontoCambiaUnaFila) {
     f.findChild<QComboBox *>("ComboCaja")->setCurrentText(cajaA);
     auto *grilla = f.findChild<QTableView *>("DBGrid2");
     ASSERT_EQ(f.Boletas().rowCount(), 2);
-    grilla->setCurrentIndex(f.Boletas().index(1, 0));
-    ASSERT_EQ(f.Boletas().fila(1)["BOLETA"].toDouble(), 1520);
+    const int fila1520 = f.Boletas().fila(0)["BOLETA"].toDouble() == 1520 ? 0 : 1;
+    grilla->setCurrentIndex(f.Boletas().index(fila1520, 0));
+    ASSERT_EQ(f.Boletas().fila(fila1520)["BOLETA"].toDouble(), 1520);
     QStringList vistos;
     Pantallas::encolarGuion([&](QDialog *d) {
         for (const char *n : {"EdtNumero", "EdtFecha", "EdtMonto"})
