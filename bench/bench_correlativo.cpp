@@ -10,7 +10,6 @@
 #include "core/MDataModule.h"
 #include "core/ModeloTabla.h"
 #include "fiscal/FormCorre.h"
-#include "platform/Dialogos.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,16 +17,6 @@
 namespace {
 
 constexpr int Boletas = 110000;
-
-class SinPersona : public Dialogos::Respondedor {
-public:
-    void mensaje(const QString &, Dialogos::Tipo) override {}
-    bool pregunta(const QString &) override { return false; }
-    std::optional<QString> entrada(const QString &, const QString &, const QString &,
-                                   bool) override {
-        return std::nullopt;
-    }
-};
 
 struct Tienda {
     QTemporaryDir dir;
@@ -97,7 +86,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SinPersona sinPersona;
+    bench::SinPersona sinPersona;
     Dialogos::instalar(&sinPersona);
     benchmark::Initialize(&argc, argv);
     bench::Razones razones({{"Pantalla", "Piso", 1.5}});

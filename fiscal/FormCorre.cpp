@@ -3,6 +3,7 @@
 #include "core/APICaja.h"
 #include "core/AlEnter.h"
 #include "core/MDataModule.h"
+#include "fiscal/Protegido.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
 #include "platform/Dialogos.h"
@@ -99,17 +100,6 @@ QStringList NombresCajas() {
 
 namespace {
 
-// Handlers run through this: no exception leaves an event handler.
-void protegido(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
-    } catch (const std::exception &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
-    }
-}
-
 // A refused correction carries its result out of the save, which rolls it back.
 struct Rechazo {
     Correlativo::Resultado r;
@@ -127,7 +117,7 @@ TFormModBoleta::TFormModBoleta(QWidget *parent) : TPantalla(parent), ui(new Ui::
     AlEnter(ui->EdtNumero, [this] { EdtNumeroEnter(); });
     AlEnter(ui->EdtFecha, [this] { EdtFechaEnter(); });
     AlEnter(ui->EdtMonto, [this] { EdtMontoEnter(); });
-    connect(ui->OK, &QPushButton::clicked, this, [this] { protegido([this] { OKClick(); }); });
+    connect(ui->OK, &QPushButton::clicked, this, [this] { Protegido([this] { OKClick(); }); });
     connect(ui->Cancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -239,9 +229,9 @@ TFormCorre::TFormCorre(QWidget *parent)
     }
     ui->DBGrid2->installEventFilter(this);
     connect(ui->DBGrid2, &QTableView::doubleClicked, this,
-            [this] { protegido([this] { ModificarBoleta(); }); });
+            [this] { Protegido([this] { ModificarBoleta(); }); });
     connect(ui->ComboCaja, &QComboBox::currentIndexChanged, this,
-            [this](int i) { protegido([this, i] { ComboCajaChange(i); }); });
+            [this](int i) { Protegido([this, i] { ComboCajaChange(i); }); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -251,7 +241,7 @@ TFormCorre::~TFormCorre() {
 
 void TFormCorre::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
-    protegido([this] {
+    Protegido([this] {
         CargarInfoCaja();
         abrirTablas();
     });
@@ -316,7 +306,7 @@ bool TFormCorre::eventFilter(QObject *o, QEvent *e) {
     if (o == ui->DBGrid2 && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            protegido([this] { ModificarBoleta(); });
+            Protegido([this] { ModificarBoleta(); });
             return true;
         }
     }

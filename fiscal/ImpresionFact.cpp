@@ -1,6 +1,7 @@
 #include "fiscal/ImpresionFact.h"
 
 #include "core/MDataModule.h"
+#include "fiscal/Protegido.h"
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
@@ -139,18 +140,6 @@ void PaginaPrueba(Hoja &h, const Valores &v, const QDate &hoy) {
 
 using namespace ImpresionFact;
 
-namespace {
-void protegido(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
-    } catch (const std::exception &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
-    }
-}
-} // namespace
-
 TImpresionFact::TImpresionFact(QWidget *parent) : TPantalla(parent), ui(new Ui::TImpresionFact) {
     ui->setupUi(this);
     prepararTeclado(ui->Cerrar);
@@ -158,10 +147,10 @@ TImpresionFact::TImpresionFact(QWidget *parent) : TPantalla(parent), ui(new Ui::
     ui->Fuente->setCurrentIndex(-1);
     for (const QString &n : OrdenEnter())
         findChild<QWidget *>(n)->installEventFilter(this);
-    connect(ui->Grabar, &QPushButton::clicked, this, [this] { protegido([this] { GrabarClick(); }); });
+    connect(ui->Grabar, &QPushButton::clicked, this, [this] { Protegido([this] { GrabarClick(); }); });
     connect(ui->Restaurar, &QPushButton::clicked, this,
-            [this] { protegido([this] { RestaurarClick(); }); });
-    connect(ui->Prueba, &QPushButton::clicked, this, [this] { protegido([this] { PruebaClick(); }); });
+            [this] { Protegido([this] { RestaurarClick(); }); });
+    connect(ui->Prueba, &QPushButton::clicked, this, [this] { Protegido([this] { PruebaClick(); }); });
     connect(ui->Cerrar, &QPushButton::clicked, this, &TImpresionFact::CerrarClick);
 }
 
@@ -171,7 +160,7 @@ TImpresionFact::~TImpresionFact() {
 
 void TImpresionFact::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
-    protegido([this] { CargarValores(); });
+    Protegido([this] { CargarValores(); });
 }
 
 void TImpresionFact::CargarValores() {

@@ -9,6 +9,7 @@
 #include "fiscal/FiscalPrinter.h"
 #include "fiscal/Form_InformeFiscal.h"
 #include "fiscal/ImpresionFact.h"
+#include "fiscal/Protegido.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -91,15 +92,7 @@ TFormMenuBoletas::TFormMenuBoletas(QWidget *parent)
         {ui->Fiscal, &TFormMenuBoletas::FiscalClick},
     };
     for (const auto &[b, h] : botones)
-        connect(b, &QPushButton::clicked, this, [this, h] {
-            try {
-                (this->*h)();
-            } catch (const bd::Error &e) {
-                Dialogos::Error(MensajeErrorBase(e));
-            } catch (const std::exception &) {
-                Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
-            }
-        });
+        connect(b, &QPushButton::clicked, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
 }
 

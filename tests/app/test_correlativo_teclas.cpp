@@ -4,43 +4,28 @@
 
 #include "app/Pantallas.h"
 #include "core/APICaja.h"
-#include "core/Arranque.h"
 #include "core/Claves.h"
-#include "core/Iniciolb.h"
 #include "core/Rutas.h"
 #include "platform/Equipo.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
+#include "tests/app/PorTeclas.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
-void esperar(const std::function<bool()> &listo) {
-    QElapsedTimer t;
-    t.start();
-    while (!listo() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void teclea(QWidget *w, const QString &texto) {
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->selectAll();
-    QTest::keyClicks(w, texto);
-    QTest::keyClick(w, Qt::Key_Return);
-}
+using PorTeclas::esperar;
+using PorTeclas::teclea;
 
 void enter(QDialog *d, const char *boton) {
     auto *b = d->findChild<QPushButton *>(boton);
@@ -71,24 +56,6 @@ protected:
         MainDataModule = nullptr;
         Programa::InstalarPantallas();
     }
-    int correr() {
-        QTimer::singleShot(0, [] { // the start form: "&Entrar"
-            if (!Inicio)
-                return;
-            Inicio->findChild<QPushButton *>("OK")->setFocus();
-            QTest::keyClick(Inicio, Qt::Key_Return);
-        });
-        std::unique_ptr<TOprVenta> opr;
-        const bool alCerrar = QApplication::quitOnLastWindowClosed();
-        QApplication::setQuitOnLastWindowClosed(false);
-        int rc = Arranque::Ejecutar(*qApp, {"morvanta"}, [&] {
-            opr = std::make_unique<TOprVenta>();
-            OprVenta = opr.get();
-        });
-        QApplication::setQuitOnLastWindowClosed(alCerrar);
-        OprVenta = nullptr;
-        return rc;
-    }
     void visto(QDialog *d) { vistos << d->metaObject()->className(); }
     QString caja;
     QStringList vistos;
@@ -104,20 +71,7 @@ TEST_F(CorrelativoTeclas, CorrigeLaBoletaDeUnaVentaRecienHecha) {
     r.pregunta("Desea salir del Sistema?", true);
     r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), false);
 
-    Pantallas::encolarGuion([&](QDialog *d) { // login
-        visto(d);
-        teclea(d->focusWidget(), "ana");
-        teclea(d->focusWidget(), "clave1");
-    });
-    Pantallas::encolarGuion([&](QDialog *d) { // main menu: "Sala de Ventas" has the focus
-        visto(d);
-        QTest::keyClick(d, Qt::Key_Return);
-        QTest::keyClick(d, Qt::Key_Escape);
-        QTimer::singleShot(0, [] {
-            if (Inicio && Inicio->isVisible())
-                QTest::keyClick(Inicio, Qt::Key_Escape);
-        });
-    });
+    PorTeclas::EncolarEntrada("ana", "clave1", [this](QDialog *d) { visto(d); });
     Pantallas::encolarGuion([&](QDialog *d) { // sale-room menu: "Ventas", then the receipts
         visto(d);
         enter(d, "Ventas");
@@ -179,7 +133,7 @@ TEST_F(CorrelativoTeclas, CorrigeLaBoletaDeUnaVentaRecienHecha) {
         teclea(d->focusWidget(), "900");
         QTest::keyClick(d->focusWidget(), Qt::Key_Return);
     });
-    EXPECT_EQ(correr(), 0);
+    EXPECT_EQ(PorTeclas::Correr(), 0);
     EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
                                    "TIngresoProductoVenta", "TEntregaVuelto",
                                    "TIngresoProductoVenta", "TFormMenuBoletas", "TFormCorre",

@@ -12,6 +12,7 @@
 #include "platform/Pantallas.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
+#include "tests/app/PorTeclas.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
@@ -25,23 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-void esperar(const std::function<bool()> &listo) {
-    QElapsedTimer t;
-    t.start();
-    while (!listo() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void teclea(QWidget *w, const QString &texto) {
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->selectAll();
-    QTest::keyClicks(w, texto);
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-} // namespace
+using PorTeclas::esperar;
+using PorTeclas::teclea;
 
 class VentaCompleta : public BaseFresca {
 protected:
@@ -77,20 +63,7 @@ protected:
     }
     // Logs in and opens "Sala de Ventas", "Ventas"; the operation screen's own script follows.
     void hastaLaOperacion() {
-        Pantallas::encolarGuion([&](QDialog *d) { // login
-            visto(d);
-            teclea(d->focusWidget(), "ana");
-            teclea(d->focusWidget(), "clave1");
-        });
-        Pantallas::encolarGuion([&](QDialog *d) { // main menu: "Sala de Ventas" has the focus
-            visto(d);
-            QTest::keyClick(d, Qt::Key_Return);
-            QTest::keyClick(d, Qt::Key_Escape);
-            QTimer::singleShot(0, [] {
-                if (Inicio && Inicio->isVisible())
-                    QTest::keyClick(Inicio, Qt::Key_Escape);
-            });
-        });
+        PorTeclas::EncolarEntrada("ana", "clave1", [this](QDialog *d) { visto(d); });
         Pantallas::encolarGuion([&](QDialog *d) { // sale-room menu: "Ventas"
             visto(d);
             auto *ventas = d->findChild<QPushButton *>("Ventas");
@@ -100,24 +73,7 @@ protected:
             QTest::keyClick(d, Qt::Key_Escape);
         });
     }
-    int correr() {
-        QTimer::singleShot(0, [] { // the start form: "&Entrar"
-            if (!Inicio)
-                return;
-            Inicio->findChild<QPushButton *>("OK")->setFocus();
-            QTest::keyClick(Inicio, Qt::Key_Return);
-        });
-        std::unique_ptr<TOprVenta> opr;
-        const bool alCerrar = QApplication::quitOnLastWindowClosed();
-        QApplication::setQuitOnLastWindowClosed(false);
-        int rc = Arranque::Ejecutar(*qApp, {"morvanta"}, [&] {
-            opr = std::make_unique<TOprVenta>();
-            OprVenta = opr.get();
-        });
-        QApplication::setQuitOnLastWindowClosed(alCerrar);
-        OprVenta = nullptr;
-        return rc;
-    }
+    int correr() { return PorTeclas::Correr(); }
     void visto(QDialog *d) { vistos << d->metaObject()->className(); }
     QString papel;
     QStringList vistos;
