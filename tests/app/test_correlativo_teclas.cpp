@@ -9,6 +9,7 @@
 #include "platform/Equipo.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
+#include "reports/MenuInformes.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
 #include "tests/app/PorTeclas.h"
@@ -155,4 +156,24 @@ TEST_F(CorrelativoTeclas, CorrigeLaBoletaDeUnaVentaRecienHecha) {
     EXPECT_EQ(t.escalar("select count(*) from BOLETAS").toInt(), 1);
     EXPECT_DOUBLE_EQ(t.escalar("select TOTAL from TOTOPERC").toDouble(), 1000);
     EXPECT_DOUBLE_EQ(t.escalar("select CORRELATIVO from CORRELATIVO").toDouble(), 58);
+}
+
+// The further-reports menu reaches the counters through the hook the program installs.
+TEST_F(CorrelativoTeclas, ElGanchoDeMasInformesAbreLosCorrelativos) {
+    TMainDataModule datos;
+    datos.Parametros = ParametrosDesde({}, {}, {}, {});
+    datos.Abrir();
+    MainDataModule = &datos;
+    RespondedorGuion r;
+    int cajas = 0;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        visto(d);
+        cajas = d->findChild<QComboBox *>("ComboCaja")->count();
+        d->reject();
+    });
+    ASSERT_TRUE(AbrirTFormCorre);
+    AbrirTFormCorre(nullptr);
+    MainDataModule = nullptr;
+    EXPECT_EQ(vistos, QStringList({"TFormCorre"}));
+    EXPECT_EQ(cajas, 1);
 }
