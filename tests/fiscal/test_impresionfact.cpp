@@ -7,6 +7,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,4 +217,19 @@ TEST_F(Disposicion, MenuDeBoletasConShiftCtrlF9) {
     Inicio = nullptr;
     EXPECT_EQ(abierta, "TImpresionFact");
     EXPECT_EQ(Pantallas::guionesPendientes(), 0);
+}
+
+TEST_F(Disposicion, SalirDeFuenteSinElegirla) {
+    TImpresionFact f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    auto *fuente = f.findChild<QComboBox *>("Fuente");
+    fuente->setCurrentIndex(-1);
+    fuente->setFocus();
+    r.espera(QString::fromUtf8(SinFuente));
+    QTest::keyClick(fuente, Qt::Key_Tab);
+    EXPECT_EQ(f.focusWidget(), fuente);
+    fuente->setCurrentIndex(1);
+    QTest::keyClick(fuente, Qt::Key_Tab);
+    EXPECT_EQ(f.focusWidget(), edit(f, "PosProd"));
 }
