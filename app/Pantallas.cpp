@@ -12,6 +12,7 @@
 #include "core/BusquedaGral.h"
 #include "core/Pendientes.h"
 #include "fiscal/MenuBoletas.h"
+#include "fiscal/FormCorre.h"
 #include "platform/Pantallas.h"
 #include "platform/Sonido.h"
 #include "reports/DatosInforme.h"
@@ -216,6 +217,10 @@ void InstalarPantallas() {
                                    Pantallas::MostrarModal(&carga);
                                }};
     AbrirTFormMenuBoletas = [](QDialog *llamador) { MostrarTFormMenuBoletas(llamador); };
+    AbrirTFormCorre = [](QDialog *llamador) {
+        TFormCorre corre(llamador);
+        Pantallas::MostrarModal(&corre);
+    };
     AbrirTOperacionCompra = [](QDialog *llamador, bool modoCompra) {
         static TOperacionCompra *compra = nullptr;
         if (!compra)

@@ -5,6 +5,7 @@
 
 #include "core/Esquema.h"
 #include "platform/BaseDatos.h"
+#include "platform/Dialogos.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,6 +20,17 @@
 #include <vector>
 
 namespace bench {
+
+// Every message is answered "No" so nothing waits for a person.
+class SinPersona : public Dialogos::Respondedor {
+public:
+    void mensaje(const QString &, Dialogos::Tipo) override {}
+    bool pregunta(const QString &) override { return false; }
+    std::optional<QString> entrada(const QString &, const QString &, const QString &,
+                                   bool) override {
+        return std::nullopt;
+    }
+};
 
 inline bool HayServidor() {
     return !qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT");

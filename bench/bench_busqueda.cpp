@@ -7,6 +7,7 @@
 
 #include "back_office/Mantprod.h"
 #include "bench/Catalogo.h"
+#include "bench/Comun.h"
 #include "core/BusquedaGral.h"
 #include "core/Esquema.h"
 #include "core/MDataModule.h"
@@ -24,17 +25,6 @@
 #include <map>
 
 namespace {
-
-// Every message is answered "No" so nothing waits for a person.
-class SinPersona : public Dialogos::Respondedor {
-public:
-    void mensaje(const QString &, Dialogos::Tipo) override {}
-    bool pregunta(const QString &) override { return false; }
-    std::optional<QString> entrada(const QString &, const QString &, const QString &,
-                                   bool) override {
-        return std::nullopt;
-    }
-};
 
 struct Tienda {
     QTemporaryDir dir;
@@ -151,7 +141,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SinPersona sinPersona;
+    bench::SinPersona sinPersona;
     Dialogos::instalar(&sinPersona);
     benchmark::Initialize(&argc, argv);
     Informe informe;

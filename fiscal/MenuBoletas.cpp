@@ -8,6 +8,8 @@
 #include "core/Pendientes.h"
 #include "fiscal/FiscalPrinter.h"
 #include "fiscal/Form_InformeFiscal.h"
+#include "fiscal/ImpresionFact.h"
+#include "fiscal/Protegido.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -18,6 +20,7 @@
 #include "ui_TFormMenuBoletas.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 
 using namespace Informes;
@@ -89,15 +92,7 @@ TFormMenuBoletas::TFormMenuBoletas(QWidget *parent)
         {ui->Fiscal, &TFormMenuBoletas::FiscalClick},
     };
     for (const auto &[b, h] : botones)
-        connect(b, &QPushButton::clicked, this, [this, h] {
-            try {
-                (this->*h)();
-            } catch (const bd::Error &e) {
-                Dialogos::Error(MensajeErrorBase(e));
-            } catch (const std::exception &) {
-                Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
-            }
-        });
+        connect(b, &QPushButton::clicked, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -123,6 +118,22 @@ bool TFormMenuBoletas::event(QEvent *e) {
     if (e->type() == QEvent::WindowActivate)
         habilitar();
     return TPantalla::event(e);
+}
+
+// Shift+Ctrl+F9: the layout of pre-printed documents, for level 1.
+void TFormMenuBoletas::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F9 && (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
+                                      (Qt::ShiftModifier | Qt::ControlModifier)) {
+        bool autorizado = false;
+        if (Inicio)
+            Inicio->Verifica_Privilegios(1, autorizado);
+        if (autorizado) {
+            TImpresionFact ajuste(this);
+            Pantallas::MostrarModal(&ajuste);
+        }
+        return;
+    }
+    TPantalla::keyPressEvent(e);
 }
 
 bool TFormMenuBoletas::opciones(int tipo, const QString &titulo, bool conHora) {

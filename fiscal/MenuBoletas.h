@@ -53,6 +53,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void habilitar();

@@ -6,6 +6,8 @@
 #include "back_office/IngresoStock.h"
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
+#include "fiscal/FormCorre.h"
+#include "fiscal/ImpresionFact.h"
 #include "core/Arranque.h"
 #include "core/Ayuda.h"
 #include "core/BusquedaGral.h"
@@ -136,6 +138,9 @@ TEST_F(PantallasNuevoUsuario, CadaPantallaCabeEnUnaPantallaDe1366x768) {
         {"TMantProductos", [&] { return propia(new TMantProductos); }},
         {"TIngresoStock", [&] { return propia(new TIngresoStock); }},
         {"TDatosInforme", [&] { return propia(new TDatosInforme); }},
+        {"TFormCorre", [&] { return propia(new TFormCorre); }},
+        {"TFormModBoleta", [&] { return propia(new TFormModBoleta); }},
+        {"TImpresionFact", [&] { return propia(new TImpresionFact); }},
     };
     for (const Caso &c : casos) {
         QDialog *d = c.pantalla();

@@ -1,0 +1,215 @@
+#include "fiscal/FormCorre.h"
+
+#include "core/APICaja.h"
+#include "core/ModeloTabla.h"
+#include "platform/Pantallas.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Correlativo;
+
+namespace {
+
+const QDateTime Emitida(QDate(2026, 12, 14), QTime(10, 11, 12));
+
+class Correlativos : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        Dialogos::instalar(&r);
+        cajaA = APICaja::RegistraCaja("PCA");
+        cajaB = APICaja::RegistraCaja("PCB");
+        T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1600, 'IMP1')");
+        for (const QString &c : {cajaA, cajaB}) {
+            T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMP1', ?)",
+                         {c});
+            boleta(1520, 4000, c);
+        }
+        boleta(1519, 990, cajaA);
+        T().commit();
+    }
+    void TearDown() override {
+        Dialogos::instalar(nullptr);
+        Pantallas::limpiarGuiones();
+        BaseFresca::TearDown();
+    }
+    void boleta(double numero, double monto, const QString &caja) {
+        T().ejecutar("insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values (?, ?, ?, 1, ?)",
+                     {numero, Emitida, monto, caja});
+    }
+    // (number, amount, date) of a box's receipts, by number.
+    QStringList filas(const QString &caja) {
+        QStringList r;
+        for (const auto &f : T().consultar("select BOLETA, MONTO, FECHA from BOLETAS where CAJA = ? "
+                                           "order by BOLETA, MONTO",
+                                           {caja}))
+            r << QString("%1 %2 %3").arg(f[0].toDouble()).arg(f[1].toDouble())
+                     .arg(TextoFecha(f[2].toDateTime()));
+        T().commit();
+        return r;
+    }
+    double contador() {
+        const double c = T().escalar("select CORRELATIVO from CORRELATIVO").toDouble();
+        T().commit();
+        return c;
+    }
+    // The dialog on box A's receipt 1520, with the given texts typed in.
+    void corregir(TFormModBoleta &d, const QString &numero, const QString &fecha,
+                  const QString &monto) {
+        d.Cargar({1520, Emitida, 4000, cajaA});
+        d.findChild<QLineEdit *>("EdtNumero")->setText(numero);
+        d.findChild<QLineEdit *>("EdtFecha")->setText(fecha);
+        d.findChild<QLineEdit *>("EdtMonto")->setText(monto);
+        d.OKClick();
+    }
+    RespondedorGuion r;
+    QString cajaA, cajaB;
+};
+
+} // namespace
+
+TEST(ReglasCorrelativo, LecturaDeLosCampos) {
+    EXPECT_EQ(LeerNumero("1520"), 1520);
+    for (const char *t : {"15a0", "0", "-3", "12.5", "", " "})
+        EXPECT_FALSE(LeerNumero(t)) << t;
+    EXPECT_EQ(LeerMonto("0"), 0);
+    EXPECT_EQ(LeerMonto("4500"), 4500);
+    for (const char *t : {"10.5", "10,5", "-1", "abc", ""})
+        EXPECT_FALSE(LeerMonto(t)) << t;
+    const QTime hora(10, 11, 12);
+    EXPECT_EQ(LeerFecha("02/12/2026 08:30:00", hora), QDateTime(QDate(2026, 12, 2), QTime(8, 30)));
+    EXPECT_EQ(LeerFecha("2/12/2026", hora), QDateTime(QDate(2026, 12, 2), hora))
+        << "a date without a time keeps the receipt's time";
+    for (const char *t : {"31/02/2026", "12/2026", "02/12/2026 25:00", "hoy", ""})
+        EXPECT_FALSE(LeerFecha(t, hora)) << t;
+    EXPECT_EQ(TextoFecha(QDateTime(QDate(2026, 12, 2), QTime(8, 5, 9))), "02/12/2026 08:05:09");
+}
+
+TEST_F(Correlativos, CadaCajaUnaVezAlMostrarDosVeces) {
+    TFormCorre f;
+    auto *combo = f.findChild<QComboBox *>("ComboCaja");
+    for (int vez = 0; vez < 2; ++vez) {
+        f.show();
+        QStringList vistas;
+        for (int i = 0; i < combo->count(); ++i)
+            vistas << combo->itemText(i);
+        EXPECT_EQ(vistas, QStringList({cajaA, cajaB})) << vez;
+        EXPECT_EQ(f.Correlativos().rowCount(), 1);
+        EXPECT_EQ(f.Boletas().rowCount(), 3) << "no box chosen: every receipt";
+        f.hide();
+    }
+    combo->setCurrentIndex(1);
+    ASSERT_EQ(f.Boletas().rowCount(), 1);
+    EXPECT_EQ(f.Boletas().fila(0)["CAJA"].toString(), cajaB);
+}
+
+// The screen's path: box A chosen, Enter on receipt 1520, only the amount changed.
+TEST_F(Correlativos, CorregirElMontoCambiaUnaFila) {
+    TFormCorre f;
+    f.show();
+    f.findChild<QComboBox *>("ComboCaja")->setCurrentText(cajaA);
+    auto *grilla = f.findChild<QTableView *>("DBGrid2");
+    ASSERT_EQ(f.Boletas().rowCount(), 2);
+    const int fila1520 = f.Boletas().fila(0)["BOLETA"].toDouble() == 1520 ? 0 : 1;
+    grilla->setCurrentIndex(f.Boletas().index(fila1520, 0));
+    ASSERT_EQ(f.Boletas().fila(fila1520)["BOLETA"].toDouble(), 1520);
+    QStringList vistos;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        for (const char *n : {"EdtNumero", "EdtFecha", "EdtMonto"})
+            vistos << d->findChild<QLineEdit *>(n)->text();
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        auto *monto = d->findChild<QLineEdit *>("EdtMonto");
+        EXPECT_EQ(d->focusWidget(), monto);
+        monto->selectAll();
+        QTest::keyClicks(monto, "4500");
+        QTest::keyClick(monto, Qt::Key_Return);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // OK
+    });
+    r.espera(Cambiados);
+    QTest::keyClick(grilla, Qt::Key_Return);
+    EXPECT_EQ(vistos, QStringList({"1520", "14/12/2026 10:11:12", "4000"}));
+    EXPECT_EQ(filas(cajaA), QStringList({"1519 990 14/12/2026 10:11:12",
+                                         "1520 4500 14/12/2026 10:11:12"}));
+    EXPECT_EQ(filas(cajaB), QStringList({"1520 4000 14/12/2026 10:11:12"}));
+    EXPECT_EQ(contador(), 1600);
+    EXPECT_EQ(f.Boletas().fila(grilla->currentIndex().row())["MONTO"].toDouble(), 4500)
+        << "the grid stays on the corrected receipt";
+}
+
+TEST_F(Correlativos, NumeroYFechaNuevos) {
+    TFormModBoleta d;
+    r.espera(Cambiados);
+    corregir(d, "1530", "15/12/2026", "4000");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.BoletaFinal, 1530);
+    EXPECT_EQ(filas(cajaA), QStringList({"1519 990 14/12/2026 10:11:12",
+                                         "1530 4000 15/12/2026 10:11:12"}));
+    EXPECT_EQ(filas(cajaB).size(), 1);
+    EXPECT_EQ(contador(), 1600);
+}
+
+// Each bad text: Enter in its field shows its message and keeps the focus; OK changes nothing.
+TEST_F(Correlativos, EntradasMalas) {
+    struct {
+        const char *campo, *texto, *mensaje;
+    } casos[] = {{"EdtNumero", "15a0", NumeroMal}, {"EdtNumero", "0", NumeroMal},
+                 {"EdtFecha", "31/02/2026", FechaMal}, {"EdtFecha", "ayer", FechaMal},
+                 {"EdtMonto", "4000.5", MontoMal}, {"EdtMonto", "-1", MontoMal}};
+    for (const auto &c : casos) {
+        TFormModBoleta d;
+        d.show();
+        d.Cargar({1520, Emitida, 4000, cajaA});
+        auto *e = d.findChild<QLineEdit *>(c.campo);
+        e->setText(c.texto);
+        e->setFocus();
+        r.espera(QString::fromUtf8(c.mensaje));
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), e) << c.texto;
+        r.espera(QString::fromUtf8(c.mensaje));
+        d.findChild<QPushButton *>("OK")->click();
+        EXPECT_EQ(d.focusWidget(), e) << c.texto;
+        EXPECT_TRUE(d.isVisible()) << c.texto;
+    }
+    EXPECT_EQ(filas(cajaA), QStringList({"1519 990 14/12/2026 10:11:12",
+                                         "1520 4000 14/12/2026 10:11:12"}));
+}
+
+// Refused corrections: nothing changes, whatever the dialog held.
+TEST_F(Correlativos, CorreccionesRechazadas) {
+    struct {
+        const char *numero;
+        const char *mensaje;
+        const char *antes; // SQL run before OK
+    } casos[] = {
+        {"1519", NumeroUsado, nullptr},
+        {"1601", NumeroSobreContador, nullptr},
+        {"1520", BoletaRepetida,
+         "insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values (1520, "
+         "'2026-12-14 10:11:12', 4000, 2, ?)"},
+        {"1520", SinBoleta, "delete from BOLETAS where BOLETA = 1520 and CAJA = ?"},
+    };
+    for (const auto &c : casos) {
+        if (c.antes) {
+            T().ejecutar(c.antes, {cajaA});
+            T().commit();
+        }
+        const QStringList antes = filas(cajaA);
+        TFormModBoleta d;
+        r.espera(QString::fromUtf8(c.mensaje));
+        corregir(d, c.numero, "14/12/2026", "7777");
+        EXPECT_EQ(filas(cajaA), antes) << c.mensaje;
+        EXPECT_EQ(filas(cajaB), QStringList({"1520 4000 14/12/2026 10:11:12"}));
+        EXPECT_EQ(contador(), 1600);
+        EXPECT_EQ(d.BoletaFinal, 1520);
+        EXPECT_EQ(r.vistos.count(QString::fromUtf8(Cambiados)), 0);
+    }
+}
