@@ -1,126 +1,34 @@
 // A whole sale through the real screens, driven by keys: login, "Sala de Ventas", "Ventas",
 // a product code, "TOTALIZAR", the grid, type, discount, "Contado", the money, OK.
 
-#include "app/Pantallas.h"
-#include "core/APICaja.h"
-#include "core/Arranque.h"
-#include "core/Claves.h"
 #include "core/Iniciolb.h"
 #include "core/Rutas.h"
-#include "platform/Equipo.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "sale_room/Ingprdvt.h"
-#include "sale_room/Opventa.h"
-#include "tests/support/Fixtures.h"
+#include "tests/app/ProgramaPruebas.h"
 #include "tests/support/Respondedor.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-void esperar(const std::function<bool()> &listo) {
-    QElapsedTimer t;
-    t.start();
-    while (!listo() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void teclea(QWidget *w, const QString &texto) {
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->selectAll();
-    QTest::keyClicks(w, texto);
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-} // namespace
-
-class VentaCompleta : public BaseFresca {
+class VentaCompleta : public ProgramaPruebas {
 protected:
-    void SetUp() override {
-        BaseFresca::SetUp();
+    void tienda(bd::Transaccion &t) override {
         papel = Rutas::En(Rutas::Raiz(), "boletas.txt");
-
-
-        ArchivoIni(Rutas::ConfigIni()).escribir("Equipo", "NombrePC", "CAJAVENTA");
         ArchivoIni(Rutas::ConfigIni()).escribir("Puertos", "COM1", "archivo:" + papel);
         ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Imp", "S");
-        Equipo::fijarNombre("CAJAVENTA");
-        APICaja::RegistraCaja("CAJAVENTA");
-        MainDataModule->Guardar([](bd::Transaccion &t) {
-            t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values (?, ?, 3, 0)",
-                       {"ana", Claves::Hash("clave1")});
-            t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
-            // Discounts up to 500 pesos; text receipts on COM1.
-            t.ejecutar("update VARIOS set VALOR = 500 where TIPOITEM = 8");
-            t.ejecutar("update VARIOS set VALOR = 1 where TIPOITEM = 17");
-            t.ejecutar("update VARIOS set ITEM = 'COM1' where TIPOITEM = 22");
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, "
-                       "COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO, FAMILIA) values "
-                       "('0001', '7801234567890', 'Arroz 1 kg', 'Unidad', 0, 600, 66.67, 1000, 504.2, "
-                       "840.34, 'ACTIVO', 'ABARROTES')");
-            t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-                       "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
-        });
-        dm.reset(); // the program opens its own connection
-        MainDataModule = nullptr;
-        Programa::InstalarPantallas();
-
+        // Discounts up to 500 pesos; text receipts on COM1.
+        t.ejecutar("update VARIOS set VALOR = 500 where TIPOITEM = 8");
+        t.ejecutar("update VARIOS set VALOR = 1 where TIPOITEM = 17");
+        t.ejecutar("update VARIOS set ITEM = 'COM1' where TIPOITEM = 22");
     }
-    // Logs in and opens "Sala de Ventas", "Ventas"; the operation screen's own script follows.
-    void hastaLaOperacion() {
-        Pantallas::encolarGuion([&](QDialog *d) { // login
-            visto(d);
-            teclea(d->focusWidget(), "ana");
-            teclea(d->focusWidget(), "clave1");
-        });
-        Pantallas::encolarGuion([&](QDialog *d) { // main menu: "Sala de Ventas" has the focus
-            visto(d);
-            QTest::keyClick(d, Qt::Key_Return);
-            QTest::keyClick(d, Qt::Key_Escape);
-            QTimer::singleShot(0, [] {
-                if (Inicio && Inicio->isVisible())
-                    QTest::keyClick(Inicio, Qt::Key_Escape);
-            });
-        });
-        Pantallas::encolarGuion([&](QDialog *d) { // sale-room menu: "Ventas"
-            visto(d);
-            auto *ventas = d->findChild<QPushButton *>("Ventas");
-            ASSERT_TRUE(ventas);
-            ventas->setFocus();
-            QTest::keyClick(ventas, Qt::Key_Return);
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
-    }
-    int correr() {
-        QTimer::singleShot(0, [] { // the start form: "&Entrar"
-            if (!Inicio)
-                return;
-            Inicio->findChild<QPushButton *>("OK")->setFocus();
-            QTest::keyClick(Inicio, Qt::Key_Return);
-        });
-        std::unique_ptr<TOprVenta> opr;
-        const bool alCerrar = QApplication::quitOnLastWindowClosed();
-        QApplication::setQuitOnLastWindowClosed(false);
-        int rc = Arranque::Ejecutar(*qApp, {"morvanta"}, [&] {
-            opr = std::make_unique<TOprVenta>();
-            OprVenta = opr.get();
-        });
-        QApplication::setQuitOnLastWindowClosed(alCerrar);
-        OprVenta = nullptr;
-        return rc;
-    }
-    void visto(QDialog *d) { vistos << d->metaObject()->className(); }
     QString papel;
-    QStringList vistos;
 };
 
 TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
