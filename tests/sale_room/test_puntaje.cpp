@@ -248,6 +248,22 @@ TEST_F(Puntaje, DelVueltoSoloConLaVenta) {
     Pantallas::MostrarModal(&v);
     EXPECT_FALSE(v.PuntosPendientes);
 
+    // A second opening in the same payment replaces the first one's change.
+    Pantallas::encolarGuion([&](QDialog *d) {
+        for (const char *rut : {"123456785", "1234567-4"}) {
+            Pantallas::encolarGuion([rut](QDialog *p) {
+                teclear(campo(p, "IngRutBox"), rut);
+                boton(p, "BtnOk")->click();
+            });
+            QTest::keyClick(campo(d, "Dinero"), Qt::Key_Plus, Qt::KeypadModifier);
+        }
+        teclear(campo(d, "Dinero"), "2000");
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    Pantallas::MostrarModal(&v);
+    ASSERT_TRUE(v.PuntosPendientes);
+    EXPECT_EQ(v.PuntosPendientes->rut, "12345674");
+
     Definic::FactorPuntos = 0;
     Pantallas::encolarGuion([&](QDialog *d) {
         Pantallas::encolarGuion([](QDialog *p) {
