@@ -1,5 +1,6 @@
 #include "sale_room/Puntos.h"
 
+#include "back_office/ReglasClientes.h"
 #include "platform/Redondeo.h"
 
 namespace Puntos {
@@ -10,8 +11,9 @@ const QString Placeholder = QStringLiteral("Completar direccion");
 bool sumar(bd::Transaccion &t, const Cambio &c) {
     return t.ejecutar(QStringLiteral("update MAESDEUR set SEGFECHPAGO = maxvalue(0, "
                                      "coalesce(SEGFECHPAGO, 0) + cast(? as bigint) - cast(? as bigint)) "
-                                     "where RUT = ?"),
-                      {c.sumados, c.canjeados, c.rut}) == 1;
+                                     "where RUT in (?, ?)"),
+                      QVector<QVariant>{c.sumados, c.canjeados} +
+                          ReglasClientes::FormasRut(c.rut)) > 0;
 }
 } // namespace
 
@@ -23,8 +25,9 @@ qint64 DeLaVenta(double afecto, double factor) {
 
 std::optional<Cliente> Buscar(bd::Transaccion &t, const QString &rut) {
     const auto f = t.primera(
-        QStringLiteral("select RUT, NOMBRE, coalesce(SEGFECHPAGO, 0) from MAESDEUR where RUT = ?"),
-        {rut});
+        QStringLiteral("select RUT, NOMBRE, coalesce(SEGFECHPAGO, 0) from MAESDEUR where RUT in "
+                       "(?, ?) order by RUT"),
+        ReglasClientes::FormasRut(rut));
     if (!f)
         return std::nullopt;
     return Cliente{(*f)[0].toString(), (*f)[1].toString(), (*f)[2].toLongLong()};

@@ -47,6 +47,7 @@ protected:
         TiendaOperacion::SetUp();
         clienteEn(T(), "123456785", "Ana Rojas", 120);
         clienteEn(T(), "12345674", "Luis Soto", 40); // a 7-digit body as the customer screen keeps it
+        clienteEn(T(), "10000013K", "Eva Mora", 7);
         T().commit();
         Definic::PuntosActivos = true;
         Definic::FactorPuntos = 100;
@@ -91,6 +92,7 @@ TEST_F(Puntaje, CasosDelDialogo) {
         {"canje mayor", "123456785", nullptr, 15, "51", {NoSupera}, "50", "123456785", 35},
         {"siete digitos", "1234567-4", nullptr, 5, "", {}, "45", "12345674", 45},
         {"puntos y guion", "12.345.678-5", nullptr, 0, "20", {}, "35", "123456785", 15},
+        {"k minuscula", "10000013k", nullptr, 3, "", {}, "10", "10000013K", 10},
         {"digito errado", "111111112", nullptr, 10, "", {"Rut Incorrecto."}, "10", "111111112",
          QVariant()},
         {"nuevo", "111111111", "Pedro Paz", 10, "", {}, "10", "111111111", 10},
@@ -152,7 +154,7 @@ TEST_F(Puntaje, CasosDelDialogo) {
     EXPECT_EQ(contar("select count(*) from TOTDEUDA where RUT = '111111111' and DEUDABOLETA = 0 "
                      "and DEUDALIBRETA = 0"),
               1);
-    EXPECT_EQ(contar("select count(*) from MAESDEUR"), 3);
+    EXPECT_EQ(contar("select count(*) from MAESDEUR"), 4);
 }
 
 TEST_F(Puntaje, SinConsultaNiPrivilegioNoGuarda) {
