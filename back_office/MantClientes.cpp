@@ -24,16 +24,6 @@ const char *const NingunCliente = "Ningún Cliente Elegido.";
 const char *const ErrorGrabacion =
     "ERROR: Imposible realizar la Grabación. Contacte su distribuidor.";
 
-// Both forms of a RUT's check character, as every lookup compares it.
-QVector<QVariant> formasRut(const QString &rut) {
-    QString may = rut, min = rut;
-    if (!rut.isEmpty()) {
-        may.back() = rut.back().toUpper();
-        min.back() = rut.back().toLower();
-    }
-    return {may, min};
-}
-
 std::optional<double> entero(const QLineEdit *e) {
     return Numero::Leer(e->text(), Numero::Clase::Pesos);
 }
@@ -45,8 +35,8 @@ bool CodigoLibre(const QString &codigo, const QString &rut) {
     const QString c = codigo.trimmed();
     const QString comoRut = Rut::Normalizado(c).value_or(c);
     QVector<QVariant> p{c, c};
-    p += formasRut(comoRut);
-    p += formasRut(rut);
+    p += ReglasClientes::FormasRut(comoRut);
+    p += ReglasClientes::FormasRut(rut);
     return MainDataModule->Leer([&](bd::Transaccion &t) {
         return t.escalar("select count(*) from MAESDEUR where (CODINTDEUDOR = ? or CODBARRA = ? "
                          "or RUT in (?, ?)) and RUT not in (?, ?)",
@@ -179,7 +169,7 @@ void TMantClientes::IngresoRut() {
     bool repetido = false;
     try {
         repetido = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.escalar("select count(*) from MAESDEUR where RUT in (?, ?)", formasRut(r.rut))
+            return t.escalar("select count(*) from MAESDEUR where RUT in (?, ?)", ReglasClientes::FormasRut(r.rut))
                        .toInt() > 0;
         });
     } catch (const bd::Error &e) {

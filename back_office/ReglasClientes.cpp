@@ -26,6 +26,15 @@ EntradaRut LeerRut(const QString &texto) {
     return r;
 }
 
+QVector<QVariant> FormasRut(const QString &rut) {
+    QString may = rut, min = rut;
+    if (!rut.isEmpty()) {
+        may.back() = rut.back().toUpper();
+        min.back() = rut.back().toLower();
+    }
+    return {may, min};
+}
+
 QString MensajeRut(EntradaRut::Resultado r) {
     switch (r) {
     case EntradaRut::Vacio:

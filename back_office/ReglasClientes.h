@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <optional>
 
@@ -24,6 +26,9 @@ EntradaRut LeerRut(const QString &texto);
 // The message of a refusal; empty for Aceptado.
 QString MensajeRut(EntradaRut::Resultado r);
 inline const char *const RutRepetido = "Rut ya ingresado. Ingrese otro.";
+
+// Both forms of a stored RUT's check character ("k" and "K"), as every lookup compares it.
+QVector<QVariant> FormasRut(const QString &rut);
 
 // The kind-and-state rule; the refusal's message, nothing when the pair is allowed.
 std::optional<QString> ValidaCreditoEstado(int tipo, int estado);

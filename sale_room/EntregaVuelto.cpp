@@ -5,6 +5,7 @@
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
+#include "sale_room/Puntaje.h"
 
 #include "ui_TEntregaVuelto.h"
 
@@ -66,6 +67,7 @@ void TEntregaVuelto::mostrarCredito(bool si) {
 
 void TEntregaVuelto::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
+    PuntosPendientes.reset();
     ui->Documento->clear();
     ui->TotalAjustado->clear();
     ui->Ajuste->clear();
@@ -277,8 +279,10 @@ void TEntregaVuelto::OKClick() {
 }
 
 void TEntregaVuelto::done(int r) {
-    if (r != QDialog::Accepted)
+    if (r != QDialog::Accepted) {
         VentaCancelada = true;
+        PuntosPendientes.reset();
+    }
     for (QLineEdit *e : {ui->Ajuste, ui->TotalAjustado, ui->Afecto, ui->Exento, ui->Total,
                          ui->Dinero, ui->Vuelto})
         e->clear();
@@ -311,8 +315,11 @@ bool TEntregaVuelto::eventFilter(QObject *o, QEvent *e) {
     auto *k = static_cast<QKeyEvent *>(e);
     if (o == ui->Dinero && k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier) &&
         Definic::PuntosActivos) {
-        Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); // points dialog
+        const qint64 venta = Puntos::DeLaVenta(pesos(ui->Afecto), Definic::FactorPuntos);
+        if (auto c = TForm_Puntaje::Mostrar(venta, true, this))
+            PuntosPendientes = std::move(c);
         ui->Dinero->clear();
+        ui->Dinero->setFocus();
         return true;
     }
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)

@@ -3,6 +3,7 @@
 // money and change. Two layouts: with payment forms (MediosDePago) and without.
 
 #include "core/Pantalla.h"
+#include "sale_room/Puntos.h"
 #include "sale_room/ReglasOperacion.h"
 
 #include <optional>
@@ -25,6 +26,9 @@ public:
     // What the OK step leaves for the save (the cash-journal lines are written with the sale).
     QString TipoDocumento, DetallePago, FormaPago, DocumentoPago;
     ReglasOperacion::ResultadoPago Resultado;
+    // Points confirmed with '+' in Dinero; written by the sale's save, dropped when the
+    // cashier leaves unpaid.
+    std::optional<Puntos::Cambio> PuntosPendientes;
     // Last-operation figures as shown.
     struct Ultimo {
         int formaPago = -1;

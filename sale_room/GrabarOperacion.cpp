@@ -215,6 +215,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
                                  {"TIPOPAGO", k.tipoPago},
                                  {"PARTE", k.parte}});
             }
+            if (d.puntos)
+                Puntos::Aplicar(t, *d.puntos);
             // After the sale, so the lines carry its type and number.
             for (const auto &l : d.lineasCaja)
                 insDelTrxCaja(t, QStringLiteral("1"), l.causa,

@@ -3,6 +3,7 @@
 // transaction with REGISTRAVENTA, the payment's cash-journal lines, this cash box's promotion
 // quantities and the marks of the charged sale notes.
 
+#include "sale_room/Puntos.h"
 #include "sale_room/ReglasOperacion.h"
 
 #include <QString>
@@ -49,6 +50,7 @@ struct DatosOperacion {
     QStringList listaTicket; // operation numbers of the sale notes charged
     QString operacionNota;
     std::optional<CreditoVenta> credito; // a credit sale or credit return
+    std::optional<Puntos::Cambio> puntos; // the customer's points, committed with the sale
 };
 
 struct ResultadoGrabacion {

@@ -14,6 +14,7 @@
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
+#include "sale_room/Puntaje.h"
 #include "sale_room/VentaCredito.h"
 
 #include "ui_TOprVenta.h"
@@ -21,6 +22,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTimer>
+
+#include <utility>
 
 TOprVenta *OprVenta = nullptr;
 
@@ -316,6 +319,7 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     GrabacionPermitida = true;
     ListaTicket.clear();
     lineasCaja_.clear();
+    puntos_.reset();
     grabador_.Olvidar();
     encolarEntrada();
 }
@@ -468,6 +472,7 @@ void TOprVenta::tomarPago() {
     ParteCredito = v.Resultado.parteCredito;
     AjusteRedondeo = v.Resultado.ajusteRedondeo;
     lineasCaja_ = v.Resultado.lineasCaja;
+    puntos_ = v.PuntosPendientes;
     if (!v.UltimoPago.afecto.isEmpty())
         AfectoOperacion = v.UltimoPago.afecto;
 }
@@ -797,6 +802,8 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
         d.documento.clear();
         d.parteCredito = 0;
     }
+    // The points go with this one save: a refused or failed save drops them.
+    d.puntos = std::exchange(puntos_, std::nullopt);
     d.listaTicket = ListaTicket;
     d.operacionNota = OperacionNota;
     if ((tipo == 1 || tipo == 25) && Credito)
@@ -889,8 +896,8 @@ void TOprVenta::AyudaClick() { EnlacesOperacion::MostrarAyuda(21); }
 bool TOprVenta::FormKeyDown(QKeyEvent *k) {
     switch (k->key()) {
     case Qt::Key_F4:
-        if (Definic::PuntosActivos)
-            Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible)); // points dialog
+        if (Definic::PuntosActivos && verificaPrivilegios(1))
+            TForm_Puntaje::Mostrar(0, false, this); // shows or redeems points, written on OK
         return true;
     case Qt::Key_F5:
         EnlacesOperacion::MostrarUltimoVuelto();

@@ -133,6 +133,7 @@ private:
     Ui::TOprVenta *ui;
     ::GrabarOperacion grabador_;
     std::vector<ReglasOperacion::LineaCaja> lineasCaja_;
+    std::optional<Puntos::Cambio> puntos_; // confirmed in the change dialog, for the next save
     int tipoConfirmado_ = 0; // ComboTipo index that last passed VerTipo
     int ocupado_ = 0;        // handlers running: the queued entry waits for them
     bool entradaEncolada_ = false;

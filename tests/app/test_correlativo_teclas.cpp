@@ -95,10 +95,10 @@ TEST_F(CorrelativoTeclas, CorrigeLaBoletaDeUnaVentaRecienHecha) {
         QTest::keyClick(d->focusWidget(), Qt::Key_Return);
     });
     EXPECT_EQ(correr(), 0);
-    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
-                                   "TIngresoProductoVenta", "TEntregaVuelto",
-                                   "TIngresoProductoVenta", "TFormMenuBoletas", "TFormCorre",
-                                   "TFormModBoleta"}));
+    EXPECT_EQ(vistos,
+              QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
+                           "TIngresoProductoVenta", "TEntregaVuelto", "TIngresoProductoVenta",
+                           "TFormMenuBoletas", "TFormCorre", "TFormModBoleta"}));
     ASSERT_EQ(fila.size(), 4);
     EXPECT_EQ(fila[0], "58");
     EXPECT_EQ(fila[2], "900");

@@ -33,6 +33,7 @@
 #include "sale_room/Enlaces.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
+#include "sale_room/Puntaje.h"
 #include "sale_room/UltimoVuelto.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -134,6 +135,7 @@ TEST_F(PantallasNuevoUsuario, CadaPantallaCabeEnUnaPantallaDe1366x768) {
         {"TIngresoProductoVenta", [&] { return propia(new TIngresoProductoVenta); }},
         {"TEntregaVuelto", [&] { return static_cast<QDialog *>(OprVenta->EntregaVuelto); }},
         {"TForm_UltimoVuelto", [&] { return propia(new TForm_UltimoVuelto); }},
+        {"TForm_Puntaje", [&] { return propia(new TForm_Puntaje(0, false)); }},
         {"TMenuMantencion", [&] { return propia(new TMenuMantencion); }},
         {"TMantProductos", [&] { return propia(new TMantProductos); }},
         {"TIngresoStock", [&] { return propia(new TIngresoStock); }},

@@ -342,8 +342,7 @@ TEST_F(Pantalla, PagosYTeclasNoDisponibles) {
     Iniciolb::PrivilegioActual = 1;
     ventaTipica();
     RespondedorGuion r;
-    r.espera(NoDisponible)
-        .espera(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
+    r.espera(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
     QStringList dialogos;
     // Each way to credit opens the credit dialog; "Cancelar" there saves nothing.
     auto cancelarCredito = [&] {
@@ -368,6 +367,10 @@ TEST_F(Pantalla, PagosYTeclasNoDisponibles) {
         EXPECT_EQ(d->focusWidget(), credito);
         cancelarCredito();
         enter(credito);
+        Pantallas::encolarGuion([&](QDialog *p) {
+            dialogos << p->windowTitle() + " " + p->findChild<QLineEdit *>("Venta")->text();
+            p->findChild<QPushButton *>("BitBtn1")->click();
+        });
         QTest::keyClick(pago, Qt::Key_F4);
         tipo->setCurrentIndex(7);
         enter(tipo);
@@ -379,7 +382,7 @@ TEST_F(Pantalla, PagosYTeclasNoDisponibles) {
         enter(pago);
     });
     EXPECT_EQ(dialogos, QStringList({"Mesas", QString::fromUtf8("Venta a Crédito"),
-                                     QString::fromUtf8("Venta a Crédito"),
+                                     QString::fromUtf8("Venta a Crédito"), "Puntaje 0",
                                      QString::fromUtf8("Devolución Crédito")}));
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
 }
@@ -893,4 +896,38 @@ TEST_F(Pantalla, FallaDeBoletaDeTextoUnSoloMensaje) {
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
     EXPECT_EQ(impresos, QStringList{"1"});
     EXPECT_EQ(r.vistos.count(QString::fromUtf8(Recibos::FaltaImpresora)), 1);
+}
+
+// F4 shows and redeems points on its own, without a sale; a cashier below level 1 gets nothing.
+TEST_F(Pantalla, F4CanjeaPuntosSinVenta) {
+    T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, TIPOCREDITO, "
+                 "ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) values "
+                 "(1, '123456785', 'JS', 'B1', 'Juan Soto', 0, 0, 1000, 0, 5, 120)");
+    T().commit();
+    Definic::PuntosActivos = true;
+    Definic::FactorPuntos = 100;
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."))
+        .pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"), false);
+    QString acumulado, nuevo;
+    abrir([&](QDialog *d) {
+        auto *grilla = w<QTableWidget>(d, "Grilla");
+        QTest::keyClick(grilla, Qt::Key_F4); // level 0: refused, no dialog
+        Iniciolb::PrivilegioActual = 1;
+        Pantallas::encolarGuion([&](QDialog *p) {
+            escribir(w(p, "IngRutBox"), "123456785");
+            acumulado = w(p, "Acumulado")->text();
+            nuevo = w(p, "Nuevo")->text();
+            w(p, "Descuento")->setFocus();
+            escribir(w(p, "Descuento"), "70");
+            enter(p->focusWidget());
+        });
+        QTest::keyClick(grilla, Qt::Key_F4);
+        EXPECT_EQ(d->focusWidget(), grilla);
+    });
+    EXPECT_EQ(acumulado, "120");
+    EXPECT_EQ(nuevo, "120");
+    EXPECT_EQ(T().escalar("select SEGFECHPAGO from MAESDEUR where RUT = '123456785'").toInt(), 50);
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
 }
