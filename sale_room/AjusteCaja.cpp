@@ -19,12 +19,9 @@ namespace AjusteCaja {
 
 QStringList Causas(int direccion) {
     if (direccion == 1)
-        return {QStringLiteral("Retiro"),
-                QStringLiteral("Custodia"),
-                QString::fromUtf8("Extravío "),
-                QStringLiteral("Hurto"),
-                QStringLiteral("P. Factura"),
-                QStringLiteral("Otras")};
+        return {QStringLiteral("Retiro"),       QStringLiteral("Custodia"),
+                QString::fromUtf8("Extravío "), QStringLiteral("Hurto"),
+                QStringLiteral("P. Factura"),   QStringLiteral("Otras")};
     return {QStringLiteral("Sencillo"), QStringLiteral("Custodia"),
             QString::fromUtf8("Reposición")};
 }
@@ -54,7 +51,9 @@ TAjusteCaja::TAjusteCaja(QWidget *parent) : TPantalla(parent), ui(new Ui::TAjust
     cargarCajas();
 }
 
-TAjusteCaja::~TAjusteCaja() { delete ui; }
+TAjusteCaja::~TAjusteCaja() {
+    delete ui;
+}
 
 void TAjusteCaja::cargarCajas() {
     cajas_ = APICaja::ObtenerListaCajas();
@@ -161,10 +160,9 @@ void TAjusteCaja::OKClick() {
         ui->ComboTipo->currentIndex() == 1 ? AjusteCaja::CodigoSalida : AjusteCaja::CodigoEntrada;
     // No box (the list failed to load) is never written as box 0. The balances come from the
     // database when the row is written, not from the figure shown.
-    if (caja == 0 || !APICaja::RegistraAjusteCaja(ahora.date(), ahora, codigo, monto_,
-                                                   ui->Responsable->text(),
-                                                   ui->ComboCausaPos->currentText(),
-                                                   Iniciolb::UsuarioResponsable, caja)) {
+    if (caja == 0 || !APICaja::RegistraAjusteCaja(
+                         ahora.date(), ahora, codigo, monto_, ui->Responsable->text(),
+                         ui->ComboCausaPos->currentText(), Iniciolb::UsuarioResponsable, caja)) {
         Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
         return;
     }

@@ -12,16 +12,20 @@ namespace Merma {
 
 Rotulos DelTipo(const QString &tipo) {
     if (tipo == QStringLiteral("Dev.Contado"))
-        return {QString::fromUtf8("Operación Devolución"), QString::fromUtf8("Devolución"),
+        return {QString::fromUtf8("Operación Devolución"),
+                QString::fromUtf8("Devolución"),
                 {QStringLiteral("Vencimiento"), QStringLiteral("Mal Estado"),
                  QStringLiteral("Arrepentimiento"), QStringLiteral("Otra")}};
     if (tipo == QString::fromUtf8("Donación"))
-        return {QString::fromUtf8("Operación Donación"), QString::fromUtf8("Donación"),
+        return {QString::fromUtf8("Operación Donación"),
+                QString::fromUtf8("Donación"),
                 {QString::fromUtf8("Donación")}};
     if (tipo == QString::fromUtf8("Dueño"))
-        return {QString::fromUtf8("Operación Retiro Dueño"), QStringLiteral("Reservado"),
+        return {QString::fromUtf8("Operación Retiro Dueño"),
+                QStringLiteral("Reservado"),
                 {QString::fromUtf8("Retiro Dueño")}};
-    return {QString::fromUtf8("Operación Merma"), QStringLiteral("Merma"),
+    return {QString::fromUtf8("Operación Merma"),
+            QStringLiteral("Merma"),
             {QStringLiteral("Vencimiento"), QStringLiteral("Deterioro Natural"),
              QStringLiteral("Descuido"), QStringLiteral("Hurto"), QStringLiteral("Otra")}};
 }
@@ -37,7 +41,9 @@ TMerma::TMerma(QWidget *parent) : TPantalla(parent), ui(new Ui::TMerma) {
     connect(ui->Terminar, &QPushButton::clicked, this, &TMerma::TerminarClick);
 }
 
-TMerma::~TMerma() { delete ui; }
+TMerma::~TMerma() {
+    delete ui;
+}
 
 void TMerma::AsignarCausas(const QString &tipo) {
     const Merma::Rotulos r = Merma::DelTipo(tipo);
@@ -48,7 +54,9 @@ void TMerma::AsignarCausas(const QString &tipo) {
     ui->ComboCausa->setCurrentIndex(0);
 }
 
-void TMerma::LimpiarCombo() { ui->ComboCausa->clear(); }
+void TMerma::LimpiarCombo() {
+    ui->ComboCausa->clear();
+}
 
 void TMerma::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);

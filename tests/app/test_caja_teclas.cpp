@@ -50,17 +50,21 @@ protected:
         Equipo::fijarNombre("CAJAVENTA");
         APICaja::RegistraCaja("CAJAVENTA");
         MainDataModule->Guardar([](bd::Transaccion &t) {
-            for (auto [u, nivel] : {std::pair{"luis", 0}, std::pair{"sara", 1}, std::pair{"ana", 3}})
+            for (auto [u, nivel] :
+                 {std::pair{"luis", 0}, std::pair{"sara", 1}, std::pair{"ana", 3}})
                 t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) "
                            "values (?, ?, ?, 0)",
                            {u, Claves::Hash(QString(u) + "-clave"), nivel});
-            t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, "
-                       "COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO, FAMILIA) values "
-                       "('0001', '7801234567890', 'Arroz 1 kg', 'Unidad', 0, 600, 66.67, 1000, 504.2, "
-                       "840.34, 'ACTIVO', 'ABARROTES')");
-            t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-                       "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
+            t.ejecutar(
+                "insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
+            t.ejecutar(
+                "insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, "
+                "COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO, FAMILIA) values "
+                "('0001', '7801234567890', 'Arroz 1 kg', 'Unidad', 0, 600, 66.67, 1000, 504.2, "
+                "840.34, 'ACTIVO', 'ABARROTES')");
+            t.ejecutar(
+                "insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
+                "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
         });
         dm.reset(); // the program opens its own connection
         MainDataModule = nullptr;
@@ -141,7 +145,7 @@ TEST_F(CajaPorTeclas, AjusteDeCajaAutorizadoPorSupervisor) {
         caja = d->findChild<QComboBox *>("ComboCaja")->currentText();
         enCaja = d->findChild<QLineEdit *>("CajaActual")->text();
         QTest::keyClick(d->focusWidget(), Qt::Key_Return); // the box
-        teclea(d->focusWidget(), "2500");                 // the amount
+        teclea(d->focusWidget(), "2500");                  // the amount
         QTest::keyClick(d->focusWidget(), Qt::Key_Return); // "Entrada de Dinero"
         teclea(d->focusWidget(), "cambio");                // the note
         QTest::keyClick(d->focusWidget(), Qt::Key_Down);   // "Custodia"
@@ -157,7 +161,8 @@ TEST_F(CajaPorTeclas, AjusteDeCajaAutorizadoPorSupervisor) {
     bd::Conexion c;
     c.abrir(ParametrosDesde({}, {}, {}, {}));
     bd::Transaccion t(c);
-    auto f = t.primera("select CODOPERACION, TOTAL, RESPONSABLE, CAUSA, USUARIO, CAJA from TRXCAJA");
+    auto f =
+        t.primera("select CODOPERACION, TOTAL, RESPONSABLE, CAUSA, USUARIO, CAJA from TRXCAJA");
     ASSERT_TRUE(f);
     EXPECT_EQ((*f)["CODOPERACION"].toInt(), 10);
     EXPECT_DOUBLE_EQ((*f)["TOTAL"].toDouble(), 2500);

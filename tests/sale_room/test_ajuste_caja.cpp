@@ -38,9 +38,13 @@ const QString MensajeSinConfirmar = QStringLiteral(
 const QString Registrado = QStringLiteral("Ajuste Registrado en el Sistema.");
 const QString ProblemasBase = QString::fromUtf8(Dialogos::ProblemasBase);
 
-template <typename T = QLineEdit> T *w(QDialog *d, const char *n) { return d->findChild<T *>(n); }
+template <typename T = QLineEdit> T *w(QDialog *d, const char *n) {
+    return d->findChild<T *>(n);
+}
 
-void enter(QWidget *x) { QTest::keyClick(x, Qt::Key_Return); }
+void enter(QWidget *x) {
+    QTest::keyClick(x, Qt::Key_Return);
+}
 
 void escribir(QLineEdit *e, const QString &texto) {
     e->selectAll();
@@ -93,9 +97,10 @@ TEST(AjusteCajaReglas, MontoSoloPesosEnterosSobreCero) {
     struct {
         const char *texto;
         std::optional<double> valor;
-    } casos[] = {{"", std::nullopt},   {"0", std::nullopt},    {"-5", std::nullopt},
-                 {"abc", std::nullopt}, {"12.5", std::nullopt}, {"12,5", std::nullopt},
-                 {"1000", 1000},        {" 7 ", 7},             {"nan", std::nullopt}};
+    } casos[] = {
+        {"", std::nullopt},     {"0", std::nullopt},    {"-5", std::nullopt}, {"abc", std::nullopt},
+        {"12.5", std::nullopt}, {"12,5", std::nullopt}, {"1000", 1000},       {" 7 ", 7},
+        {"nan", std::nullopt}};
     for (const auto &c : casos)
         EXPECT_EQ(AjusteCaja::LeerMonto(c.texto), c.valor) << c.texto;
 }
@@ -201,8 +206,8 @@ TEST_F(AjusteCajaPantalla, MontoRechazadoAnulaElConfirmado) {
 
 TEST_F(AjusteCajaPantalla, ListasDeCausasPorTecladoYMouse) {
     const QStringList entrada = {"Sencillo", "Custodia", QString::fromUtf8("Reposición")};
-    const QStringList salida = {"Retiro",     "Custodia", QString::fromUtf8("Extravío "), "Hurto",
-                                "P. Factura", "Otras"};
+    const QStringList salida = {"Retiro", "Custodia",   QString::fromUtf8("Extravío "),
+                                "Hurto",  "P. Factura", "Otras"};
     abrir([&](QDialog *d) {
         auto *tipo = w<QComboBox>(d, "ComboTipo");
         auto *causas = w<QComboBox>(d, "ComboCausaPos");
@@ -291,8 +296,10 @@ TEST_F(AjusteCajaPantalla, CancelarNoGrabaYLimpia) {
 TEST_F(AjusteCajaPantalla, CajaDelComputadorYLuegoLaUltimaElegida) {
     Definic::NumeroCaja = 2;
     pantalla = std::make_unique<TAjusteCaja>();
-    ASSERT_TRUE(APICaja::RegistraAjusteCaja(Reloj::Hoy(), Reloj::Ahora(), 10, 250, "", "", "ana", 1));
-    ASSERT_TRUE(APICaja::RegistraAjusteCaja(Reloj::Hoy(), Reloj::Ahora(), 10, 90, "", "", "ana", 2));
+    ASSERT_TRUE(
+        APICaja::RegistraAjusteCaja(Reloj::Hoy(), Reloj::Ahora(), 10, 250, "", "", "ana", 1));
+    ASSERT_TRUE(
+        APICaja::RegistraAjusteCaja(Reloj::Hoy(), Reloj::Ahora(), 10, 90, "", "", "ana", 2));
     abrir([&](QDialog *d) {
         auto *caja = w<QComboBox>(d, "ComboCaja");
         EXPECT_EQ(items(caja), QStringList({"CAJA1", "CAJA2"}));
@@ -302,7 +309,8 @@ TEST_F(AjusteCajaPantalla, CajaDelComputadorYLuegoLaUltimaElegida) {
         QTest::keyClick(caja, Qt::Key_Up);
         EXPECT_EQ(w(d, "CajaActual")->text(), "250") << "a change of choice fetches the balance";
     });
-    ASSERT_TRUE(APICaja::RegistraAjusteCaja(Reloj::Hoy(), Reloj::Ahora(), 10, 50, "", "", "ana", 1));
+    ASSERT_TRUE(
+        APICaja::RegistraAjusteCaja(Reloj::Hoy(), Reloj::Ahora(), 10, 50, "", "", "ana", 1));
     abrir([&](QDialog *d) {
         auto *caja = w<QComboBox>(d, "ComboCaja");
         EXPECT_EQ(caja->currentText(), "CAJA1");
@@ -443,9 +451,8 @@ TEST(AjusteCajaServidor, CincuentaAjustesMientrasOtraCajaVende) {
         RespondedorLibre r;
         TAjusteCaja pantalla;
         for (int i = 0; i < 50; ++i) {
-            Pantallas::encolarGuion([i](QDialog *d) {
-                ajustar(d, QString::number(10 + i), i % 2, "", 0);
-            });
+            Pantallas::encolarGuion(
+                [i](QDialog *d) { ajustar(d, QString::number(10 + i), i % 2, "", 0); });
             EXPECT_EQ(Pantallas::MostrarModal(&pantalla), QDialog::Accepted) << i;
         }
         EXPECT_EQ(r.veces(Registrado), 50);

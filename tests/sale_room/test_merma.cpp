@@ -23,9 +23,13 @@
 
 namespace {
 
-template <typename T = QLineEdit> T *w(QDialog *d, const char *n) { return d->findChild<T *>(n); }
+template <typename T = QLineEdit> T *w(QDialog *d, const char *n) {
+    return d->findChild<T *>(n);
+}
 
-void enter(QWidget *x) { QTest::keyClick(x, Qt::Key_Return); }
+void enter(QWidget *x) {
+    QTest::keyClick(x, Qt::Key_Return);
+}
 
 void esperar(const std::function<bool()> &listo) {
     QElapsedTimer t;
@@ -46,9 +50,13 @@ struct Tipo {
     QStringList causas;
 };
 const Tipo Tipos[] = {
-    {"Merma", "Operación Merma", "Merma",
+    {"Merma",
+     "Operación Merma",
+     "Merma",
      {"Vencimiento", "Deterioro Natural", "Descuido", "Hurto", "Otra"}},
-    {"Dev.Contado", "Operación Devolución", "Devolución",
+    {"Dev.Contado",
+     "Operación Devolución",
+     "Devolución",
      {"Vencimiento", "Mal Estado", "Arrepentimiento", "Otra"}},
     {"Donación", "Operación Donación", "Donación", {"Donación"}},
     {"Dueño", "Operación Retiro Dueño", "Reservado", {"Retiro Dueño"}},
@@ -149,9 +157,8 @@ protected:
 TEST_F(MermaOperacion, CancelarNoGrabaYVuelveAlTipo) {
     Iniciolb::PrivilegioActual = 2;
     abrir([&](QDialog *d) {
-        Pantallas::encolarGuion([](QDialog *m) {
-            QTest::keyClick(w<QComboBox>(m, "ComboCausa"), Qt::Key_Escape);
-        });
+        Pantallas::encolarGuion(
+            [](QDialog *m) { QTest::keyClick(w<QComboBox>(m, "ComboCausa"), Qt::Key_Escape); });
         tipo(d, 1);
         EXPECT_EQ(d->focusWidget(), w<QComboBox>(d, "ComboTipo"));
     });
