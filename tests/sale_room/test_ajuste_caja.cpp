@@ -3,6 +3,7 @@
 
 #include "core/APICaja.h"
 #include "core/Definic.h"
+#include "core/Dondesto.h"
 #include "core/Iniciolb.h"
 #include "core/Rutas.h"
 #include "platform/Ini.h"
@@ -392,6 +393,21 @@ TEST_F(AjusteCajaPantalla, SaldoDelMomentoDeGrabarNoElMostrado) {
     EXPECT_DOUBLE_EQ(T().escalar("select sum(TOTAL) from TRXCAJA where CAJA = 1").toDouble(), 1500);
 }
 
+TEST_F(AjusteCajaPantalla, AyudaAbreElMapaConSuCodigo) {
+    QString clase;
+    int codigo = -1;
+    abrir([&](QDialog *d) {
+        Pantallas::encolarGuion([&](QDialog *a) {
+            clase = a->metaObject()->className();
+            codigo = Dondesto::PantallaActual;
+        });
+        w<QPushButton>(d, "Ayuda")->click();
+        EXPECT_TRUE(d->isVisible()) << "back on the screen after the help map";
+    });
+    EXPECT_EQ(clase, "TAyuda");
+    EXPECT_EQ(codigo, 24);
+}
+
 // F10 anywhere on the screen starts the operation screen's drawer kick.
 TEST_F(AjusteCajaPantalla, F10AbreLaGaveta) {
     const QString archivo = Rutas::En(Rutas::Raiz(), "gaveta.bin");
@@ -426,26 +442,30 @@ TEST(AjusteCajaServidor, CincuentaAjustesMientrasOtraCajaVende) {
     Definic::NumeroCaja = 1;
     Iniciolb::UsuarioResponsable = "jefe";
     Pantallas::limpiarGuiones();
-    std::atomic<bool> listo{false};
     std::string error;
+    std::atomic<int> hechos{0};
+    // The other till saves as a till does: its own connection, a save retried on a conflict.
     std::thread otraCaja([&] {
         try {
-            bd::Conexion c;
-            c.abrir(p);
+            TMainDataModule b;
+            b.Parametros = p;
+            b.Abrir();
             for (int i = 0; i < 50; ++i) {
-                bd::Transaccion t(c);
-                t.procedimiento("INSDELTRXCAJA", {{"CAJA", 1},
-                                                  {"CAUSA", "EFECTIVO"},
-                                                  {"MONTO", 1000.0 + i},
-                                                  {"OPERACION", QString::number(100 + i)},
-                                                  {"USUARIO", "luis"},
-                                                  {"RESPONSABLE", ""}});
-                t.commit();
+                while (hechos < i) // each sale comes while the screen is at work
+                    std::this_thread::yield();
+                b.Guardar([&](bd::Transaccion &t) {
+                    t.procedimiento("MOVIMIENTOCAJA", {{"CAJA", 1},
+                                                       {"CODOPERACION", 0},
+                                                       {"NROOPERACION", 100 + i},
+                                                       {"MONTO", 1000.0 + i},
+                                                       {"CAUSA", "EFECTIVO"},
+                                                       {"USUARIO", "luis"},
+                                                       {"RESPONSABLE", ""}});
+                });
             }
         } catch (const bd::Error &e) {
             error = e.mensaje().toStdString();
         }
-        listo = true;
     });
     {
         RespondedorLibre r;
@@ -454,6 +474,7 @@ TEST(AjusteCajaServidor, CincuentaAjustesMientrasOtraCajaVende) {
             Pantallas::encolarGuion(
                 [i](QDialog *d) { ajustar(d, QString::number(10 + i), i % 2, "", 0); });
             EXPECT_EQ(Pantallas::MostrarModal(&pantalla), QDialog::Accepted) << i;
+            ++hechos;
         }
         EXPECT_EQ(r.veces(Registrado), 50);
     }
@@ -466,8 +487,12 @@ TEST(AjusteCajaServidor, CincuentaAjustesMientrasOtraCajaVende) {
     ASSERT_EQ(filas.size(), 100);
     for (int i = 0; i + 1 < filas.size(); ++i)
         EXPECT_DOUBLE_EQ(filas[i][1].toDouble(), filas[i + 1][0].toDouble()) << "fila " << i;
-    EXPECT_DOUBLE_EQ(filas[filas.size() - 1][1].toDouble(),
-                     t.escalar("select TOTALCAJA from MAESTCJ where ID = 1").toDouble());
+    const double total = t.escalar("select TOTALCAJA from MAESTCJ where ID = 1").toDouble();
+    EXPECT_DOUBLE_EQ(filas[filas.size() - 1][1].toDouble(), total);
+    double esperado = 0;
+    for (int i = 0; i < 50; ++i)
+        esperado += 1000 + i + (i % 2 ? -(10 + i) : 10 + i);
+    EXPECT_DOUBLE_EQ(total, esperado);
     t.commit();
     MainDataModule = nullptr;
 }
