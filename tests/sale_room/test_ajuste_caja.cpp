@@ -154,6 +154,21 @@ protected:
     std::unique_ptr<TAjusteCaja> pantalla;
 };
 
+TEST_F(AjusteCajaPantalla, ControlesEnSuOrdenYNotaDeDiezCaracteres) {
+    abrir([&](QDialog *d) {
+        QStringList orden;
+        for (int i = 0; i < 7; ++i) {
+            orden << d->focusWidget()->objectName();
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(orden, QStringList({"ComboCaja", "Monto", "ComboTipo", "Responsable",
+                                      "ComboCausaPos", "OK", "Cancelar"}));
+        auto *nota = w(d, "Responsable");
+        QTest::keyClicks(nota, "doce letras!");
+        EXPECT_EQ(nota->text(), "doce letra");
+    });
+}
+
 TEST_F(AjusteCajaPantalla, MontoSeConfirmaConEnterYSoloMayorQueCero) {
     RespondedorGuion r;
     r.espera(MensajeSinConfirmar);
