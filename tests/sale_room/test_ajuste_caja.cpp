@@ -511,3 +511,43 @@ TEST(AjusteCajaServidor, CincuentaAjustesMientrasOtraCajaVende) {
     t.commit();
     MainDataModule = nullptr;
 }
+
+// The first movement of a box from two tills at once: the one that waited for the other's row
+// moves it instead of failing.
+TEST(AjusteCajaServidor, PrimerMovimientoDeUnaCajaDesdeDosCajas) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the private server that scripts/test starts";
+    const auto p = ServidorPrueba::crearBase("primero");
+    bd::Conexion a, b;
+    a.abrir(p);
+    b.abrir(p);
+    bd::Transaccion ta(a), tb(b);
+    const QDateTime hora(QDate(2026, 3, 2), QTime(9, 0));
+    APICaja::RegistraAjusteCaja(ta, hora.date(), hora, 10, 100, "", "Sencillo", "jefe", 5);
+    std::string error;
+    std::thread otra([&] {
+        try {
+            tb.procedimiento("MOVIMIENTOCAJA", {{"CAJA", 5},
+                                                {"CODOPERACION", 0},
+                                                {"NROOPERACION", 1},
+                                                {"MONTO", 30.0},
+                                                {"CAUSA", "EFECTIVO"},
+                                                {"USUARIO", "luis"},
+                                                {"RESPONSABLE", ""}});
+            tb.commit();
+        } catch (const bd::Error &e) {
+            error = e.mensaje().toStdString();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the other till waits on us
+    ta.commit();
+    otra.join();
+    EXPECT_EQ(error, "");
+    auto filas = ta.consultar("select TOTAL, INICAJA, FINCAJA from TRXCAJA where CAJA = 5 "
+                              "order by SECUENCIA");
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_DOUBLE_EQ(filas[0][2].toDouble(), 100);
+    EXPECT_DOUBLE_EQ(filas[1][1].toDouble(), 100);
+    EXPECT_DOUBLE_EQ(filas[1][2].toDouble(), 130);
+    EXPECT_DOUBLE_EQ(ta.escalar("select TOTALCAJA from MAESTCJ where ID = 5").toDouble(), 130);
+}
