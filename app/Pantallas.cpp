@@ -24,6 +24,7 @@
 #include "fiscal/FiscalPrinter.h"
 #include "fiscal/frmCargaLogo.h"
 #include "core/Marco.h"
+#include "sale_room/AjusteCaja.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/CambiaBoleta.h"
 #include "sale_room/CancelaCredCli.h"
@@ -34,6 +35,7 @@
 #include "sale_room/Recibos.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/MantGuias.h"
+#include "sale_room/Merma.h"
 #include "sale_room/NotaVenta.h"
 #include "sale_room/NotasVenta.h"
 #include "sale_room/EligePromo.h"
@@ -186,6 +188,7 @@ void instalarOperacion() {
     E::MostrarNotaVenta = [] { dialogoNotaVenta(0); };
     E::AceptarNotaVenta = [] { return TForm_AceptaNV::Preguntar(OprVenta); };
     E::CambiarBoleta = [](QString &boleta) { TForm_CambiaBoleta::Mostrar(boleta, OprVenta); };
+    E::MostrarMerma = MostrarTMerma;
     E::MostrarPromociones = [] {
         TFrm_EligePromo f(OprVenta->VentaActiva, OprVenta);
         Pantallas::MostrarModal(&f);
@@ -207,6 +210,7 @@ void InstalarPantallas() {
     };
     AbrirTMenuBodega = [](QDialog *llamador) { MostrarTMenuBodega(llamador); };
     AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
+    AbrirTAjusteCaja = [](QDialog *llamador) { MostrarTAjusteCaja(llamador); };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
     AbrirTModPrecio = [](QDialog *llamador, const QString &codigo) {
         MostrarTModPrecio(llamador, codigo);

@@ -42,10 +42,10 @@ inline std::function<void()> SonarCotizacion = [] {};
 inline std::function<bool()> SonarMusicaEspecial = [] { return true; };
 // Opens the cash drawer (the operation screen's Timer3 calls it).
 inline std::function<void()> AbrirGaveta = [] {};
-// The cause dialog of a non-sale movement; true when accepted (it leaves the responsible
-// operator and the cause).
-inline std::function<bool(QString &idAux, QString &causaAux)> MostrarMerma =
-    [](QString &, QString &) {
+// The cause dialog of a non-sale movement of the type shown ("Merma", "Dev.Contado", ...);
+// true when accepted (it leaves the responsible operator and the cause).
+inline std::function<bool(const QString &tipo, QString &idAux, QString &causaAux)> MostrarMerma =
+    [](const QString &, QString &, QString &) {
         Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
         return false;
     };

@@ -527,7 +527,8 @@ void TOprVenta::VerTipo() {
     if (tipo == Merma || tipo == DevContado || tipo == Donacion || tipo == Dueno) {
         DialogoAceptado = false;
         if (tipo == DevContado || verificaPrivilegios(2))
-            DialogoAceptado = EnlacesOperacion::MostrarMerma(IdAux, CausaAux);
+            DialogoAceptado =
+                EnlacesOperacion::MostrarMerma(ui->ComboTipo->currentText(), IdAux, CausaAux);
         if (!DialogoAceptado) {
             ui->ComboTipo->setFocus();
             return;

@@ -84,8 +84,17 @@ BEGIN
   BEGIN
     INI = 0;
     FIN = MOVIMIENTO;
-    INSERT INTO MAESTCJ (ID, FECHA, TOTALCAJA, CAJA)
-      VALUES (:CAJA, :MOMENTO, :MOVIMIENTO, :CAJA);
+    -- The box's first movement. Another till writing its own first one at the same moment
+    -- makes the row first: then this one moves that row like any later movement.
+    BEGIN
+      INSERT INTO MAESTCJ (ID, FECHA, TOTALCAJA, CAJA)
+        VALUES (:CAJA, :MOMENTO, :MOVIMIENTO, :CAJA);
+      WHEN GDSCODE UNIQUE_KEY_VIOLATION DO
+        UPDATE MAESTCJ M SET M.TOTALCAJA = COALESCE(M.TOTALCAJA, 0) + :MOVIMIENTO,
+                             M.FECHA = :MOMENTO
+          WHERE M.ID = :CAJA
+          RETURNING COALESCE(OLD.TOTALCAJA, 0), NEW.TOTALCAJA INTO :INI, :FIN;
+    END
   END
   INSERT INTO TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, RESPONSABLE,
                        CAUSA, USUARIO, INICAJA, FINCAJA, CAJA)

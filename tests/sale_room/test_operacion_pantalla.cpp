@@ -91,7 +91,7 @@ protected:
             sonidos << QString("musica con %1 operaciones").arg(contar("select count(*) from TOTOPERC"));
             return true;
         };
-        MostrarMerma = [this](QString &id, QString &causa) {
+        MostrarMerma = [this](const QString &, QString &id, QString &causa) {
             ++mermas;
             id = "jefe";
             causa = "vencido";
@@ -109,7 +109,7 @@ protected:
         RegistrarVentaAnulada = [](int) {};
         SonarAborto = SonarGrabar = SonarCotizacion = [] {};
         SonarMusicaEspecial = [] { return true; };
-        MostrarMerma = [](QString &, QString &) { return false; };
+        MostrarMerma = [](const QString &, QString &, QString &) { return false; };
         TiendaOperacion::TearDown();
     }
     // The sale entry of the next call: two taxable units of 0001 and one exempt 0002.

@@ -1,0 +1,2 @@
+-- The cash routines are re-created with this step: two tills writing the first movement of
+-- one box at the same moment both keep theirs (no table changes).
