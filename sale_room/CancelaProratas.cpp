@@ -9,6 +9,7 @@
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "sale_room/ReglasEventos.h"
+#include "sale_room/SelectEven.h"
 
 #include "ui_TCancelaProratas.h"
 
@@ -59,17 +60,8 @@ void TCancelaProratas::FormActivate() {
         return; // activation does not clear the screen
     ui->Panel1->show();
     ui->GrillaProds->hide();
-    ui->ListaEventos->clear();
-    try {
-        abiertos_ = DatosEventos::Abiertos(*MainDataModule);
-    } catch (const bd::Error &e) {
-        abiertos_.clear();
-        Dialogos::Error(MensajeErrorBase(e));
-    }
-    for (const auto &ev : abiertos_)
-        ui->ListaEventos->addItem(ev.nombre);
+    abiertos_ = LlenarListaEventos(ui->ListaEventos);
     HayEventosPendientes = !abiertos_.empty();
-    ui->ListaEventos->setCurrentIndex(HayEventosPendientes ? 0 : -1);
     ui->ListaEventos->show();
     ui->ListaEventos->setFocus();
     if (!HayEventosPendientes)
@@ -127,33 +119,14 @@ void TCancelaProratas::recontar() {
 }
 
 void TCancelaProratas::AgregaTripClick() {
-    if (!EventoConProductos)
-        return;
-    QString rut, nombre;
-    if (!BuscarCliente(rut, nombre)) {
-        Dialogos::Mensaje(QString::fromUtf8("Ningún Cliente Elegido."));
-        return;
-    }
-    try {
-        switch (
-            DatosEventos::AgregarTripulante(*MainDataModule, CodigoEventoProrrata, rut, nombre)) {
-        case DatosEventos::CambioTripulacion::Repetido:
-            Dialogos::Mensaje(QStringLiteral("Tripulante ya agregado al Evento."));
-            break;
-        case DatosEventos::CambioTripulacion::Facturado:
-            Dialogos::Mensaje(QString::fromUtf8(
-                "El Evento ya fue procesado en otra caja: sus tripulantes no cambian."));
-            break;
-        default:
-            break;
-        }
-        recontar();
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
-    }
+    cambiarTripulacion(true);
 }
 
 void TCancelaProratas::EliminaTripClick() {
+    cambiarTripulacion(false);
+}
+
+void TCancelaProratas::cambiarTripulacion(bool agregar) {
     if (!EventoConProductos)
         return;
     QString rut, nombre;
@@ -161,19 +134,21 @@ void TCancelaProratas::EliminaTripClick() {
         Dialogos::Mensaje(QString::fromUtf8("Ningún Cliente Elegido."));
         return;
     }
+    using C = DatosEventos::CambioTripulacion;
     try {
-        switch (DatosEventos::EliminarTripulante(*MainDataModule, CodigoEventoProrrata, rut)) {
-        case DatosEventos::CambioTripulacion::Hecho:
-            Dialogos::Mensaje(QStringLiteral("Tripulante Eliminado del Evento."));
-            break;
-        case DatosEventos::CambioTripulacion::Facturado:
+        const C c =
+            agregar ? DatosEventos::AgregarTripulante(*MainDataModule, CodigoEventoProrrata, rut,
+                                                      nombre)
+                    : DatosEventos::EliminarTripulante(*MainDataModule, CodigoEventoProrrata, rut);
+        if (c == C::Repetido)
+            Dialogos::Mensaje(QStringLiteral("Tripulante ya agregado al Evento."));
+        else if (c == C::Ausente)
+            Dialogos::Mensaje(QString::fromUtf8("Tripulante no está en lista del Evento."));
+        else if (c == C::Facturado)
             Dialogos::Mensaje(QString::fromUtf8(
                 "El Evento ya fue procesado en otra caja: sus tripulantes no cambian."));
-            break;
-        default:
-            Dialogos::Mensaje(QString::fromUtf8("Tripulante no está en lista del Evento."));
-            break;
-        }
+        else if (!agregar)
+            Dialogos::Mensaje(QStringLiteral("Tripulante Eliminado del Evento."));
         recontar();
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));

@@ -44,6 +44,8 @@ private:
     bool cargarConsumo();
     // Crew grid, TRIPULANTES and INDIVIDUAL, read again.
     void recontar();
+    // The crew buttons: the customer chosen joins or leaves the crew.
+    void cambiarTripulacion(bool agregar);
     Ui::TCancelaProratas *ui;
     ModeloTabla *ConsProd, *ConsTrip;
     bool consTripAbierta_ = false;

@@ -8,6 +8,20 @@
 
 #include <QKeyEvent>
 
+std::vector<DatosEventos::Evento> LlenarListaEventos(QComboBox *lista) {
+    std::vector<DatosEventos::Evento> r;
+    lista->clear();
+    try {
+        r = DatosEventos::Abiertos(*MainDataModule);
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+    }
+    for (const auto &ev : r)
+        lista->addItem(ev.nombre);
+    lista->setCurrentIndex(r.empty() ? -1 : 0);
+    return r;
+}
+
 TSelectEven::TSelectEven(QWidget *parent) : TPantalla(parent), ui(new Ui::TSelectEven) {
     ui->setupUi(this);
     prepararTeclado(ui->Cancelar);
@@ -36,16 +50,7 @@ void TSelectEven::FormActivate() {
         ui->NEvento->setFocus();
         return;
     }
-    ui->ListaEventos->clear();
-    try {
-        abiertos_ = DatosEventos::Abiertos(*MainDataModule);
-    } catch (const bd::Error &e) {
-        abiertos_.clear();
-        Dialogos::Error(MensajeErrorBase(e));
-    }
-    for (const auto &ev : abiertos_)
-        ui->ListaEventos->addItem(ev.nombre);
-    ui->ListaEventos->setCurrentIndex(abiertos_.empty() ? -1 : 0);
+    abiertos_ = LlenarListaEventos(ui->ListaEventos);
     ui->NEvento->hide();
     ui->ListaEventos->show();
     ui->ListaEventos->setFocus();

@@ -5,6 +5,12 @@
 #include "core/Pantalla.h"
 #include "sale_room/DatosEventos.h"
 
+class QComboBox;
+
+// Fills an event list of either event screen with the open events, the first selected; the
+// events listed (none after a database error, which is shown).
+std::vector<DatosEventos::Evento> LlenarListaEventos(QComboBox *lista);
+
 namespace Ui {
 class TSelectEven;
 }
