@@ -52,6 +52,10 @@ struct Tienda {
                            "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, 'P', 1000, 1, 1000, 0, "
                            "1000, 'CAJA1')",
                            {codigo(i)});
+            t.ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
+                       "DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) values (1, ?, "
+                       "'Juan', 2, 2, 1e12, 1e12, 5, 0)",
+                       {Rut});
             for (int i = 0; i < 30; ++i)
                 t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) "
                            "values (?, 0, 0, 0)",
