@@ -28,6 +28,7 @@
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/CambiaBoleta.h"
 #include "sale_room/CancelaCredCli.h"
+#include "sale_room/CancelaProratas.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/Ingprdvt.h"
@@ -211,6 +212,7 @@ void InstalarPantallas() {
     AbrirTMenuBodega = [](QDialog *llamador) { MostrarTMenuBodega(llamador); };
     AbrirTCancelaCredCli = [](QDialog *llamador) { MostrarTCancelaCredCli(llamador); };
     AbrirTAjusteCaja = [](QDialog *llamador) { MostrarTAjusteCaja(llamador); };
+    AbrirTCancelaProratas = [](QDialog *llamador) { MostrarTCancelaProratas(llamador); };
     AbrirTMenuInformes = [](QDialog *llamador) { MostrarTMenuInformes(llamador); };
     AbrirTModPrecio = [](QDialog *llamador, const QString &codigo) {
         MostrarTModPrecio(llamador, codigo);

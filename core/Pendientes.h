@@ -20,6 +20,9 @@ inline std::function<void(QDialog *llamador, const QString &codigo)> AbrirTModPr
 inline std::function<void(QDialog *llamador)> AbrirTCancelaCredCli = [](QDialog *) {
     PantallaNoDisponible();
 };
+inline std::function<void(QDialog *llamador)> AbrirTCancelaProratas = [](QDialog *) {
+    PantallaNoDisponible();
+};
 inline std::function<void(QDialog *llamador)> AbrirTAjusteCaja = [](QDialog *) {
     PantallaNoDisponible();
 };

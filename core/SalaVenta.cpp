@@ -6,6 +6,8 @@
 
 #include "ui_TSalaVenta.h"
 
+#include <QKeyEvent>
+
 TSalaVenta *SalaVenta = nullptr;
 
 TSalaVenta::TSalaVenta(QWidget *parent) : TPantalla(parent), ui(new Ui::TSalaVenta) {
@@ -63,6 +65,19 @@ void TSalaVenta::ModificaPreClick() {
 }
 
 void TSalaVenta::CancelarDeudaClick() { AbrirTCancelaCredCli(this); }
+
+void TSalaVenta::ProratasKey() {
+    if (Concedido(1))
+        AbrirTCancelaProratas(this);
+}
+
+void TSalaVenta::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F7 && e->modifiers() == Qt::NoModifier) {
+        ProratasKey();
+        return;
+    }
+    TPantalla::keyPressEvent(e);
+}
 
 void TSalaVenta::AjustesClick() {
     if (Concedido(1))

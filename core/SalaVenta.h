@@ -20,6 +20,8 @@ public:
     void VentasClick();
     void ModificaPreClick();
     void CancelarDeudaClick();
+    // F7: the event bills, for level 1 and above.
+    void ProratasKey();
     void AjustesClick();
     void CorrelativoClick();
     void AyudaClick();
@@ -29,6 +31,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     Ui::TSalaVenta *ui;

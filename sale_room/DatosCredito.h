@@ -29,7 +29,7 @@ struct Ficha {
 std::optional<Ficha> LeerCliente(const QString &rut);
 // The customer's TOTDEUDA row; nothing when there is none.
 std::optional<ReglasCredito::Deudas> LeerDeudas(const QString &rut);
-// The passbook lines with today's price of their product.
+// The passbook summed per product, with today's price of the product.
 std::vector<ReglasCredito::LineaLibreta> LineasLibreta(bd::Transaccion &t, const QString &rut);
 // After the lookup of the payment screen: the passbook value goes to AUXDDLIB (valued at
 // today's prices) or to DEUDALIBRETA (0 when negative).

@@ -13,8 +13,10 @@
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
+#include "sale_room/DatosEventos.h"
 #include "sale_room/LineasVenta.h"
 #include "sale_room/Puntaje.h"
+#include "sale_room/SelectEven.h"
 #include "sale_room/VentaCredito.h"
 
 #include "ui_TOprVenta.h"
@@ -38,6 +40,7 @@ const char *const TiposOperacion[] = {"Venta",        "Merma",       "Dev.Contad
                                       "Envase Sale",  "Dev. Crédito"};
 enum { Venta, Merma, DevContado, Donacion, Dueno, EnvaseEntra, EnvaseSale, DevCredito };
 enum { PagoMesa, PagoContado, PagoCredito, PagoCtdoCrdto };
+enum { CreditoBoleta, CreditoLibreta, CreditoEvento };
 
 const QString AnuladoTexto = QStringLiteral("Ingreso de Productos Anulado.");
 const QString SinProductos = QStringLiteral("No hay productos ingresados para realizar la venta.");
@@ -68,6 +71,7 @@ TOprVenta::TOprVenta(QWidget *parent) : TPantalla(parent), ui(new Ui::TOprVenta)
     EntregaVuelto = new TEntregaVuelto(this);
     connect(EntregaVuelto, &TEntregaVuelto::GavetaPedida, Timer3, qOverload<>(&QTimer::start));
     VentaCredito = new TVentaCredito(this);
+    SelectEven = new TSelectEven(this);
 
     ui->Label10->setStyleSheet(QStringLiteral("color: red;"));
     ui->Label10->hide();
@@ -720,6 +724,17 @@ void TOprVenta::ComboPagoEnter() {
 void TOprVenta::ComboTipoCreditoEnter() {
     RutaOperacion ruta(this);
     const bool devolucion = ui->ComboTipo->currentIndex() == DevCredito;
+    if (ui->ComboTipoCredito->currentIndex() == CreditoEvento) {
+        VentaCredito->TipoLlamada.clear();
+        if (devolucion) {
+            Dialogos::Mensaje(QString::fromUtf8("Sólo se permiten devoluciones de Ventas al "
+                                                "Contado, o a Crédito Libreta o Boleta."));
+            ui->ComboTipoCredito->setFocus();
+            return;
+        }
+        cargarAEvento();
+        return;
+    }
     TipoCreditoVenta = ui->ComboTipoCredito->currentIndex();
     const QString encabezado = devolucion ? QString::fromUtf8("Devolución Crédito")
                                           : QString::fromUtf8("Venta a Crédito");
@@ -767,6 +782,64 @@ void TOprVenta::grabarCredito(int tipo) {
     lineasCaja_.clear();
     if (GrabarOperacion(tipo, VentaActiva))
         Dialogos::Mensaje(QString::fromUtf8("Operación Crédito Registrada OK."));
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+void TOprVenta::cargarAEvento() {
+    SelectEven->ModoEvento =
+        Dialogos::Pregunta(QString::fromUtf8("¿Desea agregar un Nuevo Evento?")) ? 1 : 2;
+    SelectEven->EventoElegido = false;
+    Pantallas::MostrarModal(SelectEven);
+    if (SelectEven->EventoElegido)
+        RegistrarVenta(28);
+}
+
+bool TOprVenta::RegistrarVenta(int tipo) {
+    RutaOperacion ruta(this);
+    DatosEventos::Consumo c;
+    if (SelectEven->ModoEvento == 1)
+        c.nuevo = SelectEven->NombreEventoNuevo;
+    else
+        c.codigo = SelectEven->CodigoEvento;
+    c.venta = VentaActiva;
+    c.caja = Definic::NombreCaja;
+    c.vendedor = Redondeo::Entero(
+        Numero::Leer(EnlacesOperacion::VendedorVenta(VentaActiva), Numero::Clase::Decimal)
+            .value_or(0));
+    DatosEventos::ResultadoConsumo r;
+    try {
+        r = DatosEventos::RegistrarConsumo(*MainDataModule, c);
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return false;
+    }
+    switch (r.estado) {
+    case DatosEventos::ResultadoConsumo::FaltaProducto:
+        Dialogos::Mensaje(
+            QStringLiteral("Error en lectura Base Temporal. Contacte Distribuidor."));
+        return false;
+    case DatosEventos::ResultadoConsumo::NombreUsado:
+        Dialogos::Mensaje(QStringLiteral("Evento ya ingresado. Por favor ingrese otro nombre de "
+                                         "Evento o elija uno ya ingresado."));
+        return false;
+    case DatosEventos::ResultadoConsumo::Facturado:
+        Dialogos::Mensaje(QString::fromUtf8("El Evento ya fue procesado en otra caja: elija "
+                                            "otro Evento."));
+        return false;
+    case DatosEventos::ResultadoConsumo::Registrado:
+        break;
+    }
+    CodigoEvento = r.codigo;
+    ui->Descuento->setReadOnly(false);
+    PromocionAplicada = false;
+    ImprimirComprobante = false;
+    ImpresionPendiente = true;
+    MontoContado = 0;
+    UltimoTipoOperacion = tipo;
+    BoletaPorImprimir = true;
+    Prepara_Nueva_Operacion();
+    return true;
 }
 
 // ---- saving --------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class TOprVenta;
 class QTimer;
 class TEntregaVuelto;
 class TVentaCredito;
+class TSelectEven;
 
 class TOprVenta : public TPantalla {
     Q_OBJECT
@@ -67,6 +68,7 @@ public:
     QTimer *Timer3;
     TEntregaVuelto *EntregaVuelto;
     TVentaCredito *VentaCredito;
+    TSelectEven *SelectEven;
     // The credit the credit dialog accepted for the operation in hand.
     std::optional<CreditoVenta> Credito;
 
@@ -94,6 +96,9 @@ public:
     void VerificaStock(int venta);
     // Saves the operation in hand; true when it was stored.
     bool GrabarOperacion(int tipo, int venta);
+    // 28: the lines of the sale in hand become the consumption of the event chosen; true
+    // when they were recorded (then the next entry starts).
+    bool RegistrarVenta(int tipo);
 
     void CodVendedorEnter();
     void BoletaEnter();
@@ -124,6 +129,7 @@ private:
     // Shows the credit dialog; true when it accepted a credit.
     bool mostrarCredito(const QString &caption, const QString &encabezado, const QString &llamada);
     void grabarCredito(int tipo);
+    void cargarAEvento();
     void encolarEntrada();
     bool verificaPrivilegios(int nivel);
     double numero(const QString &t) const;

@@ -247,3 +247,19 @@ END^
 SET TERM ; ^
 
 COMMIT;
+
+-- Event codes already stored: the generator starts above them.
+SET TERM ^ ;
+
+EXECUTE BLOCK
+AS
+DECLARE VARIABLE M BIGINT;
+BEGIN
+  SELECT COALESCE(MAX(CODIGO), 0) FROM EVENTOS INTO :M;
+  IF (M > GEN_ID(GEN_EVENTOS, 0)) THEN
+    M = GEN_ID(GEN_EVENTOS, M - GEN_ID(GEN_EVENTOS, 0));
+END^
+
+SET TERM ; ^
+
+COMMIT;

@@ -439,3 +439,23 @@ TEST_F(Menus, DirectorioGrabaLaUltimaCarpetaAceptada) {
         EXPECT_EQ(*c.ajuste, Rutas::En(base, "y"));
     }
 }
+
+// F7 on the sale-room menu opens the event bills for level 1 and above.
+TEST_F(Menus, ProrratasConF7DesdeNivelUno) {
+    for (int nivel : {0, 1}) {
+        SCOPED_TRACE(nivel);
+        operador("x", nivel);
+        RespondedorGuion r;
+        if (nivel == 0)
+            r.espera(SinPrivilegio).pregunta(OtroUsuario, false);
+        else
+            r.espera(NoDisponible); // the screen lives in the sale room, not installed here
+        bool sigueVisible = false;
+        Pantallas::encolarGuion([&](QDialog *d) {
+            QTest::keyClick(d, Qt::Key_F7);
+            sigueVisible = d->isVisible();
+        });
+        Pantallas::MostrarModal(SalaVenta);
+        EXPECT_TRUE(sigueVisible);
+    }
+}

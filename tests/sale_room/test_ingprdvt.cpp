@@ -4,6 +4,7 @@
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
+#include "sale_room/CancelaCredCli.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/Ingprdvt.h"
 #include "tests/sale_room/Catalogo.h"
@@ -11,6 +12,7 @@
 #include "tests/support/Respondedor.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -488,4 +490,57 @@ TEST_F(PantallaVenta, CantidadConComaComoConPunto) {
     AbrirTIngresoProductoVenta();
     EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 351 + 144); // 143.55 -> 144
+}
+
+// F5 in the sale entry: the customer pays the passbook, the entry comes back.
+TEST_F(PantallaVenta, F5CobraLaLibretaYVuelveALaVenta) {
+    dm->Guardar([](bd::Transaccion &t) {
+        t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
+        t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
+                   "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
+                   "PRIFECHPAGO, SEGFECHPAGO) values (1, '123456785', 'JS', 'B1', 'Juan Soto', "
+                   "'55', 'Sur 1', 1, 1, 0, 10000, 5, 0)");
+        t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
+                   "('123456785', 0, 1000, 0)");
+        t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, CANTIDAD, "
+                   "PRECIO, SUBTOTAL) values ('123456785', ?, ?, 1, '0042', 2, 500, 1000)",
+                   {QDateTime(QDate(2026, 3, 1), QTime()),
+                    QDateTime(QDate(2026, 3, 1), QTime(8, 0))});
+    });
+    Definic::NumeroCaja = 1;
+    Iniciolb::UsuarioActual = "ana";
+    Enlaces::Ganchos g;
+    g.cancelaCredCli = [] { MostrarTCancelaCredCli(nullptr); }; // as the program installs it
+    Enlaces::instalar(g);
+    bool oculta = false, vuelve = false;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        auto *s = S(d);
+        Pantallas::encolarGuion([&](QDialog *p) {
+            oculta = !d->isVisible();
+            teclea(p->findChild<QLineEdit *>("CodigoCliente"), "JS");
+            auto *combo = p->findChild<QComboBox *>("ComboDeuda");
+            EXPECT_EQ(combo->currentText(), "Libreta");
+            QTest::keyClick(combo, Qt::Key_Return);
+            auto *monto = p->findChild<QLineEdit *>("TotalPagar");
+            monto->selectAll();
+            teclea(monto, "1000");
+            EXPECT_EQ(p->focusWidget(), p->findChild<QPushButton *>("Pagar"));
+            QTest::keyClick(p->focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(s->activa().IngCodigo, Qt::Key_F5);
+        vuelve = d->isVisible();
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
+    EXPECT_TRUE(oculta);
+    EXPECT_TRUE(vuelve);
+    T().asegurarActiva();
+    EXPECT_EQ(T().escalar("select DEUDALIBRETA from TOTDEUDA").toDouble(), 0);
+    EXPECT_EQ(T().escalar("select count(*) from TRXDDLIB").toInt(), 0);
+    auto caja = T().primera("select CODOPERACION, TOTAL, USUARIO from TRXCAJA");
+    ASSERT_TRUE(caja);
+    EXPECT_EQ((*caja)[0].toInt(), 16);
+    EXPECT_EQ((*caja)[1].toDouble(), 1000);
+    EXPECT_EQ((*caja)[2].toString(), "ana");
+    T().commit();
 }

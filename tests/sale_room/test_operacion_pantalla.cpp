@@ -430,6 +430,79 @@ TEST_F(Pantalla, VentaALibretaPorTeclado) {
     EXPECT_EQ(sumaCaja(), 0); // nothing reached the drawer
 }
 
+TEST_F(Pantalla, VentaAEventoPorTeclado) {
+    ventaTipica();
+    ventaTipica(); // the second sale goes to the same event, chosen from the list
+    RespondedorGuion r;
+    r.pregunta(QString::fromUtf8("¿Desea agregar un Nuevo Evento?"), true)
+        .espera(QString::fromUtf8("Evento Agregado a la lista de Eventos. Todos los productos de "
+                                  "la Venta serán agregados a este Evento."))
+        .pregunta(QString::fromUtf8("¿Desea agregar un Nuevo Evento?"), false)
+        .espera(QString::fromUtf8("Todos los productos de la Venta serán agregados al Evento "
+                                  "seleccionado."));
+    auto cargar = [&](QDialog *d, const Pantallas::Guion &eleccion) {
+        auto *pago = w<QComboBox>(d, "ComboPago");
+        enter(w<QComboBox>(d, "ComboTipo"));
+        pago->setCurrentIndex(2);
+        enter(pago);
+        auto *credito = w<QComboBox>(d, "ComboTipoCredito");
+        EXPECT_EQ(d->focusWidget(), credito);
+        credito->setCurrentIndex(2);
+        EXPECT_EQ(credito->currentText(), "Evento");
+        Pantallas::encolarGuion(eleccion);
+        enter(credito);
+    };
+    abrir([&](QDialog *d) {
+        cargar(d, [](QDialog *s) {
+            auto *nombre = w(s, "NEvento");
+            EXPECT_EQ(s->focusWidget(), nombre);
+            escribir(nombre, "Asado");
+        });
+        // Nothing was charged: the receipt number shown stays and the next entry starts.
+        EXPECT_EQ(w(d, "Subtotal")->text(), "");
+        EXPECT_EQ(w(d, "Boleta")->text(), "58");
+        esperar([&] { return entradas >= 2; });
+        cargar(d, [](QDialog *s) {
+            auto *lista = w<QComboBox>(s, "ListaEventos");
+            EXPECT_EQ(lista->currentText(), "Asado");
+            enter(lista);
+        });
+        esperar([&] { return entradas >= 3; });
+    });
+    EXPECT_EQ(contar("select count(*) from EVENTOS where ESTADO = 0 and DESCRIPCION = 'Asado'"), 1);
+    EXPECT_EQ(contar("select count(*) from TRXSEVENTO"), 2);
+    EXPECT_DOUBLE_EQ(T().escalar("select sum(SUBTOTAL) from TRXSEVENTO").toDouble(), 4800);
+    EXPECT_DOUBLE_EQ(T().escalar("select CANTIDAD from TRXSEVENTO where CODIDBASICO = '0001'")
+                         .toDouble(),
+                     4);
+    for (const char *t : {"TOTOPERC", "TRXSOPER", "TRXSTOCK", "TRXCAJA", "TMPVENTA"})
+        EXPECT_EQ(contar(QString("select count(*) from %1").arg(t)), 0) << t;
+    EXPECT_DOUBLE_EQ(stock("0001"), 10);
+    EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 57);
+    EXPECT_EQ(opr->CodigoEvento, contar("select CODIGO from EVENTOS"));
+}
+
+TEST_F(Pantalla, UnaDevolucionNoSeCargaAUnEvento) {
+    ventaTipica();
+    Iniciolb::PrivilegioActual = 3;
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Sólo se permiten devoluciones de Ventas al Contado, o a Crédito "
+                               "Libreta o Boleta."));
+    abrir([&](QDialog *d) {
+        auto *tipo = w<QComboBox>(d, "ComboTipo");
+        tipo->setCurrentText(QString::fromUtf8("Dev. Crédito"));
+        enter(tipo);
+        auto *credito = w<QComboBox>(d, "ComboTipoCredito");
+        EXPECT_EQ(d->focusWidget(), credito);
+        credito->setCurrentIndex(2);
+        enter(credito);
+        EXPECT_EQ(d->focusWidget(), credito);
+        EXPECT_EQ(w(d, "Subtotal")->text(), "2400"); // the operation stays on the screen
+    });
+    EXPECT_EQ(contar("select count(*) from EVENTOS"), 0);
+    EXPECT_EQ(contar("select count(*) from TMPVENTA"), 2);
+}
+
 TEST_F(Pantalla, AnularYCerrarConOperacionEnCurso) {
     ventaTipica();
     ventaTipica();

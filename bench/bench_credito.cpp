@@ -1,0 +1,288 @@
+// Credit at the till against floors that write the same rows by plain statements in one
+// transaction: a 10-line passbook credit sale (REGISTRAVENTA then REGISTRACREDITO; the floor
+// keeps the sale's procedure and writes the credit's rows itself), the payment of a
+// 1,000-line passbook valued at current prices, and the bill of an event of 200 products
+// among 30 crew members. Embedded.
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_credito. Target: within 1.5x.
+
+#include "bench/Comun.h"
+#include "core/APICaja.h"
+#include "core/MDataModule.h"
+#include "sale_room/DatosCredito.h"
+#include "sale_room/DatosEventos.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+
+const QString Rut = QStringLiteral("11111111-1");
+const QDateTime Momento(QDate(2026, 3, 2), QTime(12, 0));
+const QDateTime Dia(QDate(2026, 3, 2), QTime(0, 0));
+
+QString codigo(int i) {
+    return QString("%1").arg(i, 4, 10, QChar('0'));
+}
+
+struct Tienda {
+    QTemporaryDir dir;
+    TMainDataModule dm;
+    Tienda() {
+        dm.Parametros = bench::BaseNueva(dir, false);
+        dm.Abrir();
+        MainDataModule = &dm;
+        dm.Guardar([](bd::Transaccion &t) {
+            t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
+            t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (0, 'IMPRESORA1')");
+            t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, "
+                       "'IMPRESORA1', 'CAJA1')");
+            for (int i = 1; i <= 200; ++i) {
+                t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, "
+                           "COSTO, PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', "
+                           "0, 600, 1000, 504, 840)",
+                           {codigo(i), QString("Producto %1").arg(i)});
+                t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, "
+                           "MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values (?, 0, 0, 0, 0, "
+                           "1e9, 1e9, 0)",
+                           {codigo(i)});
+            }
+            for (int i = 1; i <= 10; ++i)
+                t.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
+                           "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, 'P', 1000, 1, 1000, 0, "
+                           "1000, 'CAJA1')",
+                           {codigo(i)});
+            t.ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
+                       "DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) values (1, ?, "
+                       "'Juan', 2, 2, 1e12, 1e12, 5, 0)",
+                       {Rut});
+            for (int i = 0; i < 30; ++i)
+                t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) "
+                           "values (?, 0, 0, 0)",
+                           {i == 0 ? Rut : QString("2%1-1").arg(i, 7, 10, QChar('0'))});
+        });
+    }
+};
+std::unique_ptr<Tienda> tienda;
+
+void venta(bd::Transaccion &t) {
+    t.procedimiento("REGISTRAVENTA",
+                    {{"TEMPORAL", 1},          {"TIPOVENTA", 1},      {"SUBTOTALVENTA", 10000},
+                     {"DESCUENTOVENTA", 0},    {"TOTALVENTA", 10000}, {"VENDEDOR", "1"},
+                     {"USUARIO", "ana"},       {"TIPOCREDITO", 2},    {"IDAUX", ""},
+                     {"CAUSAAUX", ""},         {"OPERCONBOL", 0},     {"TIPOCREDITOAUX", 1},
+                     {"TOTALCONBOL", 0},       {"CAJA", 1},           {"CODEVENTO", 0},
+                     {"CODVENDEDOR", 1},       {"AFECTO", 10000},     {"DOCUMENTO", ""},
+                     {"FORMAPAGO", "CREDITO"}, {"BOLETAFISCAL", 0},   {"PARTECREDITO", 0},
+                     {"TIPOVENTA2", "BOLETA"}});
+}
+
+void VentaCredito(benchmark::State &state) {
+    for (auto _ : state)
+        tienda->dm.Guardar([](bd::Transaccion &t) {
+            venta(t);
+            t.procedimiento("REGISTRACREDITO", {{"DESCUENTOTOT", 0},
+                                                {"RUT", Rut},
+                                                {"CAJA", 1},
+                                                {"TOTAL", 10000},
+                                                {"REPRES", "Pedro"},
+                                                {"TEMPORAL", 1},
+                                                {"TIPO", 0},
+                                                {"TIPOCREDITO", 1},
+                                                {"TIPOPAGO", 2},
+                                                {"PARTE", 0}});
+        });
+}
+
+void VentaCreditoSentencias(benchmark::State &state) {
+    for (auto _ : state)
+        tienda->dm.Guardar([](bd::Transaccion &t) {
+            venta(t);
+            const int oper = t.escalar("select gen_id(GEN_TOTOPERC, 0) from RDB$DATABASE").toInt();
+            for (const bd::Fila &l : t.consultar("select CODIDBASICO, CANTIDAD, PRECIO, TOTAL "
+                                                 "from TMPVENTA where CAJA = 'CAJA1'"))
+                t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, "
+                           "CANTIDAD, PRECIO, SUBTOTAL) values (?, ?, ?, ?, ?, ?, ?, ?)",
+                           {Rut, Dia, Momento, oper, l[0], l[1], l[2], l[3]});
+            t.ejecutar("update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 10000 where RUT = ?",
+                       {Rut});
+            t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
+                       "MONTO, FECHA, HORA, NROOPERVTA, REPRESENTANTE) values (next value for "
+                       "GEN_OPDEUDA, ?, 1, 0, 10000, ?, ?, ?, 'Pedro')",
+                       {Rut, Dia, Momento, oper});
+        });
+}
+
+// A passbook of 1,000 lines of 1,000 pesos, priced today at 1,000.
+void libreta() {
+    tienda->dm.Guardar([](bd::Transaccion &t) {
+        t.ejecutar("delete from TRXDDLIB");
+        bd::Sentencia s(t, "insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, "
+                           "CANTIDAD, PRECIO, SUBTOTAL) values (?, ?, ?, 1, ?, 1, 900, 900)");
+        for (int i = 0; i < 1000; ++i)
+            s.ejecutar({Rut, Dia, Momento, codigo(1 + i % 200)});
+        t.ejecutar("update TOTDEUDA set DEUDABOLETA = 0, DEUDALIBRETA = 900000, AUXDDLIB = 0 "
+                   "where RUT = ?",
+                   {Rut});
+    });
+}
+
+void Pago(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        libreta();
+        state.ResumeTiming();
+        DatosCredito::Pago p;
+        p.rut = Rut;
+        p.tipo = ReglasCredito::TipoDeuda::Libreta;
+        p.monto = 400000;
+        p.precioActual = true;
+        p.usuario = "ana";
+        p.caja = 1;
+        p.momento = Momento;
+        if (!DatosCredito::Pagar(p).hecho)
+            state.SkipWithError("pago rechazado");
+    }
+}
+
+void PagoSentencias(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        libreta();
+        state.ResumeTiming();
+        tienda->dm.Guardar([](bd::Transaccion &t) {
+            auto d = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? "
+                               "with lock",
+                               {Rut});
+            const double v =
+                t.escalar("select sum(coalesce(P.PRECIOVENTA * L.CANTIDAD, L.SUBTOTAL)) from "
+                          "TRXDDLIB L left join MAESPRDT P on P.CODIDBASICO = L.CODIDPROD "
+                          "where L.RUT = ?",
+                          {Rut})
+                    .toDouble();
+            t.ejecutar("update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + ?, DEUDALIBRETA = 0 "
+                       "where RUT = ?",
+                       {(*d)[0].toDouble() + v - 400000, Rut});
+            t.ejecutar("delete from TRXDDLIB where RUT = ?", {Rut});
+            APICaja::RegistraAjusteCaja(t, Momento.date(), Momento, 16, 400000, QString(),
+                                        QString(), "ana", 1);
+            t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
+                       "MONTO, FECHA, HORA, NROOPERVTA) values (next value for GEN_OPDEUDA, ?, "
+                       "0, 1, 400000, ?, ?, 0)",
+                       {Rut, Dia, Momento});
+        });
+    }
+}
+
+// An open event of 200 products and 30 crew members; its code.
+int evento() {
+    static int n = 0;
+    const int cod = ++n;
+    tienda->dm.Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("insert into EVENTOS (CODIGO, DESCRIPCION, ESTADO) values (?, ?, 0)",
+                   {cod, QString("Evento %1").arg(cod)});
+        bd::Sentencia s(t, "insert into TRXSEVENTO (CODEVENTO, CODIDBASICO, DESCRIPCION, "
+                           "CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO, DESCUENTO, CODOPERADOR, "
+                           "VENDEDOR, COSTOBRUTO, SUBTOTAL) values (?, ?, 'P', 3, 504, 1000, 840, "
+                           "0, 1, 1, 600, 3000)");
+        for (int i = 1; i <= 200; ++i)
+            s.ejecutar({cod, codigo(i)});
+        for (int i = 0; i < 30; ++i)
+            t.ejecutar("insert into TRIPEVE (CODEVENTO, RUT, NOMBRE) values (?, ?, 'Socio')",
+                       {cod, i == 0 ? Rut : QString("2%1-1").arg(i, 7, 10, QChar('0'))});
+    });
+    return cod;
+}
+
+std::vector<QString> tripulacion() {
+    std::vector<QString> r{Rut};
+    for (int i = 1; i < 30; ++i)
+        r.push_back(QString("2%1-1").arg(i, 7, 10, QChar('0')));
+    return r;
+}
+
+void Factura(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        DatosEventos::Factura f;
+        f.codigo = evento();
+        f.nombre = QString("Evento %1").arg(f.codigo);
+        f.total = 600000;
+        f.ruts = tripulacion();
+        f.usuario = "ana";
+        f.momento = Momento;
+        state.ResumeTiming();
+        if (DatosEventos::Facturar(tienda->dm, f).estado !=
+            DatosEventos::ResultadoFactura::Facturada)
+            state.SkipWithError("factura rechazada");
+    }
+}
+
+void FacturaSentencias(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int cod = evento();
+        state.ResumeTiming();
+        tienda->dm.Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("update EVENTOS set ESTADO = 1 where CODIGO = ? and ESTADO = 0", {cod});
+            const int oper =
+                t.escalar("select next value for GEN_TOTOPERC from RDB$DATABASE").toInt();
+            t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
+                       "TOTAL, FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, "
+                       "CAUSA, FECHA) values (?, 1, 600000, 0, 600000, 3, 0, 0, 0, 'E', 'ana', ?)",
+                       {oper, Dia});
+            for (const bd::Fila &l :
+                 t.consultar("select CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO, "
+                             "DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL from "
+                             "TRXSEVENTO where CODEVENTO = ?",
+                             {cod})) {
+                t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, "
+                           "COSTONETO, PRECIOVENTA, PRECIONETO, DESCUENTO, CODOPERADOR, "
+                           "VENDEDOR, COSTOBRUTO, SUBTOTAL) values (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?)",
+                           {oper, l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], l[9]});
+                bd::Sentencia s(t, "update MAESTOCK set ACTUALSALA = ACTUALSALA - ?, "
+                                   "ACTUALNEGOCIO = ACTUALNEGOCIO - ? where CODIDBASICO = ? "
+                                   "returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO");
+                s.ejecutar({l[1], l[1], l[0]});
+                t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
+                           "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 1, ?, ?, ?, ?)",
+                           {Dia, Momento, l[0], l[1], s.fila()[0], s.fila()[1]});
+            }
+            for (const bd::Fila &m :
+                 t.consultar("select RUT from TRIPEVE where CODEVENTO = ?", {cod})) {
+                t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, "
+                           "CANTIDAD, PRECIO, SUBTOTAL) values (?, ?, ?, ?, '8010', 1, 20000, "
+                           "20000)",
+                           {m[0], Dia, Momento, oper});
+                t.ejecutar("update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 20000 where RUT = ?",
+                           {m[0]});
+                t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
+                           "MONTO, FECHA, HORA, NROOPERVTA, REPRESENTANTE) values (next value "
+                           "for GEN_OPDEUDA, ?, 1, 0, 20000, ?, ?, ?, 'E')",
+                           {m[0], Dia, Momento, oper});
+            }
+        });
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    tienda = std::make_unique<Tienda>();
+    benchmark::RegisterBenchmark("VentaCredito/embebida", VentaCredito);
+    benchmark::RegisterBenchmark("VentaCreditoSentencias/embebida", VentaCreditoSentencias);
+    benchmark::RegisterBenchmark("PagoLibreta/embebida", Pago);
+    benchmark::RegisterBenchmark("PagoLibretaSentencias/embebida", PagoSentencias);
+    benchmark::RegisterBenchmark("FacturaEvento/embebida", Factura);
+    benchmark::RegisterBenchmark("FacturaEventoSentencias/embebida", FacturaSentencias);
+    bench::Razones razones({{"VentaCredito", "VentaCreditoSentencias", 1.5},
+                            {"PagoLibreta", "PagoLibretaSentencias", 1.5},
+                            {"FacturaEvento", "FacturaEventoSentencias", 1.5}});
+    benchmark::RunSpecifiedBenchmarks(&razones);
+    MainDataModule = nullptr;
+    tienda.reset();
+    return 0;
+}
