@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace D = DatosProducto;
 
 namespace {
@@ -177,5 +180,58 @@ TEST(CodigoLibreEntreCajas, DosConexionesNoTomanElMismoCodigo) {
               "Caja A");
     EXPECT_EQ(tc.escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = '0002'").toString(),
               "Caja B");
+    tc.rollback();
+}
+
+// Two tills save two new products with the same barcode at the same moment: the second save
+// waits for the first and then finds the barcode taken.
+TEST(BarraEntreCajas, DosGrabacionesALaVezNoGuardanLaMismaBarra) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    bd::ParametrosConexion p = ServidorPrueba::crearBase("barra");
+    TMainDataModule b;
+    b.Parametros = p;
+    b.Abrir();
+    bd::Conexion a;
+    a.abrir(p);
+    D::Producto uno = producto("0001", "Aceite uno");
+    D::Producto dos = producto("0002", "Aceite dos");
+    uno.codBarra = dos.codBarra = "7801234567890";
+
+    bd::Transaccion ta(a);
+    ta.iniciar();
+    D::Grabar(ta, uno, true, {});
+    // While the first save is open, a save that does not wait meets its turn taken.
+    {
+        bd::Transaccion::Opciones sinEspera;
+        sinEspera.espera = false;
+        bd::Transaccion tb(b.TendaroDB, sinEspera);
+        tb.iniciar();
+        try {
+            D::Grabar(tb, dos, true, {});
+            ADD_FAILURE() << "the second save went on beside the first";
+        } catch (const bd::Error &e) {
+            EXPECT_TRUE(e.esConflicto()) << e.mensaje().toStdString();
+        }
+        tb.rollback();
+    }
+    // A save that waits goes on when the first commits, and then sees its barcode.
+    bool refusada = false;
+    std::thread otra([&] {
+        try {
+            b.Guardar([&](bd::Transaccion &t) { D::Grabar(t, dos, true, {}); });
+        } catch (const D::CodigoDeOtro &e) {
+            refusada = e.cual == D::CodigoDeOtro::Barra;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ta.commit();
+    otra.join();
+    EXPECT_TRUE(refusada);
+    bd::Transaccion tc(a);
+    tc.iniciar();
+    EXPECT_EQ(tc.escalar("select count(*) from MAESPRDT where CODBARRA = '7801234567890'").toInt(),
+              1);
+    EXPECT_EQ(tc.escalar("select count(*) from MAESPRDT where CODIDBASICO = '0002'").toInt(), 0);
     tc.rollback();
 }

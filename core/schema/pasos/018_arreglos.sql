@@ -11,3 +11,15 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- Rows on which saves take turns: a product save locks its row before it checks that no
+-- other product holds the barcode or extended code (filled by the seed).
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BLOQUEOS')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE BLOQUEOS (NOMBRE VARCHAR(30) NOT NULL, CONSTRAINT PK_BLOQUEOS PRIMARY KEY (NOMBRE))';
+END^
+
+SET TERM ; ^
