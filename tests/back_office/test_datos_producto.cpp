@@ -1,5 +1,9 @@
+#include "back_office/BuscaProducto.h"
 #include "back_office/DatosProducto.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,40 @@ TEST_F(DatosProductoTest, BusquedaPorCodigoBasicoAmpliadoYBarra) {
         dm->Guardar([](bd::Transaccion &t) { return D::BarraDeOtro(t, "7801234567890", "0200"); }));
     EXPECT_FALSE(
         dm->Guardar([](bd::Transaccion &t) { return D::BarraDeOtro(t, "7801234567890", "0157"); }));
+}
+
+// Enter in the code box over a product grid, as the stock adjustment and margin grids use it.
+TEST_F(DatosProductoTest, CodigoTecleadoSobreLaGrilla) {
+    D::Producto p = producto("0157", "Aceite");
+    p.codAmpliado = "57";
+    p.codBarra = "7801234567890";
+    grabar(p, true);
+    const QString noEsta =
+        QStringLiteral("Código de Producto no Ingresado. Presione \"+\" para ver lista de productos.");
+    struct {
+        const char *texto;
+        bool enGrilla; // the grid holds the product
+        const char *buscado; // code handed to the grid, "" for none
+        bool avisa;
+    } casos[] = {
+        {"", true, "", false},          {"0157", true, "0157", false},
+        {" 57 ", true, "0157", false},  {"7801234567890", true, "0157", false},
+        {"0158", true, "", true},       {"0157", false, "0157", true},
+    };
+    for (const auto &c : casos) {
+        QLineEdit caja(QString::fromLatin1(c.texto));
+        QWidget grilla;
+        QString buscado;
+        RespondedorGuion r;
+        if (c.avisa)
+            r.espera(noEsta);
+        CodigoEnGrilla(&caja, &grilla, [&](const QString &codigo) {
+            buscado = codigo;
+            return c.enGrilla;
+        });
+        EXPECT_EQ(buscado, QString::fromLatin1(c.buscado)) << c.texto;
+        EXPECT_EQ(caja.selectedText(), c.avisa ? caja.text() : QString()) << c.texto;
+    }
 }
 
 TEST_F(DatosProductoTest, DejaDisponibleSoloSinProducto) {
