@@ -1,10 +1,20 @@
 #include "back_office/BuscaProducto.h"
 
-#include "back_office/DatosProducto.h"
 #include "core/MDataModule.h"
 #include "platform/Dialogos.h"
 
 #include <QLineEdit>
+
+bool LeerProductoTecleado(const QString &texto, std::optional<DatosProducto::Producto> &p) {
+    try {
+        p = MainDataModule->Leer(
+            [&](bd::Transaccion &t) { return DatosProducto::BuscarPorCodigo(t, texto); });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return false;
+    }
+    return true;
+}
 
 void CodigoEnGrilla(QLineEdit *caja, QWidget *grilla,
                     const std::function<bool(const QString &)> &irA) {
@@ -14,13 +24,8 @@ void CodigoEnGrilla(QLineEdit *caja, QWidget *grilla,
         return;
     }
     std::optional<DatosProducto::Producto> p;
-    try {
-        p = MainDataModule->Leer(
-            [&](bd::Transaccion &t) { return DatosProducto::BuscarPorCodigo(t, texto); });
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
+    if (!LeerProductoTecleado(texto, p))
         return;
-    }
     if (p && irA(p->codigo)) {
         grilla->setFocus();
         return;

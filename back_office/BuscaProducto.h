@@ -2,9 +2,11 @@
 // The code box of a product screen: the product search of its '+' key (the caller's pending
 // flag and result slot), and Enter on a typed code over a product grid.
 
+#include "back_office/DatosProducto.h"
 #include "core/BusquedaGral.h"
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -20,6 +22,10 @@ inline bool BuscaProducto(TBusquedaGral &busqueda, const QString &titulo, bool &
     busqueda.Buscar(s);
     return !pendiente;
 }
+
+// The product a typed code names (basic, extended or barcode) into `p`. False when the
+// database failed: the error was shown.
+bool LeerProductoTecleado(const QString &texto, std::optional<DatosProducto::Producto> &p);
 
 // Enter in the code box over a product grid: an empty box hands over to the grid; the
 // product the code names (basic, extended or barcode) is found and `irA` moves the grid to
