@@ -328,9 +328,12 @@ TEST_F(DatosCompraTest, ComprobanteImpresoDiceLoQueGuardaLaCompra) {
         const double q = f[5].toDouble(), costo = f[6].toDouble();
         suma += q * costo;
         const QString fila = QStringList{f[0].toDateTime().toString("dd/MM/yyyy"),
-                                         f[1].toString(), f[2].toString(), f[3].toString(),
+                                         f[1].toString(),
+                                         f[2].toString(),
+                                         f[3].toString(),
                                          QRegularExpression::escape(f[4].toString()),
-                                         Redondeo::Formato(q, 3), Redondeo::Formato(costo, 0),
+                                         Redondeo::Formato(q, 3),
+                                         Redondeo::Formato(costo, 0),
                                          Redondeo::Formato(q * costo, 0)}
                                  .join("\\s+");
         EXPECT_TRUE(dice(fila)) << fila.toStdString() << "\n" << texto.toStdString();

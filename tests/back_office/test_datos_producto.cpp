@@ -141,17 +141,17 @@ TEST_F(DatosProductoTest, CodigoTecleadoSobreLaGrilla) {
     p.codAmpliado = "57";
     p.codBarra = "7801234567890";
     grabar(p, true);
-    const QString noEsta =
-        QStringLiteral("Código de Producto no Ingresado. Presione \"+\" para ver lista de productos.");
+    const QString noEsta = QStringLiteral(
+        "Código de Producto no Ingresado. Presione \"+\" para ver lista de productos.");
     struct {
         const char *texto;
-        bool enGrilla; // the grid holds the product
+        bool enGrilla;       // the grid holds the product
         const char *buscado; // code handed to the grid, "" for none
         bool avisa;
     } casos[] = {
-        {"", true, "", false},          {"0157", true, "0157", false},
-        {" 57 ", true, "0157", false},  {"7801234567890", true, "0157", false},
-        {"0158", true, "", true},       {"0157", false, "0157", true},
+        {"", true, "", false},         {"0157", true, "0157", false},
+        {" 57 ", true, "0157", false}, {"7801234567890", true, "0157", false},
+        {"0158", true, "", true},      {"0157", false, "0157", true},
     };
     for (const auto &c : casos) {
         QLineEdit caja(QString::fromLatin1(c.texto));

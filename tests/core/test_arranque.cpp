@@ -6,12 +6,12 @@
 #include "platform/Ini.h"
 #include "tests/core/DescripcionEsquema.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -433,16 +433,16 @@ TEST(Programa, PrimerArranqueMuertoEnCualquierMomentoNoDejaMediaBase) {
     QVector<Momento> momentos;
     // Spread over the whole first start, wherever its steps fall on this machine.
     for (int decimo : {2, 5, 8})
-        momentos.push_back({QStringLiteral("%1/10 del arranque").arg(decimo),
-                            [=](const QString &, qint64 ms) { return ms >= duracion * decimo / 10; }});
+        momentos.push_back(
+            {QStringLiteral("%1/10 del arranque").arg(decimo),
+             [=](const QString &, qint64 ms) { return ms >= duracion * decimo / 10; }});
     // The moments the build hands over: the temporary file made, the database renamed into
     // place, the connection written.
     momentos.push_back({"base temporal creada", [](const QString &raiz, qint64) {
                             return QFileInfo(base(raiz) + ".nueva").size() > 0;
                         }});
-    momentos.push_back({"base en su lugar", [](const QString &raiz, qint64) {
-                            return QFile::exists(base(raiz));
-                        }});
+    momentos.push_back({"base en su lugar",
+                        [](const QString &raiz, qint64) { return QFile::exists(base(raiz)); }});
     momentos.push_back({"conexion anotada", [](const QString &raiz, qint64) {
                             return ArchivoIni(raiz + "/Config.Ini").tieneSeccion("ConexionDB");
                         }});
@@ -463,7 +463,8 @@ TEST(Programa, PrimerArranqueMuertoEnCualquierMomentoNoDejaMediaBase) {
         } else {
             // Or it says the database is not usable and uses none of it.
             EXPECT_EQ(siguiente.codigo, 1);
-            EXPECT_TRUE(siguiente.stdout_.startsWith("mensaje: ")) << siguiente.stdout_.toStdString();
+            EXPECT_TRUE(siguiente.stdout_.startsWith("mensaje: "))
+                << siguiente.stdout_.toStdString();
             EXPECT_TRUE(siguiente.stdout_.contains(base(raiz))) << siguiente.stdout_.toStdString();
             EXPECT_FALSE(siguiente.stdout_.contains("Su PC se ha asociado"));
             EXPECT_FALSE(siguiente.stdout_.contains("ventana: TInicio"));
