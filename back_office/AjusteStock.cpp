@@ -361,26 +361,7 @@ QString TAjusteStock::codigoActual() const {
 }
 
 void TAjusteStock::CodIngEnter() {
-    const QString texto = ui->CodIng->text().trimmed();
-    if (texto.isEmpty()) {
-        ui->grilla->setFocus();
-        return;
-    }
-    std::optional<DatosProducto::Producto> p;
-    try {
-        p = MainDataModule->Leer(
-            [&](bd::Transaccion &t) { return DatosProducto::BuscarPorCodigo(t, texto); });
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
-        return;
-    }
-    if (p && irA(p->codigo)) {
-        ui->grilla->setFocus();
-        return;
-    }
-    Dialogos::Mensaje(QStringLiteral("Código de Producto no Ingresado. Presione \"+\" para ver "
-                                     "lista de productos."));
-    ui->CodIng->selectAll();
+    CodigoEnGrilla(ui->CodIng, ui->grilla, [this](const QString &c) { return irA(c); });
 }
 
 void TAjusteStock::buscar() {

@@ -22,10 +22,13 @@ int ContarLineas(bd::Transaccion &t, const QString &caja) {
 }
 
 std::optional<UltimaCompra> UltimaCompraDe(bd::Transaccion &t, const QString &codigo) {
+    // Ordered as the descending index on code, time and document: the scan stops at the first
+    // line, and of two lines at one time the later document's counts.
     auto f = t.primera("select first 1 P.COSTOBRUTOUNITARIO, V.NOMBRE from PRODCOMP P "
                        "join COMPRAS C on C.NRODOC = P.NRODOCUMENTO "
                        "left join MAESPROV V on V.RUT = C.RUTPROVEEDOR "
-                       "where P.CODIDBASICO = ? order by P.HORA desc",
+                       "where P.CODIDBASICO = ? "
+                       "order by P.CODIDBASICO desc, P.HORA desc, P.NRODOCUMENTO desc",
                        {codigo});
     if (!f)
         return std::nullopt;

@@ -80,9 +80,18 @@ bool AmpliadoDeOtro(bd::Transaccion &t, const QString &ampliado, const QString &
         .has_value();
 }
 
+void TomaTurnoCodigos(bd::Transaccion &t) {
+    const QString nombre = QStringLiteral("CODIGOSPRODUCTO");
+    if (t.primera(QStringLiteral("select 1 from BLOQUEOS where NOMBRE = ? with lock"), {nombre}))
+        return;
+    t.ejecutar(QStringLiteral("insert into BLOQUEOS (NOMBRE) values (?)"), {nombre});
+}
+
 void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites) {
     // The screen checks the codes when their boxes are confirmed; they are checked again here,
-    // in the save's own transaction, whatever way the boxes were left.
+    // in the save's own transaction, whatever way the boxes were left. Saves take turns on
+    // one row first, so two tills cannot both find a barcode free and both store it.
+    TomaTurnoCodigos(t);
     if (BarraDeOtro(t, p.codBarra, p.codigo))
         throw CodigoDeOtro(CodigoDeOtro::Barra);
     if (AmpliadoDeOtro(t, p.codAmpliado, p.codigo))

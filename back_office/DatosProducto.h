@@ -61,6 +61,10 @@ bool ExisteCodigo(bd::Transaccion &t, const QString &codigo);
 bool BarraDeOtro(bd::Transaccion &t, const QString &barra, const QString &propio);
 bool AmpliadoDeOtro(bd::Transaccion &t, const QString &ampliado, const QString &propio);
 
+// Locks the row on which product saves take turns, until `t` ends: a save that checks the
+// barcode and extended code after it sees every code another till stored before it.
+void TomaTurnoCodigos(bd::Transaccion &t);
+
 // Writes the product (inserting it when `nuevo`), its code-pool row and its stock row with the
 // limits and the product's description. Throws CodigoDeOtro when another product holds its
 // barcode or extended code, bd::Error otherwise; the caller's transaction rolls back.

@@ -1,5 +1,6 @@
 #include "back_office/EstMargen.h"
 
+#include "back_office/BuscaProducto.h"
 #include "back_office/DatosProducto.h"
 #include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
@@ -131,25 +132,7 @@ QString TEstMargen::CodigoActual() const {
 // Keys
 
 void TEstMargen::CodigoReturn() {
-    const QString texto = ui->Codigo->text().trimmed();
-    if (texto.isEmpty()) {
-        ui->Grilla->setFocus();
-        return;
-    }
-    std::optional<DatosProducto::Producto> p;
-    try {
-        p = MainDataModule->Leer(
-            [&](bd::Transaccion &t) { return DatosProducto::BuscarPorCodigo(t, texto); });
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
-        return;
-    }
-    if (p && posicionar(p->codigo)) {
-        ui->Grilla->setFocus();
-        return;
-    }
-    Dialogos::Error(QStringLiteral(
-        "Código de Producto no Ingresado. Presione \"+\" para ver lista de productos."));
+    CodigoEnGrilla(ui->Codigo, ui->Grilla, [this](const QString &c) { return posicionar(c); });
 }
 
 bool TEstMargen::eventFilter(QObject *o, QEvent *e) {

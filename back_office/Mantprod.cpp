@@ -106,7 +106,12 @@ void TMantProductos::BitBtn1Click() {
     LblEtiqueta->repaint();
     try {
         Limpieza::RevisaDatosProductos();
-        MainDataModule->Guardar([](bd::Transaccion &t) { Limpieza::LiberarCodigos(t); });
+        MainDataModule->Guardar([this](bd::Transaccion &t) {
+            // The review may have added products: what the screen knows of the table is read
+            // again. A product being typed stays as typed.
+            tablaVacia_ = !DatosProducto::HayProductos(t);
+            Limpieza::LiberarCodigos(t);
+        });
     } catch (const std::exception &) {
         // What was committed stays; the rest was rolled back.
     }

@@ -1,5 +1,6 @@
 #include "back_office/ModPrecio.h"
 
+#include "back_office/BuscaProducto.h"
 #include "back_office/IngresoStock.h"
 #include "back_office/ReglasProducto.h"
 #include "core/AlEnter.h"
@@ -146,13 +147,8 @@ void TModPrecio::abrirProducto(const DatosProducto::Producto &p, const QString &
 
 bool TModPrecio::buscarYAbrir(const QString &texto) {
     std::optional<DatosProducto::Producto> p;
-    try {
-        p = MainDataModule->Leer(
-            [&](bd::Transaccion &t) { return DatosProducto::BuscarPorCodigo(t, texto); });
-    } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
+    if (!LeerProductoTecleado(texto, p))
         return false;
-    }
     if (!p) {
         Dialogos::Error(QStringLiteral("Producto no ingresado en la base."));
         seleccionar(ui->Codigo);

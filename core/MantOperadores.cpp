@@ -22,6 +22,10 @@ constexpr int SuperAdmin = 3;
 void mensaje(const char *t) { Dialogos::Mensaje(QString::fromUtf8(t)); }
 bool pregunta(const char *t) { return Dialogos::Pregunta(QString::fromUtf8(t)); }
 
+const char *const InsertaOperador =
+    "insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, RUT, NOMBRE, DIRECCION, FONO, ESTADO) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?)";
+
 // Enabled level-3 operators other than `usuario`.
 int otrosSuperAdmin(bd::Transaccion &t, const QString &usuario) {
     return t.escalar("select count(*) from USUARIOS where PRIVILEGIO = 3 and ESTADO = 0 and "
@@ -38,6 +42,18 @@ QStringList NivelesOtorgables(int nivel) {
     if (nivel >= SuperAdmin)
         r << "SuperAdmin";
     return r;
+}
+
+bool PuedeAgregar(bd::Transaccion &t) {
+    // The engine checks the rights when it prepares the statement; nothing is written.
+    try {
+        bd::Sentencia s(t, QString::fromUtf8(InsertaOperador));
+    } catch (const bd::Error &e) {
+        if (e.esSinPermiso())
+            return false;
+        throw;
+    }
+    return true;
 }
 
 RutLeido LeerRut(const QString &textoMascara) {
@@ -212,6 +228,19 @@ void TMantOperadores::NuevoClick() {
     if (ModoCambioClave || estado_ != Estado::Navegando)
         return;
     RutValido = false;
+    // Said before a login is typed that could never be stored; the screen stays as it was.
+    bool puede = false;
+    try {
+        puede = MainDataModule->Guardar(
+            [](bd::Transaccion &t) { return MantOperadores::PuedeAgregar(t); });
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
+        return;
+    }
+    if (!puede) {
+        mensaje("Base no puede ser Modificada.");
+        return;
+    }
     estado_ = Estado::IngresandoLogin;
     ui->IngUser->clear();
     ui->IngUser->show();
@@ -379,8 +408,7 @@ void TMantOperadores::GrabarClick() {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
             quedaSuperAdmin = true;
             if (inserta) {
-                t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, RUT, NOMBRE, "
-                           "DIRECCION, FONO, ESTADO) values (?, ?, ?, ?, ?, ?, ?, ?)",
+                t.ejecutar(QString::fromUtf8(InsertaOperador),
                            {o.usuario, hash, o.privilegio, o.rut, o.nombre, o.direccion, o.fono,
                             o.estado});
                 return;

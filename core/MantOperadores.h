@@ -14,6 +14,9 @@ namespace Ui {
 class TMantOperadores;
 }
 class TBusquedaGral;
+namespace bd {
+class Transaccion;
+}
 
 namespace MantOperadores {
 // Levels an opener of `nivel` may grant, in list order (position = level stored).
@@ -27,6 +30,8 @@ struct RutLeido {
     QString error;
 };
 RutLeido LeerRut(const QString &textoMascara);
+// Whether this connection may add operators (its user's rights, a writable database).
+bool PuedeAgregar(bd::Transaccion &t);
 } // namespace MantOperadores
 
 class TMantOperadores : public TPantalla {

@@ -120,6 +120,11 @@ bool Error::esConflicto() const {
            gdscode_ == isc_lock_conflict || gdscode_ == isc_lock_timeout;
 }
 
+bool Error::esSinPermiso() const {
+    return gdscode_ == isc_no_priv || gdscode_ == isc_read_only_database ||
+           gdscode_ == isc_read_only_trans;
+}
+
 bool Error::esClaveDuplicada() const {
     return gdscode_ == isc_unique_key_violation || gdscode_ == isc_no_dup;
 }

@@ -35,6 +35,8 @@ public:
     // Another transaction holds the row (update conflict or lock timeout): worth a retry.
     bool esConflicto() const;
     bool esClaveDuplicada() const;
+    // The connection may not write there: no privilege for its user, or a read-only database.
+    bool esSinPermiso() const;
 
 private:
     long gdscode_;

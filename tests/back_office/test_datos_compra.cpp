@@ -1,5 +1,11 @@
 #include "back_office/DatosCompra.h"
+#include "core/Definic.h"
+#include "platform/Redondeo.h"
+#include "reports/Informes.h"
+#include "tests/reports/TextoPdf.h"
 #include "tests/support/Fixtures.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +286,63 @@ TEST_F(DatosCompraTest, UltimaCompraYProveedores) {
                   std::optional<QString>("76543210K"))
             << typed;
     EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) { return D::RutRegistrado(t, "765432109"); }));
+}
+
+// The printed voucher says what the filed document holds: header, supplier, every line with
+// its quantity, cost and total, and the sum of the lines.
+TEST_F(DatosCompraTest, ComprobanteImpresoDiceLoQueGuardaLaCompra) {
+    producto("0001", 0, 1190, 1000, {{0, 0, 0}});
+    producto("0002", 0, 500, 420.17, {{0, 0, 0}});
+    dm->Guardar([](bd::Transaccion &t) {
+        D::InsertarProveedor(t, {"76543210K", "Distribuidora Sur", "Sur", "Abarrotes", "Comercio",
+                                 "Calle Uno 123", "221234", "221235", "Ana"});
+    });
+    linea("0001", 2.5, 1190, 1000, Destino::Sala);
+    linea("0002", 3, 500, 420.17, Destino::Bodega);
+    const int numero = registrar(true).numero;
+    const QString negocio = Definic::NombreNegocio;
+    Definic::NombreNegocio = QStringLiteral("Almacén Las Rosas");
+    const QString pdf = dir->filePath("comprobante.pdf");
+    const bool impreso = Informes::ImprimeComprobante(numero, "76543210K", "ComprobanteCompra.rpt",
+                                                      {Informe::Salida::Pdf, 1, pdf});
+    Definic::NombreNegocio = negocio;
+    ASSERT_TRUE(impreso);
+    const QString texto = TextoPdf(pdf);
+    auto dice = [&](const QString &patron) {
+        return QRegularExpression(patron).match(texto).hasMatch();
+    };
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("ALMACÉN LAS ROSAS"))) << texto.toStdString();
+    EXPECT_TRUE(dice(QString::fromUtf8("Documento N° %1\\b").arg(numero))) << texto.toStdString();
+    EXPECT_TRUE(dice("Proveedor: SUR\\b"));
+    EXPECT_TRUE(dice(QString::fromUtf8("Dirección: CALLE UNO 123\\s+Fono: 221234")));
+
+    auto filas = T().consultar("select C.FECHA, C.TIPODOC, C.NROFACTURA, P.CODIDBASICO, "
+                               "M.DESCRIPCION, P.CANTIDAD, P.COSTOBRUTOUNITARIO from PRODCOMP P "
+                               "join COMPRAS C on C.NRODOC = P.NRODOCUMENTO join MAESPRDT M on "
+                               "M.CODIDBASICO = P.CODIDBASICO where P.NRODOCUMENTO = ? "
+                               "order by P.CODIDBASICO",
+                               {numero});
+    ASSERT_EQ(filas.size(), 2);
+    double suma = 0;
+    for (const bd::Fila &f : filas) {
+        const double q = f[5].toDouble(), costo = f[6].toDouble();
+        suma += q * costo;
+        const QString fila = QStringList{f[0].toDateTime().toString("dd/MM/yyyy"),
+                                         f[1].toString(),
+                                         f[2].toString(),
+                                         f[3].toString(),
+                                         QRegularExpression::escape(f[4].toString()),
+                                         Redondeo::Formato(q, 3),
+                                         Redondeo::Formato(costo, 0),
+                                         Redondeo::Formato(q * costo, 0)}
+                                 .join("\\s+");
+        EXPECT_TRUE(dice(fila)) << fila.toStdString() << "\n" << texto.toStdString();
+    }
+    // The stored lines: 2.5 at 1190 and 3 at 500.
+    EXPECT_TRUE(dice("0001\\s+Producto 0001\\s+2\\.500\\s+1190\\s+2975"));
+    EXPECT_TRUE(dice("0002\\s+Producto 0002\\s+3\\.000\\s+500\\s+1500"));
+    EXPECT_TRUE(dice("Total\\s+" + Redondeo::Formato(suma, 0) + "\\b")) << texto.toStdString();
+    EXPECT_EQ(Redondeo::Formato(suma, 0), "4475");
 }
 
 namespace {

@@ -1,7 +1,14 @@
+#include "back_office/BuscaProducto.h"
 #include "back_office/DatosProducto.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Respondedor.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace D = DatosProducto;
 
@@ -128,6 +135,40 @@ TEST_F(DatosProductoTest, BusquedaPorCodigoBasicoAmpliadoYBarra) {
         dm->Guardar([](bd::Transaccion &t) { return D::BarraDeOtro(t, "7801234567890", "0157"); }));
 }
 
+// Enter in the code box over a product grid, as the stock adjustment and margin grids use it.
+TEST_F(DatosProductoTest, CodigoTecleadoSobreLaGrilla) {
+    D::Producto p = producto("0157", "Aceite");
+    p.codAmpliado = "57";
+    p.codBarra = "7801234567890";
+    grabar(p, true);
+    const QString noEsta = QStringLiteral(
+        "Código de Producto no Ingresado. Presione \"+\" para ver lista de productos.");
+    struct {
+        const char *texto;
+        bool enGrilla;       // the grid holds the product
+        const char *buscado; // code handed to the grid, "" for none
+        bool avisa;
+    } casos[] = {
+        {"", true, "", false},         {"0157", true, "0157", false},
+        {" 57 ", true, "0157", false}, {"7801234567890", true, "0157", false},
+        {"0158", true, "", true},      {"0157", false, "0157", true},
+    };
+    for (const auto &c : casos) {
+        QLineEdit caja(QString::fromLatin1(c.texto));
+        QWidget grilla;
+        QString buscado;
+        RespondedorGuion r;
+        if (c.avisa)
+            r.espera(noEsta);
+        CodigoEnGrilla(&caja, &grilla, [&](const QString &codigo) {
+            buscado = codigo;
+            return c.enGrilla;
+        });
+        EXPECT_EQ(buscado, QString::fromLatin1(c.buscado)) << c.texto;
+        EXPECT_EQ(caja.selectedText(), c.avisa ? caja.text() : QString()) << c.texto;
+    }
+}
+
 TEST_F(DatosProductoTest, DejaDisponibleSoloSinProducto) {
     grabar(producto("0157", "Aceite"), true);
     T().ejecutar("update NUEVOPRD set DESCRIPCION = 'Huerfano' where CODIDBASICO = '0158'");
@@ -177,5 +218,58 @@ TEST(CodigoLibreEntreCajas, DosConexionesNoTomanElMismoCodigo) {
               "Caja A");
     EXPECT_EQ(tc.escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = '0002'").toString(),
               "Caja B");
+    tc.rollback();
+}
+
+// Two tills save two new products with the same barcode at the same moment: the second save
+// waits for the first and then finds the barcode taken.
+TEST(BarraEntreCajas, DosGrabacionesALaVezNoGuardanLaMismaBarra) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    bd::ParametrosConexion p = ServidorPrueba::crearBase("barra");
+    TMainDataModule b;
+    b.Parametros = p;
+    b.Abrir();
+    bd::Conexion a;
+    a.abrir(p);
+    D::Producto uno = producto("0001", "Aceite uno");
+    D::Producto dos = producto("0002", "Aceite dos");
+    uno.codBarra = dos.codBarra = "7801234567890";
+
+    bd::Transaccion ta(a);
+    ta.iniciar();
+    D::Grabar(ta, uno, true, {});
+    // While the first save is open, a save that does not wait meets its turn taken.
+    {
+        bd::Transaccion::Opciones sinEspera;
+        sinEspera.espera = false;
+        bd::Transaccion tb(b.TendaroDB, sinEspera);
+        tb.iniciar();
+        try {
+            D::Grabar(tb, dos, true, {});
+            ADD_FAILURE() << "the second save went on beside the first";
+        } catch (const bd::Error &e) {
+            EXPECT_TRUE(e.esConflicto()) << e.mensaje().toStdString();
+        }
+        tb.rollback();
+    }
+    // A save that waits goes on when the first commits, and then sees its barcode.
+    bool refusada = false;
+    std::thread otra([&] {
+        try {
+            b.Guardar([&](bd::Transaccion &t) { D::Grabar(t, dos, true, {}); });
+        } catch (const D::CodigoDeOtro &e) {
+            refusada = e.cual == D::CodigoDeOtro::Barra;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ta.commit();
+    otra.join();
+    EXPECT_TRUE(refusada);
+    bd::Transaccion tc(a);
+    tc.iniciar();
+    EXPECT_EQ(tc.escalar("select count(*) from MAESPRDT where CODBARRA = '7801234567890'").toInt(),
+              1);
+    EXPECT_EQ(tc.escalar("select count(*) from MAESPRDT where CODIDBASICO = '0002'").toInt(), 0);
     tc.rollback();
 }

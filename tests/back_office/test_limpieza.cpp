@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,32 @@ TEST_F(RevisionTest, ChequeoDesdeLaPantallaDeProductos) {
               Disponible);
     EXPECT_EQ(log(), Cabecera);
     EXPECT_TRUE(abiertos.isEmpty());
+}
+
+// The check run while a new code is asked on an empty catalogue: the screen reads the table
+// again, so a code the review has just given a product is no longer taken as free.
+TEST_F(RevisionTest, ChequeoVuelveALeerLaTablaDeProductos) {
+    T().ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, ACTUALNEGOCIO) values "
+                 "('0003', 'Huerfano', 4)");
+    pool(T(), "0003", Disponible);
+    T().commit();
+    TMantProductos pantalla;
+    RespondedorGuion r;
+    r.espera("Nada en la base")
+        .espera("Código de Identificación Básico ya ingresado. Ingrese Nuevamente.")
+        .pregunta("Desea abandonar el Ingreso del Nuevo Producto?", true);
+    Pantallas::encolarGuion([](QDialog *d) {
+        teclado::hijo<QPushButton>(d, "Nuevo")->click();
+        teclado::tecla(d, Qt::Key_F11, Qt::ShiftModifier | Qt::ControlModifier);
+        teclado::hijo<QLineEdit>(d, "IngCodBox")->setFocus();
+        teclado::escribeEnter(d, "0003");
+        EXPECT_EQ(teclado::nombreFoco(d), "IngCodBox");
+        d->close();
+    });
+    Pantallas::MostrarModal(&pantalla);
+    T().asegurarActiva();
+    EXPECT_EQ(T().escalar("select count(*) from MAESPRDT").toInt(), 1);
+    EXPECT_EQ(abiertos, QStringList{Rutas::LogProductos()});
 }
 
 } // namespace

@@ -4,13 +4,16 @@
 #include "platform/BaseDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
+#include "tests/core/DescripcionEsquema.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 #include <limits>
@@ -361,4 +364,110 @@ TEST(Programa, DiscoLlenoSeDiceAntesDeAbrir) {
     ASSERT_EQ(anotador.vistos.size(), 1) << anotador.vistos.join('\n').toStdString();
     EXPECT_TRUE(anotador.vistos[0].startsWith("No queda espacio libre en el disco"));
     EXPECT_FALSE(QFile::exists(Rutas::BaseDatos())) << "nothing attached, nothing created";
+}
+
+// ---- The very first start killed at any moment
+
+namespace {
+
+// Rows of every table of the shop database, table by table.
+QStringList filasPorTabla(bd::Conexion &c) {
+    bd::Transaccion t(c, {.soloLectura = true});
+    QStringList r;
+    for (const bd::Fila &f : t.consultar("select trim(rdb$relation_name) from rdb$relations "
+                                         "where coalesce(rdb$system_flag, 0) = 0 and "
+                                         "rdb$view_blr is null order by 1")) {
+        const QString tabla = f[0].toString();
+        r << tabla + " " + t.escalar("select count(*) from " + tabla).toString();
+    }
+    return r;
+}
+
+struct Foto {
+    QStringList esquema, filas;
+};
+
+Foto fotografiar(const QString &raiz) {
+    BaseDeRaiz b(raiz);
+    return {DescribirEsquema(b.con), filasPorTabla(b.con)};
+}
+
+// Starts the program on a fresh data root and kills it (SIGKILL) once `momento` says so, or
+// when it ends by itself first.
+void matarPrimerArranque(const QString &raiz, const std::function<bool(qint64)> &momento) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MORVANTA_HOME", raiz);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MORVANTA_PRUEBA_ARRANQUE", "1");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MORVANTA_BINARY), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QElapsedTimer reloj;
+    reloj.start();
+    while (p.state() == QProcess::Running && !momento(reloj.elapsed()))
+        p.waitForFinished(1);
+    p.kill();
+    p.waitForFinished(30000);
+}
+
+} // namespace
+
+TEST(Programa, PrimerArranqueMuertoEnCualquierMomentoNoDejaMediaBase) {
+    // What an uninterrupted first start leaves, and how long it takes here.
+    QTemporaryDir ref;
+    const QString raizRef = ref.filePath("Morvanta");
+    QElapsedTimer reloj;
+    reloj.start();
+    Salida entera = correr(raizRef, {}, true);
+    const qint64 duracion = reloj.elapsed();
+    ASSERT_EQ(entera.codigo, 0) << entera.stdout_.toStdString() << entera.stderr_.toStdString();
+    ASSERT_TRUE(entera.stdout_.contains("ventana: TInicio"));
+    const Foto esperada = fotografiar(raizRef);
+    ASSERT_FALSE(esperada.filas.isEmpty());
+
+    struct Momento {
+        QString nombre;
+        std::function<bool(const QString &, qint64)> llega;
+    };
+    QVector<Momento> momentos;
+    // Spread over the whole first start, wherever its steps fall on this machine.
+    for (int decimo : {2, 5, 8})
+        momentos.push_back(
+            {QStringLiteral("%1/10 del arranque").arg(decimo),
+             [=](const QString &, qint64 ms) { return ms >= duracion * decimo / 10; }});
+    // The moments the build hands over: the temporary file made, the database renamed into
+    // place, the connection written.
+    momentos.push_back({"base temporal creada", [](const QString &raiz, qint64) {
+                            return QFileInfo(base(raiz) + ".nueva").size() > 0;
+                        }});
+    momentos.push_back({"base en su lugar",
+                        [](const QString &raiz, qint64) { return QFile::exists(base(raiz)); }});
+    momentos.push_back({"conexion anotada", [](const QString &raiz, qint64) {
+                            return ArchivoIni(raiz + "/Config.Ini").tieneSeccion("ConexionDB");
+                        }});
+    for (const Momento &m : momentos) {
+        SCOPED_TRACE(m.nombre.toStdString());
+        QTemporaryDir d;
+        const QString raiz = d.filePath("Morvanta");
+        matarPrimerArranque(raiz, [&](qint64 ms) { return m.llega(raiz, ms); });
+        Salida siguiente = correr(raiz, {}, true);
+        if (siguiente.codigo == 0) {
+            // The next start made the database whole and went on with it.
+            EXPECT_TRUE(siguiente.stdout_.contains("ventana: TInicio"))
+                << siguiente.stdout_.toStdString();
+            EXPECT_FALSE(QFile::exists(base(raiz) + ".nueva"));
+            const Foto hecha = fotografiar(raiz);
+            EXPECT_EQ(hecha.esquema, esperada.esquema);
+            EXPECT_EQ(hecha.filas, esperada.filas);
+        } else {
+            // Or it says the database is not usable and uses none of it.
+            EXPECT_EQ(siguiente.codigo, 1);
+            EXPECT_TRUE(siguiente.stdout_.startsWith("mensaje: "))
+                << siguiente.stdout_.toStdString();
+            EXPECT_TRUE(siguiente.stdout_.contains(base(raiz))) << siguiente.stdout_.toStdString();
+            EXPECT_FALSE(siguiente.stdout_.contains("Su PC se ha asociado"));
+            EXPECT_FALSE(siguiente.stdout_.contains("ventana: TInicio"));
+        }
+    }
 }

@@ -38,7 +38,7 @@ TEST_F(Esquema_, TodasLasTablasYClaves) {
         "TRXDDLIB", "OPDEUDA", "EVENTOS", "TRIPEVE", "TRXSEVENTO", "MAESPROV", "COMPRAS",
         "COMPRASTEMP", "PRODCOMP", "PRODCOMPTEMP", "DIFCOSTOS", "PROMOCION", "DETPROMOCION",
         "RECETA", "VARIOS", "VARIOSCORRE", "CONFIG", "USUARIOS", "GESTIONSTOCK", "CUADRO",
-        "RANKFAM", "VERSIONESQUEMA", "RANKING", "DETOPVTA"};
+        "RANKFAM", "VERSIONESQUEMA", "RANKING", "DETOPVTA", "BLOQUEOS"};
     QStringList hay;
     for (const auto &f : T().consultar("select trim(rdb$relation_name) from rdb$relations "
                                        "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"))
@@ -46,7 +46,7 @@ TEST_F(Esquema_, TodasLasTablasYClaves) {
     hay.sort();
     esperadas.sort();
     EXPECT_EQ(hay, esperadas);
-    EXPECT_EQ(esperadas.size(), 46);
+    EXPECT_EQ(esperadas.size(), 47);
 
     for (const char *indice : {"PKY_MAESTOCK", "UNQ1_MAESPRDT", "BYDESCRIP"})
         EXPECT_EQ(T().escalar("select count(*) from rdb$indices where rdb$index_name = ?",

@@ -165,6 +165,34 @@ TEST_F(MantOperadoresTest, NuevoOperadorConSuClave) {
     EXPECT_FALSE(Claves::Verificar("abd", hash("pedro")));
 }
 
+// A connection whose user may only read the operators (a till's user on the server without
+// the rights) is told at "Nuevo", before a login is typed that could never be stored.
+TEST_F(MantOperadoresTest, SinDerechoDeEscrituraNuevoLoDice) {
+    T().ejecutar("grant select on USUARIOS to CONSULTA");
+    guardar();
+    TMainDataModule lectura;
+    lectura.Parametros = dm->Parametros;
+    lectura.Parametros.usuario = "CONSULTA";
+    lectura.Abrir();
+    MainDataModule = &lectura;
+    RespondedorGuion r;
+    r.espera("Base no puede ser Modificada.").espera("Base no puede ser Modificada.");
+    bool ingUserVisible = true;
+    pantalla->Preparar(false, 3);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        pulsar(d, "Nuevo");
+        ingUserVisible = hijo<QLineEdit>(d, "IngUser")->isVisible();
+        // Still browsing: "Nuevo" answers again, and closing asks nothing.
+        pulsar(d, "Nuevo");
+        d->close();
+    });
+    Pantallas::MostrarModal(pantalla.get());
+    MainDataModule = dm.get();
+    EXPECT_FALSE(ingUserVisible);
+    EXPECT_FALSE(pantalla->isVisible());
+    EXPECT_EQ(T().escalar("select count(*) from USUARIOS").toInt(), 2);
+}
+
 TEST_F(MantOperadoresTest, PrimeraEntradaSinConfirmarNoSeGuarda) {
     // New operator: the first entry alone is no password.
     {
