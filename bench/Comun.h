@@ -118,7 +118,10 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
-            const std::string n = r.run_name.str();
+            // The registered name, without the "/iterations:N" a fixed count adds.
+            std::string n = r.run_name.function_name;
+            if (!r.run_name.args.empty())
+                n += "/" + r.run_name.args;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 tiempos_[n] = r.GetAdjustedRealTime();
                 medianas_.insert(n);
