@@ -202,14 +202,14 @@ int main(int argc, char **argv) {
         b->Iterations(2);
     for (auto *b : bench::EnAmbos("RespaldoServicio", RespaldoServicio))
         b->Iterations(2);
-    // Once each: the clean-up changes the shop, and the first report after it is the one
-    // that would meet the removed rows' garbage.
+    // Once each, whatever repetitions the run asks for: the clean-up changes the shop, and
+    // the first report after it is the one that would meet the removed rows' garbage.
     for (auto *b : bench::EnAmbos("LimpiezaMedioAnio", LimpiezaMedioAnio))
-        b->Iterations(1);
+        b->Iterations(1)->Repetitions(1);
     for (auto *b : bench::EnAmbos("InformeTrasLimpieza", InformeTrasLimpieza))
-        b->Iterations(1);
+        b->Iterations(1)->Repetitions(1);
     for (auto *b : bench::EnAmbos("InformeSinHistoria", InformeSinHistoria))
-        b->Iterations(1);
+        b->Iterations(1)->Repetitions(1);
     bench::Razones razones({{"CuadroMercaderia", "LecturasAgrupadas", 3},
                             {"VentasFamilia", "VentasAgrupadas", 3},
                             {"InformeCajaAnio", "CajaAnio", 3},

@@ -8,26 +8,15 @@
 #include "back_office/Mantprod.h"
 #include "bench/Catalogo.h"
 #include "bench/Comun.h"
+#include "bench/Pantallas.h"
 #include "core/BusquedaGral.h"
 #include "core/MDataModule.h"
-#include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 namespace {
-
-// Every message is answered "No" so nothing waits for a person.
-class SinPersona : public Dialogos::Respondedor {
-public:
-    void mensaje(const QString &, Dialogos::Tipo) override {}
-    bool pregunta(const QString &) override { return false; }
-    std::optional<QString> entrada(const QString &, const QString &, const QString &,
-                                   bool) override {
-        return std::nullopt;
-    }
-};
 
 struct Tienda {
     QTemporaryDir dir;
@@ -118,10 +107,9 @@ BENCHMARK(AbrirProductoPorCodigo)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::SinPantalla();
     QApplication app(argc, argv);
-    SinPersona sinPersona;
+    bench::SinPersona sinPersona(false);
     Dialogos::instalar(&sinPersona);
     benchmark::Initialize(&argc, argv);
     // At least 1.8 times faster than the query it replaces: within 1/1.8 of its time.

@@ -9,8 +9,8 @@
 #include "back_office/MenuMantencion.h"
 #include "bench/Catalogo.h"
 #include "bench/Comun.h"
+#include "bench/Pantallas.h"
 #include "core/MDataModule.h"
-#include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 
 #include <QApplication>
@@ -23,17 +23,6 @@ namespace {
 
 const int Productos = 9999;
 const QString Recordado = QStringLiteral("5000");
-
-// Every question is answered "Sí" (the price screen's "Cancelar" asks one).
-class SinPersona : public Dialogos::Respondedor {
-public:
-    void mensaje(const QString &, Dialogos::Tipo) override {}
-    bool pregunta(const QString &) override { return true; }
-    std::optional<QString> entrada(const QString &, const QString &, const QString &,
-                                   bool) override {
-        return std::nullopt;
-    }
-};
 
 struct Tienda {
     QTemporaryDir dir;
@@ -93,10 +82,9 @@ void Select(benchmark::State &state, bool servidor) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::SinPantalla();
     QApplication app(argc, argv);
-    SinPersona sinPersona;
+    bench::SinPersona sinPersona(true); // the price screen's "Cancelar" asks
     Dialogos::instalar(&sinPersona);
     benchmark::Initialize(&argc, argv);
     bench::EnAmbos("GrillaMargenes", Grilla);

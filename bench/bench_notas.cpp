@@ -6,6 +6,7 @@
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_notas. Target: within 1.5x.
 
 #include "bench/Comun.h"
+#include "bench/Pantallas.h"
 #include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "sale_room/MantGuias.h"
@@ -186,8 +187,7 @@ void SentenciasPromocion(benchmark::State &state, bool servidor) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::SinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::EnAmbos("CargaNota", CargaNota);
