@@ -101,21 +101,11 @@ void TEstMargen::cerrarTabla() {
 }
 
 bool TEstMargen::posicionar(const QString &codigo) {
-    // The grid is in code order: the rows before the product say where it is.
-    int antes = -1;
-    try {
-        antes = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.escalar("select count(*) from MAESPRDT where CODIDBASICO < ?", {codigo})
-                .toInt();
-        });
-    } catch (const bd::Error &) {
-    }
-    auto es = [&](int r) {
-        return modelo_->traerHasta(r) && modelo_->fila(r)[Codigo].toString() == codigo;
-    };
-    int fila = antes >= 0 && es(antes) ? antes : -1;
+    // The grid brings its rows as far as the product: reading them is all it takes (counting
+    // the rows before it would read them once more).
+    int fila = -1;
     for (int r = 0; fila < 0 && modelo_->traerHasta(r); ++r)
-        if (es(r))
+        if (modelo_->fila(r)[Codigo].toString() == codigo)
             fila = r;
     if (fila < 0)
         return false;

@@ -1,11 +1,11 @@
 #pragma once
 // What the database benchmarks share: a new shop database, embedded or on the private server
-// that the MORVANTA_TEST_FB_* variables name (scripts/test sets them), and a reporter that
-// prints each measured benchmark against its floor.
+// that the MORVANTA_TEST_FB_* variables name (scripts/test sets them), the shops a run keeps,
+// the loop that runs one piece of work per iteration, the registration in both places, and a
+// reporter that prints each measured benchmark against its floor.
 
 #include "core/Esquema.h"
 #include "platform/BaseDatos.h"
-#include "platform/Dialogos.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,24 +13,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace bench {
-
-// Every message is answered "No" so nothing waits for a person.
-class SinPersona : public Dialogos::Respondedor {
-public:
-    void mensaje(const QString &, Dialogos::Tipo) override {}
-    bool pregunta(const QString &) override { return false; }
-    std::optional<QString> entrada(const QString &, const QString &, const QString &,
-                                   bool) override {
-        return std::nullopt;
-    }
-};
 
 inline bool HayServidor() {
     return !qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT");
@@ -54,6 +45,67 @@ inline bd::ParametrosConexion BaseNueva(const QTemporaryDir &dir, bool servidor)
     return p;
 }
 
+// A new shop database and its connection; a benchmark's shop adds its rows.
+struct Base {
+    QTemporaryDir dir;
+    bd::Conexion con;
+    explicit Base(bool servidor) { con.abrir(BaseNueva(dir, servidor)); }
+};
+
+// The shops of a run, made on first use; cleared before main returns so every database
+// closes while the engine is still up.
+template <typename T, typename Clave = bool> class Tiendas {
+public:
+    template <typename... A> T &de(const Clave &clave, A &&...argumentos) {
+        auto &t = tiendas_[clave];
+        if (!t)
+            t = std::make_unique<T>(std::forward<A>(argumentos)...);
+        return *t;
+    }
+    T &operator()(bool servidor) { return de(servidor, servidor); }
+    void clear() { tiendas_.clear(); }
+
+private:
+    std::map<Clave, std::unique_ptr<T>> tiendas_;
+};
+
+// How each iteration's transaction ends: committed; rolled back, so every iteration writes
+// over the same rows; or read-only.
+enum class Fin { Confirmar, Deshacer, SoloLeer };
+
+// `una` once per iteration in a transaction of its own. An error stops the benchmark with its
+// text.
+template <typename F> void Correr(benchmark::State &state, bd::Conexion &con, Fin fin, F &&una) {
+    try {
+        bd::Transaccion t(con, {.soloLectura = fin == Fin::SoloLeer});
+        for (auto _ : state) {
+            t.iniciar();
+            una(t);
+            if (fin == Fin::Confirmar)
+                t.commit();
+            else
+                t.rollback();
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// Registers "<nombre>/embebida" and, when there is a server, "<nombre>/servidor".
+inline std::vector<benchmark::internal::Benchmark *>
+EnAmbos(const std::string &nombre, const std::function<void(benchmark::State &, bool)> &f) {
+    std::vector<benchmark::internal::Benchmark *> r;
+    for (bool servidor : {false, true}) {
+        if (servidor && !HayServidor())
+            continue;
+        r.push_back(
+            benchmark::RegisterBenchmark((nombre + (servidor ? "/servidor" : "/embebida")).c_str(),
+                                         [f, servidor](benchmark::State &s) { f(s, servidor); })
+                ->Unit(benchmark::kMillisecond));
+    }
+    return r;
+}
+
 // After the usual table, one line per pair that ran: "<where>: <name> t, <floor> t, razón r
 // (meta m)". With repetitions the median stands for a benchmark.
 class Razones : public benchmark::ConsoleReporter {
@@ -66,7 +118,10 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
-            const std::string n = r.run_name.str();
+            // The registered name, without the "/iterations:N" a fixed count adds.
+            std::string n = r.run_name.function_name;
+            if (!r.run_name.args.empty())
+                n += "/" + r.run_name.args;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 tiempos_[n] = r.GetAdjustedRealTime();
                 medianas_.insert(n);

@@ -10,9 +10,6 @@
 
 #include <QCoreApplication>
 
-#include <map>
-#include <memory>
-
 namespace {
 
 const int Productos = 2000;
@@ -21,11 +18,8 @@ const QDate Primero(2026, 1, 1);
 const QDate Hasta = Primero.addDays(364);
 const QDate Desde = Hasta.addDays(-89);
 
-struct Tienda {
-    QTemporaryDir dir;
-    bd::Conexion con;
-    explicit Tienda(bool servidor) {
-        con.abrir(bench::BaseNueva(dir, servidor));
+struct Tienda : bench::Base {
+    explicit Tienda(bool servidor) : Base(servidor) {
         bd::Transaccion t(con);
         t.ejecutar("execute block (N INTEGER = ?) as declare I integer = 1; declare C char(4); "
                    "begin "
@@ -57,25 +51,10 @@ struct Tienda {
     }
 };
 
-std::map<bool, std::unique_ptr<Tienda>> tiendas;
-Tienda &tienda(bool servidor) {
-    auto &t = tiendas[servidor];
-    if (!t)
-        t = std::make_unique<Tienda>(servidor);
-    return *t;
-}
+bench::Tiendas<Tienda> tiendas;
 
 template <typename F> void correr(benchmark::State &state, bool servidor, F &&una) {
-    try {
-        bd::Transaccion t(tienda(servidor).con);
-        for (auto _ : state) {
-            t.iniciar();
-            una(t);
-            t.commit();
-        }
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
+    bench::Correr(state, tiendas(servidor).con, bench::Fin::Confirmar, una);
 }
 
 void Analisis(benchmark::State &state, bool servidor) {
@@ -117,15 +96,8 @@ void Agrupado(benchmark::State &state, bool servidor) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    for (bool servidor : {false, true}) {
-        if (servidor && !bench::HayServidor())
-            continue;
-        const std::string donde = servidor ? "servidor" : "embebida";
-        benchmark::RegisterBenchmark(("AnalisisStock/" + donde).c_str(), Analisis, servidor)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("AgrupadoEInsertos/" + donde).c_str(), Agrupado, servidor)
-            ->Unit(benchmark::kMillisecond);
-    }
+    bench::EnAmbos("AnalisisStock", Analisis);
+    bench::EnAmbos("AgrupadoEInsertos", Agrupado);
     bench::Razones razones({{"AnalisisStock", "AgrupadoEInsertos", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();

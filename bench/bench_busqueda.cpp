@@ -1,28 +1,20 @@
 // The search dialog by word over 100,000 products and 5,000 customers, and opening the product
 // screen on a code (embedded database, offscreen).
-// Palabra/...: the dialog's word search until its grid shows the first rows (the rest come as
+// Buscar/...: the dialog's word search until its grid shows the first rows (the rest come as
 // it scrolls); Hoy/...: the query the dialog ran before, every row read, in the same run.
-// "maravilla" is in 100 descriptions, "producto" in every one. Target: Palabra at least 1.8x
+// "maravilla" is in 100 descriptions, "producto" in every one. Target: Buscar at least 1.8x
 // faster than Hoy for both. Build with -DMORVANTA_BENCH=ON; run build/bench/bench_busqueda.
 
 #include "back_office/Mantprod.h"
 #include "bench/Catalogo.h"
 #include "bench/Comun.h"
+#include "bench/Pantallas.h"
 #include "core/BusquedaGral.h"
-#include "core/Esquema.h"
 #include "core/MDataModule.h"
-#include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <iostream>
-#include <map>
 
 namespace {
 
@@ -30,10 +22,7 @@ struct Tienda {
     QTemporaryDir dir;
     TMainDataModule dm;
     Tienda() {
-        QDir().mkpath(dir.path() + "/lock");
-        bd::fijarCarpetaBloqueos(dir.path() + "/lock");
-        dm.Parametros.baseDatos = dir.path() + "/bench.fdb";
-        Esquema::CrearBase(dm.Parametros);
+        dm.Parametros = bench::BaseNueva(dir, false);
         dm.Abrir();
         MainDataModule = &dm;
         dm.Guardar([](bd::Transaccion &t) {
@@ -72,9 +61,10 @@ void Buscar(benchmark::State &state, TipoBusqueda tipo, const QString &palabra) 
     });
     dialogo.Buscar(s);
 }
-BENCHMARK_CAPTURE(Buscar, Palabra/maravilla, TipoBusqueda::Productos, QStringLiteral("maravilla"))
+BENCHMARK_CAPTURE(Buscar, maravilla/embebida, TipoBusqueda::Productos,
+                  QStringLiteral("maravilla"))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Buscar, Palabra/producto, TipoBusqueda::Productos, QStringLiteral("producto"))
+BENCHMARK_CAPTURE(Buscar, producto/embebida, TipoBusqueda::Productos, QStringLiteral("producto"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Buscar, clientes, TipoBusqueda::Clientes, QStringLiteral("cliente 49"))
     ->Unit(benchmark::kMillisecond);
@@ -96,8 +86,10 @@ void Hoy(benchmark::State &state, const QString &palabra) {
         benchmark::DoNotOptimize(filas);
     }
 }
-BENCHMARK_CAPTURE(Hoy, maravilla, QStringLiteral("maravilla"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Hoy, producto, QStringLiteral("producto"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Hoy, maravilla/embebida, QStringLiteral("maravilla"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Hoy, producto/embebida, QStringLiteral("producto"))
+    ->Unit(benchmark::kMillisecond);
 
 void AbrirProductoPorCodigo(benchmark::State &state) {
     tienda();
@@ -112,39 +104,17 @@ void AbrirProductoPorCodigo(benchmark::State &state) {
 }
 BENCHMARK(AbrirProductoPorCodigo)->Unit(benchmark::kMillisecond);
 
-// Prints how many times faster each word search is than the query it replaces.
-class Informe : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            tiempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char *palabra : {"maravilla", "producto"}) {
-            const std::string p = std::string("Buscar/Palabra/") + palabra;
-            const std::string h = std::string("Hoy/") + palabra;
-            if (tiempos_.count(p) && tiempos_.count(h) && tiempos_[p] > 0)
-                std::cout << palabra << ": antes " << tiempos_[h] << " ms, ahora " << tiempos_[p]
-                          << " ms, " << tiempos_[h] / tiempos_[p] << " veces (meta 1.8)\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> tiempos_;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::SinPantalla();
     QApplication app(argc, argv);
-    bench::SinPersona sinPersona;
+    bench::SinPersona sinPersona(false);
     Dialogos::instalar(&sinPersona);
     benchmark::Initialize(&argc, argv);
-    Informe informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
+    // At least 1.8 times faster than the query it replaces: within 1/1.8 of its time.
+    bench::Razones razones({{"Buscar/maravilla", "Hoy/maravilla", 1 / 1.8},
+                            {"Buscar/producto", "Hoy/producto", 1 / 1.8}});
+    benchmark::RunSpecifiedBenchmarks(&razones);
     return 0;
 }

@@ -9,9 +9,6 @@
 
 #include <QCoreApplication>
 
-#include <map>
-#include <memory>
-
 namespace {
 
 const int Lineas = 50;
@@ -24,11 +21,8 @@ QString codigo(int i) {
     return QString("%1").arg(i, 4, 10, QChar('0'));
 }
 
-struct Tienda {
-    QTemporaryDir dir;
-    bd::Conexion con;
-    explicit Tienda(bool servidor) {
-        con.abrir(bench::BaseNueva(dir, servidor));
+struct Tienda : bench::Base {
+    explicit Tienda(bool servidor) : Base(servidor) {
         bd::Transaccion t(con);
         for (int i = 1; i <= Productos; ++i) {
             t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, COSTO, MARGEN, "
@@ -66,13 +60,7 @@ struct Tienda {
     }
 };
 
-std::map<bool, std::unique_ptr<Tienda>> tiendas;
-Tienda &tienda(bool servidor) {
-    auto &t = tiendas[servidor];
-    if (!t)
-        t = std::make_unique<Tienda>(servidor);
-    return *t;
-}
+bench::Tiendas<Tienda> tiendas;
 
 ReglasCompra::Tasas tasas() {
     ReglasCompra::Tasas t;
@@ -81,7 +69,7 @@ ReglasCompra::Tasas tasas() {
 }
 
 void Registrar(benchmark::State &state, bool servidor) {
-    bd::Transaccion t(tienda(servidor).con);
+    bd::Transaccion t(tiendas(servidor).con);
     DatosCompra::Documento d;
     d.caja = Caja;
     d.fecha = Hora;
@@ -100,7 +88,7 @@ void Registrar(benchmark::State &state, bool servidor) {
 
 // The floor: the same rows, each by the plainest statement, costs computed the same way.
 void Sentencias(benchmark::State &state, bool servidor) {
-    bd::Transaccion t(tienda(servidor).con);
+    bd::Transaccion t(tiendas(servidor).con);
     try {
         for (auto _ : state) {
             const auto lineas = t.consultar(
@@ -155,7 +143,7 @@ void Sentencias(benchmark::State &state, bool servidor) {
 
 bool conHistoria = false;
 Tienda &tiendaConHistoria() {
-    Tienda &t = tienda(false);
+    Tienda &t = tiendas(false);
     if (!conHistoria) {
         t.historia();
         conHistoria = true;
@@ -187,12 +175,8 @@ void ClaveProducto(benchmark::State &state) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("RegistraCompra/embebida", Registrar, false);
-    benchmark::RegisterBenchmark("SentenciasCompra/embebida", Sentencias, false);
-    if (bench::HayServidor()) {
-        benchmark::RegisterBenchmark("RegistraCompra/servidor", Registrar, true);
-        benchmark::RegisterBenchmark("SentenciasCompra/servidor", Sentencias, true);
-    }
+    bench::EnAmbos("RegistraCompra", Registrar);
+    bench::EnAmbos("SentenciasCompra", Sentencias);
     benchmark::RegisterBenchmark("UltimaCompra/embebida", UltimaCompra);
     benchmark::RegisterBenchmark("ClaveProducto/embebida", ClaveProducto);
     bench::Razones razones({{"RegistraCompra", "SentenciasCompra", 1.5},

@@ -6,6 +6,7 @@
 // build/bench/bench_correlativo.
 
 #include "bench/Comun.h"
+#include "bench/Pantallas.h"
 #include "core/APICaja.h"
 #include "core/MDataModule.h"
 #include "core/ModeloTabla.h"
@@ -83,10 +84,9 @@ BENCHMARK(Piso)->Name("Piso/embebida")->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::SinPantalla();
     QApplication app(argc, argv);
-    bench::SinPersona sinPersona;
+    bench::SinPersona sinPersona(false);
     Dialogos::instalar(&sinPersona);
     benchmark::Initialize(&argc, argv);
     bench::Razones razones({{"Pantalla", "Piso", 1.5}});

@@ -10,9 +10,6 @@
 
 #include <QCoreApplication>
 
-#include <map>
-#include <memory>
-
 namespace {
 
 const int Dias = 300;
@@ -21,11 +18,8 @@ const QDate Primero(2026, 1, 1);
 // A day in the middle of the history.
 const QDate Dia = Primero.addDays(Dias / 2);
 
-struct Tienda {
-    QTemporaryDir dir;
-    bd::Conexion con;
-    explicit Tienda(bool servidor) {
-        con.abrir(bench::BaseNueva(dir, servidor));
+struct Tienda : bench::Base {
+    explicit Tienda(bool servidor) : Base(servidor) {
         bd::Transaccion t(con);
         // The rows of one sale share a timestamp: ten rows per second of the day's hours.
         t.ejecutar("execute block (PRIMERO DATE = ?, DIAS INTEGER = ?, POR_DIA INTEGER = ?) as "
@@ -58,25 +52,10 @@ struct Tienda {
     }
 };
 
-std::map<bool, std::unique_ptr<Tienda>> tiendas;
-Tienda &tienda(bool servidor) {
-    auto &t = tiendas[servidor];
-    if (!t)
-        t = std::make_unique<Tienda>(servidor);
-    return *t;
-}
+bench::Tiendas<Tienda> tiendas;
 
 template <typename F> void correr(benchmark::State &state, bool servidor, F &&una) {
-    try {
-        bd::Transaccion t(tienda(servidor).con, {.soloLectura = true});
-        for (auto _ : state) {
-            t.iniciar();
-            una(t);
-            t.rollback();
-        }
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
+    bench::Correr(state, tiendas(servidor).con, bench::Fin::SoloLeer, una);
 }
 
 void ConInforme(benchmark::State &state, bool servidor) {
@@ -118,17 +97,9 @@ void Expresion(benchmark::State &state, bool servidor) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    for (bool servidor : {false, true}) {
-        if (servidor && !bench::HayServidor())
-            continue;
-        const std::string donde = servidor ? "servidor" : "embebida";
-        benchmark::RegisterBenchmark(("InformeCaja/" + donde).c_str(), ConInforme, servidor)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("RangoIndexado/" + donde).c_str(), Rango, servidor)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("PorExpresion/" + donde).c_str(), Expresion, servidor)
-            ->Unit(benchmark::kMillisecond);
-    }
+    bench::EnAmbos("InformeCaja", ConInforme);
+    bench::EnAmbos("RangoIndexado", Rango);
+    bench::EnAmbos("PorExpresion", Expresion);
     bench::Razones razones({{"InformeCaja", "RangoIndexado", 2}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();

@@ -7,18 +7,12 @@
 
 #include <QCoreApplication>
 
-#include <map>
-#include <memory>
-
 namespace {
 
 const int Lineas = 10;
 
-struct Tienda {
-    QTemporaryDir dir;
-    bd::Conexion con;
-    explicit Tienda(bool servidor) {
-        con.abrir(bench::BaseNueva(dir, servidor));
+struct Tienda : bench::Base {
+    explicit Tienda(bool servidor) : Base(servidor) {
         bd::Transaccion t(con);
         t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
         t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (0, 'IMPRESORA1')");
@@ -41,18 +35,12 @@ struct Tienda {
     }
 };
 
-std::map<bool, std::unique_ptr<Tienda>> tiendas;
-Tienda &tienda(bool servidor) {
-    auto &t = tiendas[servidor];
-    if (!t)
-        t = std::make_unique<Tienda>(servidor);
-    return *t;
-}
+bench::Tiendas<Tienda> tiendas;
 
 void procedimiento(benchmark::State &state, bd::Transaccion &t);
 
 void ConProcedimiento(benchmark::State &state, bool servidor) {
-    bd::Transaccion t(tienda(servidor).con);
+    bd::Transaccion t(tiendas(servidor).con);
     try {
         procedimiento(state, t);
     } catch (const std::exception &e) {
@@ -88,7 +76,7 @@ bd::Fila retorno(bd::Transaccion &t, const QString &sql, const QVector<QVariant>
 
 // The floor: the rows REGISTRAVENTA writes, by plain statements from the client.
 void ConSentencias(benchmark::State &state, bool servidor) {
-    bd::Transaccion t(tienda(servidor).con);
+    bd::Transaccion t(tiendas(servidor).con);
     try {
         sentencias(state, t);
     } catch (const std::exception &e) {
@@ -147,12 +135,8 @@ void sentencias(benchmark::State &state, bd::Transaccion &t) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("RegistraVenta/embebida", ConProcedimiento, false);
-    benchmark::RegisterBenchmark("Sentencias/embebida", ConSentencias, false);
-    if (bench::HayServidor()) {
-        benchmark::RegisterBenchmark("RegistraVenta/servidor", ConProcedimiento, true);
-        benchmark::RegisterBenchmark("Sentencias/servidor", ConSentencias, true);
-    }
+    bench::EnAmbos("RegistraVenta", ConProcedimiento);
+    bench::EnAmbos("Sentencias", ConSentencias);
     bench::Razones razones({{"RegistraVenta", "Sentencias", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();

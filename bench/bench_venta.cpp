@@ -8,22 +8,13 @@
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_venta. Target: within 1.3x of the floor.
 
 #include "bench/Catalogo.h"
+#include "bench/Comun.h"
 #include "core/Definic.h"
-#include "core/Esquema.h"
 #include "core/MDataModule.h"
 #include "sale_room/DatosVenta.h"
 #include "sale_room/ReglasVenta.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QUuid>
-
-#include <benchmark/benchmark.h>
-
-#include <iostream>
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -33,27 +24,15 @@ struct Tienda {
     QTemporaryDir dir;
     TMainDataModule dm;
     Tienda(bool servidor, int productos) {
-        QDir().mkpath(dir.path() + "/lock");
-        bd::fijarCarpetaBloqueos(dir.path() + "/lock");
-        dm.Parametros.baseDatos = dir.path() + "/bench.fdb";
-        if (servidor) {
-            dm.Parametros.baseDatos = QString("127.0.0.1/%1:%2/bench-venta-%3.fdb")
-                                          .arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"),
-                                               qEnvironmentVariable("MORVANTA_TEST_FB_DATA"),
-                                               QUuid::createUuid().toString(QUuid::WithoutBraces));
-            dm.Parametros.clave = qEnvironmentVariable("MORVANTA_TEST_FB_PASSWORD");
-        }
-        Esquema::CrearBase(dm.Parametros);
+        dm.Parametros = bench::BaseNueva(dir, servidor);
         dm.Abrir();
         dm.Guardar([&](bd::Transaccion &t) { banco::LlenarCatalogo(t, productos); });
     }
 };
 
-std::map<std::pair<bool, int>, std::unique_ptr<Tienda>> tiendas;
+bench::Tiendas<Tienda, std::pair<bool, int>> tiendas;
 Tienda &tienda(bool servidor, int productos) {
-    auto &t = tiendas[{servidor, productos}];
-    if (!t)
-        t = std::make_unique<Tienda>(servidor, productos);
+    Tienda *t = &tiendas.de({servidor, productos}, servidor, productos);
     MainDataModule = &t->dm;
     Definic::NombreCaja = "CAJA1";
     return *t;
@@ -99,52 +78,25 @@ void Piso(benchmark::State &state, bool servidor, int productos) {
     DatosVenta::BorrarFilas(1);
 }
 
-// Prints the ratio of each scan to its floor after the usual table.
-class Informe : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            tiempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto &[nombre, tiempo] : tiempos_) {
-            if (nombre.rfind("Escaneo/", 0) != 0 || nombre.find("_cv") != std::string::npos ||
-                nombre.find("_stddev") != std::string::npos)
-                continue;
-            const std::string piso = "Piso/" + nombre.substr(8);
-            if (tiempos_.count(piso) && tiempos_[piso] > 0)
-                std::cout << nombre.substr(8) << ": escaneo " << tiempo << " ms, piso "
-                          << tiempos_[piso] << " ms, razón " << tiempo / tiempos_[piso]
-                          << " (meta 1.3)\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> tiempos_;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    std::vector<bool> donde{false};
-    if (!qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT"))
-        donde.push_back(true);
-    for (bool servidor : donde)
-        for (int productos : {9999, 100000}) {
-            const std::string sufijo =
-                std::string(servidor ? "servidor/" : "embebida/") + std::to_string(productos);
-            benchmark::RegisterBenchmark(("Escaneo/" + sufijo).c_str(), Escaneo, servidor,
-                                         productos)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Piso/" + sufijo).c_str(), Piso, servidor, productos)
-                ->Unit(benchmark::kMillisecond);
-        }
-    Informe informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
+    std::vector<bench::Razones::Par> pares;
+    for (int productos : {9999, 100000}) {
+        const std::string n = std::to_string(productos);
+        bench::EnAmbos("Escaneo/" + n,
+                       [productos](benchmark::State &s, bool servidor) {
+                           Escaneo(s, servidor, productos);
+                       });
+        bench::EnAmbos("Piso/" + n, [productos](benchmark::State &s, bool servidor) {
+            Piso(s, servidor, productos);
+        });
+        pares.push_back({"Escaneo/" + n, "Piso/" + n, 1.3});
+    }
+    bench::Razones razones(pares);
+    benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();
     return 0;
 }

@@ -101,12 +101,13 @@ bool embebida(const bd::ParametrosConexion &p) {
     return !p.baseDatos.contains(':');
 }
 
-// Restores `archivo` into the new embedded file `destino` and reads it as a shop database.
-void restaurarYLeer(const QString &archivo, const QString &destino) {
+// Restores `archivo` into the new embedded file `destino` and reads it as a shop database; a
+// `soloPrueba` restore is thrown away after the read, so it builds no indexes.
+void restaurarYLeer(const QString &archivo, const QString &destino, bool soloPrueba) {
     QFile::remove(destino);
     bd::ParametrosConexion p;
     p.baseDatos = destino;
-    bd::Restaurar(archivo, p, false);
+    bd::Restaurar(archivo, p, false, soloPrueba);
     bd::Conexion c;
     c.abrir(p);
     bd::Transaccion t(c, {true, false, 0});
@@ -149,7 +150,7 @@ void Verificar(const QString &archivo) {
         QString f;
         ~Borrar() { QFile::remove(f); }
     } borrar{prueba};
-    restaurarYLeer(archivo, prueba);
+    restaurarYLeer(archivo, prueba, true);
 }
 
 bool OtrasCajasConectadas(TMainDataModule &dm) {
@@ -179,7 +180,7 @@ void Recuperar(TMainDataModule &dm, const QString &archivo, const QString &sello
     }
     const QString recuperada = p.baseDatos + ".recuperada";
     try {
-        restaurarYLeer(archivo, recuperada);
+        restaurarYLeer(archivo, recuperada, false);
         respaldarAntes(dm, sello);
     } catch (...) {
         QFile::remove(recuperada);

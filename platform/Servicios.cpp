@@ -157,17 +157,21 @@ void Respaldar(const ParametrosConexion &p, const QString &archivo) {
     ejecutarServicio(p, accion);
 }
 
-void Restaurar(const QString &archivo, const ParametrosConexion &destino, bool reemplazar) {
+void Restaurar(const QString &archivo, const ParametrosConexion &destino, bool reemplazar,
+               bool prueba) {
     if (!embebida(destino)) {
-        ejecutarGbak(destino, {reemplazar ? QStringLiteral("-rep") : QStringLiteral("-c"), archivo,
-                               destino.baseDatos});
+        QStringList args{reemplazar ? QStringLiteral("-rep") : QStringLiteral("-c")};
+        if (prueba)
+            args << QStringLiteral("-i");
+        ejecutarGbak(destino, args << archivo << destino.baseDatos);
         return;
     }
     Bloque accion(IXpbBuilder::SPB_START);
     accion.etiqueta(isc_action_svc_restore)
         .texto(isc_spb_bkp_file, archivo)
         .texto(isc_spb_dbname, destino.baseDatos)
-        .entero(isc_spb_options, reemplazar ? isc_spb_res_replace : isc_spb_res_create)
+        .entero(isc_spb_options, (reemplazar ? isc_spb_res_replace : isc_spb_res_create) |
+                                     (prueba ? isc_spb_res_deactivate_idx : 0))
         .etiqueta(isc_spb_verbose);
     ejecutarServicio(destino, accion);
 }

@@ -16,8 +16,11 @@ namespace bd {
 // Writes a backup of the database `p` names to the local file `archivo`. Throws bd::Error.
 void Respaldar(const ParametrosConexion &p, const QString &archivo);
 // Restores the local backup `archivo` into the database `destino` names: a new database, or
-// over the existing one when `reemplazar`. Throws bd::Error.
-void Restaurar(const QString &archivo, const ParametrosConexion &destino, bool reemplazar);
+// over the existing one when `reemplazar`. A `prueba` restore only shows that the backup
+// restores and reads: its indexes stay inactive, since building them is most of a restore's
+// time. Throws bd::Error.
+void Restaurar(const QString &archivo, const ParametrosConexion &destino, bool reemplazar,
+               bool prueba = false);
 
 // Tests see every outside program started here with its arguments.
 using ObservadorProceso = std::function<void(const QString &programa, const QStringList &args)>;

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include <cstdio>
 #include <iterator>
@@ -230,59 +229,61 @@ bool LlenarRankFam(bd::Transaccion &t, const QDate &desde, const QDate &hasta,
                         {familia}) == 0)
         return false;
 
-    QSet<QString> codigos;
-    for (const bd::Fila &f : t.consultar("select trim(CODIGO) from RANKFAM"))
-        codigos.insert(f[0].toString());
+    // Each line counts its rounded amount; the operations paid whole are summed in the
+    // database, so only the lines of mixed payments come here to have their cash part spread.
+    const QString monto = RedondeoSql("coalesce(L.CANTIDAD, 0) * coalesce(L.PRECIOVENTA, 0) - "
+                                      "coalesce(L.DESCUENTO, 0)");
+    const QString mixto =
+        QStringLiteral("(O.TIPOOPERACION = 1 and coalesce(O.FORMAPAGO, 0) = 3)");
+    t.ejecutar(QStringLiteral(
+                   "merge into RANKFAM C using ("
+                   " select L.CODIDBASICO COD,"
+                   "  sum(iif(O.TIPOOPERACION = 0, %1, 0)) CTDO,"
+                   "  sum(iif(O.TIPOOPERACION = 1, %1, 0)) CRED,"
+                   "  sum(iif(O.TIPOOPERACION = 3, %1, 0)) DEVCTDO,"
+                   "  sum(iif(O.TIPOOPERACION = 25, %1, 0)) DEVCRED"
+                   " from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION"
+                   " where O.FECHA >= ? and O.FECHA < ? and O.TIPOOPERACION in (0, 1, 3, 25)"
+                   "  and not %2 group by L.CODIDBASICO) S "
+                   "on C.CODIGO = S.COD "
+                   "when matched then update set VTACTDO = S.CTDO, VTACRED = S.CRED,"
+                   " DEVCTDO = S.DEVCTDO, DEVCRED = S.DEVCRED")
+                   .arg(monto, mixto),
+               {inicio(desde), fin(hasta)});
 
+    // A mixed payment spreads its cash part over all its lines, whichever family each
+    // belongs to.
     struct Cifras {
-        double ctdo = 0, cred = 0, devCtdo = 0, devCred = 0;
+        double ctdo = 0, cred = 0;
     };
     QHash<QString, Cifras> cifras;
-    // Every line of the period's operations, by operation: a mixed payment spreads its cash
-    // part over all its lines, whichever family each belongs to.
     const QVector<bd::Fila> lineas = t.consultar(
-        "select O.NROOPERACION, O.TIPOOPERACION, coalesce(O.FORMAPAGO, 0), "
-        "coalesce(O.NROOPERCREDITO, 0), trim(L.CODIDBASICO), coalesce(L.CANTIDAD, 0) * "
-        "coalesce(L.PRECIOVENTA, 0) - coalesce(L.DESCUENTO, 0) "
-        "from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION "
-        "where O.FECHA >= ? and O.FECHA < ? and O.TIPOOPERACION in (0, 1, 3, 25) "
-        "order by O.NROOPERACION",
+        QStringLiteral("select O.NROOPERACION, coalesce(O.NROOPERCREDITO, 0), "
+                       "trim(L.CODIDBASICO), %1 "
+                       "from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION "
+                       "where O.FECHA >= ? and O.FECHA < ? and %2 "
+                       "order by O.NROOPERACION")
+            .arg(monto, mixto),
         {inicio(desde), fin(hasta)});
     for (int i = 0; i < lineas.size();) {
         int j = i;
         while (j < lineas.size() && lineas[j][0] == lineas[i][0])
             ++j;
-        const int tipo = lineas[i][1].toInt();
-        const bool mixto = tipo == 1 && lineas[i][2].toInt() == 3;
         QVector<double> montos;
         for (int k = i; k < j; ++k)
-            montos << Redondeo::Pesos(lineas[k][5].toDouble());
-        const QVector<double> contado =
-            mixto ? RepartirContado(lineas[i][3].toDouble(), montos) : QVector<double>();
+            montos << Redondeo::Pesos(lineas[k][3].toDouble());
+        const QVector<double> contado = RepartirContado(lineas[i][1].toDouble(), montos);
         for (int k = i; k < j; ++k) {
-            const QString cod = lineas[k][4].toString();
-            if (!codigos.contains(cod))
-                continue;
-            Cifras &c = cifras[cod];
-            const double m = montos[k - i];
-            if (tipo == 0)
-                c.ctdo += m;
-            else if (tipo == 1 && mixto) {
-                c.ctdo += contado[k - i];
-                c.cred += m - contado[k - i];
-            } else if (tipo == 1)
-                c.cred += m;
-            else if (tipo == 3)
-                c.devCtdo += m;
-            else
-                c.devCred += m;
+            Cifras &c = cifras[lineas[k][2].toString()];
+            c.ctdo += contado[k - i];
+            c.cred += montos[k - i] - contado[k - i];
         }
         i = j;
     }
     for (auto it = cifras.cbegin(); it != cifras.cend(); ++it)
-        t.ejecutar("update RANKFAM set VTACTDO = ?, VTACRED = ?, DEVCTDO = ?, DEVCRED = ? "
+        t.ejecutar("update RANKFAM set VTACTDO = VTACTDO + ?, VTACRED = VTACRED + ? "
                    "where CODIGO = ?",
-                   {it->ctdo, it->cred, it->devCtdo, it->devCred, it.key()});
+                   {it->ctdo, it->cred, it.key()});
     t.ejecutar("delete from RANKFAM where VTACTDO = 0 and VTACRED = 0");
     return true;
 }

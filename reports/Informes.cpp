@@ -320,22 +320,29 @@ void Sumar(CifrasCaja &c, int codigo, QStringView causa, double total) {
 std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
                                         const QDateTime &hasta, int caja) {
     // The whole days of the period are a range of the box's FECHA index; the hours are then
-    // tested on those rows only. Rows of one moment keep the order they were written in.
-    static const QString sql =
-        QStringLiteral("select CODOPERACION, trim(coalesce(CAUSA, '')), coalesce(TOTAL, 0), "
-                       "coalesce(INICAJA, 0), coalesce(FINCAJA, 0) from TRXCAJA "
-                       "where CAJA = ? and FECHA >= ? and FECHA < ? "
-                       "and cast(FECHA as date) + cast(HORA as time) between ? and ? "
-                       "order by cast(FECHA as date) + cast(HORA as time), SECUENCIA");
-    const QVector<bd::Fila> filas =
-        t.consultar(sql, {caja, QDateTime(desde.date(), QTime(0, 0)),
-                          QDateTime(hasta.date().addDays(1), QTime(0, 0)), desde, hasta});
-    if (filas.isEmpty())
+    // tested on those rows only. The figures are sums by code and cause, so the database adds
+    // them up; only the opening and closing balances need the journal's order (rows of one
+    // moment keep the order they were written in).
+    static const QString periodo =
+        QStringLiteral("from TRXCAJA where CAJA = ? and FECHA >= ? and FECHA < ? "
+                       "and cast(FECHA as date) + cast(HORA as time) between ? and ? ");
+    static const QString orden =
+        QStringLiteral("order by cast(FECHA as date) + cast(HORA as time) %1, SECUENCIA %1");
+    const QVector<QVariant> p = {caja, QDateTime(desde.date(), QTime(0, 0)),
+                                 QDateTime(hasta.date().addDays(1), QTime(0, 0)), desde, hasta};
+    const auto apertura =
+        t.primera("select first 1 coalesce(INICAJA, 0) " + periodo + orden.arg("asc"), p);
+    if (!apertura)
         return std::nullopt;
+    const auto cierre =
+        t.primera("select first 1 coalesce(FINCAJA, 0) " + periodo + orden.arg("desc"), p);
     CifrasCaja c{};
-    c[0] = filas.first()[3].toDouble();
-    c[1] = filas.last()[4].toDouble();
-    for (const bd::Fila &f : filas)
+    c[0] = (*apertura)[0].toDouble();
+    c[1] = cierre ? (*cierre)[0].toDouble() : 0;
+    for (const bd::Fila &f :
+         t.consultar("select CODOPERACION, trim(coalesce(CAUSA, '')), sum(coalesce(TOTAL, 0)) " +
+                         periodo + "group by 1, 2",
+                     p))
         Sumar(c, f[0].toInt(), f[1].toString(), f[2].toDouble());
     return c;
 }

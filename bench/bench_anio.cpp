@@ -1,0 +1,221 @@
+// A year of a shop's history (bench/Anio.h: 9,999 products, 109,500 operations, 547,500 lines,
+// 569,400 stock moves, 21,900 purchase lines, 109,500 cash journal rows), embedded and on the
+// private server when the MORVANTA_TEST_FB_* variables name one. Each against its floor:
+// CuadroMercaderia: the goods table over the year against grouped reads of the same rows
+//   (stock moves, operation lines, purchase lines); target within 3x.
+// VentasFamilia: the family sales over the year against a grouped read of the operation
+//   lines; target within 3x.
+// InformeCajaAnio: the cash report's figures over the year against a range read of the
+//   box's rows; target within 3x.
+// RespaldoVerificado: a backup and its test restore against the engine's backup alone;
+//   target within 3x.
+// LimpiezaMedioAnio: the transaction clean-up of the first half year with its garbage pass
+//   (a figure only); then InformeTrasLimpieza: the cash report over the rest, against the
+//   same report on a shop that never held the removed rows; target within 1.2x.
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_anio.
+
+#include "back_office/Limpieza.h"
+#include "bench/Anio.h"
+#include "bench/Comun.h"
+#include "core/Respaldo.h"
+#include "core/Rutas.h"
+#include "platform/Servicios.h"
+#include "reports/Calculos.h"
+#include "reports/Informes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+const QDate Desde = banco::PrimerDia;
+const QDate Hasta = banco::PrimerDia.addDays(banco::DiasAnio - 1);
+// The clean-up takes days 0 to 180; the shop without history starts on day 181.
+const int DiasBorrados = 181;
+const QDate Corte = banco::PrimerDia.addDays(DiasBorrados - 1);
+
+void estadisticas(bd::Conexion &con) {
+    bd::Transaccion t(con);
+    for (const bd::Fila &f :
+         t.consultar("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$SYSTEM_FLAG = 0"))
+        t.ejecutar("set statistics index " + f[0].toString());
+    t.commit();
+}
+
+struct Tienda : bench::Base {
+    Tienda(bool servidor, int desde) : Base(servidor) {
+        bd::Transaccion t(con);
+        banco::LlenarAnio(t, desde);
+        t.commit();
+        estadisticas(con);
+    }
+};
+
+bench::Tiendas<Tienda, std::pair<bool, int>> tiendas;
+Tienda &anio(bool servidor) { return tiendas.de({servidor, 0}, servidor, 0); }
+Tienda &sinHistoria(bool servidor) {
+    return tiendas.de({servidor, DiasBorrados}, servidor, DiasBorrados);
+}
+
+QDateTime inicio(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
+
+void Cuadro(benchmark::State &state, bool servidor) {
+    bench::Correr(state, anio(servidor).con, bench::Fin::Deshacer, [](bd::Transaccion &t) {
+        if (Calculos::LlenarCuadro(t, Desde, Hasta, 0.19, false, false) !=
+            Calculos::ResultadoCuadro::Listo)
+            throw std::runtime_error("el año no tiene movimientos");
+    });
+}
+
+// The floor: the rows the goods table sums, grouped by product in three reads.
+void LecturasAgrupadas(benchmark::State &state, bool servidor) {
+    bench::Correr(state, anio(servidor).con, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
+        const QVector<QVariant> periodo = {inicio(Desde), inicio(Hasta.addDays(1))};
+        const auto stock = t.consultar(
+            "select CODIDBASICO, TIPOOPERACION, sum(CANTIDAD), min(HORA), max(HORA) from "
+            "TRXSTOCK where FECHA >= ? and FECHA < ? group by CODIDBASICO, TIPOOPERACION",
+            periodo);
+        const auto ventas = t.consultar(
+            "select L.CODIDBASICO, O.TIPOOPERACION, sum(L.PRECIONETO * L.CANTIDAD - "
+            "L.DESCUENTO), sum(L.COSTONETO * L.CANTIDAD) from TOTOPERC O join TRXSOPER L on "
+            "L.NROOPERACION = O.NROOPERACION where O.FECHA >= ? and O.FECHA < ? "
+            "group by L.CODIDBASICO, O.TIPOOPERACION",
+            periodo);
+        const auto compras = t.consultar(
+            "select L.CODIDBASICO, sum(L.COSTONETO * L.CANTIDAD), sum(L.PRECIONETO * "
+            "L.CANTIDAD) from COMPRAS P join PRODCOMP L on L.NRODOCUMENTO = P.NRODOC where "
+            "P.FECHA >= ? and P.FECHA < ? group by L.CODIDBASICO",
+            periodo);
+        if (stock.isEmpty() || ventas.isEmpty() || compras.isEmpty())
+            throw std::runtime_error("faltan filas");
+    });
+}
+
+void VentasFamilia(benchmark::State &state, bool servidor) {
+    bench::Correr(state, anio(servidor).con, bench::Fin::Deshacer, [](bd::Transaccion &t) {
+        if (!Calculos::LlenarRankFam(t, Desde, Hasta, QString()))
+            throw std::runtime_error("no hay productos");
+    });
+}
+
+// The floor: the period's operation lines summed by product and kind of operation.
+void VentasAgrupadas(benchmark::State &state, bool servidor) {
+    bench::Correr(state, anio(servidor).con, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
+        const auto filas = t.consultar(
+            "select L.CODIDBASICO, O.TIPOOPERACION, sum(L.CANTIDAD * L.PRECIOVENTA - "
+            "L.DESCUENTO) from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION "
+            "where O.FECHA >= ? and O.FECHA < ? and O.TIPOOPERACION in (0, 1, 3, 25) "
+            "group by L.CODIDBASICO, O.TIPOOPERACION",
+            {inicio(Desde), inicio(Hasta.addDays(1))});
+        if (filas.isEmpty())
+            throw std::runtime_error("faltan filas");
+    });
+}
+
+void informeCaja(benchmark::State &state, bd::Conexion &con, const QDate &desde) {
+    bench::Correr(state, con, bench::Fin::SoloLeer, [&](bd::Transaccion &t) {
+        auto c = Informes::CifrasMovCaja(t, inicio(desde), QDateTime(Hasta, QTime(23, 59)), 1);
+        if (!c)
+            throw std::runtime_error("el periodo no tiene filas");
+        benchmark::DoNotOptimize(c);
+    });
+}
+
+void InformeCajaAnio(benchmark::State &state, bool servidor) {
+    informeCaja(state, anio(servidor).con, Desde);
+}
+
+// The floor: the box's rows of the period through its index.
+void CajaAnio(benchmark::State &state, bool servidor) {
+    bench::Correr(state, anio(servidor).con, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
+        const auto filas = t.consultar(
+            "select CODOPERACION, CAUSA, TOTAL, INICAJA, FINCAJA from TRXCAJA where CAJA = ? and "
+            "FECHA >= ? and FECHA < ?",
+            {1, inicio(Desde), inicio(Hasta.addDays(1))});
+        if (filas.size() != banco::DiasAnio * 300)
+            throw std::runtime_error("faltan filas");
+    });
+}
+
+void RespaldoVerificado(benchmark::State &state, bool servidor) {
+    Tienda &t = anio(servidor);
+    Rutas::fijarRaiz(t.dir.path());
+    for (auto _ : state) {
+        QString error;
+        if (!Respaldo::Hacer(t.con.parametros(), QStringLiteral("01/01/2026 10:00"), &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+    }
+}
+
+// The floor: the engine's backup to a file, nothing more.
+void RespaldoServicio(benchmark::State &state, bool servidor) {
+    Tienda &t = anio(servidor);
+    const QString archivo = t.dir.path() + "/piso.fbk";
+    try {
+        for (auto _ : state) {
+            QFile::remove(archivo);
+            bd::Respaldar(t.con.parametros(), archivo);
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+    QFile::remove(archivo);
+}
+
+void LimpiezaMedioAnio(benchmark::State &state, bool servidor) {
+    Tienda &t = anio(servidor);
+    try {
+        for (auto _ : state) {
+            bd::Transaccion tr(t.con);
+            benchmark::DoNotOptimize(Limpieza::Transacciones(tr, Corte));
+            tr.commit();
+            Limpieza::Recolectar(tr);
+            tr.commit();
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void InformeTrasLimpieza(benchmark::State &state, bool servidor) {
+    informeCaja(state, anio(servidor).con, Corte.addDays(1));
+}
+
+void InformeSinHistoria(benchmark::State &state, bool servidor) {
+    informeCaja(state, sinHistoria(servidor).con, Corte.addDays(1));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::EnAmbos("CuadroMercaderia", Cuadro);
+    bench::EnAmbos("LecturasAgrupadas", LecturasAgrupadas);
+    bench::EnAmbos("VentasFamilia", VentasFamilia);
+    bench::EnAmbos("VentasAgrupadas", VentasAgrupadas);
+    bench::EnAmbos("InformeCajaAnio", InformeCajaAnio);
+    bench::EnAmbos("CajaAnio", CajaAnio);
+    for (auto *b : bench::EnAmbos("RespaldoVerificado", RespaldoVerificado))
+        b->Iterations(2);
+    for (auto *b : bench::EnAmbos("RespaldoServicio", RespaldoServicio))
+        b->Iterations(2);
+    // Once each, whatever repetitions the run asks for: the clean-up changes the shop, and
+    // the first report after it is the one that would meet the removed rows' garbage.
+    for (auto *b : bench::EnAmbos("LimpiezaMedioAnio", LimpiezaMedioAnio))
+        b->Iterations(1)->Repetitions(1);
+    for (auto *b : bench::EnAmbos("InformeTrasLimpieza", InformeTrasLimpieza))
+        b->Iterations(1)->Repetitions(1);
+    for (auto *b : bench::EnAmbos("InformeSinHistoria", InformeSinHistoria))
+        b->Iterations(1)->Repetitions(1);
+    bench::Razones razones({{"CuadroMercaderia", "LecturasAgrupadas", 3},
+                            {"VentasFamilia", "VentasAgrupadas", 3},
+                            {"InformeCajaAnio", "CajaAnio", 3},
+                            {"RespaldoVerificado", "RespaldoServicio", 3},
+                            {"InformeTrasLimpieza", "InformeSinHistoria", 1.2}});
+    benchmark::RunSpecifiedBenchmarks(&razones);
+    tiendas.clear();
+    return 0;
+}
