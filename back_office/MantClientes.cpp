@@ -417,20 +417,12 @@ void TMantClientes::GrabarClick() {
 
 QString TMantClientes::buscar(const QString &titulo) {
     TituloBusqueda = titulo;
-    TBusquedaGral b;
-    bool pendiente = true;
-    QString rut;
-    SolicitudBusqueda s;
-    s.tipo = TipoBusqueda::Clientes;
-    s.titulo = titulo;
-    s.pendiente = &pendiente;
-    s.codigo = &rut;
-    b.Buscar(s);
-    if (pendiente || rut.isEmpty()) {
+    const auto rut = ElegirCliente(titulo);
+    if (!rut || rut->isEmpty()) {
         Dialogos::Mensaje(QString::fromUtf8(NingunCliente));
         return {};
     }
-    return rut;
+    return *rut;
 }
 
 bool TMantClientes::cargar(const QString &rut) {

@@ -3,11 +3,11 @@
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
-#include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
+#include "platform/Redondeo.h"
 
 #include "ui_TBusquedaGral.h"
 
@@ -440,4 +440,20 @@ bool TBusquedaGral::eventFilter(QObject *o, QEvent *e) {
             return buscarPorLetra(QChar(u'A' + (k->key() - Qt::Key_A)));
     }
     return TPantalla::eventFilter(o, e);
+}
+
+std::optional<QString> ElegirCliente(const QString &titulo, QString *nombre, QWidget *parent) {
+    TBusquedaGral b(parent);
+    bool pendiente = true;
+    QString rut;
+    SolicitudBusqueda s;
+    s.tipo = TipoBusqueda::Clientes;
+    s.titulo = titulo;
+    s.pendiente = &pendiente;
+    s.codigo = &rut;
+    s.nombre = nombre;
+    b.Buscar(s);
+    if (pendiente)
+        return std::nullopt;
+    return rut;
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace Ui {
 class TBusquedaGral;
 }
@@ -119,3 +121,8 @@ private:
     bool elegido_ = false;
     bool fallaBase_ = false; // the last list could not be read
 };
+
+// The customer search titled `titulo`: the chosen RUT (with `nombre`, also the name), or
+// nothing when it closed without a choice.
+std::optional<QString> ElegirCliente(const QString &titulo, QString *nombre = nullptr,
+                                     QWidget *parent = nullptr);

@@ -64,21 +64,13 @@ TipoDeuda TCancelaCredCli::tipo() const {
 }
 
 void TCancelaCredCli::BuscarClick() {
-    TBusquedaGral b;
-    bool pendiente = true;
-    QString rut;
-    SolicitudBusqueda s;
-    s.tipo = TipoBusqueda::Clientes;
-    s.titulo = QString::fromUtf8("Cancelación Crédito - Busqueda Cliente");
-    s.pendiente = &pendiente;
-    s.codigo = &rut;
-    b.Buscar(s);
-    if (pendiente) {
+    const auto rut = ElegirCliente(QString::fromUtf8("Cancelación Crédito - Busqueda Cliente"));
+    if (!rut) {
         ui->CodigoCliente->clear();
         Dialogos::Mensaje(QString::fromUtf8("Ningún Cliente Elegido."));
         return;
     }
-    ui->CodigoCliente->setText(rut);
+    ui->CodigoCliente->setText(*rut);
     CodigoClienteEnter();
 }
 

@@ -18,16 +18,11 @@
 
 std::function<bool(QString &, QString &)> TCancelaProratas::BuscarCliente = [](QString &rut,
                                                                                QString &nombre) {
-    TBusquedaGral b;
-    bool pendiente = true;
-    SolicitudBusqueda s;
-    s.tipo = TipoBusqueda::Clientes;
-    s.titulo = QString::fromUtf8("Cancelación Crédito Prorata - Búsqueda Cliente");
-    s.pendiente = &pendiente;
-    s.codigo = &rut;
-    s.nombre = &nombre;
-    b.Buscar(s);
-    return !pendiente;
+    const auto elegido =
+        ElegirCliente(QString::fromUtf8("Cancelación Crédito Prorata - Búsqueda Cliente"), &nombre);
+    if (elegido)
+        rut = *elegido;
+    return elegido.has_value();
 };
 
 TCancelaProratas::TCancelaProratas(QWidget *parent)

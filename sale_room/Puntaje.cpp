@@ -46,10 +46,11 @@ TForm_Puntaje::TForm_Puntaje(qint64 venta, bool diferido, QWidget *parent)
     ui->IngRutBox->setFocus();
 }
 
-TForm_Puntaje::~TForm_Puntaje() { delete ui; }
+TForm_Puntaje::~TForm_Puntaje() {
+    delete ui;
+}
 
-std::optional<Puntos::Cambio> TForm_Puntaje::Mostrar(qint64 venta, bool diferido,
-                                                     QWidget *parent) {
+std::optional<Puntos::Cambio> TForm_Puntaje::Mostrar(qint64 venta, bool diferido, QWidget *parent) {
     TForm_Puntaje f(venta, diferido, parent);
     Pantallas::MostrarModal(&f);
     return f.Pendiente;
@@ -114,15 +115,9 @@ void TForm_Puntaje::ConsultaCliente() {
 }
 
 void TForm_Puntaje::BuscarCliente() {
-    bool BusquedaSinElegir = true;
-    QString RutElegido;
-    SolicitudBusqueda s;
-    s.tipo = TipoBusqueda::Clientes;
-    s.titulo = QString::fromUtf8("Puntaje - Búsqueda Cliente");
-    s.pendiente = &BusquedaSinElegir;
-    s.codigo = &RutElegido;
-    TBusquedaGral b(this);
-    b.Buscar(s);
+    const auto elegido =
+        ElegirCliente(QString::fromUtf8("Puntaje - Búsqueda Cliente"), nullptr, this);
+    const bool BusquedaSinElegir = !elegido;
     if (BusquedaSinElegir) {
         Dialogos::Mensaje(QString::fromUtf8("Ningún Cliente Elegido."));
         return;
@@ -131,7 +126,7 @@ void TForm_Puntaje::BuscarCliente() {
     std::optional<Puntos::Cliente> c;
     try {
         c = MainDataModule->Guardar(
-            [&](bd::Transaccion &t) { return Puntos::Buscar(t, RutElegido); });
+            [&](bd::Transaccion &t) { return Puntos::Buscar(t, *elegido); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
@@ -199,7 +194,9 @@ void TForm_Puntaje::BtnOkClick() {
     accept();
 }
 
-void TForm_Puntaje::BitBtn1Click() { reject(); }
+void TForm_Puntaje::BitBtn1Click() {
+    reject();
+}
 
 bool TForm_Puntaje::eventFilter(QObject *o, QEvent *e) {
     if (o == ui->IngRutBox && e->type() == QEvent::KeyPress) {

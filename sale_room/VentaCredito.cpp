@@ -61,21 +61,13 @@ void TVentaCredito::FormActivate() {
 }
 
 void TVentaCredito::BuscarCliente() {
-    TBusquedaGral b;
-    bool pendiente = true;
-    QString rut;
-    SolicitudBusqueda s;
-    s.tipo = TipoBusqueda::Clientes;
-    s.titulo = QStringLiteral("Venta Crédito - Busqueda Cliente");
-    s.pendiente = &pendiente;
-    s.codigo = &rut;
-    b.Buscar(s);
-    if (pendiente) {
+    const auto rut = ElegirCliente(QStringLiteral("Venta Crédito - Busqueda Cliente"));
+    if (!rut) {
         ui->CodigoDeudor->clear();
         Dialogos::Mensaje(QString::fromUtf8(NingunCliente));
         return;
     }
-    ui->CodigoDeudor->setText(rut);
+    ui->CodigoDeudor->setText(*rut);
     CodigoDeudorEnter();
 }
 
