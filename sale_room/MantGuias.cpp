@@ -11,6 +11,7 @@
 #include "ui_TForm_DetalleNotaVenta.h"
 #include "ui_TMantGuias.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -21,6 +22,52 @@ const char *const FechaIncorrecta =
 enum { UltimosTresMeses, MesActual, OtroPeriodo };
 
 QString fecha(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+// The list's rows as read; each cell is formatted only when the grid shows it.
+class ModeloNotas : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void poner(QVector<bd::Fila> filas) {
+        beginResetModel();
+        filas_ = std::move(filas);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &p = {}) const override {
+        return p.isValid() ? 0 : int(filas_.size());
+    }
+    int columnCount(const QModelIndex &p = {}) const override {
+        return p.isValid() ? 0 : int(titulos_.size());
+    }
+    QVariant data(const QModelIndex &i, int rol) const override {
+        if (rol != Qt::DisplayRole || !i.isValid() || i.row() >= filas_.size())
+            return {};
+        const bd::Fila &r = filas_[i.row()];
+        switch (i.column()) {
+        case 2:
+        case 3:
+        case 4:
+            return Redondeo::Formato(r[i.column()].toDouble(), 2);
+        case 5:
+            return NotasVenta::DescEstado(r[5].toInt());
+        case 6:
+            return fecha(r[6].toDateTime().date());
+        default:
+            return r[i.column()].toString();
+        }
+    }
+    QVariant headerData(int s, Qt::Orientation o, int rol) const override {
+        if (rol == Qt::DisplayRole && o == Qt::Horizontal && s >= 0 && s < titulos_.size())
+            return titulos_[s];
+        return QAbstractTableModel::headerData(s, o, rol);
+    }
+
+private:
+    const QStringList titulos_{QStringLiteral("Numero"),    QStringLiteral("Nota de Venta"),
+                              QStringLiteral("SubTotal"),  QStringLiteral("Descuento"),
+                              QStringLiteral("Total"),     QStringLiteral("Estado"),
+                              QStringLiteral("Fecha")};
+    QVector<bd::Fila> filas_;
+};
 
 void llenar(QTableWidget *g, const QVector<QStringList> &textos) {
     g->setRowCount(int(textos.size()));
@@ -37,6 +84,7 @@ TMantGuias::TMantGuias(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantGui
     prepararTeclado(ui->Terminar);
     ui->Opcion->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.-]*")), this));
+    ui->Grilla->setModel(new ModeloNotas(this));
     ui->Grilla->horizontalHeader()->setStretchLastSection(true);
     for (QWidget *w : std::initializer_list<QWidget *>{ui->Listar, ui->Opcion, ui->Estado,
                                                         ui->Periodo, ui->DesdeFecha,
@@ -121,19 +169,13 @@ void TMantGuias::consultar(bool filtrada) {
         Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
         return;
     }
-    QVector<QStringList> textos;
     double total = 0;
-    for (const bd::Fila &r : filas_) {
+    for (const bd::Fila &r : filas_)
         total += r[4].toDouble();
-        textos << QStringList{r[0].toString(),
-                              r[1].toString(),
-                              Redondeo::Formato(r[2].toDouble(), 2),
-                              Redondeo::Formato(r[3].toDouble(), 2),
-                              Redondeo::Formato(r[4].toDouble(), 2),
-                              NotasVenta::DescEstado(r[5].toInt()),
-                              fecha(r[6].toDateTime().date())};
-    }
-    llenar(ui->Grilla, textos);
+    auto *modelo = static_cast<ModeloNotas *>(ui->Grilla->model());
+    modelo->poner(filas_);
+    if (!filas_.isEmpty())
+        ui->Grilla->setCurrentIndex(modelo->index(0, 0));
     // "#,##0.00": thousands with a comma whatever the process locale.
     QString t = Redondeo::Formato(total, 2);
     const int punto = t.indexOf('.');
@@ -143,7 +185,7 @@ void TMantGuias::consultar(bool filtrada) {
 }
 
 int TMantGuias::filaActual() const {
-    const int f = ui->Grilla->currentRow();
+    const int f = ui->Grilla->currentIndex().row();
     return f >= 0 && f < filas_.size() ? f : -1;
 }
 

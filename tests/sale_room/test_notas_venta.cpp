@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QPushButton>
 #include <QTest>
@@ -394,10 +395,10 @@ protected:
         T().commit();
     }
     static QStringList numeros(QDialog *d) {
-        auto *g = d->findChild<QTableWidget *>("Grilla");
+        const QAbstractItemModel *m = d->findChild<QTableView *>("Grilla")->model();
         QStringList r;
-        for (int i = 0; i < g->rowCount(); ++i)
-            r << g->item(i, 0)->text();
+        for (int i = 0; i < m->rowCount(); ++i)
+            r << m->index(i, 0).data().toString();
         return r;
     }
     static void enter(QDialog *d, const char *campo) {
@@ -488,6 +489,38 @@ TEST_F(ListaNotas, FiltrosPorNumeroPeriodoYEstado) {
     }
 }
 
+// Each column's text as shown, the captions, and the first row current after a fill.
+TEST_F(ListaNotas, ColumnasDeLaLista) {
+    nota(101, 1, {{"0001", 3, 1234.5, 100}});
+    nota(102, 2, {{"0001", 1, 1000, 0}});
+    QStringList titulos;
+    QVector<QStringList> vistas;
+    int actual = -1;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        enter(d, "Listar");
+        auto *g = d->findChild<QTableView *>("Grilla");
+        const QAbstractItemModel *m = g->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            titulos << m->headerData(c, Qt::Horizontal).toString();
+        for (int i = 0; i < m->rowCount(); ++i) {
+            QStringList f;
+            for (int c = 0; c < m->columnCount(); ++c)
+                f << m->index(i, c).data().toString();
+            vistas << f;
+        }
+        actual = g->currentIndex().row();
+    });
+    TMantGuias g;
+    Pantallas::MostrarModal(&g);
+    EXPECT_EQ(titulos, (QStringList{"Numero", "Nota de Venta", "SubTotal", "Descuento", "Total",
+                                    "Estado", "Fecha"}));
+    EXPECT_EQ(vistas,
+              (QVector<QStringList>{
+                  {"101", "5101", "3703.50", "100.00", "3603.50", "Procesada", "02/03/2026"},
+                  {"102", "5102", "1000.00", "0.00", "1000.00", "Anulada", "02/03/2026"}}));
+    EXPECT_EQ(actual, 0);
+}
+
 // After "Listar" every state shows while the filter reads "Pendientes": a processed note is
 // refused, "Anular &Todas" annuls only the pending ones.
 TEST_F(ListaNotas, AnularSoloPendientes) {
@@ -503,11 +536,11 @@ TEST_F(ListaNotas, AnularSoloPendientes) {
                   true);
     Pantallas::encolarGuion([&](QDialog *d) {
         enter(d, "Listar");
-        auto *grilla = d->findChild<QTableWidget *>("Grilla");
-        grilla->setCurrentCell(1, 0); // 102, processed
+        auto *grilla = d->findChild<QTableView *>("Grilla");
+        grilla->setCurrentIndex(grilla->model()->index(1, 0)); // 102, processed
         d->findChild<QPushButton *>("Anular")->click();
         enter(d, "Listar");
-        grilla->setCurrentCell(2, 0); // 103, charged at a till since the list was read
+        grilla->setCurrentIndex(grilla->model()->index(2, 0)); // 103, charged at a till since the list was read
         T().ejecutar("update TOTOPERC set TIPODOC = 1 where NROOPERACION = 103");
         T().commit();
         d->findChild<QPushButton *>("Anular")->click();
