@@ -29,11 +29,15 @@
 #include "platform/Pantallas.h"
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
+#include "sale_room/AjusteCaja.h"
+#include "sale_room/CancelaProratas.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/Ingprdvt.h"
+#include "sale_room/Merma.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/Puntaje.h"
+#include "sale_room/SelectEven.h"
 #include "sale_room/UltimoVuelto.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -136,6 +140,10 @@ TEST_F(PantallasNuevoUsuario, CadaPantallaCabeEnUnaPantallaDe1366x768) {
         {"TEntregaVuelto", [&] { return static_cast<QDialog *>(OprVenta->EntregaVuelto); }},
         {"TForm_UltimoVuelto", [&] { return propia(new TForm_UltimoVuelto); }},
         {"TForm_Puntaje", [&] { return propia(new TForm_Puntaje(0, false)); }},
+        {"TAjusteCaja", [&] { return propia(new TAjusteCaja); }},
+        {"TMerma", [&] { return propia(new TMerma); }},
+        {"TSelectEven", [&] { return propia(new TSelectEven); }},
+        {"TCancelaProratas", [&] { return propia(new TCancelaProratas); }},
         {"TMenuMantencion", [&] { return propia(new TMenuMantencion); }},
         {"TMantProductos", [&] { return propia(new TMantProductos); }},
         {"TIngresoStock", [&] { return propia(new TIngresoStock); }},
