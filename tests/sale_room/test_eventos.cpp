@@ -433,29 +433,50 @@ TEST(CreditoServidor, DosCajasVendenMientrasOtraCobra) {
                                "1000, 1, 1000, 0, 1000, ?)",
                                {nombre});
                 });
-                // As the sale's save: the sale, then its credit, in one transaction.
-                dm.Guardar([&](bd::Transaccion &t) {
-                    t.procedimiento(
-                        "REGISTRAVENTA",
-                        {{"TEMPORAL", 1},          {"TIPOVENTA", 1},     {"SUBTOTALVENTA", 1000},
-                         {"DESCUENTOVENTA", 0},    {"TOTALVENTA", 1000}, {"VENDEDOR", "1"},
-                         {"USUARIO", "ana"},       {"TIPOCREDITO", 2},   {"IDAUX", ""},
-                         {"CAUSAAUX", ""},         {"OPERCONBOL", 0},    {"TIPOCREDITOAUX", 1},
-                         {"TOTALCONBOL", 0},       {"CAJA", caja},       {"CODEVENTO", 0},
-                         {"CODVENDEDOR", 1},       {"AFECTO", 1000},     {"DOCUMENTO", ""},
-                         {"FORMAPAGO", "CREDITO"}, {"BOLETAFISCAL", 0},  {"PARTECREDITO", 0},
-                         {"TIPOVENTA2", "BOLETA"}});
-                    t.procedimiento("REGISTRACREDITO", {{"DESCUENTOTOT", 0},
-                                                        {"RUT", rut},
-                                                        {"CAJA", caja},
-                                                        {"TOTAL", 1000},
-                                                        {"REPRES", "Pedro"},
-                                                        {"TEMPORAL", 1},
-                                                        {"TIPO", 0},
-                                                        {"TIPOCREDITO", 1},
-                                                        {"TIPOPAGO", 2},
-                                                        {"PARTE", 0}});
-                });
+                // As the sale's save: the sale, then its credit, in one transaction. A save
+                // that finds the customer's rows busy past the wait is refused whole and the
+                // cashier saves again.
+                for (int intento = 1;; ++intento)
+                    try {
+                        dm.Guardar([&](bd::Transaccion &t) {
+                            t.procedimiento("REGISTRAVENTA", {{"TEMPORAL", 1},
+                                                              {"TIPOVENTA", 1},
+                                                              {"SUBTOTALVENTA", 1000},
+                                                              {"DESCUENTOVENTA", 0},
+                                                              {"TOTALVENTA", 1000},
+                                                              {"VENDEDOR", "1"},
+                                                              {"USUARIO", "ana"},
+                                                              {"TIPOCREDITO", 2},
+                                                              {"IDAUX", ""},
+                                                              {"CAUSAAUX", ""},
+                                                              {"OPERCONBOL", 0},
+                                                              {"TIPOCREDITOAUX", 1},
+                                                              {"TOTALCONBOL", 0},
+                                                              {"CAJA", caja},
+                                                              {"CODEVENTO", 0},
+                                                              {"CODVENDEDOR", 1},
+                                                              {"AFECTO", 1000},
+                                                              {"DOCUMENTO", ""},
+                                                              {"FORMAPAGO", "CREDITO"},
+                                                              {"BOLETAFISCAL", 0},
+                                                              {"PARTECREDITO", 0},
+                                                              {"TIPOVENTA2", "BOLETA"}});
+                            t.procedimiento("REGISTRACREDITO", {{"DESCUENTOTOT", 0},
+                                                                {"RUT", rut},
+                                                                {"CAJA", caja},
+                                                                {"TOTAL", 1000},
+                                                                {"REPRES", "Pedro"},
+                                                                {"TEMPORAL", 1},
+                                                                {"TIPO", 0},
+                                                                {"TIPOCREDITO", 1},
+                                                                {"TIPOPAGO", 2},
+                                                                {"PARTE", 0}});
+                        });
+                        break;
+                    } catch (const bd::Error &e) {
+                        if (e.mensaje() != QString::fromUtf8(BaseOcupada) || intento == 10)
+                            throw;
+                    }
                 dm.Guardar([&](bd::Transaccion &t) {
                     t.ejecutar("delete from TMPVENTA where CAJA = ?", {nombre});
                 });

@@ -8,13 +8,17 @@
 #include <QFile>
 #include <QUuid>
 
+#include <memory>
+
 namespace {
-QTemporaryDir *dirPlantilla = nullptr;
+// One template per test program, removed when the program ends (each test runs as a program
+// of its own, so a template left behind per run fills the disk).
+std::unique_ptr<QTemporaryDir> dirPlantilla;
 }
 
 QString BaseFresca::Plantilla() {
     if (!dirPlantilla) {
-        dirPlantilla = new QTemporaryDir;
+        dirPlantilla = std::make_unique<QTemporaryDir>();
         bd::fijarCarpetaBloqueos(dirPlantilla->path() + "/lock");
         QDir().mkpath(dirPlantilla->path() + "/lock");
         bd::ParametrosConexion p;
