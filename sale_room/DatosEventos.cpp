@@ -100,8 +100,7 @@ ResultadoConsumo RegistrarConsumo(TMainDataModule &dm, const Consumo &c) {
                                {codigo, cod, (*p)[0], cantidad, (*p)[1], (*p)[2], (*p)[3], l[3],
                                 c.vendedor, (*p)[4], subtotal});
             }
-            t.ejecutar("delete from VENTAPROMO where CAJA = ? and VENTA = ?", {c.caja, c.venta});
-            t.ejecutar(QStringLiteral("delete from %1 where CAJA = ?").arg(tabla), {c.caja});
+            LineasVenta::Borrar(t, c.venta, c.caja);
             return codigo;
         });
     } catch (const Rechazo &x) {

@@ -79,12 +79,13 @@ void EscribirDescuentos(bd::Transaccion &t, int venta, const LineasDeVenta &line
                          Definic::NombreCaja});
 }
 
-void Borrar(bd::Transaccion &t, int venta) {
-    t.ejecutar(QStringLiteral("delete from %1 where CAJA = ?").arg(TablaVenta(venta)),
-               {Definic::NombreCaja});
+void Borrar(bd::Transaccion &t, int venta) { Borrar(t, venta, Definic::NombreCaja); }
+
+void Borrar(bd::Transaccion &t, int venta, const QString &caja) {
+    t.ejecutar(QStringLiteral("delete from %1 where CAJA = ?").arg(TablaVenta(venta)), {caja});
     // The units promoted in a sale go with its lines.
     t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
-               {Definic::NombreCaja, venta});
+               {caja, venta});
 }
 
 void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, double &descuento) {

@@ -24,6 +24,8 @@ std::optional<LineaVenta> Buscar(bd::Transaccion &t, int venta, const QString &c
 // Writes back DESCUENTO and TOTAL of each line.
 void EscribirDescuentos(bd::Transaccion &t, int venta, const LineasDeVenta &lineas);
 void Borrar(bd::Transaccion &t, int venta);
+// The same for the till `caja`.
+void Borrar(bd::Transaccion &t, int venta, const QString &caja);
 // TOTAL, SUBTOTAL and DESCUENTO summed over this cash box's rows.
 void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, double &descuento);
 
