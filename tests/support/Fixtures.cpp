@@ -6,17 +6,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <memory>
 
 namespace {
-// One template per test program, removed when the program ends (each test runs as a program
-// of its own, so a template left behind per run fills the disk).
+// A program run alone builds a template of its own, removed when the program ends (a template
+// left behind per run fills the disk).
 std::unique_ptr<QTemporaryDir> dirPlantilla;
 }
 
 QString BaseFresca::Plantilla() {
+    // Under ctest one fixture test builds the template once for the whole run and names it here.
+    const QString comun = qEnvironmentVariable("MORVANTA_TEST_PLANTILLA");
+    if (!comun.isEmpty() && QFileInfo(comun).isFile())
+        return comun;
     if (!dirPlantilla) {
         dirPlantilla = std::make_unique<QTemporaryDir>();
         bd::fijarCarpetaBloqueos(dirPlantilla->path() + "/lock");
@@ -26,6 +31,19 @@ QString BaseFresca::Plantilla() {
         Esquema::CrearBase(p);
     }
     return dirPlantilla->path() + "/plantilla.fdb";
+}
+
+bool BaseFresca::CrearPlantilla(const QString &archivo) {
+    const QString nueva = archivo + ".nueva";
+    QFile::remove(archivo);
+    QFile::remove(nueva);
+    QDir().mkpath(QFileInfo(archivo).absolutePath() + "/lock");
+    bd::fijarCarpetaBloqueos(QFileInfo(archivo).absolutePath() + "/lock");
+    bd::ParametrosConexion p;
+    p.baseDatos = nueva;
+    Esquema::CrearBase(p);
+    // Renamed only when complete, so no test copies a half-built template.
+    return QFile::rename(nueva, archivo);
 }
 
 void BaseFresca::SetUp() {
@@ -64,6 +82,13 @@ bd::ParametrosConexion ServidorPrueba::crearBase(const QString &nombre) {
     QString archivo = qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + '/' + nombre + '-' +
                       QUuid::createUuid().toString(QUuid::WithoutBraces) + ".fdb";
     bd::ParametrosConexion p = parametros(archivo);
+    // The server runs on this machine: a copy of the run's template is the same new shop, without
+    // building the schema again over the network.
+    const QString comun = qEnvironmentVariable("MORVANTA_TEST_PLANTILLA");
+    if (!comun.isEmpty() && QFileInfo(comun).isFile() && QFile::copy(comun, archivo)) {
+        QFile::setPermissions(archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return p;
+    }
     Esquema::CrearBase(p);
     return p;
 }

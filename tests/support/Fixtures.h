@@ -14,8 +14,15 @@ class BaseFresca : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // A template database is built once per test program and copied for each test.
+    // The template database each test copies: the run's (MORVANTA_TEST_PLANTILLA), or one built
+    // once per test program when it runs alone.
     static QString Plantilla();
+
+public:
+    // Builds a new template database at archivo (for the run's fixture test).
+    static bool CrearPlantilla(const QString &archivo);
+
+protected:
     bd::Transaccion &T() { return dm->DefaultTrans; }
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TMainDataModule> dm;
