@@ -81,6 +81,26 @@ protected:
         return {(*f)[0].toDouble(), (*f)[1].toDouble()};
     }
     int cuenta(const QString &sql) { return T().escalar(sql).toInt(); }
+    // A quick purchase of q of 0001 and of 0002 to the floor at the gross cost g.
+    static D::Documento rapida(double q, double g) {
+        D::Documento d;
+        d.caja = Caja;
+        d.fecha = Fecha;
+        d.hora = Hora;
+        d.rut = D::RutCompraRapida;
+        d.rapida = true;
+        for (const char *codigo : {"0001", "0002"}) {
+            D::Linea l;
+            l.codigo = codigo;
+            l.fecha = Fecha;
+            l.hora = Hora;
+            l.cantidad = q;
+            l.destino = Destino::Sala;
+            l.costoBruto = l.costoNeto = g;
+            d.lineas << l;
+        }
+        return d;
+    }
     void nuevoDocumento() {
         dm->Guardar([&](bd::Transaccion &t) { D::NuevaCompra(t, Caja); });
     }
@@ -279,22 +299,7 @@ TEST_F(DatosCompraTest, CompraRapidaTraeSusLineasYCuentaUnidadesEnteras) {
                  "'Kilo' end");
     T().commit();
     linea("0002", 7, 100, 100, Destino::Sala); // a stale work row of this box
-    D::Documento d;
-    d.caja = Caja;
-    d.fecha = Fecha;
-    d.hora = Hora;
-    d.rut = D::RutCompraRapida;
-    d.rapida = true;
-    for (const char *codigo : {"0001", "0002"}) {
-        D::Linea l;
-        l.codigo = codigo;
-        l.fecha = Fecha;
-        l.hora = Hora;
-        l.cantidad = 1;
-        l.destino = Destino::Sala;
-        l.costoBruto = l.costoNeto = 200;
-        d.lineas << l;
-    }
+    const D::Documento d = rapida(1, 200);
     auto r =
         dm->Guardar([&](bd::Transaccion &t) { return D::Registrar(t, d, tasas(), Fecha.date()); });
     EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
@@ -316,20 +321,7 @@ TEST_F(DatosCompraTest, CompraRapidaRechazadaAMitadNoDejaLineas) {
     producto("0001", 2, 100, 100, {{10, 4, 6}});
     producto("0002", 2, 100, 100, {{10, 4, 6}});
     nuevoDocumento();
-    D::Documento d;
-    d.caja = Caja;
-    d.fecha = Fecha;
-    d.hora = Hora;
-    d.rut = D::RutCompraRapida;
-    d.rapida = true;
-    for (const char *codigo : {"0001", "0002"}) {
-        D::Linea l;
-        l.codigo = codigo;
-        l.cantidad = 2;
-        l.destino = Destino::Sala;
-        l.costoBruto = l.costoNeto = 100;
-        d.lineas << l;
-    }
+    const D::Documento d = rapida(2, 100);
     dm->EsperaBloqueo = 1;
     bd::Conexion otra;
     otra.abrir(dm->Parametros);
