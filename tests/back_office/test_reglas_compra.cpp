@@ -70,7 +70,7 @@ TEST(ReglasCompra, PromedioDeDevolucionConCadaResguardo) {
         double c, S, g, q, valor;
         bool formula;
     } casos[] = {
-        {100, 0, 200, 1, 200, false},           // S <= 0: the line's cost
+        {100, 0, 200, 1, 200, false}, // S <= 0: the line's cost
         {100, -1, 200, 1, 200, false},
         {100, 2, 200, 2, 100, false}, // S = q: kept
         {100, 2, 120, 3, 160, true},  // S < q: (200 - 360) / -1
