@@ -192,7 +192,8 @@ void comprobarFilas(bd::Transaccion &t, const Contenido &c) {
     for (const auto &[tabla, n] : c.filas) {
         const auto h = halladas.find(tabla);
         if (h == halladas.end())
-            throw bd::Error(QStringLiteral("Falta la tabla %1 en el respaldo restaurado.").arg(tabla));
+            throw bd::Error(
+                QStringLiteral("Falta la tabla %1 en el respaldo restaurado.").arg(tabla));
         if (h->second != n)
             throw bd::Error(QStringLiteral("La tabla %1 tiene %2 filas restauradas de %3.")
                                 .arg(tabla)

@@ -109,8 +109,9 @@ public:
                 cuentas_[tabla_] = m.captured(1).toLongLong();
             } else if (l.startsWith(QLatin1String("ERROR:"))) {
                 error_ = true;
-            } else if (l.startsWith(respaldo_ ? QLatin1String("closing file, committing, and finishing")
-                                              : QLatin1String("finishing, closing, and going home"))) {
+            } else if (l.startsWith(respaldo_
+                                        ? QLatin1String("closing file, committing, and finishing")
+                                        : QLatin1String("finishing, closing, and going home"))) {
                 terminado_ = true;
             }
         }
@@ -119,10 +120,11 @@ public:
     void revisar() const {
         if (terminado_ && !error_)
             return;
-        throw Error(QStringLiteral("%1 no terminó: %2")
-                        .arg(respaldo_ ? QStringLiteral("El respaldo") : QStringLiteral("La restauración"),
-                             ultimas_.join(QStringLiteral(" / "))),
-                    respaldo_ ? isc_gbak_write_error : isc_gbak_read_error);
+        throw Error(
+            QStringLiteral("%1 no terminó: %2")
+                .arg(respaldo_ ? QStringLiteral("El respaldo") : QStringLiteral("La restauración"),
+                     ultimas_.join(QStringLiteral(" / "))),
+            respaldo_ ? isc_gbak_write_error : isc_gbak_read_error);
     }
     const Cuentas &cuentas() const { return cuentas_; }
 

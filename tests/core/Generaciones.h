@@ -110,6 +110,10 @@ inline QString RespaldoDeOtraBase(const QString &carpeta) {
     return fbk;
 }
 
+inline void CortarALaMitad(const QString &f) {
+    Escribir(f, Leer(f).left(int(QFileInfo(f).size() / 2)));
+}
+
 // The ways a backup file turns up damaged. `otra` is a backup of another database, copied
 // with its own list.
 struct Dano {
@@ -118,8 +122,7 @@ struct Dano {
 };
 inline std::vector<Dano> Danos(const QString &otra) {
     return {
-        {"cortado a la mitad",
-         [](const QString &f) { Escribir(f, Leer(f).left(int(QFileInfo(f).size() / 2))); }},
+        {"cortado a la mitad", CortarALaMitad},
         {"bytes cambiados al medio",
          [](const QString &f) {
              QByteArray b = Leer(f);

@@ -197,7 +197,8 @@ TEST_F(Seguridad, RespaldoDanadoNoSeRecuperaYElBuenoVuelveIdentico) {
                                     enPendrive = ArchivosDe(pendrive);
     const QStringList enDatabasefb = QDir(Rutas::CarpetaBaseFb()).entryList(QDir::Files);
 
-    const QString vigente = QString::fromUtf8("¿Desea hacer una restauración con el respaldo vigente?");
+    const QString vigente =
+        QString::fromUtf8("¿Desea hacer una restauración con el respaldo vigente?");
     const QString atencion =
         QString::fromUtf8("ATENCION: Se perderá la base de datos actual. ¿Desea continuar?");
     const struct Via {
@@ -206,15 +207,20 @@ TEST_F(Seguridad, RespaldoDanadoNoSeRecuperaYElBuenoVuelveIdentico) {
         QStringList preguntas;
         std::function<void()> pulsar;
     } vias[] = {
-        {"Vigente", Respaldo::Carpeta(G::Vigente), {vigente, atencion},
+        {"Vigente",
+         Respaldo::Carpeta(G::Vigente),
+         {vigente, atencion},
          [&] { menu->FormAnte()->VigenteClick(); }},
-        {"Ultima", Respaldo::Carpeta(G::Ultima),
+        {"Ultima",
+         Respaldo::Carpeta(G::Ultima),
          {QString::fromUtf8("¿Desea hacer una restauración con el ultimo respaldo?")},
          [&] { menu->FormAnte()->UltimaClick(); }},
-        {"Penultima", Respaldo::Carpeta(G::Penultima),
+        {"Penultima",
+         Respaldo::Carpeta(G::Penultima),
          {QString::fromUtf8("¿Desea hacer una restauración con el penultimo respaldo?")},
          [&] { menu->FormAnte()->PenultimaClick(); }},
-        {"Pendrive", pendrive,
+        {"Pendrive",
+         pendrive,
          {QString::fromUtf8("Se sobreescribira la base de datos actual. ¿Desea continuar?")},
          [&] { menu->FormPendrive()->CopiarDesdeClick(); }},
     };
@@ -266,7 +272,11 @@ TEST_F(Seguridad, LaRestauracionDePruebaRechazaLoQueNoLeeEntero) {
     T().asegurarActiva();
     producto(T(), "0001");
     T().commit();
-    const QString fbk = dir->path() + "/prueba.fbk";
+    const QString bueno = dir->path() + "/bueno.fbk", fbk = dir->path() + "/prueba.fbk";
+    const bd::Cuentas filas = bd::Respaldar(dm->TendaroDB.parametros(), bueno);
+    EXPECT_EQ(filas.at("MAESPRDT"), 1);
+    ASSERT_TRUE(Respaldo::EscribirContenido(bueno, filas));
+    EXPECT_NO_THROW(Respaldo::Verificar(bueno));
     const QString otra = RespaldoDeOtraBase(dir->path());
     EXPECT_THROW(Respaldo::Verificar(otra), bd::Error);
     for (const Dano &d : Danos(otra)) {
@@ -274,10 +284,8 @@ TEST_F(Seguridad, LaRestauracionDePruebaRechazaLoQueNoLeeEntero) {
         if (nombre == "bytes cambiados al medio" || nombre == "respaldo de otra base")
             continue;
         SCOPED_TRACE(nombre);
-        const bd::Cuentas filas = bd::Respaldar(dm->TendaroDB.parametros(), fbk);
-        EXPECT_EQ(filas.at("MAESPRDT"), 1);
-        ASSERT_TRUE(Respaldo::EscribirContenido(fbk, filas));
-        EXPECT_NO_THROW(Respaldo::Verificar(fbk));
+        QFile::remove(fbk);
+        ASSERT_TRUE(QFile::copy(bueno, fbk));
         d.aplicar(fbk);
         bd::ParametrosConexion p;
         p.baseDatos = dir->path() + "/restaurada.fdb";
@@ -328,6 +336,31 @@ TEST(SeguridadServidor, RecuperarConOtraCajaConectadaSeRechaza) {
     otra.cerrar();
     EXPECT_FALSE(Respaldo::OtrasCajasConectadas(dm));
     EXPECT_EQ(ProductosEn(p), QStringList{"0005"});
+}
+
+// The client gbak of a server reads no answer: a backup cut short fails at once, with the
+// rows it wrote read from its own report.
+TEST(SeguridadServidor, RespaldoCortadoNoEsperaRespuesta) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    QTemporaryDir d;
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("cortado");
+    {
+        bd::Conexion c;
+        c.abrir(p);
+        bd::Transaccion t(c);
+        t.iniciar();
+        producto(t, "0007");
+        t.commit();
+        c.cerrar();
+    }
+    const QString fbk = d.path() + "/servidor.fbk";
+    const bd::Cuentas filas = bd::Respaldar(p, fbk);
+    EXPECT_EQ(filas.at("MAESPRDT"), 1);
+    CortarALaMitad(fbk);
+    const bd::ParametrosConexion destino = ServidorPrueba::parametros(
+        qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + "/cortado-restaurada.fdb");
+    EXPECT_THROW(bd::Restaurar(fbk, destino, false), bd::Error);
 }
 
 } // namespace
