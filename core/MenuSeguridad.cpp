@@ -247,8 +247,9 @@ void TMenuSeguridad::instalarClick() {
         Respaldo::InstalarNueva(*MainDataModule, selloAhora());
     } catch (const bd::Error &e) {
         Dialogos::Error(e.mensaje());
-        if (MainDataModule->TendaroDB.abierta())
-            return;
+        if (!MainDataModule->TendaroDB.abierta())
+            TerminarAhora();
+        return;
     }
     terminado();
     TerminarAhora();
@@ -309,15 +310,16 @@ void TFormAnte::PenultimaClick() {
 }
 
 namespace {
-// A restore ends the run: the data module's connection is closed.
+// A restore ends the run once the data module's connection is closed; a refused backup
+// changes nothing and the menu goes on.
 void recuperarDesde(TMenuSeguridad *menu, const QString &archivo) {
-    menu->DebeReiniciar = true;
     try {
         Respaldo::Recuperar(*MainDataModule, archivo, selloAhora());
     } catch (const bd::Error &e) {
         Dialogos::Error(e.mensaje());
-        if (MainDataModule->TendaroDB.abierta())
-            return;
+        if (!MainDataModule->TendaroDB.abierta())
+            menu->TerminarAhora();
+        return;
     }
     terminado();
     menu->TerminarAhora();
@@ -326,20 +328,12 @@ void recuperarDesde(TMenuSeguridad *menu, const QString &archivo) {
 
 void TFormAnte::recuperar(int generacion) {
     const Respaldo::Generacion g = static_cast<Respaldo::Generacion>(generacion);
-    // Copied first: the generation moves along once the live data is saved as the newest.
     const QString archivo = Respaldo::ArchivoRespaldo(Respaldo::Carpeta(g));
     if (!QFileInfo(archivo).isFile()) {
         Dialogos::Mensaje(QStringLiteral("No existe el respaldo %1.").arg(archivo));
         return;
     }
-    const QString copia = Rutas::En(Rutas::Respaldos(), "recuperar.fbk");
-    QFile::remove(copia);
-    if (!QFile::copy(archivo, copia)) {
-        Dialogos::Mensaje(QStringLiteral("No se pudo leer el respaldo %1.").arg(archivo));
-        return;
-    }
-    recuperarDesde(menu_, copia);
-    QFile::remove(copia);
+    recuperarDesde(menu_, archivo);
 }
 
 // ---- TForm_Pendrive

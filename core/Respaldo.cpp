@@ -6,17 +6,20 @@
 #include "platform/Archivos.h"
 #include "platform/Servicios.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace Respaldo {
 
 namespace {
 
 Paso falla = Paso::Ninguno;
+std::function<void(const QString &)> dano;
 
 QString nombreCarpeta(Generacion g) {
     switch (g) {
@@ -40,6 +43,13 @@ QString carpetaDescarte() {
 void fallarSi(Paso p) {
     if (falla == p)
         throw bd::Error(QStringLiteral("falla de prueba"));
+}
+
+void soloDueno(const QString &camino, bool carpeta) {
+    QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (carpeta)
+        p |= QFileDevice::ExeOwner;
+    QFile::setPermissions(camino, p);
 }
 
 bool renombrar(const QString &de, const QString &a) {
@@ -85,7 +95,7 @@ QString Sello(const QDateTime &momento) {
 }
 
 bool EscribirSello(const QString &carpeta, const QString &sello) {
-    return archivos::escribirAtomico(ArchivoSello(carpeta), (sello + "\r\n").toUtf8());
+    return archivos::escribirAtomico(ArchivoSello(carpeta), (sello + "\r\n").toUtf8(), 0600);
 }
 
 std::optional<QString> LeerSello(Generacion g) {
@@ -101,23 +111,127 @@ bool embebida(const bd::ParametrosConexion &p) {
     return !p.baseDatos.contains(':');
 }
 
-// Restores `archivo` into the new embedded file `destino` and reads it as a shop database; a
-// `soloPrueba` restore is thrown away after the read, so it builds no indexes.
-void restaurarYLeer(const QString &archivo, const QString &destino, bool soloPrueba) {
+// What a backup file must be and hold: its size and SHA-256 when it was written, and the rows
+// of each table in the backup's own snapshot.
+struct Contenido {
+    qint64 bytes = -1;
+    QByteArray huella;
+    bd::Cuentas filas;
+};
+
+QString archivoCuentas(const QString &fbk) {
+    return fbk + ".cuentas";
+}
+
+QByteArray huellaDe(const QString &archivo, qint64 *bytes) {
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw bd::Error(QStringLiteral("No se puede leer el respaldo %1.").arg(archivo));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        throw bd::Error(QStringLiteral("No se puede leer el respaldo %1.").arg(archivo));
+    *bytes = f.size();
+    return h.result().toHex();
+}
+
+Contenido contenidoEscrito(const QString &fbk, const bd::Cuentas &filas) {
+    Contenido c;
+    c.filas = filas;
+    c.huella = huellaDe(fbk, &c.bytes);
+    QByteArray texto = "sha256 " + c.huella + "\nbytes " + QByteArray::number(c.bytes) + "\n";
+    for (const auto &[tabla, n] : filas)
+        texto += "tabla " + tabla.toUtf8() + " " + QByteArray::number(n) + "\n";
+    if (!archivos::escribirAtomico(archivoCuentas(fbk), texto, 0600))
+        throw bd::Error(QStringLiteral("No se pudo escribir %1.").arg(archivoCuentas(fbk)));
+    return c;
+}
+
+Contenido leerCuentas(const QString &fbk) {
+    QFile f(archivoCuentas(fbk));
+    if (!f.open(QIODevice::ReadOnly))
+        throw bd::Error(QStringLiteral("El respaldo %1 no tiene su lista de contenido.").arg(fbk));
+    Contenido c;
+    for (const QByteArray &linea : f.readAll().split('\n')) {
+        const QList<QByteArray> campos = linea.trimmed().split(' ');
+        if (campos.size() == 2 && campos[0] == "sha256")
+            c.huella = campos[1];
+        else if (campos.size() == 2 && campos[0] == "bytes")
+            c.bytes = campos[1].toLongLong();
+        else if (campos.size() == 3 && campos[0] == "tabla")
+            c.filas[QString::fromUtf8(campos[1])] = campos[2].toLongLong();
+    }
+    if (c.huella.isEmpty() || c.bytes < 0 || c.filas.empty())
+        throw bd::Error(QStringLiteral("La lista de contenido de %1 está dañada.").arg(fbk));
+    return c;
+}
+
+// The file is byte for byte the one that was written; nothing else reaches the engine.
+void comprobarArchivo(const QString &fbk, const Contenido &c) {
+    qint64 bytes = -1;
+    const QByteArray huella = huellaDe(fbk, &bytes);
+    if (bytes != c.bytes || huella != c.huella)
+        throw bd::Error(QStringLiteral("El respaldo %1 no es el que se escribió.").arg(fbk));
+}
+
+// The restored database holds every table of the backup with its rows, and only those, and
+// is a shop database.
+void comprobarFilas(bd::Transaccion &t, const Contenido &c) {
+    bd::Cuentas halladas;
+    for (const bd::Fila &f :
+         t.consultar("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where "
+                     "coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null"))
+        halladas[f[0].toString()] = 0;
+    for (auto &[tabla, n] : halladas) {
+        QString nombre = tabla;
+        nombre.replace('"', QStringLiteral("\"\""));
+        n = t.escalar("select count(*) from \"" + nombre + "\"").toLongLong();
+    }
+    for (const char *propia : {"MAESPRDT", "VERSIONESQUEMA"})
+        if (!halladas.count(QString::fromLatin1(propia)))
+            throw bd::Error(QStringLiteral("El respaldo restaurado no es la base del negocio."));
+    for (const auto &[tabla, n] : c.filas) {
+        const auto h = halladas.find(tabla);
+        if (h == halladas.end())
+            throw bd::Error(
+                QStringLiteral("Falta la tabla %1 en el respaldo restaurado.").arg(tabla));
+        if (h->second != n)
+            throw bd::Error(QStringLiteral("La tabla %1 tiene %2 filas restauradas de %3.")
+                                .arg(tabla)
+                                .arg(h->second)
+                                .arg(n));
+    }
+    for (const auto &[tabla, n] : halladas)
+        if (!c.filas.count(tabla))
+            throw bd::Error(QStringLiteral("La tabla %1 no estaba en el respaldo.").arg(tabla));
+}
+
+// Restores `archivo` into the new embedded file `destino` and checks it against `c`; a
+// `soloPrueba` restore is thrown away after the check, so it builds no indexes.
+void restaurarYLeer(const QString &archivo, const QString &destino, bool soloPrueba,
+                    const Contenido &c) {
+    comprobarArchivo(archivo, c);
     QFile::remove(destino);
     bd::ParametrosConexion p;
     p.baseDatos = destino;
     bd::Restaurar(archivo, p, false, soloPrueba);
-    bd::Conexion c;
-    c.abrir(p);
-    bd::Transaccion t(c, {true, false, 0});
+    bd::Conexion con;
+    con.abrir(p);
+    bd::Transaccion t(con, {true, false, 0});
     t.iniciar();
-    if (t.escalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = ?", {"MAESPRDT"})
-            .toInt() != 1)
-        throw bd::Error(QStringLiteral("El respaldo restaurado no es la base del negocio."));
-    t.escalar("select count(*) from MAESPRDT");
+    comprobarFilas(t, c);
     t.rollback();
-    c.cerrar();
+    con.cerrar();
+}
+
+// Restores into a test file beside `archivo`, removed afterwards.
+void probar(const QString &archivo, const Contenido &c) {
+    fallarSi(Paso::Verificacion);
+    const QString prueba = QFileInfo(archivo).absolutePath() + "/verificacion.fdb";
+    struct Borrar {
+        QString f;
+        ~Borrar() { QFile::remove(f); }
+    } borrar{prueba};
+    restaurarYLeer(archivo, prueba, true, c);
 }
 
 void cerrarConexion(TMainDataModule &dm) {
@@ -128,10 +242,15 @@ void cerrarConexion(TMainDataModule &dm) {
     dm.TendaroDB.cerrar();
 }
 
-// The file that takes the live one's place, with the live file's permissions.
+// The file that takes the live one's place, with the live file's permissions; the replaced
+// database stays beside it as <live>.anterior (a second name of the same file, so the live
+// name never goes missing).
 void reemplazar(const QString &nuevo, const QString &vivo) {
-    QFile::setPermissions(nuevo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(vivo).constData()) != 0)
+    soloDueno(nuevo, false);
+    const QByteArray anterior = QFile::encodeName(BaseAnterior(vivo));
+    ::unlink(anterior.constData());
+    if (::link(QFile::encodeName(vivo).constData(), anterior.constData()) != 0 ||
+        ::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(vivo).constData()) != 0)
         throw bd::Error(QStringLiteral("No se pudo reemplazar la base de datos %1.").arg(vivo));
 }
 
@@ -144,13 +263,20 @@ void respaldarAntes(TMainDataModule &dm, const QString &sello) {
 } // namespace
 
 void Verificar(const QString &archivo) {
-    fallarSi(Paso::Verificacion);
-    const QString prueba = QFileInfo(archivo).absolutePath() + "/verificacion.fdb";
-    struct Borrar {
-        QString f;
-        ~Borrar() { QFile::remove(f); }
-    } borrar{prueba};
-    restaurarYLeer(archivo, prueba, true);
+    probar(archivo, leerCuentas(archivo));
+}
+
+bool EscribirContenido(const QString &archivo, const bd::Cuentas &filas) {
+    try {
+        contenidoEscrito(archivo, filas);
+        return true;
+    } catch (const bd::Error &) {
+        return false;
+    }
+}
+
+QString BaseAnterior(const QString &vivo) {
+    return vivo + ".anterior";
 }
 
 bool OtrasCajasConectadas(TMainDataModule &dm) {
@@ -168,24 +294,46 @@ bool OtrasCajasConectadas(TMainDataModule &dm) {
 
 void Recuperar(TMainDataModule &dm, const QString &archivo, const QString &sello) {
     const bd::ParametrosConexion p = dm.TendaroDB.parametros();
+    // Any refusal of the backup itself reads the same to the operator; the engine's code stays.
+    auto danado = [](const bd::Error &e) {
+        return bd::Error(QString::fromUtf8(MensajeDanado), e.gdscode());
+    };
     if (!embebida(p)) {
         if (OtrasCajasConectadas(dm))
             throw bd::Error(QStringLiteral("Hay otras cajas conectadas a la base de datos: "
                                            "ciérrelas antes de recuperar un respaldo."));
-        Verificar(archivo);
+        // Copied and checked first: the generation moves along once the live data is saved.
+        const QString copia = Rutas::En(Rutas::Respaldos(), "recuperar.fbk");
+        struct Borrar {
+            QString f;
+            ~Borrar() { QFile::remove(f); }
+        } borrar{copia};
+        try {
+            const Contenido c = leerCuentas(archivo);
+            QFile::remove(copia);
+            if (!archivos::copiar(archivo, copia))
+                throw bd::Error(QStringLiteral("No se pudo copiar %1.").arg(archivo));
+            probar(copia, c);
+        } catch (const bd::Error &e) {
+            throw danado(e);
+        }
         respaldarAntes(dm, sello);
         cerrarConexion(dm);
-        bd::Restaurar(archivo, p, true);
+        bd::Restaurar(copia, p, true);
         return;
     }
     const QString recuperada = p.baseDatos + ".recuperada";
+    struct Borrar {
+        QString f;
+        ~Borrar() { QFile::remove(f); }
+    } borrar{recuperada};
     try {
-        restaurarYLeer(archivo, recuperada, false);
-        respaldarAntes(dm, sello);
-    } catch (...) {
-        QFile::remove(recuperada);
-        throw;
+        fallarSi(Paso::Verificacion);
+        restaurarYLeer(archivo, recuperada, false, leerCuentas(archivo));
+    } catch (const bd::Error &e) {
+        throw danado(e);
     }
+    respaldarAntes(dm, sello);
     cerrarConexion(dm);
     reemplazar(recuperada, p.baseDatos);
 }
@@ -211,16 +359,35 @@ void InstalarNueva(TMainDataModule &dm, const QString &sello) {
 
 namespace {
 
-// A verified, stamped backup of `p` in the new folder `nueva`; throws bd::Error and leaves
-// no folder behind.
+// A verified, stamped backup of `p` in the new folder `nueva`, for the shop's user alone;
+// throws bd::Error with a Spanish text and leaves no folder behind.
 void prepararNueva(const bd::ParametrosConexion &p, const QString &sello, const QString &nueva) {
     QDir(nueva).removeRecursively();
+    const QString fbk = ArchivoRespaldo(nueva);
     try {
         if (!QDir().mkpath(nueva))
             throw bd::Error(QStringLiteral("No se pudo crear la carpeta %1.").arg(nueva));
-        fallarSi(Paso::Respaldo);
-        bd::Respaldar(p, ArchivoRespaldo(nueva));
-        Verificar(ArchivoRespaldo(nueva));
+        soloDueno(nueva, true);
+        soloDueno(QFileInfo(nueva).absolutePath(), true);
+        Contenido c;
+        try {
+            fallarSi(Paso::Respaldo);
+            const bd::Cuentas filas = bd::Respaldar(p, fbk);
+            soloDueno(fbk, false);
+            c = contenidoEscrito(fbk, filas);
+        } catch (const bd::Error &e) {
+            throw bd::Error(QStringLiteral("El motor de la base de datos no pudo escribir el "
+                                           "respaldo."),
+                            e.gdscode());
+        }
+        if (dano)
+            dano(fbk);
+        try {
+            probar(fbk, c);
+        } catch (const bd::Error &e) {
+            throw bd::Error(QStringLiteral("El respaldo escrito está incompleto o dañado."),
+                            e.gdscode());
+        }
         if (!EscribirSello(nueva, sello))
             throw bd::Error(QStringLiteral("No se pudo escribir %1.").arg(ArchivoSello(nueva)));
     } catch (...) {
@@ -270,6 +437,10 @@ bool CopiarA(const bd::ParametrosConexion &p, const QString &carpeta, const QStr
 
 void fijarFalla(Paso p) {
     falla = p;
+}
+
+void fijarDano(std::function<void(const QString &)> d) {
+    dano = std::move(d);
 }
 
 } // namespace Respaldo

@@ -4,7 +4,10 @@
 #include <ibase.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -81,8 +84,62 @@ private:
     IXpbBuilder *b_;
 };
 
-// Runs one action of the embedded service manager and waits for its end, reading its output.
-void ejecutarServicio(const ParametrosConexion &p, Bloque &accion) {
+// What the engine's backup or restore reported line by line: the rows it wrote per table, and
+// whether it reached its last step. Some failures (a backup file that ends early) leave no
+// error in the status vector, only the engine's lines, so both are read.
+class Informe {
+public:
+    explicit Informe(bool respaldo) : respaldo_(respaldo) {}
+    void linea(const QString &texto) {
+        for (QString l : texto.split('\n')) {
+            l = l.trimmed();
+            if (l.startsWith(QLatin1String("gbak:")))
+                l = l.mid(5).trimmed();
+            if (l.isEmpty())
+                continue;
+            ultimas_ << l;
+            if (ultimas_.size() > 4)
+                ultimas_.removeFirst();
+            static const QRegularExpression tabla(QStringLiteral("^writing data for table (\\S+)"));
+            static const QRegularExpression filas(QStringLiteral("^(\\d+) records written"));
+            if (const auto m = tabla.match(l); m.hasMatch()) {
+                tabla_ = m.captured(1);
+                cuentas_[tabla_] = 0;
+            } else if (const auto m = filas.match(l); m.hasMatch() && !tabla_.isEmpty()) {
+                cuentas_[tabla_] = m.captured(1).toLongLong();
+            } else if (l.startsWith(QLatin1String("ERROR:"))) {
+                error_ = true;
+            } else if (l.startsWith(respaldo_
+                                        ? QLatin1String("closing file, committing, and finishing")
+                                        : QLatin1String("finishing, closing, and going home"))) {
+                terminado_ = true;
+            }
+        }
+    }
+    // Throws when the engine did not say it finished, or said it failed.
+    void revisar() const {
+        if (terminado_ && !error_)
+            return;
+        throw Error(
+            QStringLiteral("%1 no terminó: %2")
+                .arg(respaldo_ ? QStringLiteral("El respaldo") : QStringLiteral("La restauración"),
+                     ultimas_.join(QStringLiteral(" / "))),
+            respaldo_ ? isc_gbak_write_error : isc_gbak_read_error);
+    }
+    const Cuentas &cuentas() const { return cuentas_; }
+
+private:
+    bool respaldo_;
+    bool terminado_ = false, error_ = false;
+    QString tabla_;
+    Cuentas cuentas_;
+    QStringList ultimas_;
+};
+
+// Runs one action of the embedded service manager to its end, reading every line it reports.
+// Only lines are asked for, never the service's stdin: a prompt of the engine then reads an
+// end of input and the action fails at once instead of waiting.
+void ejecutarServicio(const ParametrosConexion &p, Bloque &accion, Informe &informe) {
     auto spb = Bloque(IXpbBuilder::SPB_ATTACH).texto(isc_spb_user_name, p.usuario).datos();
     IProvider *prov = maestro()->getDispatcher();
     Estado e;
@@ -110,9 +167,11 @@ void ejecutarServicio(const ParametrosConexion &p, Bloque &accion) {
         if (r[0] != isc_info_svc_line)
             break;
         const int largo = isc_portable_integer(r + 1, 2);
-        if (largo <= 0)
+        if (largo <= 0 || largo > int(respuesta.size()) - 3)
             break;
+        informe.linea(QString::fromUtf8(reinterpret_cast<const char *>(r + 3), largo));
     }
+    informe.revisar();
 }
 
 QString gbak() {
@@ -122,8 +181,10 @@ QString gbak() {
     return g;
 }
 
-// The client gbak against a server: user and password reach it through its environment.
-void ejecutarGbak(const ParametrosConexion &p, const QStringList &args) {
+// The client gbak against a server: user and password reach it through its environment. It
+// reads no input and has no terminal (its own session), so its prompt for a next volume
+// fails instead of waiting.
+void ejecutarGbak(const ParametrosConexion &p, const QStringList &args, Informe &informe) {
     const QString programa = gbak();
     if (observador)
         observador(programa, args);
@@ -133,37 +194,46 @@ void ejecutarGbak(const ParametrosConexion &p, const QStringList &args) {
     env.insert(QStringLiteral("ISC_PASSWORD"), p.clave);
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::MergedChannels);
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.setChildProcessModifier([] { ::setsid(); });
     proc.start(programa, args);
     if (!proc.waitForStarted())
         throw Error(QStringLiteral("No se pudo iniciar gbak: %1").arg(proc.errorString()));
     proc.waitForFinished(-1);
-    const QString salida = QString::fromLocal8Bit(proc.readAll()).trimmed();
+    const QString salida = QString::fromLocal8Bit(proc.readAll());
     if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
-        throw Error(QStringLiteral("gbak terminó con error: %1").arg(salida.right(600)));
+        throw Error(QStringLiteral("gbak terminó con error: %1").arg(salida.trimmed().right(600)));
+    informe.linea(salida);
+    informe.revisar();
 }
 
 } // namespace
 
-void Respaldar(const ParametrosConexion &p, const QString &archivo) {
+Cuentas Respaldar(const ParametrosConexion &p, const QString &archivo) {
+    Informe informe(true);
     if (!embebida(p)) {
-        ejecutarGbak(p, {QStringLiteral("-b"), p.baseDatos, archivo});
-        return;
+        ejecutarGbak(p, {QStringLiteral("-b"), QStringLiteral("-v"), p.baseDatos, archivo},
+                     informe);
+        return informe.cuentas();
     }
     Bloque accion(IXpbBuilder::SPB_START);
     accion.etiqueta(isc_action_svc_backup)
         .texto(isc_spb_dbname, p.baseDatos)
         .texto(isc_spb_bkp_file, archivo)
         .etiqueta(isc_spb_verbose);
-    ejecutarServicio(p, accion);
+    ejecutarServicio(p, accion, informe);
+    return informe.cuentas();
 }
 
 void Restaurar(const QString &archivo, const ParametrosConexion &destino, bool reemplazar,
                bool prueba) {
+    Informe informe(false);
     if (!embebida(destino)) {
-        QStringList args{reemplazar ? QStringLiteral("-rep") : QStringLiteral("-c")};
+        QStringList args{reemplazar ? QStringLiteral("-rep") : QStringLiteral("-c"),
+                         QStringLiteral("-v")};
         if (prueba)
             args << QStringLiteral("-i");
-        ejecutarGbak(destino, args << archivo << destino.baseDatos);
+        ejecutarGbak(destino, args << archivo << destino.baseDatos, informe);
         return;
     }
     Bloque accion(IXpbBuilder::SPB_START);
@@ -173,7 +243,7 @@ void Restaurar(const QString &archivo, const ParametrosConexion &destino, bool r
         .entero(isc_spb_options, (reemplazar ? isc_spb_res_replace : isc_spb_res_create) |
                                      (prueba ? isc_spb_res_deactivate_idx : 0))
         .etiqueta(isc_spb_verbose);
-    ejecutarServicio(destino, accion);
+    ejecutarServicio(destino, accion, informe);
 }
 
 void fijarObservadorProcesos(ObservadorProceso o) {

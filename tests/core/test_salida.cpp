@@ -10,6 +10,7 @@
 #include "tests/support/Respondedor.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -44,6 +45,7 @@ protected:
     }
     void TearDown() override {
         Respaldo::fijarFalla(Respaldo::Paso::Ninguno);
+        Respaldo::fijarDano({});
         Reloj::fijar({});
         Definic::ExportaArchivos = false;
         Definic::DirExportacion.clear();
@@ -126,6 +128,66 @@ TEST_F(Salir, UnaFallaConservaLasTresGeneraciones) {
             Respaldo::ArchivoRespaldo(Respaldo::Carpeta(Respaldo::Generacion::Penultima))));
         EXPECT_FALSE(QFileInfo::exists(Rutas::En(Rutas::Respaldos(), "database_nueva")));
     }
+}
+
+// Each damaged new backup is refused: the three generations and the live database stay as
+// they were. The good one then rotates in, restores identical, and is for the shop's user
+// alone.
+TEST_F(Salir, RespaldoDanadoNoRotaLasGeneraciones) {
+    salirAceptando(dia(14), "0001");
+    salirAceptando(dia(15), "0002");
+    salirAceptando(dia(16), "0003");
+    T().asegurarActiva();
+    T().ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO) values ('0001', 12.5)");
+    T().ejecutar("insert into TRXCAJA (FECHA, CODOPERACION, TOTAL) values (?, 10, 2500)",
+                 {dia(16)});
+    T().commit();
+    const bd::ParametrosConexion vivo = dm->TendaroDB.parametros();
+    const QMap<QString, QString> antes = EstadoDe(vivo);
+    const QMap<QString, QByteArray> generaciones = ArchivosDe(Rutas::Respaldos());
+    for (const Dano &d : Danos(RespaldoDeOtraBase(dir->path()))) {
+        SCOPED_TRACE(d.nombre);
+        Respaldo::fijarDano(d.aplicar);
+        Reloj::fijar(dia(17));
+        RespondedorGuion r;
+        r.pregunta(PreguntaRespaldo, true)
+            .espera("No se pudo hacer el respaldo. Se conservan los respaldos anteriores.");
+        EXPECT_TRUE(inicio->FormClose());
+        EXPECT_EQ(EstadoDe(vivo), antes);
+        EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
+    }
+    Respaldo::fijarDano({});
+    salirAceptando(dia(17), "0004");
+    EXPECT_EQ(sello(Respaldo::Generacion::Vigente), "17/12/2026 19:30");
+    EXPECT_EQ(sello(Respaldo::Generacion::Ultima), "16/12/2026 19:30");
+    EXPECT_EQ(sello(Respaldo::Generacion::Penultima), "15/12/2026 19:30");
+    bd::ParametrosConexion restaurada;
+    restaurada.baseDatos = restaurado();
+    bd::Restaurar(Respaldo::ArchivoRespaldo(Respaldo::Carpeta(Respaldo::Generacion::Vigente)),
+                  restaurada, false);
+    EXPECT_EQ(EstadoDe(restaurada), EstadoDe(vivo));
+    EXPECT_NE(EstadoDe(restaurada), antes);
+    // Files 0600, folders 0700, the backups' own folder included.
+    const auto soloDueno = [](const QFileInfo &f) {
+        const QFileDevice::Permissions rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser;
+        return f.permissions() ==
+               (f.isDir() ? rw | QFileDevice::ExeOwner | QFileDevice::ExeUser : rw);
+    };
+    QStringList vistos, abiertos;
+    QDirIterator it(Rutas::Respaldos(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    for (QFileInfo f(Rutas::Respaldos());; f = QFileInfo(it.next())) {
+        vistos << f.fileName();
+        if (!soloDueno(f))
+            abiertos << f.filePath();
+        if (!it.hasNext())
+            break;
+    }
+    EXPECT_EQ(abiertos, QStringList());
+    EXPECT_TRUE(vistos.contains("tendaro.fbk") && vistos.contains("tendaro.fbk.cuentas") &&
+                vistos.contains("FechaDatabase.txt") && vistos.contains("database_penultima"))
+        << vistos.join(' ').toStdString();
 }
 
 TEST_F(Salir, ErrorAlEscribirElSelloDejaAbiertoElInicio) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,137 @@ TEST_F(Seguridad, CopiaAlPendriveEsUnRespaldoVerificadoConSello) {
               QStringList{"0001"});
 }
 
+// Each damaged backup, through each way in to a restore, is refused before anything changes;
+// the good one then comes back identical and the replaced database is kept.
+TEST_F(Seguridad, RespaldoDanadoNoSeRecuperaYElBuenoVuelveIdentico) {
+    tresGeneraciones();
+    const bd::ParametrosConexion vivo = dm->TendaroDB.parametros();
+    const QMap<QString, QString> respaldado = EstadoDe(vivo);
+    T().asegurarActiva();
+    producto(T(), "0004");
+    T().ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO) values ('0004', 7.5)");
+    T().ejecutar("insert into TRXCAJA (FECHA, CODOPERACION, TOTAL) values (?, 10, 2500)",
+                 {QDateTime(QDate(2026, 12, 20), QTime(9, 0))});
+    T().commit();
+    const QMap<QString, QString> antes = EstadoDe(vivo);
+    ASSERT_NE(antes, respaldado);
+
+    QTemporaryDir volumen;
+    MenuSeguridad::Volumenes = [&] { return QStringList{volumen.path()}; };
+    menu->FormPendrive()->CargarUnidades();
+    const QString pendrive = volumen.path() + "/Database";
+    ASSERT_TRUE(QDir().mkpath(pendrive));
+    for (const QString &n : QDir(Respaldo::Carpeta(G::Vigente)).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(Respaldo::Carpeta(G::Vigente) + "/" + n, pendrive + "/" + n));
+    const QMap<QString, QByteArray> generaciones = ArchivosDe(Rutas::Respaldos()),
+                                    enPendrive = ArchivosDe(pendrive);
+    const QStringList enDatabasefb = QDir(Rutas::CarpetaBaseFb()).entryList(QDir::Files);
+
+    const QString vigente =
+        QString::fromUtf8("¿Desea hacer una restauración con el respaldo vigente?");
+    const QString atencion =
+        QString::fromUtf8("ATENCION: Se perderá la base de datos actual. ¿Desea continuar?");
+    const struct Via {
+        const char *nombre;
+        QString carpeta;
+        QStringList preguntas;
+        std::function<void()> pulsar;
+    } vias[] = {
+        {"Vigente",
+         Respaldo::Carpeta(G::Vigente),
+         {vigente, atencion},
+         [&] { menu->FormAnte()->VigenteClick(); }},
+        {"Ultima",
+         Respaldo::Carpeta(G::Ultima),
+         {QString::fromUtf8("¿Desea hacer una restauración con el ultimo respaldo?")},
+         [&] { menu->FormAnte()->UltimaClick(); }},
+        {"Penultima",
+         Respaldo::Carpeta(G::Penultima),
+         {QString::fromUtf8("¿Desea hacer una restauración con el penultimo respaldo?")},
+         [&] { menu->FormAnte()->PenultimaClick(); }},
+        {"Pendrive",
+         pendrive,
+         {QString::fromUtf8("Se sobreescribira la base de datos actual. ¿Desea continuar?")},
+         [&] { menu->FormPendrive()->CopiarDesdeClick(); }},
+    };
+    const QString otra = RespaldoDeOtraBase(dir->path());
+    for (const Via &v : vias)
+        for (const Dano &d : Danos(otra)) {
+            SCOPED_TRACE(std::string(v.nombre) + ", " + d.nombre);
+            const QString fbk = Respaldo::ArchivoRespaldo(v.carpeta);
+            const QByteArray bueno = Leer(fbk), lista = Leer(fbk + ".cuentas");
+            d.aplicar(fbk);
+            {
+                RespondedorGuion r;
+                for (const QString &p : v.preguntas)
+                    r.pregunta(p, true);
+                r.espera(QString::fromUtf8("El respaldo está incompleto o dañado: no se "
+                                           "recuperó. La base de datos actual no se modificó."));
+                v.pulsar();
+            }
+            Escribir(fbk, bueno);
+            Escribir(fbk + ".cuentas", lista);
+            EXPECT_TRUE(dm->TendaroDB.abierta());
+            EXPECT_EQ(terminado, 0);
+            EXPECT_EQ(EstadoDe(vivo), antes);
+            EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
+            EXPECT_EQ(ArchivosDe(pendrive), enPendrive);
+            EXPECT_EQ(QDir(Rutas::CarpetaBaseFb()).entryList(QDir::Files), enDatabasefb);
+        }
+
+    RespondedorGuion r;
+    r.pregunta(vigente, true)
+        .pregunta(atencion, true)
+        .espera("Proceso terminado...")
+        .espera("Debe reiniciar el sistema para continuar");
+    menu->FormAnte()->VigenteClick();
+    EXPECT_EQ(terminado, 1);
+    EXPECT_EQ(EstadoDe(vivo), respaldado);
+    bd::ParametrosConexion anterior;
+    anterior.baseDatos = Respaldo::BaseAnterior(vivo.baseDatos);
+    EXPECT_EQ(anterior.baseDatos, Rutas::CarpetaBaseFb() + "/tendaro.fdb.anterior");
+    EXPECT_EQ(EstadoDe(anterior), antes);
+}
+
+// Past the list beside the file, the engine's own restore refuses what it cannot read in full:
+// a damaged file is an error with the engine's code, whose prompt for a next volume never
+// waits, and the test restore refuses it even with a list rewritten to match its bytes, as it
+// refuses another database's backup with its own list. (Bytes changed in the middle may
+// restore other rows, or crash the engine: the list's SHA-256 stops them before the engine.)
+TEST_F(Seguridad, LaRestauracionDePruebaRechazaLoQueNoLeeEntero) {
+    T().asegurarActiva();
+    producto(T(), "0001");
+    T().commit();
+    const QString bueno = dir->path() + "/bueno.fbk", fbk = dir->path() + "/prueba.fbk";
+    const bd::Cuentas filas = bd::Respaldar(dm->TendaroDB.parametros(), bueno);
+    EXPECT_EQ(filas.at("MAESPRDT"), 1);
+    ASSERT_TRUE(Respaldo::EscribirContenido(bueno, filas));
+    EXPECT_NO_THROW(Respaldo::Verificar(bueno));
+    const QString otra = RespaldoDeOtraBase(dir->path());
+    EXPECT_THROW(Respaldo::Verificar(otra), bd::Error);
+    for (const Dano &d : Danos(otra)) {
+        const std::string nombre = d.nombre;
+        if (nombre == "bytes cambiados al medio" || nombre == "respaldo de otra base")
+            continue;
+        SCOPED_TRACE(nombre);
+        QFile::remove(fbk);
+        ASSERT_TRUE(QFile::copy(bueno, fbk));
+        d.aplicar(fbk);
+        bd::ParametrosConexion p;
+        p.baseDatos = dir->path() + "/restaurada.fdb";
+        QFile::remove(p.baseDatos);
+        try {
+            bd::Restaurar(fbk, p, false, true);
+            ADD_FAILURE() << "se restauró";
+        } catch (const bd::Error &e) {
+            EXPECT_NE(e.gdscode(), 0) << e.mensaje().toStdString();
+        }
+        ASSERT_TRUE(Respaldo::EscribirContenido(fbk, filas));
+        EXPECT_THROW(Respaldo::Verificar(fbk), bd::Error);
+        QFile::remove(p.baseDatos);
+    }
+}
+
 TEST(SeguridadServidor, RecuperarConOtraCajaConectadaSeRechaza) {
     if (!ServidorPrueba::disponible())
         GTEST_SKIP() << "sin servidor de prueba";
@@ -204,6 +336,31 @@ TEST(SeguridadServidor, RecuperarConOtraCajaConectadaSeRechaza) {
     otra.cerrar();
     EXPECT_FALSE(Respaldo::OtrasCajasConectadas(dm));
     EXPECT_EQ(ProductosEn(p), QStringList{"0005"});
+}
+
+// The client gbak of a server reads no answer: a backup cut short fails at once, with the
+// rows it wrote read from its own report.
+TEST(SeguridadServidor, RespaldoCortadoNoEsperaRespuesta) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    QTemporaryDir d;
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("cortado");
+    {
+        bd::Conexion c;
+        c.abrir(p);
+        bd::Transaccion t(c);
+        t.iniciar();
+        producto(t, "0007");
+        t.commit();
+        c.cerrar();
+    }
+    const QString fbk = d.path() + "/servidor.fbk";
+    const bd::Cuentas filas = bd::Respaldar(p, fbk);
+    EXPECT_EQ(filas.at("MAESPRDT"), 1);
+    CortarALaMitad(fbk);
+    const bd::ParametrosConexion destino = ServidorPrueba::parametros(
+        qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + "/cortado-restaurada.fdb");
+    EXPECT_THROW(bd::Restaurar(fbk, destino, false), bd::Error);
 }
 
 } // namespace
