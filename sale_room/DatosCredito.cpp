@@ -65,12 +65,11 @@ std::optional<Ficha> LeerCliente(const QString &rut) {
     return MainDataModule->Leer([&](bd::Transaccion &t) { return leerFicha(t, rut); });
 }
 
-std::optional<QString> RevisarCredito(bd::Transaccion &t, const QString &rut,
-                                      int tipoCreditoVenta, double total, double parte,
-                                      bool devolucion) {
+std::optional<QString> RevisarCredito(bd::Transaccion &t, const QString &rut, int tipoCreditoVenta,
+                                      double total, double parte, bool devolucion) {
     // The lock orders this save with every other credit and payment of the customer.
-    auto f = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? with lock",
-                       {rut});
+    auto f =
+        t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? with lock", {rut});
     const auto c = leerFicha(t, rut);
     if (!f || !c)
         throw bd::Error(QStringLiteral("Cliente sin totales de deuda"));
@@ -144,8 +143,8 @@ ResultadoPago Pagar(const Pago &p) {
             t.ejecutar("delete from TRXDDLIB where RUT = ?", {p.rut});
         // Dated by the database, as the sales: the cash journal keeps the order of writing.
         const QDateTime ahora = AhoraBase(t);
-        APICaja::RegistraAjusteCaja(t, ahora.date(), ahora, n.codigoCaja, p.monto,
-                                    QString(), QString(), p.usuario, p.caja);
+        APICaja::RegistraAjusteCaja(t, ahora.date(), ahora, n.codigoCaja, p.monto, QString(),
+                                    QString(), p.usuario, p.caja);
         t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, "
                    "FECHA, HORA, NROOPERVTA) values (next value for GEN_OPDEUDA, ?, 0, 1, ?, ?, "
                    "?, 0)",

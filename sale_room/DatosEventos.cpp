@@ -183,8 +183,8 @@ void AsignaCredito(bd::Transaccion &t, const Factura &f, int operacion, double t
         const double c = rep.cargos[i];
         t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, "
                    "CANTIDAD, PRECIO, SUBTOTAL) values (?, ?, ?, ?, ?, 1, ?, ?)",
-                   {rut, hoy, ahora, operacion,
-                    QString::fromLatin1(ReglasCredito::CodigoEvento), rep.precios[i], c});
+                   {rut, hoy, ahora, operacion, QString::fromLatin1(ReglasCredito::CodigoEvento),
+                    rep.precios[i], c});
         if (t.ejecutar("update TOTDEUDA set DEUDALIBRETA = coalesce(DEUDALIBRETA, 0) + ? "
                        "where RUT = ?",
                        {c, rut}) == 0)

@@ -159,7 +159,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     const double totalConBol = d.tipo == 1 ? d.montoContado : efectivoAparte;
 
     double fiscal = 0;
-    for (;;) try {
+    try {
         // Conflicts with another till are retried here: only the database part, with the same
         // fiscal receipt number.
         const bd::Fila salida = MainDataModule->Guardar([&](bd::Transaccion &t) {
@@ -174,8 +174,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
             fiscal = 0;
             if (conFiscal) {
                 if (fiscalImpreso_ == 0) {
-                    const int n =
-                        ImprimirBoletaFiscal(*leidas, d.tipo, d.formaPago, d.descuento, r.montoPago);
+                    const int n = ImprimirBoletaFiscal(*leidas, d.tipo, d.formaPago, d.descuento,
+                                                       r.montoPago);
                     if (n == 0)
                         throw ImpresoraFallida{};
                     fiscalImpreso_ = n;
@@ -249,7 +249,6 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         });
         r.boleta = salida["BOLETA"].toInt();
         r.nota = salida["NOTA"].toInt();
-        break;
     } catch (const ImpresoraFallida &) {
         // Asked with no row held; a Yes saves the sale without a fiscal receipt.
         if (!Dialogos::Pregunta(QString::fromUtf8(
@@ -261,6 +260,9 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         }
         fiscalImpreso_ = -1;
         totalImpreso_ = d.total;
+        DatosOperacion otra = d;
+        otra.montoPago = r.montoPago;
+        return Grabar(otra);
     } catch (const CreditoRechazado &x) {
         Dialogos::Mensaje(x.mensaje);
         r.estado = ResultadoGrabacion::CreditoRechazado;

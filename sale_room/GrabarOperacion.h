@@ -57,11 +57,11 @@ struct DatosOperacion {
 struct ResultadoGrabacion {
     enum Estado {
         Grabada,
-        Rechazada,     // fiscal discount above half the subtotal: GrabacionPermitida false
-        NoGrabada,     // the fiscal printer failed and the cashier chose not to save
-        ErrorBase,     // the database refused: nothing of the operation stored
+        Rechazada,        // fiscal discount above half the subtotal: GrabacionPermitida false
+        NoGrabada,        // the fiscal printer failed and the cashier chose not to save
+        ErrorBase,        // the database refused: nothing of the operation stored
         CreditoRechazado, // the customer's limit no longer holds: nothing stored or printed
-        NotaPerdida,   // sale-note terminal: the note was not found after saving
+        NotaPerdida,      // sale-note terminal: the note was not found after saving
     } estado = NoGrabada;
     int boleta = 0;
     int nota = 0;

@@ -44,7 +44,6 @@ TEST(ReglasEventos, CuotasDeLaTripulacion) {
     }
 }
 
-
 class Eventos : public TiendaOperacion {
 protected:
     Consumo consumo(const QString &nuevo, int codigo = 0, int venta = 1) {
@@ -265,9 +264,10 @@ TEST_F(Eventos, CuotasNuncaNegativasEnLibretaRegistroYCabecera) {
                       .date(),
                   base.date());
         for (const char *tabla : {"TRXDDLIB", "OPDEUDA"})
-            EXPECT_LT(std::abs(base.secsTo(
-                          T().escalar(QString("select max(HORA) from %1").arg(tabla)).toDateTime())),
-                      120)
+            EXPECT_LT(
+                std::abs(base.secsTo(
+                    T().escalar(QString("select max(HORA) from %1").arg(tabla)).toDateTime())),
+                120)
                 << tabla;
         T().commit();
     }
