@@ -436,6 +436,7 @@ TEST_F(CreditoFiscal, DosCajasNoPasanJuntasElLimite) {
     primera.Abrir();
     bd::Transaccion &t1 = primera.DefaultTrans;
     t1.asegurarActiva();
+    const int conexionPrimera = t1.escalar("select CURRENT_CONNECTION from RDB$DATABASE").toInt();
     ASSERT_FALSE(DatosCredito::RevisarCredito(t1, "11111111-1", 0, 6000, 0, false));
     t1.ejecutar("update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + 6000 where RUT = '11111111-1'");
 
@@ -455,9 +456,10 @@ TEST_F(CreditoFiscal, DosCajasNoPasanJuntasElLimite) {
                 vistaEspera =
                     m.DefaultTrans
                         .escalar("select count(*) from MON$STATEMENTS s where s.MON$STATE = 1 "
-                                 "and s.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
+                                 "and s.MON$ATTACHMENT_ID not in (CURRENT_CONNECTION, ?) and "
                                  "s.MON$SQL_TEXT containing 'TOTDEUDA' and s.MON$SQL_TEXT "
-                                 "containing 'with lock'")
+                                 "containing 'with lock'",
+                                 {conexionPrimera})
                         .toInt() > 0;
                 m.DefaultTrans.rollback();
             }
