@@ -172,20 +172,7 @@ void instalarOperacion() {
     };
     E::AbrirGaveta = [] { Recibos::AbreGaveta(); };
     E::MostrarAyuda = [](int codigo) { Marco::AyudaClick(OprVenta, codigo); };
-    E::MostrarUltimoVuelto = [] {
-        // The change dialog keeps the figures of its last OK; nothing yet reads as "0".
-        const auto &u = OprVenta->EntregaVuelto->UltimoPago;
-        auto cifra = [](const QString &t) { return t.isEmpty() ? QStringLiteral("0") : t; };
-        UltimaOperacion ultima;
-        ultima.FormaPagoUltima = u.formaPago;
-        ultima.AfectoOperacion = cifra(OprVenta->AfectoOperacion);
-        ultima.ExentoUltimo = cifra(u.exento);
-        ultima.TotalUltimo = cifra(u.total);
-        ultima.DocumentoUltimo = u.documento;
-        ultima.DineroUltimo = cifra(u.dinero);
-        ultima.VueltoUltimo = cifra(u.vuelto);
-        TForm_UltimoVuelto::Mostrar(ultima, OprVenta);
-    };
+    E::MostrarUltimoVuelto = [] { TForm_UltimoVuelto::Mostrar(OprVenta->UltimaGrabada, OprVenta); };
     E::MostrarNotaVenta = [] { dialogoNotaVenta(0); };
     E::AceptarNotaVenta = [] { return TForm_AceptaNV::Preguntar(OprVenta); };
     E::CambiarBoleta = [](QString &boleta) { TForm_CambiaBoleta::Mostrar(boleta, OprVenta); };

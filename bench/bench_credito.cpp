@@ -139,7 +139,6 @@ void Pago(benchmark::State &state) {
         p.precioActual = true;
         p.usuario = "ana";
         p.caja = 1;
-        p.momento = Momento;
         if (!DatosCredito::Pagar(p).hecho)
             state.SkipWithError("pago rechazado");
     }
@@ -210,7 +209,6 @@ void Factura(benchmark::State &state) {
         f.total = 600000;
         f.ruts = tripulacion();
         f.usuario = "ana";
-        f.momento = Momento;
         state.ResumeTiming();
         if (DatosEventos::Facturar(tienda->dm, f).estado !=
             DatosEventos::ResultadoFactura::Facturada)

@@ -49,6 +49,20 @@ bool RegistraAjusteCaja(const QDate &fecha, const QDateTime &hora, int codOperac
     }
 }
 
+bool RegistraAjusteCajaAhora(int codOperacion, double saldo, const QString &responsable,
+                             const QString &causa, const QString &usuario, int caja) {
+    try {
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            const QDateTime ahora = AhoraBase(t);
+            RegistraAjusteCaja(t, ahora.date(), ahora, codOperacion, saldo, responsable, causa,
+                               usuario, caja);
+        });
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 ListaCajas ObtenerListaCajas() {
     ListaCajas lista;
     try {

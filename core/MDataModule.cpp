@@ -80,6 +80,10 @@ QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
     return propio;
 }
 
+QDateTime AhoraBase(bd::Transaccion &t) {
+    return t.escalar(QStringLiteral("select current_timestamp from RDB$DATABASE")).toDateTime();
+}
+
 QString MensajeErrorBase(const bd::Error &e) {
     return MensajeErrorBase(e, QString::fromUtf8(Dialogos::ProblemasBase));
 }

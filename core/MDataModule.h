@@ -3,6 +3,7 @@
 
 #include "platform/BaseDatos.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -19,6 +20,10 @@ inline const char *const BaseOcupada =
 // (with the engine's lengths), the screen's own text otherwise ("Problemas con la Base...").
 QString MensajeErrorBase(const bd::Error &e, const QString &propio);
 QString MensajeErrorBase(const bd::Error &e);
+
+// The database's date and time, read in `t`: rows dated "today" or "now" keep the order the
+// tills wrote them in, whatever each till's own clock says.
+QDateTime AhoraBase(bd::Transaccion &t);
 
 class TMainDataModule {
 public:

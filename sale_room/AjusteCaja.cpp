@@ -6,7 +6,6 @@
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
-#include "platform/Reloj.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/ReglasCredito.h"
 
@@ -155,14 +154,13 @@ void TAjusteCaja::OKClick() {
         return;
     }
     const int caja = cajaElegida();
-    const QDateTime ahora = Reloj::Ahora();
     const int codigo =
         ui->ComboTipo->currentIndex() == 1 ? AjusteCaja::CodigoSalida : AjusteCaja::CodigoEntrada;
     // No box (the list failed to load) is never written as box 0. The balances come from the
     // database when the row is written, not from the figure shown.
-    if (caja == 0 || !APICaja::RegistraAjusteCaja(
-                         ahora.date(), ahora, codigo, monto_, ui->Responsable->text(),
-                         ui->ComboCausaPos->currentText(), Iniciolb::UsuarioResponsable, caja)) {
+    if (caja == 0 || !APICaja::RegistraAjusteCajaAhora(codigo, monto_, ui->Responsable->text(),
+                                                       ui->ComboCausaPos->currentText(),
+                                                       Iniciolb::UsuarioResponsable, caja)) {
         Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
         return;
     }

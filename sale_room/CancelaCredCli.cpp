@@ -8,7 +8,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
-#include "platform/Reloj.h"
 #include "reports/Informes.h"
 
 #include "ui_TCancelaCredCli.h"
@@ -202,7 +201,6 @@ void TCancelaCredCli::Grabar() {
     // The logged-in operator: this screen runs no authorisation of its own.
     p.usuario = Iniciolb::UsuarioActual;
     p.caja = Definic::NumeroCaja;
-    p.momento = Reloj::Ahora();
     DatosCredito::ResultadoPago r;
     try {
         r = DatosCredito::Pagar(p);

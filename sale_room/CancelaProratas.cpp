@@ -7,7 +7,6 @@
 #include "core/ModeloTabla.h"
 #include "platform/Dialogos.h"
 #include "platform/Redondeo.h"
-#include "platform/Reloj.h"
 #include "sale_room/ReglasEventos.h"
 #include "sale_room/SelectEven.h"
 
@@ -164,7 +163,6 @@ void TCancelaProratas::GuardarClick() {
         return;
     }
     f.usuario = Iniciolb::UsuarioActual;
-    f.momento = Reloj::Ahora();
     DatosEventos::ResultadoFactura r;
     try {
         r = DatosEventos::Facturar(*MainDataModule, f);

@@ -39,26 +39,43 @@ std::optional<QString> BuscaCliente(const QString &codigo) {
     });
 }
 
+namespace {
+std::optional<Ficha> leerFicha(bd::Transaccion &t, const QString &rut) {
+    auto f = t.primera("select RUT, NOMBRE, DIRECCION, FONO, CODINTDEUDOR, TIPOCREDITO, "
+                       "ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA from MAESDEUR "
+                       "where RUT = ?",
+                       {rut});
+    if (!f)
+        return std::nullopt;
+    Ficha c;
+    c.rut = (*f)[0].toString();
+    c.nombre = (*f)[1].toString();
+    c.direccion = (*f)[2].toString();
+    c.fono = (*f)[3].toString();
+    c.codInterno = (*f)[4].toString();
+    c.credito.tipoCredito = (*f)[5].isNull() ? 3 : (*f)[5].toInt();
+    c.credito.estadoCredito = (*f)[6].isNull() ? 3 : (*f)[6].toInt();
+    c.credito.maxBoleta = (*f)[7].toDouble();
+    c.credito.maxLibreta = (*f)[8].toDouble();
+    return c;
+}
+} // namespace
+
 std::optional<Ficha> LeerCliente(const QString &rut) {
-    return MainDataModule->Leer([&](bd::Transaccion &t) -> std::optional<Ficha> {
-        auto f = t.primera("select RUT, NOMBRE, DIRECCION, FONO, CODINTDEUDOR, TIPOCREDITO, "
-                           "ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA from MAESDEUR "
-                           "where RUT = ?",
-                           {rut});
-        if (!f)
-            return std::nullopt;
-        Ficha c;
-        c.rut = (*f)[0].toString();
-        c.nombre = (*f)[1].toString();
-        c.direccion = (*f)[2].toString();
-        c.fono = (*f)[3].toString();
-        c.codInterno = (*f)[4].toString();
-        c.credito.tipoCredito = (*f)[5].isNull() ? 3 : (*f)[5].toInt();
-        c.credito.estadoCredito = (*f)[6].isNull() ? 3 : (*f)[6].toInt();
-        c.credito.maxBoleta = (*f)[7].toDouble();
-        c.credito.maxLibreta = (*f)[8].toDouble();
-        return c;
-    });
+    return MainDataModule->Leer([&](bd::Transaccion &t) { return leerFicha(t, rut); });
+}
+
+std::optional<QString> RevisarCredito(bd::Transaccion &t, const QString &rut, int tipoCreditoVenta,
+                                      double total, double parte, bool devolucion) {
+    // The lock orders this save with every other credit and payment of the customer.
+    auto f =
+        t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? with lock", {rut});
+    const auto c = leerFicha(t, rut);
+    if (!f || !c)
+        throw bd::Error(QStringLiteral("Cliente sin totales de deuda"));
+    const ReglasCredito::Deudas d{(*f)[0].toDouble(), (*f)[1].toDouble()};
+    return ReglasCredito::RevisarAlGrabar(tipoCreditoVenta, c->credito, d, total, parte,
+                                          devolucion);
 }
 
 std::optional<ReglasCredito::Deudas> LeerDeudas(const QString &rut) {
@@ -124,12 +141,14 @@ ResultadoPago Pagar(const Pago &p) {
                    {n.boleta - b, n.libreta - l, p.rut});
         if (n.borraLibreta)
             t.ejecutar("delete from TRXDDLIB where RUT = ?", {p.rut});
-        APICaja::RegistraAjusteCaja(t, p.momento.date(), p.momento, n.codigoCaja, p.monto,
-                                    QString(), QString(), p.usuario, p.caja);
+        // Dated by the database, as the sales: the cash journal keeps the order of writing.
+        const QDateTime ahora = AhoraBase(t);
+        APICaja::RegistraAjusteCaja(t, ahora.date(), ahora, n.codigoCaja, p.monto, QString(),
+                                    QString(), p.usuario, p.caja);
         t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, "
                    "FECHA, HORA, NROOPERVTA) values (next value for GEN_OPDEUDA, ?, 0, 1, ?, ?, "
                    "?, 0)",
-                   {p.rut, p.monto, QDateTime(p.momento.date(), QTime(0, 0)), p.momento});
+                   {p.rut, p.monto, QDateTime(ahora.date(), QTime(0, 0)), ahora});
         r.hecho = true;
         return r;
     });

@@ -27,6 +27,11 @@ struct Ficha {
     ReglasCredito::Cliente credito;
 };
 std::optional<Ficha> LeerCliente(const QString &rut);
+// Inside a credit sale's save, before anything is printed or written: the customer's totals
+// row locked, then the credit dialog's checks again on what the database holds. The refusal's
+// message; nothing when the credit still fits. A customer without totals is a database error.
+std::optional<QString> RevisarCredito(bd::Transaccion &t, const QString &rut, int tipoCreditoVenta,
+                                      double total, double parte, bool devolucion);
 // The customer's TOTDEUDA row; nothing when there is none.
 std::optional<ReglasCredito::Deudas> LeerDeudas(const QString &rut);
 // The passbook summed per product, with today's price of the product.
@@ -42,7 +47,6 @@ struct Pago {
     bool precioActual = false;
     QString usuario;
     int caja = 0;
-    QDateTime momento;
 };
 struct ResultadoPago {
     bool hecho = false;

@@ -141,9 +141,9 @@ CambioTripulacion EliminarTripulante(TMainDataModule &dm, int codigo, const QStr
     });
 }
 
-int GrabaProdProrata(bd::Transaccion &t, const Factura &f, double total) {
+int GrabaProdProrata(bd::Transaccion &t, const Factura &f, double total, const QDateTime &ahora) {
     const QString nombre = f.nombre.left(30);
-    const QDateTime hoy = dia(f.momento);
+    const QDateTime hoy = dia(ahora);
     const int operacion = t.escalar("select next value for GEN_TOTOPERC from RDB$DATABASE").toInt();
     t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
                "TOTAL, FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, "
@@ -168,23 +168,23 @@ int GrabaProdProrata(bd::Transaccion &t, const Factura &f, double total) {
         if (s.filasAfectadas() > 0 && !s.fila()[0].isNull())
             t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
                        "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 1, ?, ?, ?, ?)",
-                       {hoy, f.momento, l[0], cantidad, s.fila()[0], s.fila()[1]});
+                       {hoy, ahora, l[0], cantidad, s.fila()[0], s.fila()[1]});
     }
     return operacion;
 }
 
 void AsignaCredito(bd::Transaccion &t, const Factura &f, int operacion, double total,
-                   const std::vector<Tripulante> &tripulacion) {
+                   const std::vector<Tripulante> &tripulacion, const QDateTime &ahora) {
     const QString nombre = f.nombre.left(30);
-    const QDateTime hoy = dia(f.momento);
+    const QDateTime hoy = dia(ahora);
     const ReglasEventos::Reparto rep = ReglasEventos::Repartir(total, int(tripulacion.size()));
     for (size_t i = 0; i < tripulacion.size(); ++i) {
         const QString &rut = tripulacion[i].rut;
         const double c = rep.cargos[i];
         t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, "
                    "CANTIDAD, PRECIO, SUBTOTAL) values (?, ?, ?, ?, ?, 1, ?, ?)",
-                   {rut, hoy, f.momento, operacion,
-                    QString::fromLatin1(ReglasCredito::CodigoEvento), rep.individual, c});
+                   {rut, hoy, ahora, operacion, QString::fromLatin1(ReglasCredito::CodigoEvento),
+                    rep.precios[i], c});
         if (t.ejecutar("update TOTDEUDA set DEUDALIBRETA = coalesce(DEUDALIBRETA, 0) + ? "
                        "where RUT = ?",
                        {c, rut}) == 0)
@@ -194,7 +194,7 @@ void AsignaCredito(bd::Transaccion &t, const Factura &f, int operacion, double t
         t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
                    "MONTO, FECHA, HORA, NROOPERVTA, REPRESENTANTE) values "
                    "(next value for GEN_OPDEUDA, ?, 1, 0, ?, ?, ?, ?, ?)",
-                   {rut, c, hoy, f.momento, operacion, nombre});
+                   {rut, c, hoy, ahora, operacion, nombre});
     }
 }
 
@@ -223,8 +223,10 @@ ResultadoFactura Facturar(TMainDataModule &dm, const Factura &f) {
                 r.estado = ResultadoFactura::SinTripulantes;
                 throw FacturaRechazada{r};
             }
-            r.operacion = GrabaProdProrata(t, f, r.total);
-            AsignaCredito(t, f, r.operacion, r.total, r.tripulacion);
+            // Dated by the database: the bill's rows sort with every other till's.
+            const QDateTime ahora = AhoraBase(t);
+            r.operacion = GrabaProdProrata(t, f, r.total, ahora);
+            AsignaCredito(t, f, r.operacion, r.total, r.tripulacion, ahora);
             return r;
         });
     } catch (const FacturaRechazada &x) {

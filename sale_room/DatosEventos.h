@@ -68,7 +68,6 @@ struct Factura {
     double total = 0;          // the total the screen showed
     std::vector<QString> ruts; // the crew the screen showed
     QString usuario;
-    QDateTime momento;
 };
 struct ResultadoFactura {
     enum Estado {
@@ -90,8 +89,8 @@ ResultadoFactura Facturar(TMainDataModule &dm, const Factura &f);
 
 // The two halves of the bill, inside its transaction: the operation with its lines and stock
 // moves (its number returned), then the members' shares.
-int GrabaProdProrata(bd::Transaccion &t, const Factura &f, double total);
+int GrabaProdProrata(bd::Transaccion &t, const Factura &f, double total, const QDateTime &ahora);
 void AsignaCredito(bd::Transaccion &t, const Factura &f, int operacion, double total,
-                   const std::vector<Tripulante> &tripulacion);
+                   const std::vector<Tripulante> &tripulacion, const QDateTime &ahora);
 
 } // namespace DatosEventos

@@ -7,6 +7,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Redondeo.h"
 #include "sale_room/BoletasFiscales.h"
+#include "sale_room/DatosCredito.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
@@ -17,6 +18,10 @@
 namespace {
 
 struct NotaNoDisponible {};
+struct ImpresoraFallida {};
+struct CreditoRechazado {
+    QString mensaje;
+};
 
 bool imprimeBoleta() { return Inicio && Inicio->ImprimeBoleta; }
 bool grabaBoleta() { return Inicio && Inicio->GrabaBoleta; }
@@ -112,10 +117,10 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         }
     }
 
-    double fiscal = 0;
     const bool modoFiscal = Definic::TipoImpresora == QLatin1String("2");
-    if (afecto != 0 && imprimeBoleta() && modoFiscal && Definic::ModoBoletaFiscal &&
-        (d.tipo == 0 || d.tipo == 1)) {
+    const bool conFiscal = afecto != 0 && imprimeBoleta() && modoFiscal &&
+                           Definic::ModoBoletaFiscal && (d.tipo == 0 || d.tipo == 1);
+    if (conFiscal) {
         if (Redondeo::Entero(d.descuento) > Redondeo::Entero(d.subtotal) / 2.0) {
             Dialogos::Mensaje(QString::fromUtf8(
                 "Para Boletas Fiscales el descuento no puede exceder el 50% del Subtotal. Por "
@@ -132,32 +137,13 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
             r.estado = ResultadoGrabacion::NoGrabada;
             return r;
         }
-        if (fiscalImpreso_ != 0) {
-            fiscal = fiscalImpreso_; // printed on an earlier try of this same operation
-        } else {
-            // A receipt printed with no sale behind it (a kill before the commit) is found first.
+        if (fiscalImpreso_ == 0) {
+            // A receipt printed with no sale behind it (a kill before the commit) is found
+            // first; the lines are read before the save's transaction holds any row.
             BoletasFiscales::Conciliar();
-            fiscal = ImprimirBoletaFiscal(lineas(), d.tipo, d.formaPago, d.descuento, r.montoPago);
-            if (fiscal == 0) {
-                if (!Dialogos::Pregunta(QString::fromUtf8(
-                        "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. "
-                        "Por favor revise su impresora antes de realizar una nueva venta. ¿ "
-                        "Desea grabar internamente esta venta en su computador ?"))) {
-                    r.estado = ResultadoGrabacion::NoGrabada;
-                    return r;
-                }
-                fiscal = -1;
-            }
-            fiscalImpreso_ = fiscal;
-            totalImpreso_ = d.total;
+            lineas();
         }
     }
-    if (modoFiscal && !imprimeBoleta())
-        fiscal = -1;
-    // The printer owns the receipt numbers: a sale it printed no receipt for takes none of them.
-    if (fiscal == 0 && BoletasFiscales::ModoFiscal() && (d.tipo == 0 || d.tipo == 1))
-        fiscal = -1;
-    r.boletaFiscal = fiscal;
 
     const ReglasOperacion::Comprobante c = ReglasOperacion::DecisionComprobante(
         d.tipo, d.afectoOperacion, Definic::MinimoBoleta, Definic::TipoImpresora, grabaBoleta());
@@ -172,10 +158,38 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
             efectivoAparte += l.monto;
     const double totalConBol = d.tipo == 1 ? d.montoContado : efectivoAparte;
 
+    double fiscal = 0;
     try {
         // Conflicts with another till are retried here: only the database part, with the same
         // fiscal receipt number.
         const bd::Fila salida = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            // The customer's limit holds under the totals row's lock, before any receipt is
+            // printed: two tills charging one customer at once cannot both pass it.
+            if (d.credito) {
+                const CreditoVenta &k = *d.credito;
+                if (auto m = DatosCredito::RevisarCredito(t, k.rut, k.tipoCreditoVenta, k.total,
+                                                          k.parte, k.tipo == 7))
+                    throw CreditoRechazado{*m};
+            }
+            fiscal = 0;
+            if (conFiscal) {
+                if (fiscalImpreso_ == 0) {
+                    const int n = ImprimirBoletaFiscal(*leidas, d.tipo, d.formaPago, d.descuento,
+                                                       r.montoPago);
+                    if (n == 0)
+                        throw ImpresoraFallida{};
+                    fiscalImpreso_ = n;
+                    totalImpreso_ = d.total;
+                }
+                fiscal = fiscalImpreso_; // printed on an earlier try of this same operation
+            }
+            if (modoFiscal && !imprimeBoleta())
+                fiscal = -1;
+            // The printer owns the receipt numbers: a sale it printed no receipt for takes none
+            // of them.
+            if (fiscal == 0 && BoletasFiscales::ModoFiscal() && (d.tipo == 0 || d.tipo == 1))
+                fiscal = -1;
+            r.boletaFiscal = fiscal;
             bd::Fila s = t.procedimiento(
                 QStringLiteral("REGISTRAVENTA"),
                 {{"TEMPORAL", d.venta},
@@ -235,6 +249,24 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         });
         r.boleta = salida["BOLETA"].toInt();
         r.nota = salida["NOTA"].toInt();
+    } catch (const ImpresoraFallida &) {
+        // Asked with no row held; a Yes saves the sale without a fiscal receipt.
+        if (!Dialogos::Pregunta(QString::fromUtf8(
+                "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. Por favor "
+                "revise su impresora antes de realizar una nueva venta. ¿ Desea grabar "
+                "internamente esta venta en su computador ?"))) {
+            r.estado = ResultadoGrabacion::NoGrabada;
+            return r;
+        }
+        fiscalImpreso_ = -1;
+        totalImpreso_ = d.total;
+        DatosOperacion otra = d;
+        otra.montoPago = r.montoPago;
+        return Grabar(otra);
+    } catch (const CreditoRechazado &x) {
+        Dialogos::Mensaje(x.mensaje);
+        r.estado = ResultadoGrabacion::CreditoRechazado;
+        return r;
     } catch (const NotaNoDisponible &) {
         Dialogos::Mensaje(QString::fromUtf8(NotasVenta::NoDisponible));
         r.estado = ResultadoGrabacion::NoGrabada;

@@ -25,6 +25,7 @@ struct CreditoVenta {
     int tipoCredito = 1; // 0 receipt credit chosen with "Crédito", else 1 (a return: its kind)
     int tipoPago = 2;    // payment kind index: 0 "Mesa", 2 "Crédito", 3 "Ctdo/Crdto"
     double parte = 0;
+    int tipoCreditoVenta = 0; // the dialog's credit kind: 0 receipt, 1 passbook, 2 part cash
 };
 
 struct DatosOperacion {
@@ -56,10 +57,11 @@ struct DatosOperacion {
 struct ResultadoGrabacion {
     enum Estado {
         Grabada,
-        Rechazada,     // fiscal discount above half the subtotal: GrabacionPermitida false
-        NoGrabada,     // the fiscal printer failed and the cashier chose not to save
-        ErrorBase,     // the database refused: nothing of the operation stored
-        NotaPerdida,   // sale-note terminal: the note was not found after saving
+        Rechazada,        // fiscal discount above half the subtotal: GrabacionPermitida false
+        NoGrabada,        // the fiscal printer failed and the cashier chose not to save
+        ErrorBase,        // the database refused: nothing of the operation stored
+        CreditoRechazado, // the customer's limit no longer holds: nothing stored or printed
+        NotaPerdida,      // sale-note terminal: the note was not found after saving
     } estado = NoGrabada;
     int boleta = 0;
     int nota = 0;

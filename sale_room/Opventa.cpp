@@ -45,6 +45,10 @@ enum { CreditoBoleta, CreditoLibreta, CreditoEvento };
 const QString AnuladoTexto = QStringLiteral("Ingreso de Productos Anulado.");
 const QString SinProductos = QStringLiteral("No hay productos ingresados para realizar la venta.");
 
+// A header that disagrees with its lines is never saved.
+const QString TotalConError =
+    QStringLiteral("EXISTE UN ERROR EN EL TOTAL DE LA VENTA, POR FAVOR SUMAR MANUALMENTE LOS "
+                   "VALORES DE LA PANTALLA OPERACION TIPO VENTA...");
 QString pesos(double x) { return Redondeo::Formato(x, 0); }
 } // namespace
 
@@ -121,6 +125,7 @@ void TOprVenta::FormShow() {
         t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"), {Definic::NombreCaja});
     });
     EntregaVuelto->UltimoPago = {};
+    UltimaGrabada = {};
     AfectoOperacion = QStringLiteral("0");
     if (UltimoTipoOperacion == -1)
         ui->Boleta->setText(SiguienteBoleta());
@@ -240,7 +245,9 @@ std::optional<int> TOprVenta::tipoContado() const {
 
 void TOprVenta::PromocionEnVenta(double descuento, double totalConPromocion) {
     DescuentoPromocion += descuento;
-    ui->Descuento->setText(pesos(DescuentoPromocion));
+    // The discount already on the lines (typed, earlier promotions) stays in the box with this
+    // promotion's: the header's discount is the subtotal less what the lines add up to.
+    ui->Descuento->setText(pesos(numero(ui->Subtotal->text()) - totalConPromocion));
     ui->Total->setText(pesos(totalConPromocion));
     PromocionAplicada = true;
     ui->Descuento->setReadOnly(true);
@@ -650,6 +657,17 @@ void TOprVenta::DescuentoEnter() {
 
 // ---- payment -------------------------------------------------------------------------------
 
+bool TOprVenta::totalCuadra() {
+    double total = 0, subtotal = 0, descuento = 0;
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        LineasVenta::Sumar(t, VentaActiva, total, subtotal, descuento);
+    });
+    const double s = numero(ui->Subtotal->text()), d = numero(ui->Descuento->text()),
+                 tt = numero(ui->Total->text());
+    using Redondeo::Pesos;
+    return Pesos(s - d) == Pesos(tt) && Pesos(tt) == Pesos(total) && Pesos(s) == Pesos(subtotal);
+}
+
 void TOprVenta::ComboPagoEnter() {
     RutaOperacion ruta(this);
     const int i = EstadoVenta::Indice(VentaActiva);
@@ -657,6 +675,12 @@ void TOprVenta::ComboPagoEnter() {
     if (ui->Subtotal->text().isEmpty()) {
         Dialogos::Mensaje(SinProductos);
         ui->CodVendedor->setFocus();
+        return;
+    }
+    if (!totalCuadra()) {
+        Dialogos::Error(TotalConError);
+        ui->Grilla->setEnabled(true);
+        ui->Grilla->setFocus();
         return;
     }
     const int pago = ui->ComboPago->currentIndex();
@@ -704,10 +728,6 @@ void TOprVenta::ComboPagoEnter() {
     grabador_.RecalculaAfectoExento(VentaActiva);
     const double afecto = EstadoVenta::AfectoVenta[i], exento = EstadoVenta::ExentoVenta[i];
     const double total = numero(ui->Total->text());
-    if (Redondeo::Pesos(numero(ui->Subtotal->text()) - DescuentoOperacion) != Redondeo::Pesos(total))
-        Dialogos::Error(QStringLiteral("EXISTE UN ERROR EN EL TOTAL DE LA VENTA, POR FAVOR SUMAR "
-                                       "MANUALMENTE LOS VALORES DE LA PANTALLA OPERACION TIPO "
-                                       "VENTA..."));
     AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
     if (!mostrarVuelto(total - exento, exento, total)) {
         ui->Grilla->setEnabled(true);
@@ -895,6 +915,14 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
         return false;
     case ResultadoGrabacion::ErrorBase:
         return false;
+    case ResultadoGrabacion::CreditoRechazado:
+        // The sale stays in hand; the cashier may pay it another way.
+        Credito.reset();
+        MontoContado = 0;
+        FormaPago = QStringLiteral("EFECTIVO");
+        ui->ComboPago->setEnabled(true);
+        ui->ComboPago->setFocus();
+        return false;
     case ResultadoGrabacion::NotaPerdida:
         ImpresionPendiente = false;
         Prepara_Nueva_Operacion();
@@ -910,6 +938,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
         NumeroNota = NotaGrabada;
     ImprimirComprobante = r.imprimirComprobante;
     ImpresionPendiente = true;
+    anotarUltimaOperacion(d);
     MontoContado = 0;
     Credito.reset();
     UltimoTipoOperacion = tipo;
@@ -920,6 +949,32 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     CausaAux.clear();
     Prepara_Nueva_Operacion();
     return true;
+}
+
+void TOprVenta::anotarUltimaOperacion(const DatosOperacion &d) {
+    const bool pagada = d.tipo == 0 || d.tipo == 1 || d.tipo == 6 || d.tipo == 7;
+    if (!pagada && !d.credito)
+        return;
+    auto cifra = [](const QString &t) { return t.isEmpty() ? QStringLiteral("0") : t; };
+    UltimaOperacion u;
+    u.AfectoOperacion = cifra(AfectoOperacion);
+    if (d.credito) {
+        // On account: no form of the list took the money; the cash part, if any, is what
+        // was handed over.
+        const int i = EstadoVenta::Indice(d.venta);
+        u.ExentoUltimo = pesos(EstadoVenta::ExentoVenta[i]);
+        u.TotalUltimo = pesos(d.total);
+        u.DineroUltimo = pesos(d.montoContado);
+    } else {
+        const auto &p = EntregaVuelto->UltimoPago;
+        u.FormaPagoUltima = p.formaPago;
+        u.ExentoUltimo = cifra(p.exento);
+        u.TotalUltimo = cifra(p.total);
+        u.DocumentoUltimo = p.documento;
+        u.DineroUltimo = cifra(p.dinero);
+        u.VueltoUltimo = cifra(p.vuelto);
+    }
+    UltimaGrabada = u;
 }
 
 // ---- cancel, close, help -------------------------------------------------------------------

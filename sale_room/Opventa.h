@@ -5,6 +5,7 @@
 
 #include "core/Pantalla.h"
 #include "sale_room/GrabarOperacion.h"
+#include "sale_room/UltimoVuelto.h"
 
 #include <QStringList>
 
@@ -71,6 +72,8 @@ public:
     TSelectEven *SelectEven;
     // The credit the credit dialog accepted for the operation in hand.
     std::optional<CreditoVenta> Credito;
+    // The last paid operation this till saved, as F5 shows it.
+    UltimaOperacion UltimaGrabada;
 
     // What the receipt printing and the sale entry read of the screen.
     QString TextoBoleta() const;
@@ -116,6 +119,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void anotarUltimaOperacion(const DatosOperacion &d);
+    bool totalCuadra(); // the header's subtotal, discount and total agree with the lines
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();

@@ -13,6 +13,11 @@ namespace {
 QString sobregiro(double exceso) {
     return QStringLiteral("Cliente se sobregira en  $ ") + General(exceso) + QStringLiteral(" .");
 }
+std::optional<QString> sobregiroParte(double parte, const Cliente &c, const Deudas &d) {
+    if (d.boleta + parte > c.maxBoleta + Tolerancia)
+        return sobregiro(parte + d.boleta - c.maxBoleta);
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<QString> RevisarCliente(int tipoCreditoVenta, const Cliente &c, const Deudas &d,
@@ -55,8 +60,15 @@ std::optional<QString> RevisarParte(const QString &texto, double total, const Cl
         return QString::fromUtf8("Debe ingresar una cantidad válida mayor a 0.");
     if (*p > total)
         return QString::fromUtf8("Debe ingresar una cantidad menor al total de la venta");
-    if (d.boleta + *p > c.maxBoleta + Tolerancia)
-        return sobregiro(*p + d.boleta - c.maxBoleta);
+    return sobregiroParte(*p, c, d);
+}
+
+std::optional<QString> RevisarAlGrabar(int tipoCreditoVenta, const Cliente &c, const Deudas &d,
+                                       double total, double parte, bool devolucion) {
+    if (auto r = RevisarCliente(tipoCreditoVenta, c, d, total, devolucion))
+        return r;
+    if (tipoCreditoVenta == 2 && !devolucion)
+        return sobregiroParte(parte, c, d);
     return std::nullopt;
 }
 

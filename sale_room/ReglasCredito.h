@@ -29,6 +29,10 @@ std::optional<QString> RevisarCliente(int tipoCreditoVenta, const Cliente &c, co
 // The part on credit of a part-cash sale as typed; nothing when accepted.
 std::optional<QString> RevisarParte(const QString &texto, double total, const Cliente &c,
                                     const Deudas &d);
+// The dialog's checks again at the save, on the debts read under the totals row's lock: the
+// customer's checks with the sale's total and, for part cash, the overdraft on the part.
+std::optional<QString> RevisarAlGrabar(int tipoCreditoVenta, const Cliente &c, const Deudas &d,
+                                       double total, double parte, bool devolucion);
 
 // A number in the general format of the messages ("2001", "1500.5").
 QString General(double x);

@@ -2,6 +2,8 @@
 
 #include "platform/Redondeo.h"
 
+#include <cmath>
+
 namespace ReglasEventos {
 
 Reparto Repartir(double total, int tripulantes) {
@@ -13,7 +15,19 @@ Reparto Repartir(double total, int tripulantes) {
     }
     r.individual = Redondeo::Pesos(t / tripulantes);
     r.cargos.assign(tripulantes, r.individual);
-    r.cargos.back() = t - r.individual * (tripulantes - 1);
+    r.precios = r.cargos;
+    const double resto = t - r.individual * (tripulantes - 1);
+    if (resto >= 0) {
+        r.cargos.back() = resto;
+        return r;
+    }
+    // A share rounded up leaves the last member less than nothing: nobody pays a negative sum.
+    const double base = std::floor(t / tripulantes);
+    const int sobrante = int(t - base * tripulantes);
+    r.cargos.assign(tripulantes, base);
+    for (int i = 0; i < sobrante; ++i)
+        r.cargos[i] += 1;
+    r.precios = r.cargos;
     return r;
 }
 

@@ -168,6 +168,7 @@ void TVentaCredito::OKClick() {
     else
         c.tipoCredito = IndicePago == 2 && IndiceTipoCredito == 0 ? 0 : 1;
     c.tipoPago = IndicePago;
+    c.tipoCreditoVenta = TipoCreditoVenta;
     c.parte = TipoCreditoVenta == 2
                   ? Numero::LeerOCero(ui->ParteCredit->text(), Numero::Clase::Pesos).value_or(0)
                   : 0;

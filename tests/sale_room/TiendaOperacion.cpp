@@ -13,8 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-void TiendaOperacion::SetUp() {
-    BaseFresca::SetUp();
+void TiendaOperacion::Poblar() {
     for (const char *pc : {"PC1", "PC2"})
         T().procedimiento("REGISTRACAJA", {{"NOMBREPC", pc}});
     T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
@@ -35,6 +34,11 @@ void TiendaOperacion::SetUp() {
                      {p.cod});
     }
     T().commit();
+}
+
+void TiendaOperacion::SetUp() {
+    BaseFresca::SetUp();
+    Poblar();
     Definic::NombreCaja = "CAJA1";
     Definic::NumeroCaja = 1;
     Definic::ImpresoraCorrelativo = "IMPRESORA1";

@@ -14,6 +14,8 @@ class TiendaOperacion : public BaseFresca {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The shop's cash boxes, printer counter and products, in the database `dm` has open.
+    void Poblar();
 
     // One scratch line of this cash box in sale 1..3.
     void linea(int venta, const char *codigo, double cantidad, double precio,

@@ -408,6 +408,45 @@ TEST_F(AjusteCajaPantalla, SaldoDelMomentoDeGrabarNoElMostrado) {
     EXPECT_DOUBLE_EQ(T().escalar("select sum(TOTAL) from TRXCAJA where CAJA = 1").toDouble(), 1500);
 }
 
+// A till whose clock runs an hour ahead: its adjustment is dated by the database, as the sales
+// around it are, so the journal's order and balances follow the order of writing.
+TEST_F(AjusteCajaPantalla, ElDiarioTomaLaHoraDeLaBaseNoLaDelComputador) {
+    T().asegurarActiva();
+    const QDateTime base = AhoraBase(T());
+    T().commit();
+    Reloj::fijar(base.addSecs(3600));
+    auto venta = [&](double monto) {
+        T().asegurarActiva();
+        T().procedimiento("INSDELTRXCAJA", {{"CAJA", 1},
+                                            {"CAUSA", "EFECTIVO"},
+                                            {"MONTO", monto},
+                                            {"OPERACION", "1"},
+                                            {"USUARIO", "ana"},
+                                            {"RESPONSABLE", ""}});
+        T().commit();
+    };
+    venta(500);
+    {
+        RespondedorGuion r;
+        r.espera(Registrado);
+        abrir([&](QDialog *d) { ajustar(d, "200", 0, "nota", 0); });
+    }
+    venta(300);
+    T().asegurarActiva();
+    const auto filas = T().consultar("select CODOPERACION, FECHA, HORA, INICAJA, FINCAJA from "
+                                     "TRXCAJA where CAJA = 1 order by HORA, SECUENCIA");
+    T().commit();
+    ASSERT_EQ(filas.size(), 3);
+    EXPECT_EQ(filas[1][0].toInt(), 10) << "the adjustment sits between the two sales";
+    EXPECT_EQ(filas[1][1].toDateTime().date(), base.date());
+    EXPECT_LT(std::abs(base.secsTo(filas[1][2].toDateTime())), 120);
+    const double saldos[][2] = {{0, 500}, {500, 700}, {700, 1000}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(filas[i][3].toDouble(), saldos[i][0]) << i;
+        EXPECT_DOUBLE_EQ(filas[i][4].toDouble(), saldos[i][1]) << i;
+    }
+}
+
 TEST_F(AjusteCajaPantalla, AyudaAbreElMapaConSuCodigo) {
     QString clase;
     int codigo = -1;

@@ -1,6 +1,12 @@
 #include "core/APICaja.h"
 #include "core/Definic.h"
+#include "tests/support/Fixtures.h"
+#include "sale_room/EstadoVenta.h"
+#include "sale_room/BoletasFiscales.h"
+#include "fiscal/FiscalPrinter.h"
+#include "core/Rutas.h"
 #include "platform/Pantallas.h"
+#include "platform/Reloj.h"
 #include "sale_room/CancelaCredCli.h"
 #include "sale_room/DatosCredito.h"
 #include "sale_room/EnlacesOperacion.h"
@@ -9,6 +15,10 @@
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -294,6 +304,197 @@ TEST_F(Credito, UnaVentaRechazadaNoDejaDeuda) {
     EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 0);
 }
 
+// ---- the limit again at the save -----------------------------------------------------------
+
+// A shop whose fiscal printer prints the receipts, so a refused credit can be seen to print none.
+class CreditoFiscal : public Credito {
+protected:
+    void SetUp() override {
+        Credito::SetUp();
+        fiscal();
+    }
+    void TearDown() override {
+        FiscalPrinter::fijarAvisoAnulada({});
+        Definic::DirExportacion.clear();
+        Credito::TearDown();
+    }
+    void fiscal() {
+        Definic::TipoImpresora = "2";
+        Definic::ModoBoletaFiscal = true;
+        inicio->ImprimeBoleta = true;
+        inicio->GrabaBoleta = true;
+        T().asegurarActiva();
+        T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
+        T().commit();
+        Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
+        ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+        BoletasFiscales::Instalar();
+    }
+    void limites(double maxB, double maxL, double deudaB, double deudaL) {
+        T().asegurarActiva();
+        T().ejecutar("update MAESDEUR set DEUDAMAXBOLETA = ?, DEUDAMAXLIBRETA = ?", {maxB, maxL});
+        T().ejecutar("update TOTDEUDA set DEUDABOLETA = ?, DEUDALIBRETA = ?", {deudaB, deudaL});
+        T().commit();
+    }
+    static CreditoVenta conKind(CreditoVenta c, int kind) {
+        c.tipoCreditoVenta = kind;
+        return c;
+    }
+};
+
+// The dialog accepted the customer; meanwhile the debt rose. The save reads it again under
+// the row's lock and refuses with the dialog's own message, printing and saving nothing.
+TEST_F(CreditoFiscal, ElLimiteSeRevisaAlGrabar) {
+    const QString Sobregiro2001 = QStringLiteral("Cliente se sobregira en  $ 2001 .");
+    struct {
+        const char *nombre;
+        int tipoVenta;
+        CreditoVenta c;
+        double maxB, maxL, deudaB, deudaL;
+        QString mensaje; // empty: saved
+    } casos[] = {
+        {"Boleta al límite", 1, conKind(credito(0, 0, 2), 0), 1000, 0, 600, 0, ""},
+        {"Boleta sobre el límite", 1, conKind(credito(0, 0, 2), 0), 1000, 0, 601, 0, Sobregiro2001},
+        {"Boleta ya endeudado", 1, conKind(credito(0, 0, 2), 0), 1000, 0, 1000, 0,
+         QString::fromUtf8("Crédito Boleta no permitido.Cliente ya se encuentra endeudado sobre "
+                           "el Máximo permitido.")},
+        {"Libreta", 1, conKind(credito(0, 1, 2), 1), 0, 1000, 0, 601,
+         QString::fromUtf8("Crédito Libreta no permitido.Cliente se pasaría del Máximo "
+                           "permitido.")},
+        {"Ctdo/Crdto: la parte", 1, conKind(credito(0, 1, 3, 2002), 2), 500, 0, 499, 0,
+         Sobregiro2001},
+        {"Ctdo/Crdto al límite", 1, conKind(credito(0, 1, 3, 2001), 2), 500, 0, 499, 0, ""},
+        {"Devolución sin límite", 25, conKind(credito(7, 0, 1), 0), 1000, 0, 5000, 0, ""},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        T().asegurarActiva();
+        for (const char *t : {"TRXDDLIB", "OPDEUDA", "TMPVENTA", "TOTOPERC"})
+            T().ejecutar(QString("delete from %1").arg(t));
+        T().commit();
+        limites(k.maxB, k.maxL, k.deudaB, k.deudaL);
+        const int impresas = memoriaFiscal()["ultimaBoleta"].toInt();
+        DatosOperacion d = venta(k.tipoVenta, k.c.tipoCreditoVenta, k.c);
+        EstadoVenta::AfectoVenta[0] = 2000;
+        if (k.c.tipoCreditoVenta == 2) {
+            d.formaPago = "EFECTIVO";
+            d.montoContado = 2400 - k.c.parte;
+        }
+        RespondedorGuion r;
+        if (!k.mensaje.isEmpty())
+            r.espera(k.mensaje);
+        const ResultadoGrabacion res = g.Grabar(d);
+        if (k.mensaje.isEmpty()) {
+            EXPECT_EQ(res.estado, ResultadoGrabacion::Grabada);
+            EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
+            continue;
+        }
+        EXPECT_EQ(res.estado, ResultadoGrabacion::CreditoRechazado);
+        EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), impresas) << "no receipt printed";
+        EXPECT_EQ(g.BoletaImpresa(), 0);
+        EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+        EXPECT_EQ(contar("select count(*) from OPDEUDA"), 0);
+        EXPECT_EQ(contar("select count(*) from TMPVENTA"), 2) << "the sale stays in hand";
+        EXPECT_EQ(deuda()[0].toDouble(), k.deudaB);
+        EXPECT_EQ(deuda()[1].toDouble(), k.deudaL);
+    }
+}
+
+// Two tills charge one customer at once (debt 1000, maximum 5000, sales of 6000). The second
+// till's save waits on the customer's totals row while the first holds it, then reads the
+// first's debt and is refused: the customer ends at 7000, not 13000.
+TEST_F(CreditoFiscal, DosCajasNoPasanJuntasElLimite) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the private server that scripts/test starts";
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("limite");
+    dm = std::make_unique<TMainDataModule>();
+    MainDataModule = dm.get();
+    dm->Parametros = p;
+    dm->Abrir();
+    Poblar();
+    cliente("11111111-1", 2, 2, 5000, 0, 1000, 0);
+    T().commit();
+    fiscal();
+    // A sale of 6000: two units of 0001 at 2800 and one of 0002.
+    linea(1, "0001", 2, 2800);
+    linea(1, "0002", 1, 400);
+    T().commit();
+    EstadoVenta::AfectoVenta[0] = 5600;
+    CreditoVenta c = conKind(credito(0, 0, 2), 0);
+    c.total = 6000;
+    DatosOperacion d;
+    d.tipo = 1;
+    d.subtotal = d.total = 6000;
+    d.afectoOperacion = 5600;
+    d.tipoDocumento = "BOLETA";
+    d.formaPago = "CREDITO";
+    d.credito = c;
+
+    // The first till's save, in its own connection: the same lock and the same credit.
+    TMainDataModule primera;
+    primera.Parametros = p;
+    primera.Abrir();
+    bd::Transaccion &t1 = primera.DefaultTrans;
+    t1.asegurarActiva();
+    const int conexionPrimera = t1.escalar("select CURRENT_CONNECTION from RDB$DATABASE").toInt();
+    ASSERT_FALSE(DatosCredito::RevisarCredito(t1, "11111111-1", 0, 6000, 0, false));
+    t1.ejecutar("update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + 6000 where RUT = '11111111-1'");
+
+    // A watcher sees the second till's statement wait on the lock, then lets the first commit.
+    std::atomic<bool> vistaEspera{false}, noEsperaChoca{false};
+    std::string error;
+    std::thread vigia([&] {
+        try {
+            TMainDataModule m;
+            m.Parametros = p;
+            m.Abrir();
+            QElapsedTimer reloj;
+            reloj.start();
+            while (!vistaEspera && reloj.elapsed() < 10000) {
+                m.DefaultTrans.rollback();
+                m.DefaultTrans.asegurarActiva();
+                vistaEspera =
+                    m.DefaultTrans
+                        .escalar("select count(*) from MON$STATEMENTS s where s.MON$STATE = 1 "
+                                 "and s.MON$ATTACHMENT_ID not in (CURRENT_CONNECTION, ?) and "
+                                 "s.MON$SQL_TEXT containing 'TOTDEUDA' and s.MON$SQL_TEXT "
+                                 "containing 'with lock'",
+                                 {conexionPrimera})
+                        .toInt() > 0;
+                m.DefaultTrans.rollback();
+            }
+            // A no-wait attempt meets the first till's lock too.
+            bd::Transaccion nw(m.TendaroDB, bd::Transaccion::Opciones{false, false, 0});
+            nw.asegurarActiva();
+            try {
+                nw.primera("select DEUDABOLETA from TOTDEUDA where RUT = '11111111-1' with lock");
+            } catch (const bd::Error &e) {
+                noEsperaChoca = e.esConflicto();
+            }
+            nw.rollback();
+            t1.commit();
+        } catch (const bd::Error &e) {
+            error = e.mensaje().toStdString();
+            t1.rollback();
+        }
+    });
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Crédito Boleta no permitido.Cliente ya se encuentra endeudado "
+                               "sobre el Máximo permitido."));
+    const ResultadoGrabacion res = g.Grabar(d);
+    vigia.join();
+    ASSERT_EQ(error, "");
+    EXPECT_TRUE(vistaEspera) << "the second save waited on the customer's row";
+    EXPECT_TRUE(noEsperaChoca);
+    EXPECT_EQ(res.estado, ResultadoGrabacion::CreditoRechazado);
+    EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 0) << "no receipt printed";
+    EXPECT_EQ(deuda()[0].toDouble(), 7000);
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+    EXPECT_EQ(contar("select count(*) from TMPVENTA"), 2);
+    T().commit();
+    primera.TendaroDB.cerrar();
+}
+
 // ---- debt payment --------------------------------------------------------------------------
 
 class PagoDeuda : public Credito {
@@ -318,7 +519,6 @@ protected:
         p.precioActual = precioActual;
         p.usuario = "ana";
         p.caja = 1;
-        p.momento = QDateTime(QDate(2026, 3, 2), QTime(9, 30));
         return DatosCredito::Pagar(p);
     }
 };
@@ -371,6 +571,24 @@ TEST_F(PagoDeuda, CasosDelPago) {
         EXPECT_EQ((*log)[1].toInt(), 1);
         T().commit();
     }
+}
+
+// The payment's cash row and log row are dated by the database, whatever this till's clock says.
+TEST_F(PagoDeuda, ElPagoTomaLaHoraDeLaBase) {
+    deudas(5000, 0);
+    T().asegurarActiva();
+    const QDateTime base = AhoraBase(T());
+    T().commit();
+    Reloj::fijar(base.addSecs(3600));
+    ASSERT_TRUE(pagar(TipoDeuda::Boleta, 1000).hecho);
+    T().asegurarActiva();
+    for (const char *tabla : {"TRXCAJA", "OPDEUDA"}) {
+        auto f = T().primera(QString("select FECHA, HORA from %1").arg(tabla));
+        ASSERT_TRUE(f) << tabla;
+        EXPECT_EQ((*f)[0].toDateTime().date(), base.date()) << tabla;
+        EXPECT_LT(std::abs(base.secsTo((*f)[1].toDateTime())), 120) << tabla;
+    }
+    T().commit();
 }
 
 TEST_F(PagoDeuda, NumerosDelRegistroDesdeElGenerador) {

@@ -30,11 +30,17 @@ TEST(ReglasEventos, CuotasDeLaTripulacion) {
         {1001, 2, 500, {500, 501}}, // 500.5 goes to the even 500
         {1000, 6, 167, {167, 167, 167, 167, 167, 165}},
         {1000, 0, 1000, {}}, // no crew: nobody is charged
+        // The last would owe -1: whole pesos to all, the rest one each to the first.
+        {13, 8, 2, {2, 2, 2, 2, 2, 1, 1, 1}},
+        {7, 7, 1, {1, 1, 1, 1, 1, 1, 1}},
+        {10, 7, 1, {1, 1, 1, 1, 1, 1, 4}}, // the rest is not negative: the last takes it
+        {0, 5, 0, {0, 0, 0, 0, 0}},
     };
     for (const auto &c : casos) {
         const ReglasEventos::Reparto r = ReglasEventos::Repartir(c.total, c.tripulantes);
         EXPECT_EQ(r.individual, c.individual) << c.total << "/" << c.tripulantes;
         EXPECT_EQ(r.cargos, c.cargos) << c.total << "/" << c.tripulantes;
+        EXPECT_EQ(r.precios.size(), r.cargos.size());
     }
 }
 
@@ -66,7 +72,6 @@ protected:
         f.total = total;
         f.ruts = std::move(ruts);
         f.usuario = "ana";
-        f.momento = QDateTime(QDate(2026, 3, 2), QTime(18, 0));
         return f;
     }
     double d(const QString &sql, const QVector<QVariant> &p = {}) {
@@ -201,6 +206,71 @@ TEST_F(Eventos, FacturaRepartidaEntreTresTripulantes) {
     EXPECT_EQ(contar("select count(*) from TRXCAJA"), 0);
     // The bill's number comes from the operation generator: a sale after it takes the next.
     EXPECT_EQ(d("select gen_id(GEN_TOTOPERC, 0) from RDB$DATABASE"), r.operacion);
+}
+
+// Every share is at least 0 and they add up to the bill; each member's passbook line, log row
+// and debt hold that member's own share, and the header holds the bill.
+TEST_F(Eventos, CuotasNuncaNegativasEnLibretaRegistroYCabecera) {
+    T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, PRECIOVENTA, COSTO) "
+                 "values ('0013', 'Dulce', 2, 1, 1)");
+    T().commit();
+    struct {
+        double total;
+        int tripulantes;
+        std::vector<double> cargos;
+        std::vector<double> precios;
+    } casos[] = {
+        {13, 8, {2, 2, 2, 2, 2, 1, 1, 1}, {2, 2, 2, 2, 2, 1, 1, 1}},
+        {1000, 6, {167, 167, 167, 167, 167, 165}, {167, 167, 167, 167, 167, 167}},
+        {7, 7, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}},
+        {10, 7, {1, 1, 1, 1, 1, 1, 4}, {1, 1, 1, 1, 1, 1, 1}},
+        {0, 5, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(QString("%1/%2").arg(c.total).arg(c.tripulantes).toStdString());
+        T().asegurarActiva();
+        for (const char *t : {"TRXDDLIB", "OPDEUDA", "TRIPEVE"})
+            T().ejecutar(QString("delete from %1").arg(t));
+        T().ejecutar("update TOTDEUDA set DEUDALIBRETA = 0");
+        T().commit();
+        linea(1, "0013", c.total, 1);
+        const int ev = RegistrarConsumo(*dm, consumo(QString("Reparto %1").arg(++n))).codigo;
+        std::vector<QString> ruts;
+        for (int i = 0; i < c.tripulantes; ++i) {
+            ruts.push_back(QString("%1-1").arg(10000000 + i));
+            tripulante(ev, ruts.back(), false); // the bill makes the totals rows
+        }
+        const ResultadoFactura r = Facturar(*dm, factura(ev, "Reparto", c.total, ruts));
+        ASSERT_EQ(r.estado, ResultadoFactura::Facturada);
+        EXPECT_EQ(d("select TOTAL from TOTOPERC where NROOPERACION = ?", {r.operacion}), c.total);
+        // The members in the order the bill took them.
+        for (size_t i = 0; i < r.tripulacion.size(); ++i) {
+            const QString &rut = r.tripulacion[i].rut;
+            EXPECT_EQ(d("select SUBTOTAL from TRXDDLIB where RUT = ?", {rut}), c.cargos[i]) << i;
+            EXPECT_EQ(d("select PRECIO from TRXDDLIB where RUT = ?", {rut}), c.precios[i]) << i;
+            EXPECT_EQ(d("select MONTO from OPDEUDA where RUT = ?", {rut}), c.cargos[i]) << i;
+            EXPECT_EQ(d("select DEUDALIBRETA from TOTDEUDA where RUT = ?", {rut}), c.cargos[i])
+                << i;
+        }
+        EXPECT_EQ(contar("select count(*) from TRXDDLIB where SUBTOTAL < 0 or PRECIO < 0"), 0);
+        EXPECT_EQ(d("select sum(SUBTOTAL) from TRXDDLIB"), c.total);
+        EXPECT_EQ(d("select sum(MONTO) from OPDEUDA"), c.total);
+        // Dated by the database, not by this till's clock (set to another day here).
+        T().asegurarActiva();
+        const QDateTime base = AhoraBase(T());
+        EXPECT_EQ(T().escalar("select FECHA from TOTOPERC where NROOPERACION = ?", {r.operacion})
+                      .toDateTime()
+                      .date(),
+                  base.date());
+        for (const char *tabla : {"TRXDDLIB", "OPDEUDA"})
+            EXPECT_LT(
+                std::abs(base.secsTo(
+                    T().escalar(QString("select max(HORA) from %1").arg(tabla)).toDateTime())),
+                120)
+                << tabla;
+        T().commit();
+    }
 }
 
 TEST_F(Eventos, UnEventoFacturadoRechazaConsumoYTripulantes) {
@@ -371,7 +441,6 @@ TEST(EventosServidor, DosCajasFacturanUnEventoUnaVez) {
     f.total = 9000;
     f.ruts = {"11111111-1", "22222222-2", "33333333-3"};
     f.usuario = "ana";
-    f.momento = QDateTime(QDate(2026, 3, 2), QTime(18, 0));
     std::atomic<int> listos{0};
     ResultadoFactura ra, rb;
     std::string error;
@@ -500,7 +569,6 @@ TEST(CreditoServidor, DosCajasVendenMientrasOtraCobra) {
             pago.monto = 700;
             pago.usuario = "luis";
             pago.caja = 3;
-            pago.momento = QDateTime(QDate(2026, 3, 2), QTime(12, 0));
             if (DatosCredito::Pagar(pago).hecho) {
                 pagado += pago.monto;
                 ++pagos;

@@ -8,6 +8,7 @@
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/Opventa.h"
+#include "sale_room/Promociones.h"
 #include "sale_room/Recibos.h"
 #include "sale_room/Sonidos.h"
 #include "tests/sale_room/TiendaOperacion.h"
@@ -926,6 +927,139 @@ TEST_F(Pantalla, F5AlVolverAMostrarLaPantallaMuestraCero) {
     abrir([&](QDialog *d) { QTest::keyClick(w(d, "CodVendedor"), Qt::Key_F5); });
     EnlacesOperacion::MostrarUltimoVuelto = [] {};
     EXPECT_EQ(vistos, QStringList{"0"});
+}
+
+// F5 shows the last payment this till saved: a payment whose save failed is not shown.
+TEST_F(Pantalla, F5MuestraElUltimoPagoGrabado) {
+    auto pagada = [this](const QString &dinero, bool falla) {
+        pasos.push_back([this, dinero, falla](int v) {
+            if (falla) { // no receipt counter for this box's printer: the save fails
+                T().ejecutar("delete from VARIOSCORRE where CAJA = 'CAJA1'");
+                T().commit();
+            }
+            linea(v, "0001", 1, 1000);
+            EstadoVenta::AfectoVenta[0] = 1000;
+            EstadoVenta::RevisarLineas = false;
+            Pantallas::encolarGuion(pagar(dinero));
+        });
+    };
+    pagada("1500", false);
+    pagada("2000", true);
+    {
+        RespondedorGuion r;
+        r.espera(Dialogos::ProblemasBase);
+        abrir([&](QDialog *) {
+            esperar([&] { return opr->EntregaVuelto->UltimoPago.dinero == "2000"; });
+        });
+    }
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
+    EXPECT_EQ(opr->EntregaVuelto->UltimoPago.dinero, "2000");
+    const UltimaOperacion &u = opr->UltimaGrabada;
+    EXPECT_EQ(u.FormaPagoUltima, 0);
+    EXPECT_EQ(u.TotalUltimo, "1000");
+    EXPECT_EQ(u.DineroUltimo, "1500");
+    EXPECT_EQ(u.VueltoUltimo, "500");
+}
+
+// A typed discount and promotions, in either order: the header's discount is the subtotal less
+// what the lines add up to, and the sale saves without the total's error message.
+TEST_F(Pantalla, DescuentoTecleadoYPromocionesCuadranLaCabecera) {
+    T().ejecutar("insert into PROMOCION (CODIGO, NOMBRE) values ('P1', 'Dos leches')");
+    T().ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, CANTIDAD) "
+                 "values ('P1', '0001', 0, 750, 2)");
+    T().ejecutar("insert into PROMOCION (CODIGO, NOMBRE) values ('P2', 'Huevos')");
+    T().ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, CANTIDAD) "
+                 "values ('P2', '0002', 0, 300, 1)");
+    T().commit();
+    QStringList promos;
+    EnlacesOperacion::MostrarPromociones = [&] {
+        const QString codigo = promos.takeFirst();
+        const Promociones::Ronda r = dm->Guardar([&](bd::Transaccion &t) {
+            return Promociones::AplicarRonda(t, codigo, opr->VentaActiva);
+        });
+        if (r.descuento != 0)
+            opr->PromocionEnVenta(r.descuento, r.totalConPromocion);
+    };
+    struct {
+        const char *nombre;
+        QStringList antes, despues; // promotions before and after the typed discount
+        double descuento, total;
+    } casos[] = {
+        {"descuento y promoción", {}, {"P1"}, 600, 1800},
+        {"descuento y dos promociones", {}, {"P1", "P2"}, 700, 1700},
+        {"promoción y luego descuento", {"P1"}, {}, 500, 1900},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        T().asegurarActiva();
+        for (const char *t : {"TOTOPERC", "TRXSOPER", "TRXCAJA", "VENTAPROMO"})
+            T().ejecutar(QString("delete from %1").arg(t));
+        T().commit();
+        entradas = 0;
+        opr->PantallaPreparada = false;
+        ventaTipica();
+        RespondedorGuion r;
+        abrir([&](QDialog *d) {
+            auto *grilla = w<QTableWidget>(d, "Grilla");
+            auto f2 = [&](const QStringList &codigos) {
+                for (const QString &p : codigos) {
+                    promos << p;
+                    grilla->setFocus();
+                    QTest::keyClick(grilla, Qt::Key_F2);
+                }
+            };
+            f2(c.antes);
+            enter(grilla);
+            enter(d->focusWidget()); // the type
+            if (c.antes.isEmpty()) {
+                escribir(w(d, "Descuento"), "100");
+                EXPECT_EQ(w(d, "Total")->text(), "2300");
+            } else {
+                EXPECT_TRUE(w(d, "Descuento")->isReadOnly());
+            }
+            f2(c.despues);
+            EXPECT_EQ(w(d, "Descuento")->text(), QString::number(c.descuento));
+            EXPECT_EQ(w(d, "Total")->text(), QString::number(c.total));
+            auto *pago = w<QComboBox>(d, "ComboPago");
+            pago->setEnabled(true);
+            pago->setFocus();
+            Pantallas::encolarGuion(pagar("3000"));
+            enter(pago);
+            esperar([&] { return entradas >= 2; });
+        });
+        auto h = T().primera("select SUBTOTAL, DESCUENTO, TOTAL from TOTOPERC");
+        ASSERT_TRUE(h);
+        EXPECT_DOUBLE_EQ((*h)[0].toDouble(), 2400);
+        EXPECT_DOUBLE_EQ((*h)[1].toDouble(), c.descuento);
+        EXPECT_DOUBLE_EQ((*h)[2].toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(sumaCaja(), c.total);
+        EXPECT_TRUE(promos.isEmpty());
+    }
+    EnlacesOperacion::MostrarPromociones = [] {};
+}
+
+// Lines changed behind the screen's back: the payment is refused with the total's message and
+// the sale stays in hand, unsaved.
+TEST_F(Pantalla, CabeceraQueNoCuadraConLasLineasNoSeGraba) {
+    ventaTipica();
+    RespondedorGuion r;
+    r.espera(QStringLiteral("EXISTE UN ERROR EN EL TOTAL DE LA VENTA, POR FAVOR SUMAR MANUALMENTE "
+                            "LOS VALORES DE LA PANTALLA OPERACION TIPO VENTA..."));
+    abrir([&](QDialog *d) {
+        auto *grilla = w<QTableWidget>(d, "Grilla");
+        enter(grilla);
+        enter(d->focusWidget());
+        escribir(w(d, "Descuento"), "100");
+        T().asegurarActiva();
+        T().ejecutar("update TMPVENTA set TOTAL = TOTAL - 50 where CODIDBASICO = '0002'");
+        T().commit();
+        auto *pago = w<QComboBox>(d, "ComboPago");
+        enter(pago);
+        EXPECT_EQ(d->focusWidget(), grilla);
+        EXPECT_EQ(w(d, "Subtotal")->text(), "2400");
+        EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+        EXPECT_EQ(contar("select count(*) from TMPVENTA"), 2);
+    });
 }
 
 // The program's own date format, whatever the computer's locale: on the screen and in the
