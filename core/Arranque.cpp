@@ -12,6 +12,7 @@
 #include "core/Ppal.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
+#include "platform/Disco.h"
 #include "platform/Equipo.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTimer>
 
 #include <cerrno>
@@ -93,8 +93,6 @@ void CopiarImagenes(const QStringList &nombres) {
 }
 
 namespace {
-
-qint64 espacioMinimo = 32LL * 1024 * 1024;
 
 // Files some live process holds open: the engine of another tool on this data root (a
 // --crear-base, isql) keeps its trace file open, and removing it breaks every later attachment.
@@ -187,19 +185,11 @@ void anotarConexion(const bd::ParametrosConexion &p) {
 } // namespace
 
 qint64 fijarEspacioMinimo(qint64 bytes) {
-    return std::exchange(espacioMinimo, bytes);
+    return disco::fijarMinimo(bytes);
 }
 
 QString ProblemaEspacio(const QString &carpeta) {
-    QStorageInfo disco(carpeta);
-    if (!disco.isValid() || !disco.isReady())
-        return {};
-    if (disco.bytesAvailable() >= espacioMinimo)
-        return {};
-    return QStringLiteral("No queda espacio libre en el disco de %1 (quedan %2 MB). Libere "
-                          "espacio antes de iniciar el programa.")
-        .arg(carpeta)
-        .arg(disco.bytesAvailable() / (1024 * 1024));
+    return disco::Problema(carpeta, QStringLiteral("Libere espacio antes de iniciar el programa."));
 }
 
 QString ProblemaArchivoBase(const QString &archivo) {
@@ -256,6 +246,10 @@ int CrearBase() {
     }
     ArchivoIni ini(Rutas::ConfigIni());
     prepararProceso(ini);
+    if (ConfigDanada()) {
+        std::fprintf(stderr, "%s\n", qPrintable(MensajeConfigDanada(false)));
+        return 1;
+    }
     bd::ParametrosConexion p = parametrosIni(ini);
     QString problema = problemaEspacio(p);
     if (problema.isEmpty())
@@ -375,7 +369,10 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
     QString problema = problemaEspacio(inicial);
     if (!problema.isEmpty())
         return terminar(problema);
-    const bool primera = ini.legible() && !ini.tieneSeccion("ConexionDB");
+    // A Config.Ini that is there but names no connection is damaged, not new: its values are
+    // not used and nothing is created or written until the operator confirms new ones.
+    const bool danada = ConfigDanada();
+    const bool primera = !QFileInfo::exists(ini.camino());
     if (embebida(inicial) && primera && !QFileInfo::exists(inicial.baseDatos)) {
         try {
             Esquema::CrearBase(inicial);
@@ -385,7 +382,7 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
     }
     dm.Parametros = inicial;
     // A file that is not a usable database is named before the connection form is shown.
-    problema = problemaArchivo(inicial);
+    problema = danada ? MensajeConfigDanada() : problemaArchivo(inicial);
 
     // 5. the stored connection, kept open when it works; the connection form when it fails
     {
@@ -403,7 +400,11 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
                     std::fprintf(stdout, "ventana: %s\n", d->metaObject()->className());
                     std::fflush(stdout);
                 });
-            Pantallas::MostrarModal(&conexion);
+            const bool confirmada = Pantallas::MostrarModal(&conexion) == QDialog::Accepted;
+            if (danada && !confirmada) {
+                Actualizador::Detener();
+                return 1;
+            }
         }
     }
 

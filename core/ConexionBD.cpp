@@ -3,18 +3,53 @@
 #include "core/Claves.h"
 #include "core/MDataModule.h"
 #include "core/Rutas.h"
+#include "platform/Archivos.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 
 #include "ui_TfrmConexionBD.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 bd::ParametrosConexion parametros(const DatosConexion &d) {
     return ParametrosDesde(d.Servidor, d.Camino, d.Usuario, d.Clave);
 }
+
+// The damaged file is kept beside, byte for byte, before the first rewrite; an earlier copy
+// is never replaced. A file of nothing but zero bytes is then started afresh.
+bool guardarConfigDanada() {
+    const QString ini = Rutas::ConfigIni();
+    QFile f(ini);
+    if (QFileInfo(ini).isDir() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray datos = f.readAll();
+    f.close();
+    QString copia = Rutas::CopiaConfigIni();
+    for (int i = 1; QFileInfo::exists(copia); ++i)
+        copia = Rutas::CopiaConfigIni() + '.' + QString::number(i);
+    if (!archivos::escribirAtomico(copia, datos, 0600))
+        return false;
+    if (datos.count('\0') == datos.size())
+        return QFile::remove(ini);
+    return true;
+}
 } // namespace
+
+bool ConfigDanada() {
+    ArchivoIni ini(Rutas::ConfigIni());
+    return QFileInfo::exists(ini.camino()) && (!ini.legible() || !ini.tieneSeccion("ConexionDB"));
+}
+
+QString MensajeConfigDanada(bool conPantalla) {
+    return QStringLiteral("Los datos de conexión de %1 están dañados: el archivo no se puede "
+                          "leer o no tiene la sección [ConexionDB]. No se creó ni se modificó "
+                          "nada%2")
+        .arg(Rutas::ConfigIni(),
+             conPantalla ? QStringLiteral("; configure la conexión en la siguiente pantalla.")
+                         : QStringLiteral("; corríjalo o configure la conexión en el programa."));
+}
 
 TfrmConexionBD::TfrmConexionBD(QWidget *parent) : TPantalla(parent), ui(new Ui::TfrmConexionBD) {
     ui->setupUi(this);
@@ -94,12 +129,13 @@ DatosConexion TfrmConexionBD::LeerDatosConexion() {
 }
 
 bool TfrmConexionBD::GrabarDatosConexion(const DatosConexion &d) {
+    bool ok = !ConfigDanada() || guardarConfigDanada();
     ArchivoIni ini(Rutas::ConfigIni());
     // The four keys in one replacement of the file: never half of a connection.
-    bool ok = ini.escribir("ConexionDB", {{"Servidor", d.Servidor},
-                                          {"Camino", d.Camino},
-                                          {"Usuario", d.Usuario},
-                                          {"Clave", d.Clave}});
+    ok = ok && ini.escribir("ConexionDB", {{"Servidor", d.Servidor},
+                                           {"Camino", d.Camino},
+                                           {"Usuario", d.Usuario},
+                                           {"Clave", d.Clave}});
     if (!ok)
         Dialogos::Error(QStringLiteral(
             "Ocurrio un Error escriebiendo los datos de conexion a la BD. Por favor verifique que "

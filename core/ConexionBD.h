@@ -15,6 +15,11 @@ struct DatosConexion {
     QString Clave; // in clear inside the record
 };
 
+// Config.Ini is there but holds no usable connection: it cannot be read or has no
+// [ConexionDB] section (zero bytes, a mangled header). Only a missing file is a first start.
+bool ConfigDanada();
+QString MensajeConfigDanada(bool conPantalla = true);
+
 class TfrmConexionBD : public TPantalla {
     Q_OBJECT
 public:

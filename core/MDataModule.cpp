@@ -63,6 +63,8 @@ int TMainDataModule::segundosRestantes(const QDeadlineTimer &plazo) {
 }
 
 QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
+    if (e.esDiscoLleno())
+        return e.mensaje(); // the folder and the room left, in Spanish
     if (e.esConflicto())
         return QString::fromUtf8(BaseOcupada);
     if (e.gdscode() == isc_string_truncation) {

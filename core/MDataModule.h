@@ -16,8 +16,9 @@ inline const char *const BaseOcupada =
     "La base de datos está ocupada por otra caja. Intente nuevamente.";
 
 // The message for a database error shown to the operator, the one builder every screen uses:
-// the busy message when other tills kept the rows, a text too long for its column in Spanish
-// (with the engine's lengths), the screen's own text otherwise ("Problemas con la Base...").
+// a full disk with its folder and the room left, the busy message when other tills kept the
+// rows, a text too long for its column in Spanish (with the engine's lengths), the screen's
+// own text otherwise ("Problemas con la Base...").
 QString MensajeErrorBase(const bd::Error &e, const QString &propio);
 QString MensajeErrorBase(const bd::Error &e);
 

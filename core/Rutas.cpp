@@ -26,6 +26,7 @@ void fijarRaiz(const QString &r) { raiz = r; }
 QString En(const QString &carpeta, const QString &nombre) { return carpeta + '/' + nombre; }
 
 QString ConfigIni() { return En(Raiz(), "Config.Ini"); }
+QString CopiaConfigIni() { return ConfigIni() + ".anterior"; }
 QString CarpetaBaseFb() { return En(Raiz(), "databasefb"); }
 QString BaseDatos() { return En(CarpetaBaseFb(), "tendaro.fdb"); }
 QString CarpetaParadox() { return En(Raiz(), "database"); }

@@ -11,6 +11,7 @@ QString Raiz();
 void fijarRaiz(const QString &raiz);
 
 QString ConfigIni();          // <root>/Config.Ini
+QString CopiaConfigIni();     // <root>/Config.Ini.anterior (a damaged one, kept)
 QString CarpetaBaseFb();      // <root>/databasefb
 QString BaseDatos();          // <root>/databasefb/tendaro.fdb
 QString CarpetaParadox();     // <root>/database

@@ -51,17 +51,25 @@ QString TextoFecha(const QDateTime &fecha) {
 }
 
 Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despues) {
+    // The box's receipt-counter row is locked first, so two tills correcting to one number
+    // take turns and the second finds the first's receipt. A unique key on BOLETAS would do it
+    // too, but a counter set back would then lose sales to key violations.
+    std::optional<double> contador;
+    const auto impresora =
+        t.primera("select VALORTEXTO from VARIOSCORRE where ITEM = 1 and CAJA = ?", {antes.caja});
+    if (impresora && !(*impresora)[0].isNull()) {
+        const auto k = t.primera(
+            "select CORRELATIVO from CORRELATIVO where IMPRESORA = ? with lock", {(*impresora)[0]});
+        if (k && !(*k)[0].isNull())
+            contador = (*k)[0].toDouble();
+    }
     if (despues.numero != antes.numero) {
         if (t.escalar("select count(*) from BOLETAS where BOLETA = ? and CAJA = ?",
                       {despues.numero, antes.caja})
                 .toInt() > 0)
             return Resultado::NumeroUsado;
         // A number past the printer's counter would be issued again by a later sale.
-        const auto contador =
-            t.primera("select K.CORRELATIVO from VARIOSCORRE V join CORRELATIVO K "
-                      "on K.IMPRESORA = V.VALORTEXTO where V.ITEM = 1 and V.CAJA = ?",
-                      {antes.caja});
-        if (contador && !(*contador)[0].isNull() && despues.numero > (*contador)[0].toDouble())
+        if (contador && despues.numero > *contador)
             return Resultado::SobreContador;
     }
     const int filas = t.ejecutar(

@@ -50,7 +50,8 @@ struct Boleta {
 
 enum class Resultado { Cambiada, SinFila, Repetida, NumeroUsado, SobreContador };
 
-// Corrects the one receipt `antes` (number and box) to `despues` in `t`. A refused or failed
+// Corrects the one receipt `antes` (number and box) to `despues` in `t`, holding the lock of
+// the box's receipt-counter row from before its checks until `t` ends. A refused or failed
 // correction leaves no change in `t` (the caller commits only a Cambiada).
 Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despues);
 // Message for a result other than Cambiada.

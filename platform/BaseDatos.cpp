@@ -1,11 +1,15 @@
 #include "platform/BaseDatos.h"
 
+#include "platform/Disco.h"
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
@@ -27,7 +31,35 @@ QString textoEstado(IStatus *st) {
     return QString::fromUtf8(buf).trimmed();
 }
 
-[[noreturn]] void lanzar(IStatus *st) {
+// The folder whose disk had no room, when the status says the system refused a write for
+// lack of space: the file an I/O error names, else the engine's temporary folder for its sort
+// files, else the data root's lock folder.
+QString carpetaSinEspacio(const intptr_t *v) {
+    bool lleno = false, temporal = false;
+    QString archivo;
+    int cadenas = -1; // strings seen after an I/O error: its operation, then its file
+    for (int i = 0; v[i] != isc_arg_end;) {
+        const intptr_t tipo = v[i];
+        if (tipo == isc_arg_gds) {
+            cadenas = v[i + 1] == isc_io_error ? 0 : -1;
+            temporal = temporal || v[i + 1] == isc_out_of_temp_space;
+        } else if (tipo == isc_arg_string && cadenas >= 0 && ++cadenas == 2 && archivo.isEmpty()) {
+            archivo = QString::fromUtf8(reinterpret_cast<const char *>(v[i + 1]));
+        } else if (tipo == isc_arg_unix && (v[i + 1] == ENOSPC || v[i + 1] == EDQUOT)) {
+            lleno = true;
+        }
+        i += tipo == isc_arg_cstring ? 3 : 2;
+    }
+    if (!lleno && !temporal)
+        return {};
+    if (archivo.startsWith('/'))
+        return archivo.left(std::max<qsizetype>(1, archivo.lastIndexOf('/')));
+    if (temporal)
+        return qEnvironmentVariable("FIREBIRD_TMP", QStringLiteral("/tmp"));
+    return qEnvironmentVariable("FIREBIRD_LOCK", QStringLiteral("/"));
+}
+
+Error errorDe(IStatus *st) {
     const intptr_t *v = st->getErrors();
     long gds = 0;
     for (int i = 0; v[i] != isc_arg_end; i += 2) {
@@ -45,7 +77,14 @@ QString textoEstado(IStatus *st) {
         }
     }
     int sqlcode = isc_sqlcode(v);
-    throw Error(textoEstado(st), gds, sqlcode);
+    const QString carpeta = carpetaSinEspacio(v);
+    if (!carpeta.isEmpty())
+        return Error::DiscoLleno(disco::MensajeLleno(carpeta), carpeta, gds);
+    return Error(textoEstado(st), gds, sqlcode);
+}
+
+[[noreturn]] void lanzar(IStatus *st) {
+    throw errorDe(st);
 }
 
 // Wraps one call so a failure becomes bd::Error with the engine's text.
@@ -93,6 +132,13 @@ std::vector<unsigned char> dpb(const ParametrosConexion &p, bool crear) {
 }
 
 IAttachment *conectar(const ParametrosConexion &p, bool crear) {
+    // An embedded attachment maps lock files in this folder: on a full disk the engine dies.
+    const QString bloqueos = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (!p.baseDatos.contains(':') && !bloqueos.isEmpty()) {
+        const QString lleno = disco::Problema(bloqueos);
+        if (!lleno.isEmpty())
+            throw Error::DiscoLleno(lleno, bloqueos, isc_io_error);
+    }
     auto d = dpb(p, crear);
     IProvider *prov = master()->getDispatcher();
     QByteArray nombre = p.baseDatos.toUtf8();
@@ -114,6 +160,20 @@ IAttachment *conectar(const ParametrosConexion &p, bool crear) {
 
 Error::Error(const QString &mensaje, long gdscode, int sqlcode)
     : std::runtime_error(mensaje.toStdString()), gdscode_(gdscode), sqlcode_(sqlcode) {}
+
+Error Error::DiscoLleno(const QString &mensaje, const QString &carpeta, long gdscode) {
+    Error e(mensaje, gdscode);
+    e.carpetaLlena_ = carpeta;
+    return e;
+}
+
+Error ErrorDeEstado(const intptr_t *estado) {
+    IStatus *st = master()->getStatus();
+    st->setErrors(estado);
+    Error e = errorDe(st);
+    st->dispose();
+    return e;
+}
 
 bool Error::esConflicto() const {
     return gdscode_ == isc_update_conflict || gdscode_ == isc_deadlock ||

@@ -29,6 +29,8 @@ namespace bd {
 class Error : public std::runtime_error {
 public:
     Error(const QString &mensaje, long gdscode = 0, int sqlcode = 0);
+    // The disk of `carpeta` had no room for the engine: the message says so in Spanish.
+    static Error DiscoLleno(const QString &mensaje, const QString &carpeta, long gdscode = 0);
     QString mensaje() const { return QString::fromUtf8(what()); }
     long gdscode() const { return gdscode_; }
     int sqlcode() const { return sqlcode_; }
@@ -37,11 +39,17 @@ public:
     bool esClaveDuplicada() const;
     // The connection may not write there: no privilege for its user, or a read-only database.
     bool esSinPermiso() const;
+    bool esDiscoLleno() const { return !carpetaLlena_.isEmpty(); }
+    const QString &carpetaLlena() const { return carpetaLlena_; }
 
 private:
     long gdscode_;
     int sqlcode_;
+    QString carpetaLlena_;
 };
+
+// The error an engine status vector (as IStatus::getErrors gives it) becomes.
+Error ErrorDeEstado(const intptr_t *estado);
 
 struct ParametrosConexion {
     QString baseDatos; // "path" for embedded, "host/port:path" for a server

@@ -105,8 +105,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         try {
             pendientes = MainDataModule->Guardar(
                 [&](bd::Transaccion &t) { return NotasVenta::Pendientes(t, notas); });
-        } catch (const bd::Error &) {
-            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeErrorBase(e));
             r.estado = ResultadoGrabacion::ErrorBase;
             return r;
         }

@@ -243,6 +243,53 @@ TEST(Programa, ArchivoDeLaBaseInservibleSeNombraAntesDelFormulario) {
     }
 }
 
+// Only a data root without Config.Ini is new. A Config.Ini that names no connection makes
+// nothing, writes nothing, and the connection form is shown.
+TEST(Programa, ConfigDanadaNoEsUnPrimerArranque) {
+    struct Caso {
+        const char *nombre;
+        std::function<void(const QString &)> preparar;
+    } casos[] = {
+        {"ceros", [](const QString &c) { escribir(c, QByteArray(4096, '\0')); }},
+        {"vacio", [](const QString &c) { escribir(c, ""); }},
+        {"sin seccion",
+         [](const QString &c) {
+             escribir(c, "[Imagen]\r\nImp=S\r\n[Equipo]\r\nNombrePC=CAJA2\r\n");
+         }},
+        {"cabecera rota",
+         [](const QString &c) {
+             escribir(c, "[ConexionDB\r\nServidor=SERVIDOR1\r\nCamino=/srv/tendaro.fdb\r\n"
+                         "Usuario=MORVANTA\r\nClave=QWERTY\r\n");
+         }},
+        {"ilegible", [](const QString &c) { QDir().mkpath(c); }},
+    };
+    for (const Caso &c : casos) {
+        QTemporaryDir d;
+        const QString raiz = d.filePath("Morvanta");
+        const QString ini = raiz + "/Config.Ini";
+        QDir().mkpath(raiz);
+        c.preparar(ini);
+        const QByteArray antes = leer(ini);
+        Salida s = correr(raiz, {}, true);
+        EXPECT_EQ(s.codigo, 1) << c.nombre;
+        EXPECT_TRUE(s.stdout_.contains(
+            "mensaje: Los datos de conexión de " + ini +
+            " están dañados: el archivo no se puede leer o no tiene la sección [ConexionDB]. No "
+            "se creó ni se modificó nada; configure la conexión en la siguiente pantalla.\n"
+            "mensaje: No se puede establecer conexion. Por favor configure los parametros en la "
+            "siguiente Pantalla.\nventana: TfrmConexionBD\n"))
+            << c.nombre << ": " << s.stdout_.toStdString();
+        EXPECT_FALSE(s.stdout_.contains("Su PC se ha asociado")) << c.nombre;
+        EXPECT_FALSE(s.stdout_.contains("ventana: TInicio")) << c.nombre;
+        crearBaseSeNiega(raiz, QString::fromUtf8("están dañados"));
+        EXPECT_FALSE(QFile::exists(base(raiz))) << c.nombre << ": no database";
+        EXPECT_FALSE(QFile::exists(base(raiz) + ".nueva")) << c.nombre;
+        EXPECT_EQ(leer(ini), antes) << c.nombre << ": the cancelled form wrote nothing";
+        EXPECT_EQ(QFileInfo(ini).isDir(), QString(c.nombre) == "ilegible") << c.nombre;
+        EXPECT_FALSE(QFile::exists(ini + ".anterior")) << c.nombre;
+    }
+}
+
 TEST(Arranque_, ProblemasDelArchivoDeLaBase) {
     QTemporaryDir d;
     const QString b = d.filePath("t.fdb");
@@ -294,7 +341,8 @@ TEST(Programa, ArranqueOrdenaSuCarpetaYSuConfiguracion) {
     QTemporaryDir d;
     QString raiz = raizConBase(d);
     // Written by hand: readable by everyone, blanks around the values.
-    escribirIni(raiz, "[Equipo]\r\nNombrePC = CAJA-ESTE \r\n");
+    escribirIni(raiz, "[ConexionDB]\r\nServidor=\r\nCamino = " + base(raiz).toUtf8() +
+                          " \r\n[Equipo]\r\nNombrePC = CAJA-ESTE \r\n");
     QFile::setPermissions(raiz + "/Config.Ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ReadGroup |
                                                     QFileDevice::ReadOther);
@@ -322,7 +370,8 @@ TEST(Programa, ArranqueOrdenaSuCarpetaYSuConfiguracion) {
 TEST(Programa, NombrePCLargoYBloqueoImposibleSeExplican) {
     QTemporaryDir d;
     QString raiz = raizConBase(d);
-    escribirIni(raiz, "[Equipo]\nNombrePC=" + QByteArray(300, 'X') + "\n");
+    escribirIni(raiz, "[ConexionDB]\nCamino=" + base(raiz).toUtf8() +
+                          "\n[Equipo]\nNombrePC=" + QByteArray(300, 'X') + "\n");
     Salida largo = correr(raiz, {}, true);
     EXPECT_EQ(largo.codigo, 1);
     EXPECT_TRUE(largo.stdout_.contains("supera los 64")) << largo.stdout_.toStdString();

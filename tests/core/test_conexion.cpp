@@ -4,6 +4,7 @@
 #include "core/Iniciolb.h"
 #include "core/Rutas.h"
 #include "core/Varios.h"
+#include "platform/Archivos.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "tests/support/Fixtures.h"
@@ -167,4 +168,47 @@ TEST_F(Conexion_, ConfigIlegibleSeAvisaUnaVez) {
     EXPECT_EQ(d.Camino, "");
     EXPECT_FALSE(form.GrabarDatosConexion({"", Rutas::BaseDatos(), "", ""}));
     EXPECT_TRUE(QFileInfo(Rutas::ConfigIni()).isDir()) << "nothing replaced it";
+}
+
+// Confirmed settings replace a damaged Config.Ini only after a copy of it is kept beside,
+// byte for byte; an earlier copy is never replaced.
+TEST_F(Conexion_, ConfigDanadaSeGuardaAlLadoAntesDeReescribirla) {
+    struct Caso {
+        const char *nombre;
+        QByteArray datos;
+        const char *queda; // a line of the old file still in the new one
+    } casos[] = {
+        {"ceros", QByteArray(2048, '\0'), nullptr},
+        {"cabecera rota", "[ConexionDB\r\nServidor=SERVIDOR1\r\n[Imagen]\r\nImp=S\r\n", "Imp=S"},
+    };
+    const QString copia = Rutas::ConfigIni() + ".anterior";
+    ASSERT_TRUE(archivos::escribirAtomico(copia, "de antes", 0600));
+    for (const Caso &c : casos) {
+        QFile::remove(copia + ".1");
+        ASSERT_TRUE(archivos::escribirAtomico(Rutas::ConfigIni(), c.datos, 0600));
+        ASSERT_TRUE(ConfigDanada()) << c.nombre;
+        TfrmConexionBD form;
+        ASSERT_TRUE(form.GrabarDatosConexion({"", Rutas::BaseDatos(), "", ""})) << c.nombre;
+        QFile viejo(copia + ".1");
+        ASSERT_TRUE(viejo.open(QIODevice::ReadOnly)) << c.nombre;
+        EXPECT_EQ(viejo.readAll(), c.datos) << c.nombre;
+        EXPECT_EQ(viejo.permissions() & 0x0077, 0) << c.nombre;
+        QFile nuevo(Rutas::ConfigIni());
+        ASSERT_TRUE(nuevo.open(QIODevice::ReadOnly));
+        const QByteArray texto = nuevo.readAll();
+        EXPECT_FALSE(texto.contains('\0')) << c.nombre;
+        if (c.queda) {
+            EXPECT_TRUE(texto.contains(c.queda)) << c.nombre;
+        }
+        EXPECT_FALSE(ConfigDanada()) << c.nombre;
+        EXPECT_EQ(form.LeerDatosConexion().Camino, Rutas::BaseDatos()) << c.nombre;
+        QFile antes(copia);
+        ASSERT_TRUE(antes.open(QIODevice::ReadOnly));
+        EXPECT_EQ(antes.readAll(), "de antes") << c.nombre;
+    }
+    // A sound file is rewritten with no copy.
+    QFile::remove(copia + ".1");
+    TfrmConexionBD form;
+    ASSERT_TRUE(form.GrabarDatosConexion({"", Rutas::BaseDatos(), "SYSDBA", ""}));
+    EXPECT_FALSE(QFile::exists(copia + ".1"));
 }

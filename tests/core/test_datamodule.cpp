@@ -1,7 +1,11 @@
 #include "core/MDataModule.h"
 #include "core/Rutas.h"
+#include "platform/Disco.h"
 #include "platform/Ini.h"
 #include "tests/support/Fixtures.h"
+
+#include <cerrno>
+#include <ibase.h>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +139,60 @@ TEST_F(DataModuleTest, TextoMasLargoQueSuColumnaEnCastellano) {
     EXPECT_EQ(mensaje, QString::fromUtf8("Un texto no cabe en la base de datos: caben 50 "
                                          "caracteres y el texto tiene 60. Acórtelo."));
     EXPECT_EQ(productos(*dm, "Z001"), 0);
+}
+
+// A write the system refused for lack of room reaches the operator as a full disk, with the
+// folder and the room left; any other I/O error keeps the screen's own text.
+TEST(DiscoLleno, EstadoDelMotorSeDiceEnCastellano) {
+    const disco::Sonda antes = disco::fijarSonda(
+        [](const QString &c) { return c == "/datos/tienda" ? 5LL << 20 : 900LL << 20; });
+    const char *operacion = "write", *archivo = "/datos/tienda/tendaro.fdb";
+    struct Caso {
+        const char *nombre;
+        intptr_t sistema;
+        bool lleno;
+    } casos[] = {
+        {"sin espacio", ENOSPC, true}, {"cuota", EDQUOT, true}, {"permiso", EACCES, false}};
+    for (const Caso &c : casos) {
+        const intptr_t estado[] = {isc_arg_gds,    isc_io_error,
+                                   isc_arg_string, reinterpret_cast<intptr_t>(operacion),
+                                   isc_arg_string, reinterpret_cast<intptr_t>(archivo),
+                                   isc_arg_gds,    isc_io_write_err,
+                                   isc_arg_unix,   c.sistema,
+                                   isc_arg_end};
+        const bd::Error e = bd::ErrorDeEstado(estado);
+        EXPECT_EQ(e.esDiscoLleno(), c.lleno) << c.nombre;
+        EXPECT_EQ(MensajeErrorBase(e),
+                  c.lleno ? "No queda espacio libre en el disco de /datos/tienda (quedan 5 MB). "
+                            "Libere espacio y vuelva a intentarlo."
+                          : "Problemas con la Base. Contacte su Distribuidor.")
+            << c.nombre;
+        if (!c.lleno) {
+            EXPECT_TRUE(e.mensaje().contains(archivo)) << e.mensaje().toStdString();
+        }
+    }
+    disco::fijarSonda(antes);
+}
+
+// The room of the lock folder is checked right before every embedded attachment: the engine
+// would die mapping its lock files on a full disk.
+TEST_F(DataModuleTest, SinEspacioParaLosBloqueosNoSeConecta) {
+    const QString bloqueos = qEnvironmentVariable("FIREBIRD_LOCK");
+    ASSERT_FALSE(bloqueos.isEmpty());
+    const disco::Sonda antes = disco::fijarSonda(
+        [&](const QString &c) { return c == bloqueos ? 1LL << 20 : 900LL << 20; });
+    bd::Conexion otra;
+    try {
+        otra.abrir(dm->Parametros);
+        ADD_FAILURE() << "attached on a full disk";
+    } catch (const bd::Error &e) {
+        EXPECT_TRUE(e.esDiscoLleno());
+        EXPECT_EQ(MensajeErrorBase(e), "No queda espacio libre en el disco de " + bloqueos +
+                                           " (quedan 1 MB). Libere espacio y vuelva a intentarlo.");
+    }
+    EXPECT_FALSE(otra.abierta());
+    EXPECT_FALSE(bd::Conexion::probar(dm->Parametros));
+    disco::fijarSonda(antes);
+    otra.abrir(dm->Parametros);
+    EXPECT_TRUE(otra.abierta());
 }

@@ -12,6 +12,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace Correlativo;
@@ -212,4 +216,86 @@ TEST_F(Correlativos, CorreccionesRechazadas) {
         EXPECT_EQ(d.BoletaFinal, 1520);
         EXPECT_EQ(r.vistos.count(QString::fromUtf8(Cambiados)), 0);
     }
+}
+
+// Two tills correct two receipts of one box to the same number at once: the second waits on
+// the box's counter row while the first holds it, then finds the number used.
+TEST(CorrelativoServidor, DosCorreccionesAlMismoNumeroSeTurnan) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the private server that scripts/test starts";
+    const auto p = ServidorPrueba::crearBase("correlativo");
+    bd::Conexion a, mirar;
+    a.abrir(p);
+    mirar.abrir(p);
+    TMainDataModule b;
+    b.Parametros = p;
+    b.Abrir();
+    {
+        bd::Transaccion t(a);
+        t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1600, 'IMP1')");
+        t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMP1', 'CAJA1')");
+        for (double n : {1519.0, 1520.0})
+            t.ejecutar("insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) "
+                       "values (?, ?, 1000, 1, 'CAJA1')",
+                       {n, Emitida});
+        t.commit();
+    }
+    const Boleta de1519{1519, Emitida, 1000, "CAJA1"}, de1520{1520, Emitida, 1000, "CAJA1"};
+    auto a1530 = [](Boleta x) {
+        x.numero = 1530;
+        return x;
+    };
+    bd::Transaccion ta(a);
+    ASSERT_EQ(Corregir(ta, de1519, a1530(de1519)), Resultado::Cambiada);
+
+    // Not waiting, the second till meets the first's lock before it reads the receipts.
+    {
+        bd::Transaccion sinEspera(b.TendaroDB, {.espera = false});
+        try {
+            Corregir(sinEspera, de1520, a1530(de1520));
+            ADD_FAILURE() << "the counter row was not locked";
+        } catch (const bd::Error &e) {
+            EXPECT_TRUE(e.esConflicto()) << e.mensaje().toStdString();
+        }
+    }
+    b.DefaultTrans.commit(); // the save below starts its own
+    int idB = 0;
+    {
+        bd::Transaccion t(b.TendaroDB, {.soloLectura = true});
+        idB = t.escalar("select current_connection from rdb$database").toInt();
+    }
+
+    std::optional<Resultado> segundo;
+    std::string error;
+    std::thread otra([&] {
+        try {
+            segundo =
+                b.Guardar([&](bd::Transaccion &t) { return Corregir(t, de1520, a1530(de1520)); });
+        } catch (const bd::Error &e) {
+            error = e.mensaje().toStdString();
+        }
+    });
+    // The monitoring tables show its statement at work on the locked row.
+    bool espera = false;
+    for (int i = 0; i < 3000 && !espera; ++i) {
+        bd::Transaccion tm(mirar, {.soloLectura = true});
+        espera = tm.escalar("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = ? "
+                            "and MON$STATE = 1 and MON$SQL_TEXT containing 'with lock'",
+                            {idB})
+                     .toInt() > 0;
+        tm.commit();
+        if (!espera)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(espera) << "the second correction did not wait";
+    ta.commit();
+    otra.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(segundo, Resultado::NumeroUsado);
+    bd::Transaccion t(mirar);
+    EXPECT_EQ(
+        t.escalar("select count(*) from BOLETAS where BOLETA = 1530 and CAJA = 'CAJA1'").toInt(),
+        1);
+    EXPECT_EQ(t.escalar("select count(*) from BOLETAS where BOLETA = 1520").toInt(), 1);
+    EXPECT_EQ(t.escalar("select CORRELATIVO from CORRELATIVO").toInt(), 1600);
 }

@@ -3,6 +3,7 @@
 #include "core/Esquema.h"
 #include "core/Rutas.h"
 #include "platform/BaseDatos.h"
+#include "platform/Ini.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,12 @@ void BaseFresca::SetUp() {
     ASSERT_TRUE(Rutas::CrearRaiz());
     ASSERT_TRUE(QFile::copy(plantilla, Rutas::BaseDatos()));
     QFile::setPermissions(Rutas::BaseDatos(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // As the first start leaves it: Config.Ini names the database.
+    ASSERT_TRUE(ArchivoIni(Rutas::ConfigIni())
+                    .escribir("ConexionDB", {{"Servidor", ""},
+                                             {"Camino", Rutas::BaseDatos()},
+                                             {"Usuario", ""},
+                                             {"Clave", ""}}));
     dm = std::make_unique<TMainDataModule>();
     MainDataModule = dm.get();
     dm->Abrir();
