@@ -1,8 +1,11 @@
 // A year of a shop's history (bench/Anio.h: 9,999 products, 109,500 operations, 547,500 lines,
 // 569,400 stock moves, 21,900 purchase lines, 109,500 cash journal rows), embedded and on the
 // private server when the MORVANTA_TEST_FB_* variables name one. Each against its floor:
-// CuadroMercaderia: the goods table over the year against grouped reads of the same rows
-//   (stock moves, operation lines, purchase lines); target within 3x.
+// CuadroMercaderia: the goods table over the year against a floor that reads the same groups
+//   (stock moves, operation lines, purchase lines) and writes the same CUADRO rows; target
+//   within 2x.
+// CuadroDiaAnio: the goods table of one day on the year against CuadroDiaSolo, the same day
+//   on a shop that holds only that day; target within 1.5x.
 // VentasFamilia: the family sales over the year against a grouped read of the operation
 //   lines; target within 3x.
 // InformeCajaAnio: the cash report's figures over the year against a range read of the
@@ -43,33 +46,58 @@ void estadisticas(bd::Conexion &con) {
 }
 
 struct Tienda : bench::Base {
-    Tienda(bool servidor, int desde) : Base(servidor) {
+    Tienda(bool servidor, int desde, int hasta = banco::DiasAnio - 1) : Base(servidor) {
         bd::Transaccion t(con);
-        banco::LlenarAnio(t, desde);
+        banco::LlenarAnio(t, desde, hasta);
         t.commit();
         estadisticas(con);
     }
 };
 
 bench::Tiendas<Tienda, std::pair<bool, int>> tiendas;
-Tienda &anio(bool servidor) { return tiendas.de({servidor, 0}, servidor, 0); }
+Tienda &anio(bool servidor) {
+    return tiendas.de({servidor, 0}, servidor, 0);
+}
 Tienda &sinHistoria(bool servidor) {
     return tiendas.de({servidor, DiasBorrados}, servidor, DiasBorrados);
 }
 
-QDateTime inicio(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
+// A day in the middle of the year, and a shop that holds only that day.
+const int DiaSolo = 200;
+const QDate Dia = banco::PrimerDia.addDays(DiaSolo);
+Tienda &soloElDia(bool servidor) {
+    return tiendas.de({servidor, -DiaSolo}, servidor, DiaSolo, DiaSolo);
+}
 
-void Cuadro(benchmark::State &state, bool servidor) {
-    bench::Correr(state, anio(servidor).con, bench::Fin::Deshacer, [](bd::Transaccion &t) {
-        if (Calculos::LlenarCuadro(t, Desde, Hasta, 0.19, false, false) !=
+QDateTime inicio(const QDate &d) {
+    return QDateTime(d, QTime(0, 0));
+}
+
+void cuadro(benchmark::State &state, Tienda &tienda, const QDate &desde, const QDate &hasta) {
+    bench::Correr(state, tienda.con, bench::Fin::Deshacer, [&](bd::Transaccion &t) {
+        if (Calculos::LlenarCuadro(t, desde, hasta, 0.19, false, false) !=
             Calculos::ResultadoCuadro::Listo)
-            throw std::runtime_error("el año no tiene movimientos");
+            throw std::runtime_error("el periodo no tiene movimientos");
     });
 }
 
-// The floor: the rows the goods table sums, grouped by product in three reads.
+void Cuadro(benchmark::State &state, bool servidor) {
+    cuadro(state, anio(servidor), Desde, Hasta);
+}
+
+void CuadroDiaAnio(benchmark::State &state, bool servidor) {
+    cuadro(state, anio(servidor), Dia, Dia);
+}
+
+void CuadroDiaSolo(benchmark::State &state, bool servidor) {
+    cuadro(state, soloElDia(servidor), Dia, Dia);
+}
+
+// The floor: the groups the goods table sums, read in SQL (stock moves by product and type
+// with their first and last moment, operation lines, purchase lines), and the catalogue's
+// CUADRO rows written.
 void LecturasAgrupadas(benchmark::State &state, bool servidor) {
-    bench::Correr(state, anio(servidor).con, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
+    bench::Correr(state, anio(servidor).con, bench::Fin::Deshacer, [](bd::Transaccion &t) {
         const QVector<QVariant> periodo = {inicio(Desde), inicio(Hasta.addDays(1))};
         const auto stock = t.consultar(
             "select CODIDBASICO, TIPOOPERACION, sum(CANTIDAD), min(HORA), max(HORA) from "
@@ -88,6 +116,16 @@ void LecturasAgrupadas(benchmark::State &state, bool servidor) {
             periodo);
         if (stock.isEmpty() || ventas.isEmpty() || compras.isEmpty())
             throw std::runtime_error("faltan filas");
+        t.ejecutar("delete from CUADRO");
+        const int filas = t.ejecutar(
+            "insert into CUADRO (CODIGO, DESCRIPCION, UE, SALDOANT, PRIMERSALDOANT, MERMASDEV, "
+            "COMPRASMES, TOTALEXIST, PRECIOCOSTO, EXISTPCOSTO, PRECIOVENTA, EXISTPVENTA, "
+            "VENTASMES, VENTASPVENTA, VENTASPCOSTO, SALDOPROXMES, SALDOPCOSTO, SALDOPVENTA, "
+            "OTRASENTRADAS, OTRASSALIDAS) select CODIDBASICO, DESCRIPCION, 'NR', 0, 0, 0, 0, 0, "
+            "COSTONETO, 0, PRECIONETO, 0, 0, 0, 0, 0, 0, 0, 0, 0 from MAESPRDT "
+            "where CODIDBASICO not in ('8000', '8010')");
+        if (filas == 0)
+            throw std::runtime_error("faltan productos");
     });
 }
 
@@ -194,6 +232,8 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     bench::EnAmbos("CuadroMercaderia", Cuadro);
     bench::EnAmbos("LecturasAgrupadas", LecturasAgrupadas);
+    bench::EnAmbos("CuadroDiaAnio", CuadroDiaAnio);
+    bench::EnAmbos("CuadroDiaSolo", CuadroDiaSolo);
     bench::EnAmbos("VentasFamilia", VentasFamilia);
     bench::EnAmbos("VentasAgrupadas", VentasAgrupadas);
     bench::EnAmbos("InformeCajaAnio", InformeCajaAnio);
@@ -210,7 +250,8 @@ int main(int argc, char **argv) {
         b->Iterations(1)->Repetitions(1);
     for (auto *b : bench::EnAmbos("InformeSinHistoria", InformeSinHistoria))
         b->Iterations(1)->Repetitions(1);
-    bench::Razones razones({{"CuadroMercaderia", "LecturasAgrupadas", 3},
+    bench::Razones razones({{"CuadroMercaderia", "LecturasAgrupadas", 2},
+                            {"CuadroDiaAnio", "CuadroDiaSolo", 1.5},
                             {"VentasFamilia", "VentasAgrupadas", 3},
                             {"InformeCajaAnio", "CajaAnio", 3},
                             {"RespaldoVerificado", "RespaldoServicio", 3},

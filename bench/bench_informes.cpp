@@ -1,22 +1,30 @@
-// The cash movements report over one day of a 300,000-row journal (1,000 rows a day over 300
-// days) against its floor, an indexed range select of the same day's rows, and against the
-// period test on a date-plus-time expression that the report used before (it reads the box's
-// whole history). Embedded, and on the private server when the MORVANTA_TEST_FB_* variables
-// name one (scripts/test sets them).
-// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_informes. Target: within 2x of the floor.
+// The cash movements report over a day, a month and the whole of a 300,000-row journal (1,000
+// rows a day over 300 days): its figures and its rendering to PDF, against a floor that groups
+// the period's rows by code and cause in one query. Embedded, and on the private server when
+// the MORVANTA_TEST_FB_* variables name one (scripts/test sets them).
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_informes. Target: within 1.5x of the
+// floor.
 
 #include "bench/Comun.h"
+#include "core/Rutas.h"
+#include "platform/Informe.h"
 #include "reports/Informes.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
 const int Dias = 300;
 const int FilasPorDia = 1000;
 const QDate Primero(2026, 1, 1);
-// A day in the middle of the history.
+// A day in the middle of the history, the month from it, and the whole history.
 const QDate Dia = Primero.addDays(Dias / 2);
+struct Periodo {
+    QDate desde, hasta;
+};
+const Periodo Periodos[] = {
+    {Dia, Dia}, {Dia, Dia.addDays(29)}, {Primero, Primero.addDays(Dias - 1)}};
+const char *const NombresPeriodo[] = {"Dia", "Mes", "Todo"};
 
 struct Tienda : bench::Base {
     explicit Tienda(bool servidor) : Base(servidor) {
@@ -47,7 +55,9 @@ struct Tienda : bench::Base {
                    "end",
                    {Primero, Dias, FilasPorDia});
         t.commit();
-        t.ejecutar("set statistics index IDX_TRXCAJA_CAJA");
+        for (const char *indice :
+             {"IDX_TRXCAJA_CAJA", "IDX_TRXCAJA_MOMENTO", "IDX_TRXCAJA_MOMENTO_DESC"})
+            t.ejecutar(QStringLiteral("set statistics index %1").arg(indice));
         t.commit();
     }
 };
@@ -58,36 +68,35 @@ template <typename F> void correr(benchmark::State &state, bool servidor, F &&un
     bench::Correr(state, tiendas(servidor).con, bench::Fin::SoloLeer, una);
 }
 
-void ConInforme(benchmark::State &state, bool servidor) {
-    correr(state, servidor, [](bd::Transaccion &t) {
-        auto c = Informes::CifrasMovCaja(t, QDateTime(Dia, QTime(0, 0)),
-                                         QDateTime(Dia, QTime(23, 59)), 1);
+// The report as the menu runs it: the figures, then the definition rendered to a PDF.
+void ConInforme(benchmark::State &state, bool servidor, int periodo) {
+    const Periodo p = Periodos[periodo];
+    QTemporaryDir salida;
+    const QString pdf = salida.path() + "/caja.pdf";
+    const QString carpeta = Rutas::CarpetaInstalacion() + "/rpt";
+    bd::Conexion &con = tiendas(servidor).con;
+    correr(state, servidor, [&](bd::Transaccion &t) {
+        auto c = Informes::CifrasMovCaja(t, QDateTime(p.desde, QTime(0, 0)),
+                                         QDateTime(p.hasta, QTime(23, 59)), 1);
         if (!c || (*c)[2] == 0)
-            throw std::runtime_error("el día no tiene filas");
-        benchmark::DoNotOptimize(c);
+            throw std::runtime_error("el periodo no tiene filas");
+        Informe::Ejecucion run(Informe::Definicion::Cargar(carpeta, "InfMovCaja.rpt"));
+        run.fijarParametros(
+            Informes::ValoresMovCaja(*c, p.desde, p.hasta, QTime(0, 0), QTime(23, 59), 1));
+        Informe::GuardarPdf(run.generar(con), pdf);
     });
 }
 
-// The floor: the same day's rows through the box's index.
-void Rango(benchmark::State &state, bool servidor) {
-    correr(state, servidor, [](bd::Transaccion &t) {
-        auto filas =
-            t.consultar("select CODOPERACION, CAUSA, TOTAL, INICAJA, FINCAJA from TRXCAJA "
-                        "where CAJA = ? and FECHA >= ? and FECHA < ?",
-                        {1, QDateTime(Dia, QTime(0, 0)), QDateTime(Dia.addDays(1), QTime(0, 0))});
-        if (filas.size() != FilasPorDia)
-            throw std::runtime_error("el día no tiene sus filas");
-        benchmark::DoNotOptimize(filas);
-    });
-}
-
-// The period test the report made before: on an expression, so every row of the box is read.
-void Expresion(benchmark::State &state, bool servidor) {
-    correr(state, servidor, [](bd::Transaccion &t) {
-        auto filas = t.consultar("select CODOPERACION, CAUSA, TOTAL, INICAJA, FINCAJA from TRXCAJA "
-                                 "where CAJA = ? and cast(FECHA as date) + cast(HORA as time) "
-                                 "between ? and ?",
-                                 {1, QDateTime(Dia, QTime(0, 0)), QDateTime(Dia, QTime(23, 59))});
+// The floor: the period's rows grouped by code and cause in one query.
+void Agrupado(benchmark::State &state, bool servidor, int periodo) {
+    const Periodo p = Periodos[periodo];
+    correr(state, servidor, [&](bd::Transaccion &t) {
+        auto filas = t.consultar(
+            "select CODOPERACION, CAUSA, sum(TOTAL), min(INICAJA), max(FINCAJA) from TRXCAJA "
+            "where CAJA = ? and FECHA >= ? and FECHA < ? group by CODOPERACION, CAUSA",
+            {1, QDateTime(p.desde, QTime(0, 0)), QDateTime(p.hasta.addDays(1), QTime(0, 0))});
+        if (filas.isEmpty())
+            throw std::runtime_error("el periodo no tiene filas");
         benchmark::DoNotOptimize(filas);
     });
 }
@@ -95,12 +104,20 @@ void Expresion(benchmark::State &state, bool servidor) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bench::EnAmbos("InformeCaja", ConInforme);
-    bench::EnAmbos("RangoIndexado", Rango);
-    bench::EnAmbos("PorExpresion", Expresion);
-    bench::Razones razones({{"InformeCaja", "RangoIndexado", 2}});
+    std::vector<bench::Razones::Par> pares;
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = NombresPeriodo[i];
+        bench::EnAmbos("InformeCaja" + n,
+                       [i](benchmark::State &s, bool servidor) { ConInforme(s, servidor, i); });
+        bench::EnAmbos("Agrupado" + n,
+                       [i](benchmark::State &s, bool servidor) { Agrupado(s, servidor, i); });
+        pares.push_back({"InformeCaja" + n, "Agrupado" + n, 1.5});
+    }
+    bench::Razones razones(pares);
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();
     return 0;

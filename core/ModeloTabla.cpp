@@ -97,7 +97,8 @@ QVariant ModeloTabla::data(const QModelIndex &i, int rol) const {
     if (rol == Qt::DisplayRole) {
         int dec = decimales_.value(i.column(), -1);
         if (dec >= 0 && !v.isNull())
-            return Redondeo::Formato(v.toDouble(), dec);
+            return Redondeo::Mascara(v.toDouble(),
+                                     dec == 0 ? QStringLiteral("0") : "0." + QString(dec, '0'));
         if (v.typeId() == QMetaType::QDateTime)
             return v.toDateTime().toString("dd/MM/yyyy");
         return v;

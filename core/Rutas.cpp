@@ -1,10 +1,18 @@
 #include "core/Rutas.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+// The list lives in a static library: its resource must be registered by hand.
+static void registrarEnviadas() {
+    Q_INIT_RESOURCE(instalacion);
+}
 
 namespace {
 QString raiz;
@@ -67,7 +75,36 @@ void fijarCarpetaInstalacion(const QString &c) { instalacion = c; }
 
 namespace {
 
-// Copies the installation files that the data root does not have yet; never overwrites.
+QByteArray contenido(const QString &archivo) {
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes `datos` to `archivo` through a temporary file renamed over it.
+void escribir(const QString &archivo, const QByteArray &datos) {
+    QSaveFile f(archivo);
+    if (f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size())
+        f.commit();
+}
+
+// An installed report definition that the installation has mended since: replaced when it
+// is byte for byte one the program shipped, else kept (the shop changed it) with the new one
+// beside it.
+void renovarDefinicion(const QString &nueva, const QString &instalada) {
+    const QByteArray datos = contenido(nueva), actuales = contenido(instalada);
+    if (datos.isEmpty() || datos == actuales)
+        return;
+    const QString nombre = QFileInfo(instalada).fileName();
+    if (DefinicionEnviada(nombre, actuales)) {
+        escribir(instalada, datos);
+        QFile::remove(instalada + QStringLiteral(".nuevo"));
+    } else if (contenido(instalada + QStringLiteral(".nuevo")) != datos) {
+        escribir(instalada + QStringLiteral(".nuevo"), datos);
+    }
+}
+
+// Copies the installation files that the data root does not have yet; of the files it has,
+// only report definitions the program shipped are renewed.
 void copiarFaltantes(const QString &origen, const QString &destino) {
     QDir o(origen);
     if (!o.exists())
@@ -77,14 +114,33 @@ void copiarFaltantes(const QString &origen, const QString &destino) {
         QString f = it.next();
         QString rel = o.relativeFilePath(f);
         QString d = destino + '/' + rel;
-        if (QFileInfo::exists(d))
+        if (QFileInfo::exists(d)) {
+            if (rel.startsWith(QLatin1String("rpt/")) && rel.endsWith(QLatin1String(".rpt")))
+                renovarDefinicion(f, d);
             continue;
+        }
         QDir().mkpath(QFileInfo(d).absolutePath());
         QFile::copy(f, d);
     }
 }
 
 } // namespace
+
+bool DefinicionEnviada(const QString &nombre, const QByteArray &datos) {
+    static const QSet<QString> enviadas = [] {
+        registrarEnviadas();
+        QSet<QString> r;
+        QFile f(QStringLiteral(":/instalacion/DefinicionesEnviadas.txt"));
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+            for (const QByteArray &linea : f.readAll().split('\n'))
+                if (!linea.trimmed().isEmpty() && !linea.startsWith('#'))
+                    r.insert(QString::fromLatin1(linea.trimmed()));
+        return r;
+    }();
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex());
+    return enviadas.contains(hash + ' ' + nombre);
+}
 
 bool CrearRaiz(QString *error) {
     const QString carpetas[] = {Raiz(),           CarpetaBaseFb(),    CarpetaParadox(),

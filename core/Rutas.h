@@ -38,8 +38,13 @@ QString Actualizador();
 QString ActualizadorNuevo();
 QString FirmaActualizadorNuevo();
 
-// Creates the data root and its folders when missing; copies the installation files.
+// Creates the data root and its folders when missing; copies the installation files. A
+// report definition the data root already has is replaced by the installation's when it is
+// byte for byte a version the program shipped; one the shop changed stays, and the new one is
+// written beside it as "<name>.nuevo".
 bool CrearRaiz(QString *error = nullptr);
+// Whether `datos` is a version of the report definition `nombre` that the program shipped.
+bool DefinicionEnviada(const QString &nombre, const QByteArray &datos);
 // Folder of the installation files shipped with the program.
 QString CarpetaInstalacion();
 void fijarCarpetaInstalacion(const QString &c);

@@ -133,7 +133,7 @@ QString FormatoValor(const QVariant &v, const QString &formato) {
         return {};
     const QString f = formato.toUpper();
     if (f == "0" || f == "0.00" || f == "0.000")
-        return Redondeo::Formato(v.toDouble(), f == "0" ? 0 : static_cast<int>(f.size()) - 2);
+        return Redondeo::Mascara(v.toDouble(), f);
     if (f == "FECHA")
         return (v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate())
             .toString(QStringLiteral("dd/MM/yyyy"));

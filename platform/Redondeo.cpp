@@ -34,6 +34,33 @@ QString Formato(double x, int decimales) {
     return QString::number(r, 'f', decimales);
 }
 
+QString Mascara(double x, QStringView mascara) {
+    const qsizetype punto = mascara.indexOf(u'.');
+    const QStringView entera = punto < 0 ? mascara : mascara.left(punto);
+    const int decimales = punto < 0 ? 0 : int(mascara.size() - punto - 1);
+    const bool miles = entera.contains(u',');
+    const int minimo = int(entera.count(u'0'));
+    const QString maquina = Formato(x, decimales);
+    const bool negativo = maquina.startsWith(u'-');
+    const QString cifras = negativo ? maquina.mid(1) : maquina;
+    const qsizetype p = cifras.indexOf(u'.');
+    QString digitos = p < 0 ? cifras : cifras.left(p);
+    const QString resto = p < 0 ? QString() : cifras.mid(p + 1);
+    // Leading zeros beyond the mask's fewest digits go ("#" shows no zero of its own).
+    while (digitos.size() > minimo && digitos.startsWith(u'0'))
+        digitos.remove(0, 1);
+    if (digitos.size() < minimo)
+        digitos = QString(minimo - digitos.size(), u'0') + digitos;
+    if (miles)
+        for (qsizetype i = digitos.size() - 3; i > 0; i -= 3)
+            digitos.insert(i, u'.');
+    QString r = digitos;
+    if (decimales > 0)
+        r += u',' + resto;
+    // Formato never gives a negative zero.
+    return negativo ? u'-' + r : r;
+}
+
 double Cantidad(double x) {
     double y = QString::number(std::fabs(x) * 1000, 'g', 15).toDouble();
     double r = std::floor(y + 0.5) / 1000;

@@ -94,100 +94,100 @@ ResultadoCuadro LlenarCuadro(bd::Transaccion &t, const QDate &desde, const QDate
                              double iva, bool oficial, bool soloVendidos) {
     const QDateTime d = inicio(desde), h = fin(hasta);
     VaciarCuadro(t);
-    t.ejecutar("insert into CUADRO (CODIGO, DESCRIPCION, UE, SALDOANT, PRIMERSALDOANT, MERMASDEV, "
-               "COMPRASMES, TOTALEXIST, PRECIOCOSTO, EXISTPCOSTO, PRECIOVENTA, EXISTPVENTA, "
-               "VENTASMES, VENTASPVENTA, VENTASPCOSTO, SALDOPROXMES, SALDOPCOSTO, SALDOPVENTA, "
-               "OTRASENTRADAS, OTRASSALIDAS) "
-               "select CODIDBASICO, DESCRIPCION, 'NR', 0, 0, 0, 0, 0, coalesce(COSTONETO, 0), 0, "
-               "coalesce(PRECIONETO, 0), 0, 0, 0, 0, 0, 0, 0, 0, 0 from MAESPRDT "
-               "where CODIDBASICO not in ('8000', '8010')");
-    if (!t.primera("select first 1 1 from TRXSTOCK where FECHA >= ? and FECHA < ?", {d, h}))
+    static const QString columnas = QStringLiteral(
+        "insert into CUADRO (CODIGO, DESCRIPCION, UE, SALDOANT, PRIMERSALDOANT, MERMASDEV, "
+        "COMPRASMES, TOTALEXIST, PRECIOCOSTO, EXISTPCOSTO, PRECIOVENTA, EXISTPVENTA, "
+        "VENTASMES, VENTASPVENTA, VENTASPCOSTO, SALDOPROXMES, SALDOPCOSTO, SALDOPVENTA, "
+        "OTRASENTRADAS, OTRASSALIDAS) ");
+    // The stock moves of the period are a range of the FECHA index.
+    if (!t.primera("select first 1 1 from TRXSTOCK where FECHA >= ? and FECHA < ?", {d, h})) {
+        t.ejecutar(columnas + "select CODIDBASICO, DESCRIPCION, 'NR', 0, 0, 0, 0, 0, "
+                              "coalesce(COSTONETO, 0), 0, coalesce(PRECIONETO, 0), 0, 0, 0, 0, "
+                              "0, 0, 0, 0, 0 from MAESPRDT "
+                              "where CODIDBASICO not in ('8000', '8010')");
         return ResultadoCuadro::SinMovimientos;
+    }
 
-    // Stock movements: opening stock of the first, closing stock of the last, sums by type.
-    t.ejecutar(
-        "merge into CUADRO C using ("
-        " select M.CODIDBASICO COD,"
-        "  sum(case when M.TIPOOPERACION in (0, 1, 27, 28) then M.CANTIDAD"
-        "      when M.TIPOOPERACION in (3, 25) then -M.CANTIDAD else 0 end) VENTAS,"
-        "  sum(case when M.TIPOOPERACION = 8 then M.CANTIDAD else 0 end) COMPRAS,"
-        "  sum(case when M.TIPOOPERACION in (2, 12) then M.CANTIDAD else 0 end) MERMAS,"
-        "  sum(case when M.TIPOOPERACION in (4, 5, 11) then M.CANTIDAD else 0 end) SALIDAS,"
-        "  sum(case when M.TIPOOPERACION = 10 then M.CANTIDAD else 0 end) ENTRADAS"
-        " from TRXSTOCK M where M.FECHA >= ? and M.FECHA < ? group by M.CODIDBASICO) S "
-        "on C.CODIGO = S.COD "
-        "when matched then update set PRIMERSALDOANT = 1,"
-        " SALDOANT = (select first 1 X.STOCKINI from TRXSTOCK X where X.CODIDBASICO = S.COD"
-        "  and X.FECHA >= ? and X.FECHA < ? order by X.FECHA, X.HORA, X.RDB$DB_KEY),"
-        " SALDOPROXMES = (select first 1 X.STOCKFIN from TRXSTOCK X where X.CODIDBASICO = S.COD"
-        "  and X.FECHA >= ? and X.FECHA < ? order by X.FECHA desc, X.HORA desc, X.RDB$DB_KEY desc),"
-        " VENTASMES = S.VENTAS, COMPRASMES = S.COMPRAS, MERMASDEV = S.MERMAS,"
-        " OTRASSALIDAS = S.SALIDAS, OTRASENTRADAS = S.ENTRADAS",
-        {d, h, d, h, d, h});
-
-    // Sales, customer returns and shrinkage booked as operations, line by line rounded.
+    // One row per product in one statement, from the period's groups: stock moves (opening
+    // stock of the first, closing stock of the last, sums by type), the lines of sales,
+    // customer returns and shrinkage (each line rounded), and purchase lines. A product
+    // without moves opens and closes at its current shop stock, rounded; its opening stock is
+    // valued at its frozen values when it has them, else at its current net cost and price.
     const QString vpv = RedondeoSql("X.V"), vpc = RedondeoSql("X.C"), mv = RedondeoSql("X.P");
-    t.ejecutar(QStringLiteral(
-                   "merge into CUADRO C using ("
-                   " select X.COD,"
-                   "  sum(case when X.TIPO in (0, 1, 27, 28) then %1"
-                   "      when X.TIPO in (3, 25) then -%1 else 0 end) VPV,"
-                   "  sum(case when X.TIPO in (0, 1, 27, 28) then %2"
-                   "      when X.TIPO in (3, 25) then -%2 else 0 end) VPC,"
-                   "  sum(case when X.TIPO = 2 then %2 else 0 end) MC,"
-                   "  sum(case when X.TIPO = 2 then %3 else 0 end) MV"
-                   " from (select L.CODIDBASICO COD, O.TIPOOPERACION TIPO,"
-                   "   coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) -"
-                   "   coalesce(L.DESCUENTO, 0) / (1 + cast(? as double precision)) V,"
-                   "   coalesce(L.COSTONETO, 0) * coalesce(L.CANTIDAD, 0) C,"
-                   "   coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) P"
-                   "  from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION"
-                   "  where O.FECHA >= ? and O.FECHA < ?"
-                   "   and O.TIPOOPERACION in (0, 1, 27, 28, 3, 25, 2)) X"
-                   " group by X.COD) S "
-                   "on C.CODIGO = S.COD "
-                   "when matched then update set VENTASPVENTA = C.VENTASPVENTA + S.VPV,"
-                   " VENTASPCOSTO = C.VENTASPCOSTO + S.VPC,"
-                   " EXISTPCOSTO = C.EXISTPCOSTO - S.MC, EXISTPVENTA = C.EXISTPVENTA - S.MV")
-                   .arg(vpv, vpc, mv),
-               {iva, d, h});
-
-    // Products without movement: their current shop stock opens and closes the period.
-    t.ejecutar(QStringLiteral("merge into CUADRO C using MAESTOCK S "
-                              "on C.CODIGO = S.CODIDBASICO and C.PRIMERSALDOANT = 0 "
-                              "when matched then update set PRIMERSALDOANT = 1, "
-                              "SALDOANT = %1, SALDOPROXMES = %1")
-                   .arg(RedondeoSql("coalesce(S.ACTUALNEGOCIO, 0)")));
-
-    // Purchases add to the stock values, returns to suppliers take from them.
     const QString pc = RedondeoSql("coalesce(L.COSTONETO, 0) * coalesce(L.CANTIDAD, 0)");
-    const QString pv = QStringLiteral("(case when coalesce(L.PVENTAAUX, 0) <> 0 then %1 else %2 end)")
-                           .arg(RedondeoSql("L.PVENTAAUX * coalesce(L.CANTIDAD, 0)"),
-                                RedondeoSql("coalesce(L.CANTIDAD, 0) * coalesce(L.COSTONETO, 0) * "
-                                            "(1 + coalesce(L.MARGEN, 0) / 100)"));
-    t.ejecutar(QStringLiteral(
-                   "merge into CUADRO C using ("
-                   " select L.CODIDBASICO COD,"
-                   "  sum(case when coalesce(P.ESCOMPRA, 0) <> 0 then -%1 else %1 end) VC,"
-                   "  sum(case when coalesce(P.ESCOMPRA, 0) <> 0 then -%2 else %2 end) VP"
-                   " from COMPRAS P join PRODCOMP L on L.NRODOCUMENTO = P.NRODOC"
-                   " where P.FECHA >= ? and P.FECHA < ? group by L.CODIDBASICO) S "
-                   "on C.CODIGO = S.COD "
-                   "when matched then update set EXISTPCOSTO = C.EXISTPCOSTO + S.VC,"
-                   " EXISTPVENTA = C.EXISTPVENTA + S.VP")
-                   .arg(pc, pv),
-               {d, h});
-
-    // Final pass: the opening stock valued at the product's frozen values when it has them,
-    // else at its current net cost and price.
-    t.ejecutar("merge into CUADRO C using MAESPRDT P on C.CODIGO = P.CODIDBASICO "
-               "when matched then update set "
-               "EXISTPCOSTO = C.EXISTPCOSTO + C.SALDOANT * (case when coalesce(P.EXISTPCOSTO, 0) "
-               "<> 0 then P.EXISTPCOSTO else coalesce(P.COSTONETO, 0) end), "
-               "EXISTPVENTA = C.EXISTPVENTA + C.SALDOANT * (case when coalesce(P.EXISTPCOSTO, 0) "
-               "<> 0 then coalesce(P.EXISTPVENTA, 0) else coalesce(P.PRECIONETO, 0) end)");
-    t.ejecutar("update CUADRO set TOTALEXIST = SALDOANT + COMPRASMES - MERMASDEV, "
-               "SALDOPCOSTO = SALDOPROXMES * PRECIOCOSTO, SALDOPVENTA = SALDOPROXMES * PRECIOVENTA");
+    const QString pv =
+        QStringLiteral("(case when coalesce(L.PVENTAAUX, 0) <> 0 then %1 else %2 end)")
+            .arg(RedondeoSql("L.PVENTAAUX * coalesce(L.CANTIDAD, 0)"),
+                 RedondeoSql("coalesce(L.CANTIDAD, 0) * coalesce(L.COSTONETO, 0) * "
+                             "(1 + coalesce(L.MARGEN, 0) / 100)"));
+    const QString actual = RedondeoSql("coalesce(T.ACTUALNEGOCIO, 0)");
+    const QString saldoAnt = QStringLiteral("(case when M.COD is not null then coalesce(M.INI, 0) "
+                                            "when T.CODIDBASICO is not null then %1 else 0 end)")
+                                 .arg(actual);
+    const QString saldoProx = QStringLiteral("(case when M.COD is not null then coalesce(M.FIN, 0) "
+                                             "when T.CODIDBASICO is not null then %1 else 0 end)")
+                                  .arg(actual);
+    const QString congelado = QStringLiteral("coalesce(P.EXISTPCOSTO, 0) <> 0");
+    const QString sql =
+        columnas +
+        QStringLiteral(
+            "select P.CODIDBASICO, P.DESCRIPCION, 'NR', %1,"
+            " iif(M.COD is not null or T.CODIDBASICO is not null, 1, 0),"
+            " coalesce(M.MERMAS, 0), coalesce(M.COMPRAS, 0),"
+            " %1 + coalesce(M.COMPRAS, 0) - coalesce(M.MERMAS, 0),"
+            " coalesce(P.COSTONETO, 0),"
+            " (coalesce(-V.MC, 0) + coalesce(K.VC, 0)) + %1 * (case when %3 then P.EXISTPCOSTO"
+            "  else coalesce(P.COSTONETO, 0) end),"
+            " coalesce(P.PRECIONETO, 0),"
+            " (coalesce(-V.MV, 0) + coalesce(K.VP, 0)) + %1 * (case when %3 then"
+            "  coalesce(P.EXISTPVENTA, 0) else coalesce(P.PRECIONETO, 0) end),"
+            " coalesce(M.VENTAS, 0), coalesce(V.VPV, 0), coalesce(V.VPC, 0),"
+            " %2, %2 * coalesce(P.COSTONETO, 0), %2 * coalesce(P.PRECIONETO, 0),"
+            " coalesce(M.ENTRADAS, 0), coalesce(M.SALIDAS, 0) "
+            "from MAESPRDT P "
+            "left join MAESTOCK T on T.CODIDBASICO = P.CODIDBASICO "
+            "left join ("
+            " select X.COD, max(X.INI) INI, max(X.FIN) FIN,"
+            "  sum(case when X.TIPO in (0, 1, 27, 28) then X.CANT"
+            "      when X.TIPO in (3, 25) then -X.CANT else 0 end) VENTAS,"
+            "  sum(case when X.TIPO = 8 then X.CANT else 0 end) COMPRAS,"
+            "  sum(case when X.TIPO in (2, 12) then X.CANT else 0 end) MERMAS,"
+            "  sum(case when X.TIPO in (4, 5, 11) then X.CANT else 0 end) SALIDAS,"
+            "  sum(case when X.TIPO = 10 then X.CANT else 0 end) ENTRADAS"
+            " from (select S.CODIDBASICO COD, S.TIPOOPERACION TIPO, S.CANTIDAD CANT,"
+            "   first_value(S.STOCKINI) over (partition by S.CODIDBASICO"
+            "    order by S.FECHA, S.HORA, S.RDB$DB_KEY) INI,"
+            "   first_value(S.STOCKFIN) over (partition by S.CODIDBASICO"
+            "    order by S.FECHA desc, S.HORA desc, S.RDB$DB_KEY desc) FIN"
+            "  from TRXSTOCK S where S.FECHA >= ? and S.FECHA < ?) X"
+            " group by X.COD) M on M.COD = P.CODIDBASICO "
+            "left join ("
+            " select X.COD,"
+            "  sum(case when X.TIPO in (0, 1, 27, 28) then %4"
+            "      when X.TIPO in (3, 25) then -%4 else 0 end) VPV,"
+            "  sum(case when X.TIPO in (0, 1, 27, 28) then %5"
+            "      when X.TIPO in (3, 25) then -%5 else 0 end) VPC,"
+            "  sum(case when X.TIPO = 2 then %5 else 0 end) MC,"
+            "  sum(case when X.TIPO = 2 then %6 else 0 end) MV"
+            " from (select L.CODIDBASICO COD, O.TIPOOPERACION TIPO,"
+            "   coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) -"
+            "   coalesce(L.DESCUENTO, 0) / (1 + cast(? as double precision)) V,"
+            "   coalesce(L.COSTONETO, 0) * coalesce(L.CANTIDAD, 0) C,"
+            "   coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) P"
+            "  from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION"
+            "  where O.FECHA >= ? and O.FECHA < ?"
+            "   and O.TIPOOPERACION in (0, 1, 27, 28, 3, 25, 2)) X"
+            " group by X.COD) V on V.COD = P.CODIDBASICO "
+            "left join ("
+            " select L.CODIDBASICO COD,"
+            "  sum(case when coalesce(C.ESCOMPRA, 0) <> 0 then -%7 else %7 end) VC,"
+            "  sum(case when coalesce(C.ESCOMPRA, 0) <> 0 then -%8 else %8 end) VP"
+            " from COMPRAS C join PRODCOMP L on L.NRODOCUMENTO = C.NRODOC"
+            " where C.FECHA >= ? and C.FECHA < ? group by L.CODIDBASICO) K"
+            " on K.COD = P.CODIDBASICO "
+            "where P.CODIDBASICO not in ('8000', '8010')")
+            .arg(saldoAnt, saldoProx, congelado, vpv, vpc, mv, pc, pv);
+    t.ejecutar(sql, {d, h, iva, d, h, d, h});
     if (oficial)
         t.ejecutar("update MAESPRDT set EXISTPCOSTO = COSTONETO, EXISTPVENTA = PRECIONETO "
                    "where CODIDBASICO not in ('8000', '8010')");

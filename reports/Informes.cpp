@@ -319,17 +319,14 @@ void Sumar(CifrasCaja &c, int codigo, QStringView causa, double total) {
 
 std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
                                         const QDateTime &hasta, int caja) {
-    // The whole days of the period are a range of the box's FECHA index; the hours are then
-    // tested on those rows only. The figures are sums by code and cause, so the database adds
-    // them up; only the opening and closing balances need the journal's order (rows of one
-    // moment keep the order they were written in).
+    // The box's rows of the period are a range of its (CAJA, MOMENTO, SECUENCIA) index, in the
+    // journal's order: the opening and closing balances are its first and last entries, read
+    // through the ascending and the descending index. The figures are sums by code and cause,
+    // so the database adds them up.
     static const QString periodo =
-        QStringLiteral("from TRXCAJA where CAJA = ? and FECHA >= ? and FECHA < ? "
-                       "and cast(FECHA as date) + cast(HORA as time) between ? and ? ");
-    static const QString orden =
-        QStringLiteral("order by cast(FECHA as date) + cast(HORA as time) %1, SECUENCIA %1");
-    const QVector<QVariant> p = {caja, QDateTime(desde.date(), QTime(0, 0)),
-                                 QDateTime(hasta.date().addDays(1), QTime(0, 0)), desde, hasta};
+        QStringLiteral("from TRXCAJA where CAJA = ? and MOMENTO between ? and ? ");
+    static const QString orden = QStringLiteral("order by CAJA %1, MOMENTO %1, SECUENCIA %1");
+    const QVector<QVariant> p = {caja, desde, hasta};
     const auto apertura =
         t.primera("select first 1 coalesce(INICAJA, 0) " + periodo + orden.arg("asc"), p);
     if (!apertura)
@@ -347,9 +344,9 @@ std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &des
     return c;
 }
 
-bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDate &fechaHasta,
-                    const QTime &horaDesde, const QTime &horaHasta, int numeroCaja,
-                    const Destino &destino) {
+QVector<Informe::Valor> ValoresMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde,
+                                       const QDate &fechaHasta, const QTime &horaDesde,
+                                       const QTime &horaHasta, int numeroCaja) {
     using V = Informe::Valor;
     QVector<V> v;
     for (int i = 0; i < 33; ++i) {
@@ -374,7 +371,16 @@ bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDa
             break;
         }
     }
-    return EjecutarInforme(QStringLiteral("InfMovCaja.rpt"), v, {}, destino);
+    return v;
+}
+
+bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDate &fechaHasta,
+                    const QTime &horaDesde, const QTime &horaHasta, int numeroCaja,
+                    const Destino &destino) {
+    return EjecutarInforme(
+        QStringLiteral("InfMovCaja.rpt"),
+        ValoresMovCaja(cifras, fechaDesde, fechaHasta, horaDesde, horaHasta, numeroCaja), {},
+        destino);
 }
 
 bool ImprimeComprobante(int numero, const QString &rut, const QString &reporte,

@@ -118,6 +118,10 @@ bool InformeDetalleOperacion(const CabeceraOperacion &c, const Destino &destino 
 using CifrasCaja = std::array<double, 33>;
 std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
                                         const QDateTime &hasta, int caja);
+// The 33 parameter values of "InfMovCaja.rpt", by position.
+QVector<Informe::Valor> ValoresMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde,
+                                       const QDate &fechaHasta, const QTime &horaDesde,
+                                       const QTime &horaHasta, int numeroCaja);
 bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDate &fechaHasta,
                     const QTime &horaDesde, const QTime &horaHasta, int numeroCaja,
                     const Destino &destino = {});

@@ -5,7 +5,6 @@
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
-#include "platform/Numero.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "reports/Calculos.h"
@@ -18,6 +17,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 using namespace Informes;
 
@@ -146,14 +146,19 @@ void TMenuInformes::inventario(const QString &archivo, const QString &titulo) {
 void TMenuInformes::CajaClick() {
     if (!opciones(20, QStringLiteral("Movimientos de Caja")))
         return anulado();
+    // A cash box that cannot be looked up, or figures that cannot be read, end the report
+    // without a word.
     const auto caja = APICaja::ObtenerCajaPorNombre(DatosInforme->ComboCaja->currentText());
-    if (!caja) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    if (!caja)
+        return;
+    const QDateTime ini = FechaHora(FechaDesde, HoraDesde), fin = FechaHora(FechaHasta, HoraHasta);
+    std::optional<CifrasCaja> cifras;
+    try {
+        cifras = MainDataModule->Leer(
+            [&](bd::Transaccion &t) { return CifrasMovCaja(t, ini, fin, caja->IdCaja); });
+    } catch (const bd::Error &) {
         return;
     }
-    const QDateTime ini = FechaHora(FechaDesde, HoraDesde), fin = FechaHora(FechaHasta, HoraHasta);
-    const auto cifras = MainDataModule->Leer(
-        [&](bd::Transaccion &t) { return CifrasMovCaja(t, ini, fin, caja->IdCaja); });
     if (!cifras) {
         Dialogos::Mensaje(QStringLiteral("No existe información para el periodo consultado"));
         return;
@@ -263,12 +268,20 @@ void TMenuInformes::detalleClick() {
         return anulado();
     const QString noExiste =
         QStringLiteral("El Número de operación no existe, no puede mostrar reporte.");
-    const auto n = Numero::Leer(CodigoInforme, Numero::Clase::Pesos);
-    if (!n || *n > 2147483647.0) {
+    static const QRegularExpression entero(QStringLiteral(R"(^\s*[+-]?\d+\s*$)"));
+    if (!entero.match(CodigoInforme).hasMatch()) {
+        Dialogos::Mensaje(QStringLiteral("El Número de operación \"%1\" no es un número entero.")
+                              .arg(CodigoInforme.trimmed()));
+        return;
+    }
+    // A whole number beyond any operation number names no operation.
+    bool ok = false;
+    const qlonglong n = CodigoInforme.trimmed().toLongLong(&ok);
+    if (!ok || n < 0 || n > 2147483647LL) {
         Dialogos::Mensaje(noExiste);
         return;
     }
-    const int operacion = int(*n);
+    const int operacion = int(n);
     const auto cab = MainDataModule->Guardar([&](bd::Transaccion &t) {
         t.procedimiento(QStringLiteral("DETALLEOPERVTA"),
                         {{QStringLiteral("OPERACION"), QVariant(operacion)},

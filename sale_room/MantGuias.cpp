@@ -46,7 +46,7 @@ public:
         case 2:
         case 3:
         case 4:
-            return Redondeo::Formato(r[i.column()].toDouble(), 2);
+            return Redondeo::Mascara(r[i.column()].toDouble(), u"0.00");
         case 5:
             return NotasVenta::DescEstado(r[5].toInt());
         case 6:
@@ -176,12 +176,7 @@ void TMantGuias::consultar(bool filtrada) {
     modelo->poner(filas_);
     if (!filas_.isEmpty())
         ui->Grilla->setCurrentIndex(modelo->index(0, 0));
-    // "#,##0.00": thousands with a comma whatever the process locale.
-    QString t = Redondeo::Formato(total, 2);
-    const int punto = t.indexOf('.');
-    for (int i = punto - 3; i > (t.startsWith('-') ? 1 : 0); i -= 3)
-        t.insert(i, ',');
-    ui->Total->setText(t);
+    ui->Total->setText(Redondeo::Mascara(total, u"#,##0.00"));
 }
 
 int TMantGuias::filaActual() const {
@@ -399,8 +394,8 @@ void TForm_DetalleNotaVenta::Cargar(int operacion) {
     QVector<QStringList> textos;
     for (const bd::Fila &l : lineas)
         textos << QStringList{l[0].toString().trimmed(), l[1].toString(),
-                              Redondeo::Formato(l[2].toDouble(), 3),
-                              Redondeo::Formato(l[3].toDouble(), 2),
-                              Redondeo::Formato(l[4].toDouble(), 2)};
+                              Redondeo::Mascara(l[2].toDouble(), u"0.000"),
+                              Redondeo::Mascara(l[3].toDouble(), u"0.00"),
+                              Redondeo::Mascara(l[4].toDouble(), u"0.00")};
     llenar(ui->Grilla, textos);
 }

@@ -37,18 +37,6 @@ QString mesLargo(int m) {
     return QString::fromLatin1(meses[std::clamp(m, 1, 12) - 1]);
 }
 
-QString miles(double x, bool vacioEnCero) {
-    QString s = Redondeo::Formato(x, 0);
-    bool negativo = s.startsWith('-');
-    if (negativo)
-        s.remove(0, 1);
-    if (s == "0")
-        return vacioEnCero ? QString() : s;
-    for (int i = int(s.size()) - 3; i > 0; i -= 3)
-        s.insert(i, '.');
-    return negativo ? '-' + s : s;
-}
-
 QString descripcion12(const LineaVenta &l) {
     return l.descripcionProducto.left(12);
 }
@@ -87,10 +75,10 @@ QString LineaFecha(const QDateTime &momento) {
 }
 
 QString FormatoMonto(double x) {
-    return miles(x, true);
+    return Redondeo::Mascara(x, u"####,####");
 }
 QString FormatoMiles(double x) {
-    return miles(x, false);
+    return Redondeo::Mascara(x, u"0,0");
 }
 
 QString LineaMonto(const QString &rotulo, double monto) {
@@ -98,17 +86,9 @@ QString LineaMonto(const QString &rotulo, double monto) {
 }
 
 QString LineaItem(const LineaVenta &l) {
-    // "00.00": two integer digits at least, ties away from zero.
-    QString cant = Redondeo::Formato(l.cantidad, 2);
-    const bool negativo = cant.startsWith('-');
-    if (negativo)
-        cant.remove(0, 1);
-    if (cant.indexOf('.') < 2)
-        cant.prepend(QString(2 - cant.indexOf('.'), '0'));
-    if (negativo)
-        cant.prepend('-');
     return QStringLiteral(" %1 %2 %3 %4")
-        .arg(cant, RellenaTexto(descripcion12(l), 12, QStringLiteral("I")),
+        .arg(Redondeo::Mascara(l.cantidad, u"00.00"),
+             RellenaTexto(descripcion12(l), 12, QStringLiteral("I")),
              RellenaTexto(QString::number(Redondeo::Entero(l.precio)), 6, QStringLiteral("D")),
              RellenaTexto(QString::number(Redondeo::Entero(l.total)), 6, QStringLiteral("D")));
 }

@@ -51,7 +51,7 @@ QString RellenaTexto(const QString &texto, int ancho, const QString &alineacion)
 QString LineaFecha(const QDateTime &momento);
 // Amount as "####,####": thousands with '.', ties away from zero; 0 gives an empty text.
 QString FormatoMonto(double x);
-// Amount as "0,0": the same with at least one digit.
+// Amount as "0,0": the same with at least two digits.
 QString FormatoMiles(double x);
 // " Total Afecto $:" / " A Pagar       :" + the amount right-aligned in 8.
 QString LineaMonto(const QString &rotulo, double monto);

@@ -55,6 +55,14 @@ BEGIN
   NEW.SECUENCIA = NEXT VALUE FOR GEN_TRXCAJA;
 END^
 
+-- The journal's moment (day plus time) in one column, so one index serves its order.
+CREATE OR ALTER TRIGGER TRXCAJA_MOMENTO FOR TRXCAJA
+ACTIVE BEFORE INSERT OR UPDATE POSITION 1
+AS
+BEGIN
+  NEW.MOMENTO = CAST(NEW.FECHA AS DATE) + CAST(NEW.HORA AS TIME);
+END^
+
 -- One cash-journal row with the box balance moved by MOVIMIENTO, which the row
 -- shows as TOTAL. The balance row is updated first, so two tills writing to one
 -- box queue on its lock, and the row takes its balance before and after from

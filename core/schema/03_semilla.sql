@@ -248,6 +248,12 @@ SET TERM ; ^
 
 COMMIT;
 
+-- Journal rows written before the journal kept its moment in one column.
+UPDATE TRXCAJA SET MOMENTO = CAST(FECHA AS DATE) + CAST(HORA AS TIME)
+  WHERE MOMENTO IS NULL AND FECHA IS NOT NULL AND HORA IS NOT NULL;
+
+COMMIT;
+
 -- Event codes already stored: the generator starts above them.
 SET TERM ^ ;
 

@@ -159,7 +159,7 @@ TEST_F(BodegaMenu, CompraSalidaAjustesYAnalisis) {
               2);
     // The analysis, run after the adjustment, holds the shop stock of then.
     EXPECT_EQ(codigoAnalisis, "0001");
-    EXPECT_EQ(saldoAnalisis, "16.00");
+    EXPECT_EQ(saldoAnalisis, "16,00");
 }
 
 } // namespace

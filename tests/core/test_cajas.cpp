@@ -184,7 +184,10 @@ TEST_F(Cajas, FilasDelMismoMomentoSeNumeranEnOrden) {
 // it holds are numbered by time and then as stored, new rows are numbered as written, and the
 // adjustment takes its typed inputs.
 TEST_F(Cajas, BaseAnteriorRecibeElNumeroDelDiario) {
-    for (const char *s : {"drop trigger TRXCAJA_SECUENCIA", "alter table TRXCAJA drop SECUENCIA",
+    // A journal of version 2: no row number and no moment column, nor what reads them.
+    for (const char *s : {"drop trigger TRXCAJA_SECUENCIA", "drop trigger TRXCAJA_MOMENTO",
+                          "drop index IDX_TRXCAJA_MOMENTO", "drop index IDX_TRXCAJA_MOMENTO_DESC",
+                          "alter table TRXCAJA drop SECUENCIA", "alter table TRXCAJA drop MOMENTO",
                           "drop sequence GEN_TRXCAJA", "update VERSIONESQUEMA set VERSION = 2"}) {
         T().ejecutar(s);
         T().commit();
@@ -206,6 +209,10 @@ TEST_F(Cajas, BaseAnteriorRecibeElNumeroDelDiario) {
     };
     EXPECT_EQ(orden(), QStringList({"1", "2", "3"}));
     EXPECT_EQ(T().escalar("select count(*) from TRXCAJA where SECUENCIA is null").toInt(), 0);
+    EXPECT_EQ(T().escalar("select count(*) from TRXCAJA where MOMENTO is distinct from "
+                          "cast(FECHA as date) + cast(HORA as time)")
+                  .toInt(),
+              0);
     const QDateTime hora(d, QTime(8, 0));
     ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, 10, 4, "", "", "ana", 1));
     EXPECT_EQ(orden(), QStringList({"1", "2", "3", "4"}));

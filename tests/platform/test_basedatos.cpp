@@ -89,7 +89,7 @@ TEST_F(BaseDatos, ModeloDeGrillaSobreUnaConsulta) {
     EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Código");
     EXPECT_EQ(m.data(m.index(2, 0), Qt::DisplayRole).toString(), "0003");
     m.fijarDecimales(2, 2);
-    EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "1.13");
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "1,13");
     EXPECT_EQ(m.fila(1)["DESCRIPCION"].toString(), "*** DISPONIBLE ***");
 }
 

@@ -139,8 +139,8 @@ TEST(FormatoInforme, FormatosDeColumna) {
     } casos[] = {
         {2.5, "0", "3"},
         {-2.5, "0", "-3"},
-        {0.125, "0.00", "0.13"},
-        {1.0, "0.000", "1.000"},
+        {0.125, "0.00", "0,13"},
+        {1.0, "0.000", "1,000"},
         {1234.5, "TEXTO", "1235"},
         {QVariant(), "0", ""},
         {QDate(2026, 2, 3), "FECHA", "03/02/2026"},
@@ -198,8 +198,8 @@ TEST_F(InformeBase, PropiaSeleccionGruposYTotales) {
         return QString();
     };
     EXPECT_EQ(linea("Subtotal").simplified(), "Subtotal 2500");
-    EXPECT_EQ(linea("Total").simplified(), "Total 2500 1500.75");
-    EXPECT_EQ(linea("0001").simplified(), "0001 Arroz 1000 600.50");
+    EXPECT_EQ(linea("Total").simplified(), "Total 2500 1500,75");
+    EXPECT_EQ(linea("0001").simplified(), "0001 Arroz 1000 600,50");
     EXPECT_TRUE(t.contains("Fin del informe ABARROTES"));
     EXPECT_TRUE(lineas.last().endsWith("Página 1 de 1"));
 }
@@ -259,7 +259,7 @@ TEST_F(InformeBase, PaginasNumeradasYPaginaDeRecibo) {
     EXPECT_TRUE(recibo.recibo);
     EXPECT_EQ(recibo.ancho, 40);
     ASSERT_EQ(recibo.paginas.size(), 1);
-    EXPECT_TRUE(recibo.texto().contains("Total: 0.13"));
+    EXPECT_TRUE(recibo.texto().contains("Total: 0,13"));
     for (const QString &l : recibo.paginas[0])
         EXPECT_LE(l.size(), 40);
 }

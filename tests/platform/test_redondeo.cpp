@@ -1,5 +1,7 @@
 #include "platform/Redondeo.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -45,4 +47,39 @@ TEST(Redondeo, NoDependeDelLocaleDelProceso) {
     EXPECT_DOUBLE_EQ(Redondeo::Cantidad(0.1235), 0.124);
     EXPECT_DOUBLE_EQ(Redondeo::DosDecimales(0.375), 0.38);
     std::setlocale(LC_NUMERIC, guardado.c_str());
+}
+
+// Each display mask as a Chilean reads it, under the C locale and es_CL (process and Qt).
+TEST(Redondeo, MascarasComoLasLeeUnChileno) {
+    const double valores[] = {0, 5, 1234, 1234567, 0.25, 1.5, -4};
+    const struct {
+        const char *mascara;
+        const char *textos[7];
+    } casos[] = {
+        {"0", {"0", "5", "1234", "1234567", "0", "2", "-4"}},
+        {"0.00", {"0,00", "5,00", "1234,00", "1234567,00", "0,25", "1,50", "-4,00"}},
+        {"0.000", {"0,000", "5,000", "1234,000", "1234567,000", "0,250", "1,500", "-4,000"}},
+        {"00.00", {"00,00", "05,00", "1234,00", "1234567,00", "00,25", "01,50", "-04,00"}},
+        {"#,##0.00", {"0,00", "5,00", "1.234,00", "1.234.567,00", "0,25", "1,50", "-4,00"}},
+        {"####,####", {"", "5", "1.234", "1.234.567", "", "2", "-4"}},
+        {"0,0", {"00", "05", "1.234", "1.234.567", "00", "02", "-04"}},
+    };
+    const std::string antes =
+        std::setlocale(LC_ALL, nullptr) ? std::setlocale(LC_ALL, nullptr) : "C";
+    const QLocale qtAntes;
+    for (const char *locale : {"C", "es_CL.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale)) {
+            ADD_FAILURE() << locale << " is not generated on this machine";
+            continue;
+        }
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale).section('.', 0, 0)));
+        for (const auto &c : casos)
+            for (int i = 0; i < 7; ++i)
+                EXPECT_EQ(
+                    Redondeo::Mascara(valores[i], QString::fromLatin1(c.mascara)).toStdString(),
+                    c.textos[i])
+                    << c.mascara << " " << valores[i] << " " << locale;
+    }
+    QLocale::setDefault(qtAntes);
+    std::setlocale(LC_ALL, antes.c_str());
 }

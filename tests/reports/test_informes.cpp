@@ -91,14 +91,14 @@ TEST_F(Informes_, StockEnPdf) {
     EXPECT_FALSE(t.contains("Arroz grado 1 de gran")); // first 20 characters only
     EXPECT_TRUE(t.contains("Período: 01/12/2026 al 14/12/2026"));
     EXPECT_TRUE(t.contains("01/12/2026")) << t.toStdString();
-    EXPECT_TRUE(t.contains("12.500"));
-    EXPECT_TRUE(t.contains("19.250"));
+    EXPECT_TRUE(t.contains("12,500"));
+    EXPECT_TRUE(t.contains("19,250"));
     EXPECT_FALSE(t.contains("777"));
     EXPECT_FALSE(t.contains("778"));
-    EXPECT_TRUE(t.contains("14.750")) << t.toStdString();
-    EXPECT_TRUE(t.contains(QRegularExpression("Compras:\\s+12.500")));
-    EXPECT_TRUE(t.contains(QRegularExpression("Ventas:\\s+3.250")));
-    EXPECT_TRUE(t.contains(QRegularExpression("Stock final:\\s+19.250")));
+    EXPECT_TRUE(t.contains("14,750")) << t.toStdString();
+    EXPECT_TRUE(t.contains(QRegularExpression("Compras:\\s+12,500")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Ventas:\\s+3,250")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Stock final:\\s+19,250")));
     EXPECT_TRUE(t.contains("Página 1 de 1"));
 }
 
@@ -303,4 +303,115 @@ TEST_F(MovCaja, InformeEnPaginaDeRecibo) {
     EXPECT_TRUE(t.contains(QRegularExpression("Saldo inicial\\s+500")));
     EXPECT_TRUE(t.contains(QRegularExpression("Efectivo\\s+1000")));
     EXPECT_TRUE(t.contains(QRegularExpression("Saldo final\\s+1500")));
+}
+
+// A day of sales with and without a receipt, by card, on credit, with a receipt issued again,
+// a return and a sale of the next day: every sales report's total is the operations' total.
+TEST_F(Informes_, LasVentasCuadranConLasOperaciones) {
+    producto("0001", "BEBIDAS", "Bebida", "ACTIVO", 10, 0, 0, 100);
+    producto("0002", "LACTEOS", "Queso", "ACTIVO", 10, 0, 0, 100);
+    const QDate dia(2026, 12, 14);
+    auto a = [&](int h, int m) { return QDateTime(dia, QTime(h, m)); };
+    struct Linea {
+        const char *codigo;
+        double cantidad, precio, descuento, subtotal;
+    };
+    struct {
+        int numero, tipo;
+        QDate fecha;
+        QVector<Linea> lineas;
+        QVector<std::pair<int, QDateTime>> boletas;
+        const char *causa; // cash journal row; nullptr: none
+        QDateTime momento;
+    } operaciones[] = {
+        {1,
+         0,
+         dia,
+         {{"0001", 2, 300, 0, 600}, {"0002", 1, 400, 0, 400}},
+         {{501, a(10, 0)}},
+         "EFECTIVO",
+         a(10, 0)},
+        // Below the receipt minimum: no receipt.
+        {2,
+         0,
+         dia,
+         {{"0001", 1, 300, 0, 300}, {"0002", 0.25, 400, 0, 100}},
+         {},
+         "EFECTIVO",
+         a(11, 0)},
+        {3, 0, dia, {{"0002", 3, 400, 50, 1200}}, {{502, a(12, 0)}}, "T. DEBITO", a(12, 0)},
+        // On credit, charged with the night surcharge.
+        {4, 1, dia, {{"0001", 2, 300, 0, 660}}, {{503, a(13, 0)}}, nullptr, {}},
+        // The receipt was issued again.
+        {5,
+         0,
+         dia,
+         {{"0002", 1, 400, 0, 400}},
+         {{504, a(14, 0)}, {505, a(14, 5)}},
+         "EFECTIVO",
+         a(14, 0)},
+        {6, 3, dia, {{"0001", 1, 300, 0, 300}}, {}, "EFECTIVO", a(15, 0)},
+        {7,
+         0,
+         dia.addDays(1),
+         {{"0001", 3, 333, 0, 999}},
+         {{506, QDateTime(dia.addDays(1), QTime(9, 0))}},
+         "EFECTIVO",
+         QDateTime(dia.addDays(1), QTime(9, 0))},
+    };
+    dm->Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("update or insert into CAJAS (CAJA_ID, NOMBRE, NOMBREPC) values (1, 'CAJA 1', "
+                   "'PC1') matching (CAJA_ID)");
+        for (const auto &o : operaciones) {
+            double total = 0;
+            for (const Linea &l : o.lineas) {
+                t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, "
+                           "PRECIOVENTA, DESCUENTO, SUBTOTAL) values (?, ?, ?, ?, ?, ?)",
+                           {o.numero, l.codigo, l.cantidad, l.precio, l.descuento, l.subtotal});
+                total += l.subtotal - l.descuento;
+            }
+            t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
+                       "TOTAL, FECHA) values (?, ?, ?, 0, ?, ?)",
+                       {o.numero, o.tipo, total, total, QDateTime(o.fecha, QTime(0, 0))});
+            for (const auto &[boleta, cuando] : o.boletas)
+                t.ejecutar("insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values "
+                           "(?, ?, ?, ?, 'CAJA 1')",
+                           {boleta, cuando, total, o.numero});
+            if (o.causa)
+                t.ejecutar("insert into TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, "
+                           "CAUSA, CAJA) values (?, ?, ?, ?, ?, ?, 1)",
+                           {QDateTime(o.fecha, QTime(0, 0)), o.momento, o.tipo, o.numero,
+                            o.tipo == 3 ? -total : total, o.causa});
+        }
+    });
+    const double ventas = dm->Leer([&](bd::Transaccion &t) {
+        return t
+            .escalar("select sum(TOTAL) from TOTOPERC where TIPOOPERACION in (0, 1, 27, 28) "
+                     "and FECHA >= ? and FECHA < ?",
+                     {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
+            .toDouble();
+    });
+    ASSERT_EQ(ventas, 3610);
+    const V desde = V::FechaHora(a(0, 0)),
+            hasta = V::FechaHora(QDateTime(dia.addDays(1), QTime(0, 0)));
+    struct {
+        const char *archivo;
+        QVector<V> valores;
+        double total;
+    } casos[] = {
+        {"DetalleVentas.rpt", {desde, hasta}, ventas},
+        {"VtasFamiliaRes.rpt", {desde, hasta}, ventas},
+        {"InfDetVta.rpt", {desde, hasta, V::Texto("CAJA 1")}, ventas},
+        // Within hours, a sale without a receipt counts at its cash journal row's time.
+        {"DetalleVentas.rpt", {V::FechaHora(a(10, 30)), V::FechaHora(a(11, 30))}, 400},
+        {"VtasFamiliaRes.rpt", {V::FechaHora(a(11, 30)), V::FechaHora(a(13, 30))}, 1810},
+    };
+    for (const auto &c : casos) {
+        QFile::remove(pdf);
+        ASSERT_TRUE(EjecutarInforme(c.archivo, c.valores, {}, aPdf())) << c.archivo;
+        const QString t = TextoPdf(pdf);
+        const auto m = QRegularExpression("(?m)^\\s*Total\\s+(\\d+)\\s*$").match(t);
+        ASSERT_TRUE(m.hasMatch()) << c.archivo << "\n" << t.toStdString();
+        EXPECT_EQ(m.captured(1).toDouble(), c.total) << c.archivo << "\n" << t.toStdString();
+    }
 }

@@ -257,7 +257,8 @@ TEST_F(Menu, MensajesDeLasBusquedas) {
         {"Stock", "0001", "No se registra información para el período y producto consultado."},
         {"Cartola", "", "El Código de Vendedor no existe, no puede mostrar reporte."},
         {"Cartola", "78", "El Código de Vendedor no existe, no puede mostrar reporte."},
-        {"detalle", "12.5", "El Número de operación no existe, no puede mostrar reporte."},
+        {"detalle", "12.5", "El Número de operación \"12.5\" no es un número entero."},
+        {"detalle", "doce", "El Número de operación \"doce\" no es un número entero."},
         {"detalle", "99999999999", "El Número de operación no existe, no puede mostrar reporte."},
         {"detalle", "41", "El Número de operación no existe, no puede mostrar reporte."},
     };
@@ -283,7 +284,7 @@ TEST_F(Menu, DetalleDeUnaOperacion) {
     const QString t = texto();
     EXPECT_TRUE(t.contains(QRegularExpression("Operación: 41\\s+Documento: 1041\\s+Fecha: 14/12/2026")))
         << t.toStdString();
-    EXPECT_TRUE(t.contains(QRegularExpression("0001\\s+Producto 0001\\s+2.000\\s+500\\s+50\\s+950")));
+    EXPECT_TRUE(t.contains(QRegularExpression("0001\\s+Producto 0001\\s+2,000\\s+500\\s+50\\s+950")));
     EXPECT_TRUE(t.contains(QRegularExpression("Total:\\s+980")));
     EXPECT_EQ(filas("DETOPVTA"), 2);
 }
@@ -466,7 +467,7 @@ TEST_F(Menu, RankingCubreElUltimoDia) {
     const QString t = texto();
     EXPECT_TRUE(t.contains("Período: 14/12/26 al 14/12/26")) << t.toStdString();
     EXPECT_TRUE(t.contains("Familia: BEBIDAS"));
-    EXPECT_TRUE(t.contains(QRegularExpression("0101\\s+Producto 0101\\s+BEBIDAS\\s+2.000\\s+200")));
+    EXPECT_TRUE(t.contains(QRegularExpression("0101\\s+Producto 0101\\s+BEBIDAS\\s+2,000\\s+200")));
     EXPECT_FALSE(t.contains("0103"));
     EXPECT_FALSE(t.contains("5555"));
 }

@@ -483,8 +483,11 @@ TEST_F(ListaNotas, FiltrosPorNumeroPeriodoYEstado) {
             double suma = 0;
             for (const QString &n : c.vistos)
                 suma += (n.toInt() - 100) * 1000;
-            EXPECT_EQ(total, Redondeo::Formato(suma, 2).insert(suma >= 1000 ? 1 : 0,
-                                                              suma >= 1000 ? "," : ""));
+            // "#,##0.00" as a Chilean reads it: thousands with '.', decimals after ','.
+            const int s = int(suma);
+            EXPECT_EQ(total, s >= 1000 ? QString("%1.%2,00").arg(s / 1000).arg(s % 1000, 3, 10,
+                                                                             QChar('0'))
+                                       : QString("%1,00").arg(s));
         }
     }
 }
@@ -516,8 +519,8 @@ TEST_F(ListaNotas, ColumnasDeLaLista) {
                                     "Estado", "Fecha"}));
     EXPECT_EQ(vistas,
               (QVector<QStringList>{
-                  {"101", "5101", "3703.50", "100.00", "3603.50", "Procesada", "02/03/2026"},
-                  {"102", "5102", "1000.00", "0.00", "1000.00", "Anulada", "02/03/2026"}}));
+                  {"101", "5101", "3703,50", "100,00", "3603,50", "Procesada", "02/03/2026"},
+                  {"102", "5102", "1000,00", "0,00", "1000,00", "Anulada", "02/03/2026"}}));
     EXPECT_EQ(actual, 0);
 }
 

@@ -35,10 +35,10 @@ QByteArray b(const char *s) {
 
 const QByteArray Fecha = b(" Fecha :5 marzo 2026 Hora:09:07\r\n");
 // Azúcar in code page 850: ú is A3.
-const QByteArray Item1 = b(" 01.50 Az\xA3"
+const QByteArray Item1 = b(" 01,50 Az\xA3"
                            "car Iansa   1000   1500\r\n");
-const QByteArray Item2 = b(" 02.00 Pan             120    240\r\n");
-const QByteArray Item3 = b(" 01.00 \xA5oquis de pa 1234567 1234567\r\n");
+const QByteArray Item2 = b(" 02,00 Pan             120    240\r\n");
+const QByteArray Item3 = b(" 01,00 \xA5oquis de pa 1234567 1234567\r\n");
 const QByteArray Montos = b(" Total Afecto $:1.234.800\r\n A Pagar       :1.236.300\r\n\x1b"
                             "f\r\n");
 
@@ -61,10 +61,10 @@ TEST(Recibos, MontosConMiles) {
     struct {
         double x;
         const char *fmt, *miles;
-    } casos[] = {{0, "", "0"},
+    } casos[] = {{0, "", "00"},
                  {999, "999", "999"},
                  {1000, "1.000", "1.000"},
-                 {2.5, "3", "3"},
+                 {2.5, "3", "03"},
                  {1234567, "1.234.567", "1.234.567"},
                  {-1500, "-1.500", "-1.500"}};
     for (auto c : casos) {
@@ -81,8 +81,8 @@ TEST(Recibos, LineaDeFechaConElMesEnPalabras) {
 
 TEST(Recibos, LineaDeItemTiene33Caracteres) {
     const LineaVenta l = linea("Arroz Grado 1 Tucapel", 1.5, 990, 1485);
-    EXPECT_EQ(LineaItem(l), " 01.50 Arroz Grado     990   1485");
-    EXPECT_EQ(LineaItem(linea("Te", 12.345, 100.5, 1240.5)), " 12.35 Te              100   1240");
+    EXPECT_EQ(LineaItem(l), " 01,50 Arroz Grado     990   1485");
+    EXPECT_EQ(LineaItem(linea("Te", 12.345, 100.5, 1240.5)), " 12,35 Te              100   1240");
     EXPECT_EQ(LineaItem(linea("Te", 12.345, 100.5, 1240.5)).size(), 33);
 }
 
@@ -140,7 +140,7 @@ TEST(Recibos, NueveLineasImprimenSieteConLosTotalesDeLaOperacion) {
                             "C\x11\r\n N.Bol : 1234\r\n") +
                           Fecha;
     for (int i = 1; i <= 7; ++i)
-        esperado += QString(" 01.00 Prod%1           100    100\r\n").arg(i).toLatin1();
+        esperado += QString(" 01,00 Prod%1           100    100\r\n").arg(i).toLatin1();
     EXPECT_EQ(t->bytes, esperado + Montos);
 }
 

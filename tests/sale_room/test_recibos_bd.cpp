@@ -235,9 +235,9 @@ TEST_F(Impresion, BoletaDeTextoAlPuertoConProductoFaltante) {
     const QByteArray b = leer(archivo);
     EXPECT_TRUE(b.startsWith("\x1b"
                              "C\x11\r\n N.Bol : 58\r\n Fecha :5 marzo 2026 Hora:09:07\r\n"));
-    EXPECT_TRUE(b.contains(" 02.00 Az\xA3"
+    EXPECT_TRUE(b.contains(" 02,00 Az\xA3"
                            "car Iansa   1000   2000\r\n"));
-    EXPECT_TRUE(b.contains(" 01.50 Huevos color    500    750\r\n"));
+    EXPECT_TRUE(b.contains(" 01,50 Huevos color    500    750\r\n"));
     EXPECT_FALSE(b.contains("No existe"));
     EXPECT_TRUE(b.endsWith(" Total Afecto $:   2.000\r\n A Pagar       :   2.750\r\n\x1b"
                            "f\r\n"));
