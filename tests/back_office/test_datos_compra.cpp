@@ -206,7 +206,7 @@ TEST_F(DatosCompraTest, FallaEnLaUltimaLineaNoDejaRastroYSePuedeReintentar) {
         registrar(true);
         ADD_FAILURE() << "filed without a stock row";
     } catch (const D::FallaCompra &e) {
-        EXPECT_EQ(e.mensaje(), D::StockFaltante);
+        EXPECT_EQ(e.mensaje(), "Error en el registro de Stock. Contacte a su distribuidor.");
     }
     for (const char *tabla : {"COMPRAS", "PRODCOMP", "TRXSTOCK", "DIFCOSTOS"})
         EXPECT_EQ(cuenta(QStringLiteral("select count(*) from %1").arg(tabla)), 0) << tabla;
@@ -233,7 +233,7 @@ TEST_F(DatosCompraTest, ProductoFaltanteDetieneLaGrabacion) {
         registrar(true);
         ADD_FAILURE() << "filed a line without its product";
     } catch (const D::FallaCompra &e) {
-        EXPECT_EQ(e.mensaje(), D::ProductoFaltante);
+        EXPECT_EQ(e.mensaje(), "Problemas con base de Productos de Compra.");
     }
     EXPECT_EQ(cuenta("select count(*) from COMPRAS"), 0);
     EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
