@@ -19,4 +19,8 @@ void encolarGuion(Guion g);
 void limpiarGuiones();
 int guionesPendientes();
 
+// Tests stop scripting once `parada` says they failed: every later screen is closed with its
+// script unrun, so a test whose script broke off ends instead of typing into the wrong screen.
+void fijarParada(std::function<bool()> parada);
+
 } // namespace Pantallas

@@ -130,6 +130,8 @@ TEST_F(BodegaMenu, CompraSalidaAjustesYAnalisis) {
     });
     ajuste(superSoloLectura, "1", "1");
     EXPECT_EQ(correr(), 0);
+    if (HasFatalFailure()) // a screen script broke off
+        return;
     EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TMenuBodega", "TOperacionCompra",
                                    "TIngresoProductosCompra", "QPrintPreviewDialog",
                                    "TSalidaBodega", "TAjusteStock", "TIngresoAjuStock", "TFormPar",

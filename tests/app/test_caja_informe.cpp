@@ -67,6 +67,8 @@ TEST_F(InformeDeCaja, LaVentaApareceEnMovimientosDeCaja) {
         v->reject();
     });
     EXPECT_EQ(correr(), 0);
+    if (HasFatalFailure()) // a screen script broke off
+        return;
     EXPECT_EQ(vistos,
               QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
                            "TIngresoProductoVenta", "TEntregaVuelto", "TIngresoProductoVenta",

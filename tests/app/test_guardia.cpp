@@ -8,14 +8,19 @@
 
 #include <stdexcept>
 
+namespace {
+const char *const ProblemasConLaBase = "Problemas con la Base. Contacte su Distribuidor.";
+} // namespace
+
 TEST(Guardia, UnErrorQueEscapaSeInformaYElProgramaSigue) {
     struct {
         std::function<void()> falla;
         const char *mensaje;
     } casos[] = {
-        {[] { throw bd::Error("connection lost", 335544726); }, Dialogos::ProblemasBase},
+        {[] { throw bd::Error("connection lost", 335544726); }, ProblemasConLaBase},
         // An error that escapes a screen is worded by the same builder as the screens' own.
-        {[] { throw bd::Error("lock time-out on wait transaction", 335544510); }, BaseOcupada},
+        {[] { throw bd::Error("lock time-out on wait transaction", 335544510); },
+         "La base de datos está ocupada por otra caja. Intente nuevamente."},
         {[] {
              throw bd::Error("arithmetic exception, numeric overflow, or string truncation\n"
                              "-string right truncation\n-expected length 13, actual 20",
@@ -23,7 +28,8 @@ TEST(Guardia, UnErrorQueEscapaSeInformaYElProgramaSigue) {
          },
          "Un texto no cabe en la base de datos: caben 13 caracteres y el texto tiene 20. "
          "Acórtelo."},
-        {[] { throw std::runtime_error("disco lleno"); }, "Ocurrió un error inesperado: disco lleno"},
+        {[] { throw std::runtime_error("disco lleno"); },
+         "Ocurrió un error inesperado: disco lleno"},
         {[] { throw 7; }, "Ocurrió un error inesperado."},
     };
     for (auto &c : casos) {
@@ -47,7 +53,7 @@ TEST(Guardia, UnaFallaDentroDelAvisoNoAbreOtroAviso) {
             Guardia::Proteger([] { throw bd::Error("otra vez"); });
         }
     } r;
-    r.espera(QString::fromUtf8(Dialogos::ProblemasBase));
+    r.espera(ProblemasConLaBase);
     Guardia::Proteger([] { throw bd::Error("una vez"); });
     EXPECT_EQ(r.vistos.size(), 1);
 }

@@ -217,6 +217,8 @@ TEST_F(PantallasNuevoUsuario, AyudaDeProductosYMantencionAbreElMapa) {
             QTest::keyClick(mapa, Qt::Key_Escape);
         });
         Pantallas::MostrarModal(d.get());
+        if (HasFatalFailure()) // a screen script broke off
+            return;
         EXPECT_EQ(codigo, c.codigo) << c.pantalla;
         EXPECT_EQ(color, QColor(Qt::yellow)) << c.pantalla;
         EXPECT_TRUE(ocultaDurante) << c.pantalla;
@@ -250,6 +252,8 @@ TEST_F(PantallasNuevoUsuario, BusquedaConElTituloDeQuienLaAbre) {
     });
     Pantallas::encolarGuion(anotar);
     Pantallas::MostrarModal(&datos);
+    if (HasFatalFailure()) // a screen script broke off
+        return;
     EXPECT_EQ(titulos, QStringList({"Ingreso Productos Venta - Busqueda Producto",
                                     "Datos Informe - Busqueda Producto"}));
 }
@@ -281,6 +285,8 @@ TEST_F(PantallasNuevoUsuario, GrillaDeBusquedaSinTitulosNiTextosCortados) {
     SolicitudBusqueda s;
     s.tipo = TipoBusqueda::ProductosVenta;
     b.Buscar(s);
+    if (HasFatalFailure()) // a screen script broke off
+        return;
     EXPECT_TRUE(medido);
 }
 

@@ -79,6 +79,8 @@ TEST_F(VentaCompleta, DeLaEntradaAlPagoConLasTeclas) {
         d->accept();
     });
     int rc = correr();
+    if (HasFatalFailure()) // a screen script broke off
+        return;
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
                                    "TIngresoProductoVenta", "TEntregaVuelto",

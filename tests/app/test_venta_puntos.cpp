@@ -72,6 +72,8 @@ TEST_F(VentaConPuntos, PuntosYVentaEnUnCommit) {
     });
 
     const int rc = correr();
+    if (HasFatalFailure()) // a screen script broke off
+        return;
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
                                    "TIngresoProductoVenta", "TEntregaVuelto", "TForm_Puntaje",

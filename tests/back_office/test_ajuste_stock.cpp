@@ -80,15 +80,12 @@ TEST_F(Ajuste, RegistraMovimientosOperacionesYStock) {
     EXPECT_NE(ops[0], ops[1]);
     const auto trx = consultar("select TIPOOPERACION, CANTIDAD, STOCKINI, STOCKFIN, FECHA, HORA "
                                "from TRXSTOCK order by HORA, STOCKINI desc");
+    // Type, quantity, stock before and after: the floor down, then the warehouse up.
+    const double movimientos[][4] = {{11, 3, 10, 7}, {10, 2, 7, 9}};
     ASSERT_EQ(trx.size(), 2);
-    EXPECT_EQ(trx[0][0].toInt(), 11);
-    EXPECT_EQ(trx[0][1].toDouble(), 3);
-    EXPECT_EQ(trx[0][2].toDouble(), 10);
-    EXPECT_EQ(trx[0][3].toDouble(), 7);
-    EXPECT_EQ(trx[1][0].toInt(), 10);
-    EXPECT_EQ(trx[1][1].toDouble(), 2);
-    EXPECT_EQ(trx[1][2].toDouble(), 7);
-    EXPECT_EQ(trx[1][3].toDouble(), 9);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(trx[i][j].toDouble(), movimientos[i][j]) << "row " << i << " column " << j;
     EXPECT_EQ(trx[0][4].toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
     const auto tot = consultar("select NROOPERACION, TIPOOPERACION, SUBTOTAL, TOTAL, "
                                "IDCLIENTEDEVOLUCION, CAUSA from TOTOPERC order by NROOPERACION");
@@ -160,9 +157,8 @@ TEST_F(Ajuste, FallaDelPrecioNoDejaFilas) {
                  "exception E_PRUEBA; end");
     T().commit();
     EXPECT_THROW(registrar({4, 5}, Precios{1000, 25, 1250}), bd::Error);
-    EXPECT_TRUE(consultar("select 1 from TRXSTOCK").isEmpty());
-    EXPECT_TRUE(consultar("select 1 from TOTOPERC").isEmpty());
-    EXPECT_TRUE(consultar("select 1 from TRXSOPER").isEmpty());
+    for (const char *tabla : {"TRXSTOCK", "TOTOPERC", "TRXSOPER"})
+        EXPECT_TRUE(consultar(QStringLiteral("select 1 from %1").arg(tabla)).isEmpty()) << tabla;
     EXPECT_EQ(stockDe("0001")[1].toDouble(), 7);
 }
 

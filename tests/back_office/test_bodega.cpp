@@ -127,6 +127,8 @@ TEST_F(MenuBodega, InventarioTotalizadoPorFamilia) {
             hijo<QPushButton>(d, "Inventario")->click();
         });
         Pantallas::MostrarModal(&menu);
+        if (HasFatalFailure()) // a screen script broke off
+            return;
         EXPECT_EQ(visto, c.titulo ? QString::fromUtf8(c.titulo) : QString());
     }
 }

@@ -1,5 +1,6 @@
 #include "back_office/BuscaProducto.h"
 #include "back_office/DatosProducto.h"
+#include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
@@ -7,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <thread>
 
 namespace D = DatosProducto;
@@ -90,7 +91,7 @@ TEST_F(DatosProductoTest, GrabacionFallidaNoDejaNada) {
     EXPECT_THROW(grabar(producto("0157", "Aceite"), true, {6, 12, 6, 12}), bd::Error);
     EXPECT_EQ(cuenta("MAESPRDT", "0157"), 0);
     EXPECT_EQ(cuenta("MAESTOCK", "0157"), 0);
-    EXPECT_EQ(pool("0157"), D::Disponible);
+    EXPECT_EQ(pool("0157"), "*** DISPONIBLE ***");
 }
 
 TEST_F(DatosProductoTest, EliminarSegunSaldoRedondeado) {
@@ -108,7 +109,7 @@ TEST_F(DatosProductoTest, EliminarSegunSaldoRedondeado) {
         EXPECT_EQ(r == D::ResultadoEliminar::Eliminado, c.elimina) << c.sala << " " << c.bodega;
         EXPECT_EQ(cuenta("MAESPRDT", "0300"), c.elimina ? 0 : 1);
         EXPECT_EQ(cuenta("MAESTOCK", "0300"), c.elimina ? 0 : 1);
-        EXPECT_EQ(pool("0300") == D::Disponible, c.elimina);
+        EXPECT_EQ(pool("0300") == "*** DISPONIBLE ***", c.elimina);
         if (!c.elimina) {
             T().ejecutar("delete from MAESTOCK where CODIDBASICO = '0300'");
             bool sinStock = false;
@@ -177,7 +178,7 @@ TEST_F(DatosProductoTest, DejaDisponibleSoloSinProducto) {
         D::DejaDisponible(t, "0158");
     });
     EXPECT_EQ(pool("0157"), "Aceite");
-    EXPECT_EQ(pool("0158"), D::Disponible);
+    EXPECT_EQ(pool("0158"), "*** DISPONIBLE ***");
 }
 
 TEST_F(DatosProductoTest, TomaCodigoLibreEnOrdenYSoloSiEstaLibre) {
@@ -255,14 +256,19 @@ TEST(BarraEntreCajas, DosGrabacionesALaVezNoGuardanLaMismaBarra) {
     }
     // A save that waits goes on when the first commits, and then sees its barcode.
     bool refusada = false;
+    std::atomic<bool> termino{false};
+    const qint64 idB = Espera::idConexion(b.TendaroDB);
     std::thread otra([&] {
         try {
             b.Guardar([&](bd::Transaccion &t) { D::Grabar(t, dos, true, {}); });
         } catch (const D::CodigoDeOtro &e) {
             refusada = e.cual == D::CodigoDeOtro::Barra;
         }
+        termino = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool espero = Espera::bloqueada(p, idB, "BLOQUEOS");
+    EXPECT_TRUE(espero) << "the second save was never seen waiting";
+    EXPECT_FALSE(termino) << "the second save ended before the first committed";
     ta.commit();
     otra.join();
     EXPECT_TRUE(refusada);

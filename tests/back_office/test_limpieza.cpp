@@ -170,7 +170,7 @@ TEST_F(LimpiezaTest, UnaFallaAMitadDeAlcanceNoBorraNada) {
     elegir(0);
     RespondedorGuion r;
     r.pregunta(QString::fromUtf8(Preguntas[0]), true)
-        .espera(QString::fromUtf8(Dialogos::ProblemasBase));
+        .espera(QString::fromUtf8("Problemas con la Base. Contacte su Distribuidor."));
     menu->LimpiaBasesClick();
     T().asegurarActiva();
     for (const char *tabla : {"TRXCAJA", "TRXSTOCK", "TOTOPERC"})

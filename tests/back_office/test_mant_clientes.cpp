@@ -148,11 +148,10 @@ TEST_F(Clientes, NuevoClienteConSusTotales) {
     TMantClientes m;
     RespondedorGuion r;
     // "k" and "K" are one check character: that customer exists already.
-    r.espera(RutRepetido)
+    r.espera("Rut ya ingresado. Ingrese otro.")
         .espera(QString::fromUtf8("Rut Incorrecto."))
         .espera("Rut Aceptado.")
-        .espera(QString::fromUtf8(
-            "Código Interno ya asignado a otro cliente. Ingrese nuevamente."))
+        .espera(QString::fromUtf8("Código Interno ya asignado a otro cliente. Ingrese nuevamente."))
         .espera(QString::fromUtf8("Grabación Exitosa."));
     Pantallas::encolarGuion([&](QDialog *d) {
         hijo<QPushButton>(d, "Nuevo")->click();

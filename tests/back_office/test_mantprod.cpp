@@ -62,6 +62,17 @@ protected:
         Pantallas::MostrarModal(pantalla.get());
     }
     static void click(QDialog *d, const char *boton) { hijo<QPushButton>(d, boton)->click(); }
+    // Starts a new product with `codigo` and fills it up to its amounts, by keyboard.
+    static void nuevo(QDialog *d, const char *codigo) {
+        click(d, "Nuevo");
+        escribeEnter(d, codigo);
+        completa(d);
+    }
+    // Confirms cost, margin and price in turn.
+    static void montos(QDialog *d, const char *costo, const char *margen, const char *precio) {
+        for (const char *v : {costo, margen, precio})
+            escribeEnter(d, v);
+    }
     // Fills the rest of a new product from the barcode box on, by keyboard.
     static void completa(QDialog *d) {
         enter(d); // barcode as proposed
@@ -125,15 +136,16 @@ TEST_F(MantProductosTest, NuevoProductoPorTecladoConStockYNetos) {
     ASSERT_TRUE(f);
     EXPECT_EQ((*f)[0].toString(), "Vino Tinto");
     EXPECT_EQ((*f)[1].toInt(), 4);
-    EXPECT_NEAR((*f)[4].toDouble(), 1150, 1e-9);
-    EXPECT_NEAR((*f)[5].toDouble(), 1000, 1e-9);
-    EXPECT_NEAR((*f)[6].toDouble(), (1190.0 / 1340 - 1) * 100, 1e-9);
+    // Net cost and price without the wine tax and VAT; the margin from cost and price.
+    const std::pair<int, double> netos[] = {{4, 1150}, {5, 1000}, {6, (1190.0 / 1340 - 1) * 100}};
+    for (auto [columna, valor] : netos)
+        EXPECT_NEAR((*f)[columna].toDouble(), valor, 1e-9) << (*f).nombre(columna).toStdString();
     auto s = T().primera("select MINNEGOCIO, MAXSALA, ACTUALBOD, DESCRIPCION from MAESTOCK "
                          "where CODIDBASICO = '0157'");
     ASSERT_TRUE(s);
-    EXPECT_EQ((*s)[0].toDouble(), 6);
-    EXPECT_EQ((*s)[1].toDouble(), 12);
-    EXPECT_EQ((*s)[2].toDouble(), 0);
+    const double limites[] = {6, 12, 0};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ((*s)[i].toDouble(), limites[i]) << (*s).nombre(i).toStdString();
     EXPECT_EQ((*s)[3].toString(), "Vino Tinto");
     EXPECT_EQ(pool("0157"), "Vino Tinto");
 }
@@ -143,9 +155,7 @@ TEST_F(MantProductosTest, CostoYMargenCalculanElPrecio) {
     RespondedorGuion r;
     r.espera(Aceptado);
     abrir([&](QDialog *d) {
-        click(d, "Nuevo");
-        escribeEnter(d, "0010");
-        completa(d);
+        nuevo(d, "0010");
         auto *precio = hijo<QLineEdit>(d, "PrecioVenta");
         escribeEnter(d, "1000"); // cost, margin empty
         escribeEnter(d, "19");   // margin: rounded price
@@ -168,9 +178,7 @@ TEST_F(MantProductosTest, MontosInvalidosSeRechazanEnEnterYAlGrabar) {
         .espera("Debe ingresar un valor de Costo mayor o igual a 0.")
         .espera("Margen debe ser mayor que 0%.");
     abrir([&](QDialog *d) {
-        click(d, "Nuevo");
-        escribeEnter(d, "0010");
-        completa(d);
+        nuevo(d, "0010");
         escribeEnter(d, "-5");
         EXPECT_EQ(nombreFoco(d), "Costo");
         // Typed and never confirmed: the save checks it again.
@@ -240,7 +248,7 @@ TEST_F(MantProductosTest, ModificarCodigoInexistenteLiberaElPool) {
         escribeEnter(d, "0005");
         escribeEnter(d, "00006"); // not 4 characters: a barcode, frees nothing
     });
-    EXPECT_EQ(pool("0005"), DatosProducto::Disponible);
+    EXPECT_EQ(pool("0005"), "*** DISPONIBLE ***");
     EXPECT_EQ(pool("0006"), "Perdido");
 }
 
@@ -285,7 +293,7 @@ TEST_F(MantProductosTest, EliminarConSaldoYSinSaldo) {
     EXPECT_EQ(cuenta("select count(*) from MAESPRDT where CODIDBASICO = '0002'"), 1);
     EXPECT_EQ(cuenta("select count(*) from MAESPRDT where CODIDBASICO = '0003'"), 0);
     EXPECT_EQ(cuenta("select count(*) from MAESTOCK where CODIDBASICO = '0003'"), 0);
-    EXPECT_EQ(pool("0003"), DatosProducto::Disponible);
+    EXPECT_EQ(pool("0003"), "*** DISPONIBLE ***");
 }
 
 TEST_F(MantProductosTest, StockNoConfirmadoParaNuevoProducto) {
@@ -296,12 +304,8 @@ TEST_F(MantProductosTest, StockNoConfirmadoParaNuevoProducto) {
         .espera("No se ingresaron los Totales de Stock.")
         .espera("No ha Ingresado el Stock.");
     abrir([&](QDialog *d) {
-        click(d, "Nuevo");
-        escribeEnter(d, "0010");
-        completa(d);
-        escribeEnter(d, "100");
-        escribeEnter(d, "10");
-        escribeEnter(d, "110");
+        nuevo(d, "0010");
+        montos(d, "100", "10", "110");
         Pantallas::encolarGuion([](QDialog *s) { s->close(); });
         enter(d); // Stock
         click(d, "Grabar");
@@ -338,9 +342,7 @@ TEST_F(MantProductosTest, DesdeLaVentaCreaYCierraSolo) {
         EXPECT_EQ(nombreFoco(d), "IngCodBox");
         escribeEnter(d, "0010");
         completa(d);
-        escribeEnter(d, "100");
-        escribeEnter(d, "10");
-        escribeEnter(d, "110");
+        montos(d, "100", "10", "110");
         Pantallas::encolarGuion([](QDialog *s) {
             for (const char *v : {"1", "2", "1", "2"})
                 escribeEnter(s, v);
@@ -374,9 +376,7 @@ TEST_F(MantProductosTest, NanInfYDesbordeNoSonMontos) {
         RespondedorGuion r;
         r.espera(Aceptado).espera(c.mensaje);
         abrir([&](QDialog *d) {
-            click(d, "Nuevo");
-            escribeEnter(d, "0010");
-            completa(d);
+            nuevo(d, "0010");
             for (auto [campo, valor] : {std::pair{"Costo", c.costo}, std::pair{"Margen", c.margen},
                                         std::pair{"PrecioVenta", c.precio}}) {
                 hijo<QLineEdit>(d, campo)->setFocus();
@@ -400,9 +400,7 @@ TEST_F(MantProductosTest, NanInfYDesbordeNoSonMontos) {
         r.espera(Aceptado).espera(c.mensaje);
         QString precio, foco;
         abrir([&](QDialog *d) {
-            click(d, "Nuevo");
-            escribeEnter(d, "0010");
-            completa(d);
+            nuevo(d, "0010");
             escribeEnter(d, "100"); // cost
             escribe(d, "10");       // margin, not confirmed
             hijo<QLineEdit>(d, c.campo)->setFocus();
@@ -511,7 +509,8 @@ TEST_F(MantProductosTest, FilaTomadaPorOtraCajaDiceOcupadaYConservaLoEscrito) {
     otra.DefaultTrans.asegurarActiva();
     otra.DefaultTrans.ejecutar("update MAESPRDT set PRECIOVENTA = 120 where CODIDBASICO = '0002'");
     RespondedorGuion r;
-    r.espera(QString::fromUtf8(BaseOcupada)).espera("Grabación Exitosa");
+    r.espera(QString::fromUtf8("La base de datos está ocupada por otra caja. Intente nuevamente."))
+        .espera("Grabación Exitosa");
     abrir([&](QDialog *d) {
         click(d, "Modificar");
         escribeEnter(d, "0002");

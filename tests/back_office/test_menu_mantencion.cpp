@@ -237,7 +237,9 @@ TEST_F(MenuMantencionTest, ReinicioConDeudaTomadaPorOtraCajaDiceOcupada) {
     TMenuMantencion menu;
     {
         RespondedorGuion r;
-        r.pregunta(Advertencia, true).espera(QString::fromUtf8(BaseOcupada));
+        r.pregunta(Advertencia, true)
+            .espera(QString::fromUtf8(
+                "La base de datos está ocupada por otra caja. Intente nuevamente."));
         Pantallas::encolarGuion(
             [](QDialog *d) { tecla(d, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); });
         Pantallas::MostrarModal(&menu);

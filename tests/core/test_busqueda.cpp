@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const char *const ProblemasConLaBase = "Problemas con la Base. Contacte su Distribuidor.";
 const char *const SinProducto =
     "Ningún Producto con la Palabra Buscada en Descripción. Ingrese Nuevamente.";
 
@@ -258,7 +260,7 @@ TEST_F(BusquedaTest, ConexionCaidaAntesDeAbrirMuestraElMensajeYSigue) {
     {
         // Found by word, then the connection drops before the free code is looked up.
         RespondedorGuion r;
-        r.espera(Dialogos::ProblemasBase);
+        r.espera(ProblemasConLaBase);
         SolicitudBusqueda s;
         s.codigosLibres = true;
         auto [codigo, pendiente] = buscar(s, [&](QDialog *d) {
@@ -283,7 +285,7 @@ TEST_F(BusquedaTest, ConexionCaidaAntesDeAbrirMuestraElMensajeYSigue) {
                  {TipoBusqueda::Promociones, false}};
     for (auto c : casos) {
         RespondedorGuion r;
-        r.espera(Dialogos::ProblemasBase);
+        r.espera(ProblemasConLaBase);
         SolicitudBusqueda s;
         s.tipo = c.tipo;
         s.codigosLibres = c.codigosLibres;
@@ -298,7 +300,7 @@ TEST_F(BusquedaTest, ConexionCaidaAntesDeAbrirMuestraElMensajeYSigue) {
     }
     // A word search on the dead connection says the same and keeps the dialog.
     RespondedorGuion r;
-    r.espera(Dialogos::ProblemasBase).espera(Dialogos::ProblemasBase);
+    r.espera(ProblemasConLaBase).espera(ProblemasConLaBase);
     bool sigue = false;
     buscar({}, [&](QDialog *d) {
         palabra(d, "aceite");

@@ -3,11 +3,13 @@
 #include "core/Definic.h"
 #include "core/Esquema.h"
 #include "platform/Equipo.h"
+#include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace Definic;
@@ -245,8 +247,10 @@ TEST(CajasServidor, RegistrosSimultaneos) {
 
     // The same computer twice at once: the second waits for the first and gets its box.
     QString primero = ta.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC-X"}})[0].toString();
+    const qint64 idB = Espera::idConexion(b);
     QString segundo;
     std::string error;
+    std::atomic<bool> termino{false};
     std::thread otro([&] {
         try {
             segundo = tb.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC-X"}})[0].toString();
@@ -254,8 +258,11 @@ TEST(CajasServidor, RegistrosSimultaneos) {
         } catch (const bd::Error &e) {
             error = e.mensaje().toStdString();
         }
+        termino = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool espero = Espera::bloqueada(p, idB, "REGISTRACAJA");
+    EXPECT_TRUE(espero) << "the second till was never seen waiting";
+    EXPECT_FALSE(termino) << "the second till went on before the first committed";
     ta.commit();
     otro.join();
     EXPECT_EQ(error, "");

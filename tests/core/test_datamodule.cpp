@@ -89,7 +89,8 @@ TEST_F(DataModuleTest, EsperaPorUnaFilaTomadaTieneTope) {
         } catch (const bd::Error &e) {
             mensaje = MensajeErrorBase(e);
         }
-        EXPECT_EQ(mensaje, QString::fromUtf8(BaseOcupada));
+        EXPECT_EQ(mensaje, QString::fromUtf8(
+                               "La base de datos está ocupada por otra caja. Intente nuevamente."));
         EXPECT_EQ(mensaje, "La base de datos está ocupada por otra caja. Intente nuevamente.");
         // Once the other till is done the same save goes through.
         otra.DefaultTrans.rollback();

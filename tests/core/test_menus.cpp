@@ -31,7 +31,7 @@ using namespace Definic;
 
 namespace {
 
-const QString NoDisponible = QString::fromUtf8(OpcionNoDisponible);
+const QString NoDisponible = QString::fromUtf8("Opción no disponible en esta versión.");
 const QString SinPrivilegio = QStringLiteral("Usuario Sin Privilegio para esta Operación.");
 const QString OtroUsuario = QStringLiteral("Desea Ingresar Otro Usuario para esta Operación?");
 const QString SinPrivilegioOtro = QStringLiteral("Usuario sin privilegio para esta operación.");
@@ -337,6 +337,8 @@ TEST_F(Menus, MapaDeAyudaMarcaLaPantalla) {
             QTest::keyClick(d, Qt::Key_Escape);
         });
         Pantallas::MostrarModal(TAyuda::Instancia());
+        if (HasFatalFailure()) // a screen script broke off
+            return;
     }
 }
 

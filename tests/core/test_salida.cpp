@@ -119,7 +119,9 @@ TEST_F(Salir, UnaFallaConservaLasTresGeneraciones) {
         Respaldo::fijarFalla(paso);
         Reloj::fijar(dia(17));
         RespondedorGuion r;
-        r.pregunta(PreguntaRespaldo, true).espera(QString::fromUtf8(Respaldo::MensajeFalla));
+        r.pregunta(PreguntaRespaldo, true)
+            .espera(QString::fromUtf8(
+                "No se pudo hacer el respaldo. Se conservan los respaldos anteriores."));
         EXPECT_TRUE(inicio->FormClose()); // the exit goes on
         EXPECT_EQ(sello(Respaldo::Generacion::Vigente), "16/12/2026 19:30");
         EXPECT_EQ(sello(Respaldo::Generacion::Ultima), "15/12/2026 19:30");

@@ -138,7 +138,7 @@ TEST_F(Correlativos, CorregirElMontoCambiaUnaFila) {
         QTest::keyClick(monto, Qt::Key_Return);
         QTest::keyClick(d->focusWidget(), Qt::Key_Return); // OK
     });
-    r.espera(Cambiados);
+    r.espera("valores cambiados");
     QTest::keyClick(grilla, Qt::Key_Return);
     EXPECT_EQ(vistos, QStringList({"1520", "14/12/2026 10:11:12", "4000"}));
     EXPECT_EQ(filas(cajaA), QStringList({"1519 990 14/12/2026 10:11:12",
@@ -151,7 +151,7 @@ TEST_F(Correlativos, CorregirElMontoCambiaUnaFila) {
 
 TEST_F(Correlativos, NumeroYFechaNuevos) {
     TFormModBoleta d;
-    r.espera(Cambiados);
+    r.espera("valores cambiados");
     corregir(d, "1530", "15/12/2026", "4000");
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.BoletaFinal, 1530);
@@ -165,9 +165,12 @@ TEST_F(Correlativos, NumeroYFechaNuevos) {
 TEST_F(Correlativos, EntradasMalas) {
     struct {
         const char *campo, *texto, *mensaje;
-    } casos[] = {{"EdtNumero", "15a0", NumeroMal}, {"EdtNumero", "0", NumeroMal},
-                 {"EdtFecha", "31/02/2026", FechaMal}, {"EdtFecha", "ayer", FechaMal},
-                 {"EdtMonto", "4000.5", MontoMal}, {"EdtMonto", "-1", MontoMal}};
+    } casos[] = {{"EdtNumero", "15a0", "El número ingresado no es válido"},
+                 {"EdtNumero", "0", "El número ingresado no es válido"},
+                 {"EdtFecha", "31/02/2026", "La fecha ingresada no es válida"},
+                 {"EdtFecha", "ayer", "La fecha ingresada no es válida"},
+                 {"EdtMonto", "4000.5", "El monto ingresado no es válido"},
+                 {"EdtMonto", "-1", "El monto ingresado no es válido"}};
     for (const auto &c : casos) {
         TFormModBoleta d;
         d.show();
@@ -194,12 +197,13 @@ TEST_F(Correlativos, CorreccionesRechazadas) {
         const char *mensaje;
         const char *antes; // SQL run before OK
     } casos[] = {
-        {"1519", NumeroUsado, nullptr},
-        {"1601", NumeroSobreContador, nullptr},
-        {"1520", BoletaRepetida,
+        {"1519", "Ese número de boleta ya existe en esta caja.", nullptr},
+        {"1601", "El número es mayor que el correlativo de la impresora de esta caja.", nullptr},
+        {"1520", "Hay más de una boleta con ese número en esta caja; no se realizaron cambios.",
          "insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values (1520, "
          "'2026-12-14 10:11:12', 4000, 2, ?)"},
-        {"1520", SinBoleta, "delete from BOLETAS where BOLETA = 1520 and CAJA = ?"},
+        {"1520", "No se encontró la boleta; no se realizaron cambios.",
+         "delete from BOLETAS where BOLETA = 1520 and CAJA = ?"},
     };
     for (const auto &c : casos) {
         if (c.antes) {
@@ -214,7 +218,7 @@ TEST_F(Correlativos, CorreccionesRechazadas) {
         EXPECT_EQ(filas(cajaB), QStringList({"1520 4000 14/12/2026 10:11:12"}));
         EXPECT_EQ(contador(), 1600);
         EXPECT_EQ(d.BoletaFinal, 1520);
-        EXPECT_EQ(r.vistos.count(QString::fromUtf8(Cambiados)), 0);
+        EXPECT_EQ(r.vistos.count(QString::fromUtf8("valores cambiados")), 0);
     }
 }
 

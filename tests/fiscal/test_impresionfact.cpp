@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+const char *const PosicionNoNumerica = "Por favor sólo ingrese valores numéricos mayores a 0 para "
+                                       "definir una posición en la Factura. Corrija por favor.";
+} // namespace
+
 using namespace ImpresionFact;
 
 namespace {
@@ -96,7 +101,7 @@ TEST_F(Disposicion, NroDocVIdaYVuelta) {
         EXPECT_EQ(edit(f, "NroDocV")->text(), "100");
         EXPECT_EQ(f.findChild<QComboBox *>("Fuente")->currentText(), "Courier New");
         edit(f, "NroDocV")->setText("120");
-        r.espera(QString::fromUtf8(Grabado));
+        r.espera(QString::fromUtf8("Grabación realizada con éxito."));
         f.findChild<QPushButton *>("Grabar")->click();
     }
     EXPECT_EQ(guardado("NROBOLETAV"), "120");
@@ -114,7 +119,7 @@ TEST_F(Disposicion, EnterSoloConPosicionesMayoresACero) {
     for (const char *t : {"0", "-1", "x"}) {
         fechaH->setText(t);
         fechaH->setFocus();
-        r.espera(QString::fromUtf8(PosicionMal));
+        r.espera(PosicionNoNumerica);
         QTest::keyClick(fechaH, Qt::Key_Return);
         EXPECT_EQ(f.focusWidget(), fechaH) << t;
     }
@@ -180,8 +185,10 @@ TEST_F(Disposicion, RestaurarTrasTresCambios) {
 TEST_F(Disposicion, CampoMaloNoGrabaNiImprime) {
     struct {
         const char *campo, *texto, *mensaje;
-    } casos[] = {{"Tamano", "abc", PosicionMal}, {"Maximo", "0", PosicionMal},
-                 {"NroDocV", "-1", PosicionMal}, {"Fuente", nullptr, SinFuente}};
+    } casos[] = {{"Tamano", "abc", PosicionNoNumerica},
+                 {"Maximo", "0", PosicionNoNumerica},
+                 {"NroDocV", "-1", PosicionNoNumerica},
+                 {"Fuente", nullptr, "Seleccione Fuente."}};
     for (const auto &c : casos) {
         TImpresionFact f;
         f.show();
@@ -226,7 +233,7 @@ TEST_F(Disposicion, SalirDeFuenteSinElegirla) {
     auto *fuente = f.findChild<QComboBox *>("Fuente");
     fuente->setCurrentIndex(-1);
     fuente->setFocus();
-    r.espera(QString::fromUtf8(SinFuente));
+    r.espera(QString::fromUtf8("Seleccione Fuente."));
     QTest::keyClick(fuente, Qt::Key_Tab);
     EXPECT_EQ(f.focusWidget(), fuente);
     fuente->setCurrentIndex(1);

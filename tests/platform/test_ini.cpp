@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 QString contenido(const QString &camino) {
     QFile f(camino);
@@ -20,28 +22,72 @@ void escribirTexto(const QString &camino, const QByteArray &texto) {
 }
 } // namespace
 
-TEST(Ini, LeeSinDistinguirMayusculasYConservaValoresCrudos) {
-    QTemporaryDir d;
-    QString c = d.filePath("Config.Ini");
-    escribirTexto(c, "; comentario\r\n[conexiondb]\r\nservidor=SRV\\uno,dos\r\n[Imagen]\r\nTresVtas=s\r\n");
-    ArchivoIni ini(c);
-    EXPECT_EQ(ini.leer("ConexionDB", "Servidor"), "SRV\\uno,dos");
-    EXPECT_EQ(ini.leer("IMAGEN", "tresvtas"), "s");
-    EXPECT_EQ(ini.leer("Imagen", "Falta", "x"), "x");
-    EXPECT_EQ(ini.leer("Otra", "Servidor"), "");
+// Sections and keys without regard to case; values raw but for the blanks around them.
+TEST(Ini, Lectura) {
+    const QByteArray conexion =
+        "; comentario\r\n[conexiondb]\r\nservidor=SRV\\uno,dos\r\n[Imagen]\r\nTresVtas=s\r\n";
+    const QByteArray blancos =
+        "[Imagen]\r\nTresVtas = S \r\n  Titulo=\tAlmacen Uno  \r\nVacio =   \r\n";
+    struct {
+        QByteArray archivo;
+        const char *seccion, *clave, *defecto, *esperado;
+    } casos[] = {
+        {conexion, "ConexionDB", "Servidor", "", "SRV\\uno,dos"},
+        {conexion, "IMAGEN", "tresvtas", "", "s"},
+        {conexion, "Imagen", "Falta", "x", "x"},
+        {conexion, "Otra", "Servidor", "", ""},
+        {blancos, "Imagen", "TresVtas", "", "S"},
+        {blancos, "Imagen", "Titulo", "", "Almacen Uno"},
+        {blancos, "Imagen", "Vacio", "x", ""}, // a key written empty is not missing
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.archivo.toStdString());
+        QTemporaryDir d;
+        QString camino = d.filePath("Config.Ini");
+        escribirTexto(camino, c.archivo);
+        EXPECT_EQ(ArchivoIni(camino).leer(c.seccion, c.clave, c.defecto), c.esperado)
+            << c.seccion << "/" << c.clave;
+    }
 }
 
-TEST(Ini, EscribeUnaClaveYGuardaLoDemas) {
-    QTemporaryDir d;
-    QString c = d.filePath("Config.Ini");
-    escribirTexto(c, "; nota\r\n[ConexionDB]\r\nServidor=A\r\nCamino=C:\\x\r\n\r\n[Imagen]\r\nPath=p\r\n");
-    ArchivoIni ini(c);
-    ASSERT_TRUE(ini.escribir("conexiondb", "SERVIDOR", "B"));
-    ASSERT_TRUE(ini.escribir("ConexionDB", "Clave", "k"));
-    ASSERT_TRUE(ini.escribir("Nueva", "Uno", "1"));
-    EXPECT_EQ(contenido(c), "; nota\r\n[ConexionDB]\r\nSERVIDOR=B\r\nCamino=C:\\x\r\nClave=k\r\n\r\n"
-                            "[Imagen]\r\nPath=p\r\n[Nueva]\r\nUno=1\r\n");
-    EXPECT_EQ(QFileInfo(c).permissions() & 0x0077, 0) << "solo el dueño puede leerlo";
+// Either form of writing keeps the rest of the file, leaves no temporary file behind and keeps
+// the file to its owner.
+TEST(Ini, EscrituraGuardaLoDemas) {
+    struct {
+        QByteArray antes;
+        std::function<bool(ArchivoIni &)> escribe;
+        QByteArray despues;
+    } casos[] = {
+        {"; nota\r\n[ConexionDB]\r\nServidor=A\r\nCamino=C:\\x\r\n\r\n[Imagen]\r\nPath=p\r\n",
+         [](ArchivoIni &ini) {
+             return ini.escribir("conexiondb", "SERVIDOR", "B") &&
+                    ini.escribir("ConexionDB", "Clave", "k") && ini.escribir("Nueva", "Uno", "1");
+         },
+         "; nota\r\n[ConexionDB]\r\nSERVIDOR=B\r\nCamino=C:\\x\r\nClave=k\r\n\r\n"
+         "[Imagen]\r\nPath=p\r\n[Nueva]\r\nUno=1\r\n"},
+        {"[Imagen]\r\nPath=p\r\n[ConexionDB]\r\nServidor=viejo\r\n",
+         [](ArchivoIni &ini) {
+             return ini.escribir("ConexionDB", {{"Servidor", "srv"},
+                                                {"Camino", "/db/t.fdb"},
+                                                {"Usuario", "app"},
+                                                {"Clave", "k"}});
+         },
+         "[Imagen]\r\nPath=p\r\n[ConexionDB]\r\nServidor=srv\r\n"
+         "Camino=/db/t.fdb\r\nUsuario=app\r\nClave=k\r\n"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.antes.toStdString());
+        QTemporaryDir d;
+        QString camino = d.filePath("Config.Ini");
+        escribirTexto(camino, c.antes);
+        ArchivoIni ini(camino);
+        ASSERT_TRUE(c.escribe(ini));
+        EXPECT_EQ(contenido(camino), QString::fromUtf8(c.despues));
+        EXPECT_EQ(QFileInfo(camino).permissions() & 0x0077, 0) << "solo el dueño puede leerlo";
+        EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{"Config.Ini"})
+            << "no temporary file left behind";
+        EXPECT_EQ(ini.leer("ConexionDB", "Clave"), "k") << "the object sees its own write";
+    }
 }
 
 TEST(Ini, ArchivoFaltanteSeCreaAlEscribir) {
@@ -52,16 +98,6 @@ TEST(Ini, ArchivoFaltanteSeCreaAlEscribir) {
     ArchivoIni ok(d.filePath("si.ini"));
     EXPECT_TRUE(ok.escribir("A", "B", "c"));
     EXPECT_EQ(ok.leer("a", "b"), "c");
-}
-
-TEST(Ini, ValoresSinBlancosAlrededor) {
-    QTemporaryDir d;
-    QString c = d.filePath("Config.Ini");
-    escribirTexto(c, "[Imagen]\r\nTresVtas = S \r\n  Titulo=\tAlmacen Uno  \r\nVacio =   \r\n");
-    ArchivoIni ini(c);
-    EXPECT_EQ(ini.leer("Imagen", "TresVtas"), "S");
-    EXPECT_EQ(ini.leer("Imagen", "Titulo"), "Almacen Uno");
-    EXPECT_EQ(ini.leer("Imagen", "Vacio", "x"), "") << "a key written empty is not missing";
 }
 
 TEST(Ini, SeLeeUnaSolaVez) {
@@ -77,20 +113,15 @@ TEST(Ini, SeLeeUnaSolaVez) {
     EXPECT_EQ(ArchivoIni(c).leer("A", "Dos"), "2");
 }
 
-TEST(Ini, VariasClavesEnUnaSolaEscritura) {
+TEST(Ini, SeccionesPresentes) {
     QTemporaryDir d;
     QString c = d.filePath("Config.Ini");
-    escribirTexto(c, "[Imagen]\r\nPath=p\r\n[ConexionDB]\r\nServidor=viejo\r\n");
+    escribirTexto(c, "[Imagen]\r\nPath=p\r\n");
     ArchivoIni ini(c);
-    ASSERT_TRUE(ini.escribir("ConexionDB", {{"Servidor", "srv"}, {"Camino", "/db/t.fdb"},
-                                            {"Usuario", "app"}, {"Clave", "k"}}));
-    EXPECT_EQ(contenido(c), "[Imagen]\r\nPath=p\r\n[ConexionDB]\r\nServidor=srv\r\n"
-                            "Camino=/db/t.fdb\r\nUsuario=app\r\nClave=k\r\n");
-    EXPECT_EQ(ini.leer("ConexionDB", "Camino"), "/db/t.fdb") << "the object sees its own write";
+    ASSERT_TRUE(ini.escribir("ConexionDB", {{"Camino", "/db/t.fdb"}}));
     EXPECT_TRUE(ini.tieneSeccion("conexiondb"));
+    EXPECT_TRUE(ini.tieneSeccion("IMAGEN"));
     EXPECT_FALSE(ini.tieneSeccion("Equipo"));
-    QStringList quedan = QDir(d.path()).entryList(QDir::Files);
-    EXPECT_EQ(quedan, QStringList{"Config.Ini"}) << "no temporary file left behind";
 }
 
 TEST(Ini, ArchivoIlegibleNoSeReemplaza) {

@@ -170,6 +170,8 @@ TEST_F(Informes_, VistaPreviaMaximizadaConGuardarPdf) {
         v->reject();
     });
     EXPECT_TRUE(InformeSimple("InfProv.rpt"));
+    if (HasFatalFailure()) // a screen script broke off
+        return;
     EXPECT_TRUE(visto);
     EXPECT_EQ(Pantallas::guionesPendientes(), 0);
 }

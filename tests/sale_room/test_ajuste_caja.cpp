@@ -13,6 +13,7 @@
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/Recibos.h"
+#include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 #include "tests/support/RespondedorLibre.h"
@@ -37,7 +38,7 @@ const QString MensajeSinConfirmar = QStringLiteral(
     "Debe ingresar valores enteros en Monto, sin puntos ni comas, y luego confirmar presionando "
     "la tecla ENTER.");
 const QString Registrado = QStringLiteral("Ajuste Registrado en el Sistema.");
-const QString ProblemasBase = QString::fromUtf8(Dialogos::ProblemasBase);
+const QString ProblemasBase = QString::fromUtf8("Problemas con la Base. Contacte su Distribuidor.");
 
 template <typename T = QLineEdit> T *w(QDialog *d, const char *n) {
     return d->findChild<T *>(n);
@@ -564,6 +565,8 @@ TEST(AjusteCajaServidor, PrimerMovimientoDeUnaCajaDesdeDosCajas) {
     const QDateTime hora(QDate(2026, 3, 2), QTime(9, 0));
     APICaja::RegistraAjusteCaja(ta, hora.date(), hora, 10, 100, "", "Sencillo", "jefe", 5);
     std::string error;
+    std::atomic<bool> termino{false};
+    const qint64 idB = Espera::idConexion(b);
     std::thread otra([&] {
         try {
             tb.procedimiento("MOVIMIENTOCAJA", {{"CAJA", 5},
@@ -577,8 +580,11 @@ TEST(AjusteCajaServidor, PrimerMovimientoDeUnaCajaDesdeDosCajas) {
         } catch (const bd::Error &e) {
             error = e.mensaje().toStdString();
         }
+        termino = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the other till waits on us
+    const bool espero = Espera::bloqueada(p, idB, "MOVIMIENTOCAJA");
+    EXPECT_TRUE(espero) << "the other till was never seen waiting on our row";
+    EXPECT_FALSE(termino) << "the other till moved the box before we committed";
     ta.commit();
     otra.join();
     EXPECT_EQ(error, "");

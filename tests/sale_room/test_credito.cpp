@@ -24,6 +24,10 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace {
+const char *const ProblemasConLaBase = "Problemas con la Base. Contacte su Distribuidor.";
+} // namespace
+
 using namespace ReglasCredito;
 
 // ---- rules ---------------------------------------------------------------------------------
@@ -282,7 +286,7 @@ TEST_F(Credito, UnaVentaRechazadaNoDejaDeuda) {
     T().commit();
     {
         RespondedorGuion r;
-        r.espera(Dialogos::ProblemasBase);
+        r.espera(ProblemasConLaBase);
         EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(deuda()[1].toDouble(), 0);
@@ -297,7 +301,7 @@ TEST_F(Credito, UnaVentaRechazadaNoDejaDeuda) {
     T().commit();
     {
         RespondedorGuion r;
-        r.espera(Dialogos::ProblemasBase);
+        r.espera(ProblemasConLaBase);
         EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);

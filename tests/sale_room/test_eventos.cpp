@@ -543,7 +543,9 @@ TEST(CreditoServidor, DosCajasVendenMientrasOtraCobra) {
                         });
                         break;
                     } catch (const bd::Error &e) {
-                        if (e.mensaje() != QString::fromUtf8(BaseOcupada) || intento == 10)
+                        if (e.mensaje() != QString::fromUtf8("La base de datos está ocupada por "
+                                                             "otra caja. Intente nuevamente.") ||
+                            intento == 10)
                             throw;
                     }
                 dm.Guardar([&](bd::Transaccion &t) {

@@ -389,7 +389,8 @@ TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
 TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
     Opventa::Boleta = "123";
     RespondedorGuion r;
-    r.espera(OpcionNoDisponible).espera(OpcionNoDisponible);
+    r.espera("Opción no disponible en esta versión.")
+        .espera("Opción no disponible en esta versión.");
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *s = S(d);
         QTest::keyClick(s->activa().IngCodigo, Qt::Key_F5);

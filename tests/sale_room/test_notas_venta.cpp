@@ -12,6 +12,7 @@
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "tests/sale_room/TiendaOperacion.h"
+#include "tests/support/Espera.h"
 #include "tests/support/Respondedor.h"
 
 #include <QComboBox>
@@ -25,9 +26,11 @@
 
 namespace {
 
-const QString NoDisponible = QString::fromUtf8(NotasVenta::NoDisponible);
-const QString Incorrecto = QString::fromUtf8(NotasVenta::NumeroIncorrecto);
-const QString YaCargada = QString::fromUtf8(NotasVenta::YaCargada);
+const QString NoDisponible =
+    QString::fromUtf8("NOTA DE VENTA NO ESTA DISPONIBLE O YA FUE PROCESADA\nPOR FAVOR GENERAR UNA "
+                      "NUEVA NOTA DE VENTA");
+const QString Incorrecto = QString::fromUtf8("El número es incorrecto");
+const QString YaCargada = QString::fromUtf8("La nota de venta ya fue cargada.");
 
 struct LineaNota {
     const char *producto;
@@ -309,14 +312,16 @@ TEST_F(NotaVentaCaja, NotaCobradaEnOtraCajaSeRechazaAntesDeImprimir) {
 TEST_F(NotaVentaCaja, AnulacionQueGanaALaGrabacion) {
     nota(101, 0, {{"0001", 2, 1000, 0}});
     ASSERT_TRUE(cargar("101").operacion);
+    const qint64 idCaja = Espera::idConexion(dm->TendaroDB);
     bd::Conexion otra;
     otra.abrir(dm->Parametros);
     bd::Transaccion ot(otra);
     ASSERT_EQ(ot.ejecutar("update TOTOPERC set TIPODOC = 2 where NROOPERACION = 101 and "
                           "TIPOOPERACION = 16 and TIPODOC = 0"),
               1);
+    bool espero = false;
     std::thread suelta([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        espero = Espera::bloqueada(dm->Parametros, idCaja, "TIPODOC = 1");
         ot.commit();
     });
     RespondedorGuion r;
@@ -326,6 +331,7 @@ TEST_F(NotaVentaCaja, AnulacionQueGanaALaGrabacion) {
     GrabarOperacion g;
     const ResultadoGrabacion res = g.Grabar(d);
     suelta.join();
+    EXPECT_TRUE(espero) << "the save was never seen waiting on the note";
     EXPECT_EQ(res.estado, ResultadoGrabacion::NoGrabada);
     EXPECT_EQ(estado(101), 2);
     EXPECT_DOUBLE_EQ(stock("0001"), 10);
@@ -531,12 +537,12 @@ TEST_F(ListaNotas, AnularSoloPendientes) {
     nota(102, 1, {{"0001", 2, 1000, 0}});
     nota(103, 0, {{"0001", 3, 1000, 0}});
     RespondedorGuion r;
-    r.espera(QString::fromUtf8(NotasVenta::SoloPendientes))
+    r.espera(QString::fromUtf8("Solo se puede Anular las Nota de Ventas Pendientes..."))
         .pregunta(QString::fromUtf8("¿Seguro de anular la Nota de Venta 103 ?"), true)
-        .espera(QString::fromUtf8(NotasVenta::SoloPendientes))
-        .pregunta(QString::fromUtf8(
-                      "¿Seguro de anular TODAS las Notas de Venta que están en pantalla ?"),
-                  true);
+        .espera(QString::fromUtf8("Solo se puede Anular las Nota de Ventas Pendientes..."))
+        .pregunta(
+            QString::fromUtf8("¿Seguro de anular TODAS las Notas de Venta que están en pantalla ?"),
+            true);
     Pantallas::encolarGuion([&](QDialog *d) {
         enter(d, "Listar");
         auto *grilla = d->findChild<QTableView *>("Grilla");

@@ -8,6 +8,7 @@
 #include "sale_room/GrabarOperacion.h"
 #include "sale_room/NotasVenta.h"
 #include "tests/sale_room/TiendaOperacion.h"
+#include "tests/support/Espera.h"
 #include "tests/support/Respondedor.h"
 #include "tests/support/RespondedorLibre.h"
 
@@ -19,6 +20,8 @@
 #include <thread>
 
 namespace {
+
+const char *const ProblemasConLaBase = "Problemas con la Base. Contacte su Distribuidor.";
 
 const QString PreguntaFiscal = QString::fromUtf8(
     "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. Por favor revise su "
@@ -158,7 +161,8 @@ TEST_F(Grabar, NotasCobradasSoloSiPendientes) {
     {
         // One of them annulled since it was loaded: the whole sale is refused, nothing marked.
         RespondedorGuion r;
-        r.espera(QString::fromUtf8(NotasVenta::NoDisponible));
+        r.espera(QString::fromUtf8("NOTA DE VENTA NO ESTA DISPONIBLE O YA FUE PROCESADA\nPOR FAVOR "
+                                   "GENERAR UNA NUEVA NOTA DE VENTA"));
         EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::NoGrabada);
     }
     EXPECT_DOUBLE_EQ(stock("0001"), 10);
@@ -182,7 +186,7 @@ TEST_F(Grabar, ErrorDeLaBaseNoDejaRastro) {
     d.lineasCaja = {{"REDONDEO", -4}};
     {
         RespondedorGuion r;
-        r.espera(Dialogos::ProblemasBase);
+        r.espera(ProblemasConLaBase);
         EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
     }
     for (const char *tabla : {"TOTOPERC", "TRXSOPER", "TRXSTOCK", "TRXCAJA", "BOLETAS"})
@@ -297,19 +301,32 @@ TEST_F(GrabarFiscal, SinImprimirBoletaVaMenosUno) {
 // Another till holds the counter row: the save waits, meets the conflict and is retried
 // with the receipt already printed; a refused save retried by the cashier prints nothing new.
 TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
+    // Every attempt at the counter row is counted: a sequence keeps what a rolled-back
+    // attempt added.
+    T().ejecutar("create sequence INTENTOS_CORRELATIVO");
+    T().commit();
+    T().ejecutar("create trigger CUENTA_INTENTOS for CORRELATIVO before update as "
+                 "declare n bigint; begin n = gen_id(INTENTOS_CORRELATIVO, 1); end");
+    T().commit();
+    const qint64 idCaja = Espera::idConexion(dm->TendaroDB);
     linea(1, "0001", 2, 1000);
     EstadoVenta::AfectoVenta[0] = 2000;
     bd::Conexion otra;
     otra.abrir(dm->Parametros);
     bd::Transaccion ot(otra);
     ot.ejecutar("update CORRELATIVO set CORRELATIVO = CORRELATIVO where IMPRESORA = 'IMPRESORA1'");
+    bool espero = false;
     std::thread suelta([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        espero = Espera::bloqueada(dm->Parametros, idCaja, "REGISTRAVENTA");
         ot.commit();
     });
     ResultadoGrabacion r = g.Grabar(venta(0, 2000, 2000));
     suelta.join();
+    EXPECT_TRUE(espero) << "the save was never seen waiting on the counter row";
     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
+    // The other till's update is counted too: ours met the conflict once and went again.
+    EXPECT_EQ(T().escalar("select gen_id(INTENTOS_CORRELATIVO, 0) from rdb$database").toInt(), 3);
+    T().commit();
     EXPECT_EQ(r.boleta, 1);
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 1);
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
@@ -321,7 +338,7 @@ TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
     EstadoVenta::AfectoVenta[0] = 1000;
     {
         RespondedorGuion m;
-        m.espera(Dialogos::ProblemasBase);
+        m.espera(ProblemasConLaBase);
         EXPECT_EQ(g.Grabar(venta(0, 1000, 1000)).estado, ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 2);
@@ -521,7 +538,7 @@ TEST_F(GrabarFiscal, BoletaImpresaSinGrabar) {
         T().commit();
         {
             RespondedorGuion r;
-            r.espera(Dialogos::ProblemasBase);
+            r.espera(ProblemasConLaBase);
             EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
         }
         EXPECT_EQ(g.BoletaImpresa(), ++numero);
@@ -649,7 +666,8 @@ TEST_F(Grabar, CorrelativoTomadoPorOtraCajaDiceOcupada) {
     const DatosOperacion d = venta(0, 1000, 1000);
     {
         RespondedorGuion r;
-        r.espera(QString::fromUtf8(BaseOcupada));
+        r.espera(
+            QString::fromUtf8("La base de datos está ocupada por otra caja. Intente nuevamente."));
         EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);

@@ -32,8 +32,12 @@
 
 namespace {
 
+const char *const ProblemasConLaBase = "Problemas con la Base. Contacte su Distribuidor.";
+const char *const SinImpresora =
+    "¡¡ Falta conectar la impresora de boletas  o Desactive la  casilla Imprimir Boleta !!";
+
 const QString Anulado = QStringLiteral("Ingreso de Productos Anulado.");
-const QString NoDisponible = QString::fromUtf8(OpcionNoDisponible);
+const QString NoDisponible = QString::fromUtf8("Opción no disponible en esta versión.");
 
 template <typename T = QLineEdit> T *w(QDialog *d, const char *n) { return d->findChild<T *>(n); }
 
@@ -619,7 +623,7 @@ TEST_F(Pantalla, BoletaFiscalImpresaSinGrabar) {
     T().commit();
     ventaTipica();
     RespondedorGuion r;
-    r.espera(Dialogos::ProblemasBase)
+    r.espera(ProblemasConLaBase)
         .espera(QString::fromUtf8("La boleta fiscal N° 1 ya se imprimió para esta venta: no se "
                                   "pueden agregar ni cambiar productos. Grábela o anúlela."))
         .pregunta(QString::fromUtf8("¿Desea Anular la operación en curso?"), true)
@@ -893,7 +897,7 @@ TEST_F(Pantalla, SonidoYMusicaSoloTrasElCommit) {
     ventaConMusica();
     {
         RespondedorGuion r;
-        r.espera(Dialogos::ProblemasBase);
+        r.espera(ProblemasConLaBase);
         abrir([&](QDialog *) {});
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
@@ -1098,11 +1102,11 @@ TEST_F(Pantalla, FallaDeBoletaDeTextoUnSoloMensaje) {
     };
     ventaPagada();
     RespondedorGuion r;
-    r.espera(QString::fromUtf8(Recibos::FaltaImpresora));
+    r.espera(SinImpresora);
     abrir([&](QDialog *) { esperar([&] { return entradas >= 2; }); });
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
     EXPECT_EQ(impresos, QStringList{"1"});
-    EXPECT_EQ(r.vistos.count(QString::fromUtf8(Recibos::FaltaImpresora)), 1);
+    EXPECT_EQ(r.vistos.count(SinImpresora), 1);
 }
 
 // F4 shows and redeems points on its own, without a sale; a cashier below level 1 gets nothing.

@@ -136,6 +136,8 @@ TEST_F(Puntaje, CasosDelDialogo) {
                 boton(d, "BitBtn1")->click();
             }
         });
+        if (HasFatalFailure()) // a screen script broke off
+            return;
         EXPECT_EQ(nuevo, c.nuevo);
         EXPECT_EQ(cerrado, c.mensajes.isEmpty());
         EXPECT_EQ(puntos(c.clave), c.guardado);

@@ -25,6 +25,9 @@
 
 namespace {
 
+const char *const SinImpresora =
+    "¡¡ Falta conectar la impresora de boletas  o Desactive la  casilla Imprimir Boleta !!";
+
 QByteArray leer(const QString &f) {
     QFile a(f);
     return a.open(QIODevice::ReadOnly) ? a.readAll() : QByteArray();
@@ -229,7 +232,7 @@ TEST_F(Impresion, BoletaDeTextoAlPuertoConProductoFaltante) {
     T().commit();
     {
         RespondedorGuion r;
-        r.espera(Recibos::ErrorBaseTemporal);
+        r.espera("Error en lectura Base Temporal. Contacte Distribuidor.");
         EXPECT_TRUE(Recibos::ImprimeBoletaTexto(op()));
     }
     const QByteArray b = leer(archivo);
@@ -249,14 +252,14 @@ TEST_F(Impresion, SinImpresoraSeAvisaYLaVentaSigueGrabada) {
         if (!mapa.isEmpty())
             mapear("LPT1", mapa);
         RespondedorGuion r;
-        r.espera(Recibos::FaltaImpresora);
+        r.espera(SinImpresora);
         EXPECT_FALSE(Recibos::ImprimeBoletaTexto(op()));
     }
     EXPECT_FALSE(QFile::exists(dir->path() + "/no/existe"));
     // The database names a port, never a path.
     Definic::PuertoImpresora = dir->path() + "/lpt.txt";
     RespondedorGuion r;
-    r.espera(Recibos::FaltaImpresora);
+    r.espera(SinImpresora);
     EXPECT_FALSE(Recibos::ImprimeBoletaTexto(op()));
     EXPECT_FALSE(QFile::exists(dir->path() + "/lpt.txt"));
 }
@@ -451,6 +454,8 @@ TEST(UltimoVuelto, MuestraLaUltimaOperacionYSeCierraConF5) {
             visto = !d->isVisible();
         });
         TForm_UltimoVuelto::Mostrar(c.u);
+        if (HasFatalFailure()) // a screen script broke off
+            return;
         EXPECT_TRUE(visto);
     }
 }

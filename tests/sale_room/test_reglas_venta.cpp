@@ -168,10 +168,12 @@ TEST(Cantidades, ValidaCantidad) {
         {"abc", false, false, "Unidad", 10, true, false, "Cantidad o Código no válido.", 1, 0, ""},
         {"0", false, false, "Unidad", 10, true, false, "Debe ingresar cantidades distintas de 0.",
          0, 0, ""},
-        {"2", false, false, "Unidad", 10, false, false, Dialogos::ProblemasBase, 2, 0, ""},
+        {"2", false, false, "Unidad", 10, false, false,
+         "Problemas con la Base. Contacte su Distribuidor.", 2, 0, ""},
         {"0.355", false, false, "Kilo", 990, true, true, "", 0.355, 351, "0.355"},
         {"500", false, true, "Kilo", 1000, true, true, "", 0.5, 500, "0.500"},
-        {"500", false, true, "Kilo", 0, true, false, MensajePrecioCero, 1, 0, ""},
+        {"500", false, true, "Kilo", 0, true, false,
+         "El producto tiene precio 0: no se puede vender por valor.", 1, 0, ""},
         {"2", false, true, "Unidad", 300, true, true, "", 2, 600, "2"},
     };
     for (const auto &c : casos) {

@@ -1,3 +1,5 @@
+#include "platform/Pantallas.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -7,5 +9,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // An ASSERT inside a screen script only leaves the script: later screens close unscripted.
+    Pantallas::fijarParada([] { return ::testing::Test::HasFatalFailure(); });
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,4 @@
 #include "platform/Paradox.h"
-#include "tests/sale_room/Catalogo.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -7,12 +6,13 @@
 TEST(Paradox, EscribeYBuscaPorClave) {
     QTemporaryDir dir;
     QString archivo = dir.path() + "/MaesPrdt.db";
-    ASSERT_TRUE(EscribeCatalogo(archivo, {
-                                             {"7801111111111", "ARROZ 1KG", "Unidad", 0, 800.4,
-                                              30.6, 1090.5, "S", 672.6, 916.4, "A", "ABARROTES"},
-                                             {"7802222222222", "SAL", "Unidad", 2, 100.0, 20.0,
-                                              120.0, "S", 100.0, 120.0, "A", QVariant()},
-                                         }));
+    using paradox::Campo;
+    const QVector<Campo> campos{{"CodBarra", Campo::Alfa, 15},     {"Descripcion", Campo::Alfa, 50},
+                                {"Impuesto", Campo::Corto, 0},     {"Costo", Campo::Numero, 0},
+                                {"PrecioVenta", Campo::Numero, 0}, {"Familia", Campo::Alfa, 25}};
+    ASSERT_TRUE(paradox::Crear(archivo, campos,
+                               {{"7801111111111", "ARROZ 1KG", 0, 800.4, 1090.5, "ABARROTES"},
+                                {"7802222222222", "SAL", 2, 100.0, 120.0, QVariant()}}));
     auto r = paradox::Buscar(archivo, "7802222222222");
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["Descripcion"].toString(), "SAL");

@@ -1,0 +1,29 @@
+#include "platform/Pantallas.h"
+
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+// Once the test has failed, later screens close with their scripts unrun; the main program of
+// the tests stops on a fatal failure the same way.
+TEST(Guiones, TrasUnaFallaLasPantallasSeCierranSinGuion) {
+    bool parar = false;
+    Pantallas::fijarParada([&] { return parar; });
+    QStringList corridos;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        corridos << "primero";
+        parar = true; // what an ASSERT that broke off leaves behind
+        d->accept();
+    });
+    Pantallas::encolarGuion([&](QDialog *d) {
+        corridos << "segundo";
+        d->accept();
+    });
+    QDialog uno, dos;
+    EXPECT_EQ(Pantallas::MostrarModal(&uno), QDialog::Accepted);
+    EXPECT_EQ(Pantallas::MostrarModal(&dos), QDialog::Rejected);
+    EXPECT_FALSE(dos.isVisible());
+    EXPECT_EQ(corridos, QStringList{"primero"});
+    EXPECT_EQ(Pantallas::guionesPendientes(), 0) << "the script of the closed screen is dropped";
+    Pantallas::fijarParada([] { return ::testing::Test::HasFatalFailure(); });
+}
