@@ -35,7 +35,7 @@ void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &
 } // namespace
 
 void GrabarOperacion::RecalculaAfectoExento(int venta) {
-    RecalculaAfectoExento(venta, MainDataModule->Guardar([&](bd::Transaccion &t) {
+    RecalculaAfectoExento(venta, MainDataModule->Leer([&](bd::Transaccion &t) {
         return LineasVenta::Leer(t, venta);
     }));
 }
@@ -82,7 +82,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     std::optional<LineasDeVenta> leidas;
     auto lineas = [&]() -> const LineasDeVenta & {
         if (!leidas)
-            leidas = MainDataModule->Guardar(
+            leidas = MainDataModule->Leer(
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, d.venta); });
         return *leidas;
     };
@@ -98,7 +98,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     if (!notas.isEmpty()) {
         bool pendientes = false;
         try {
-            pendientes = MainDataModule->Guardar(
+            pendientes = MainDataModule->Leer(
                 [&](bd::Transaccion &t) { return NotasVenta::Pendientes(t, notas); });
         } catch (const bd::Error &) {
             Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
@@ -254,7 +254,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         r.boletaPorImprimir = false; // no text receipt for card payments
 
     if (Definic::TerminalNotaVenta && r.nota != 0) {
-        const bool hay = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        const bool hay = MainDataModule->Leer([&](bd::Transaccion &t) {
             return t.escalar(QStringLiteral("select count(*) from TOTOPERC where NROOPERACION = ?"),
                              {r.boleta}).toInt() > 0 &&
                    t.escalar(QStringLiteral("select count(*) from TRXSOPER where NROOPERACION = ?"),

@@ -158,7 +158,7 @@ int TOprVenta::VentaConLineas() {
     for (int v = 1; v <= 3; ++v) {
         if (EnlacesOperacion::SubtotalVisible(v))
             return v;
-        const int n = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        const int n = MainDataModule->Leer([&](bd::Transaccion &t) {
             return t.escalar(QStringLiteral("select count(*) from %1 where CAJA = ?")
                                  .arg(LineasVenta::TablaVenta(v)),
                              {Definic::NombreCaja})
@@ -171,7 +171,7 @@ int TOprVenta::VentaConLineas() {
 }
 
 QString TOprVenta::SiguienteBoleta() {
-    const QVariant c = MainDataModule->Guardar([](bd::Transaccion &t) {
+    const QVariant c = MainDataModule->Leer([](bd::Transaccion &t) {
         auto f = t.primera(QStringLiteral("select CORRELATIVO from CORRELATIVO where IMPRESORA = ?"),
                            {Definic::ImpresoraCorrelativo});
         return f ? (*f)[0] : QVariant();
@@ -200,7 +200,7 @@ void TOprVenta::MarcarVentaPendiente(bool pendiente) {
 }
 
 void TOprVenta::refrescarGrilla() {
-    const auto lineas = MainDataModule->Guardar(
+    const auto lineas = MainDataModule->Leer(
         [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
     ui->Grilla->setRowCount(int(lineas.size()));
     for (int i = 0; i < int(lineas.size()); ++i) {
@@ -484,7 +484,7 @@ void TOprVenta::tomarPago() {
 // ---- review: grid, type, discount ----------------------------------------------------------
 
 void TOprVenta::VerificaStock(int venta) {
-    const auto f = MainDataModule->Guardar(
+    const auto f = MainDataModule->Leer(
         [&](bd::Transaccion &t) { return LineasVenta::VerificaStock(t, venta); });
     FaltaStock = f.falta;
     if (f.falta) {
@@ -602,7 +602,7 @@ void TOprVenta::DescuentoEnter() {
         }
         if (n > 0) {
             const double s = numero(ui->Subtotal->text());
-            const auto lineas = MainDataModule->Guardar(
+            const auto lineas = MainDataModule->Leer(
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
             const auto r = ReglasOperacion::EvaluarDescuento(
                 n, s, ReglasOperacion::SubtotalAfecto(lineas, s), porcentaje,
