@@ -4,11 +4,11 @@
 // CuadroMercaderia: the goods table over the year against grouped reads of the same rows
 //   (stock moves, operation lines, purchase lines); target within 3x.
 // VentasFamilia: the family sales over the year against a grouped read of the operation
-//   lines; target within 3x.
+//   lines; target within 1.5x.
 // InformeCajaAnio: the cash report's figures over the year against a range read of the
 //   box's rows; target within 3x.
 // RespaldoVerificado: a backup and its test restore against the engine's backup alone;
-//   target within 3x.
+//   target within 2x.
 // LimpiezaMedioAnio: the transaction clean-up of the first half year with its garbage pass
 //   (a figure only); then InformeTrasLimpieza: the cash report over the rest, against the
 //   same report on a shop that never held the removed rows; target within 1.2x.
@@ -211,9 +211,9 @@ int main(int argc, char **argv) {
     for (auto *b : bench::EnAmbos("InformeSinHistoria", InformeSinHistoria))
         b->Iterations(1)->Repetitions(1);
     bench::Razones razones({{"CuadroMercaderia", "LecturasAgrupadas", 3},
-                            {"VentasFamilia", "VentasAgrupadas", 3},
+                            {"VentasFamilia", "VentasAgrupadas", 1.5},
                             {"InformeCajaAnio", "CajaAnio", 3},
-                            {"RespaldoVerificado", "RespaldoServicio", 3},
+                            {"RespaldoVerificado", "RespaldoServicio", 2},
                             {"InformeTrasLimpieza", "InformeSinHistoria", 1.2}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();

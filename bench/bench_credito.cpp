@@ -1,12 +1,12 @@
-// Credit at the till against floors that write the same rows by plain statements in one
-// transaction: a 10-line passbook credit sale (REGISTRAVENTA then REGISTRACREDITO; the floor
-// keeps the sale's procedure and writes the credit's rows itself), the payment of a
-// 1,000-line passbook valued at current prices, and the bill of an event of 200 products
-// among 30 crew members. Embedded.
-// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_credito. Target: within 1.5x.
+// Credit at the till against floors that write the same rows in one transaction: a 10-line
+// passbook credit sale (REGISTRAVENTA then REGISTRACREDITO; the floor keeps the sale's
+// procedure and writes the credit's rows in one EXECUTE BLOCK), the payment of a 1,000-line
+// passbook valued at current prices (the floor one EXECUTE BLOCK), each target within 1.2x;
+// and the bill of an event of 200 products among 30 crew members against plain statements,
+// target within 1.5x. Embedded.
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_credito.
 
 #include "bench/Comun.h"
-#include "core/APICaja.h"
 #include "core/MDataModule.h"
 #include "sale_room/DatosCredito.h"
 #include "sale_room/DatosEventos.h"
@@ -94,22 +94,25 @@ void VentaCredito(benchmark::State &state) {
         });
 }
 
+// The credit's rows in one EXECUTE BLOCK, prepared once (the data layer keeps it).
 void VentaCreditoSentencias(benchmark::State &state) {
     for (auto _ : state)
         tienda->dm.Guardar([](bd::Transaccion &t) {
             venta(t);
-            const int oper = t.escalar("select gen_id(GEN_TOTOPERC, 0) from RDB$DATABASE").toInt();
-            for (const bd::Fila &l : t.consultar("select CODIDBASICO, CANTIDAD, PRECIO, TOTAL "
-                                                 "from TMPVENTA where CAJA = 'CAJA1'"))
-                t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, "
-                           "CANTIDAD, PRECIO, SUBTOTAL) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                           {Rut, Dia, Momento, oper, l[0], l[1], l[2], l[3]});
-            t.ejecutar("update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 10000 where RUT = ?",
-                       {Rut});
-            t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
-                       "MONTO, FECHA, HORA, NROOPERVTA, REPRESENTANTE) values (next value for "
-                       "GEN_OPDEUDA, ?, 1, 0, 10000, ?, ?, ?, 'Pedro')",
-                       {Rut, Dia, Momento, oper});
+            t.ejecutar(R"(
+execute block (rut varchar(20) = ?, dia timestamp = ?, momento timestamp = ?) as
+  declare oper integer;
+begin
+  oper = gen_id(GEN_TOTOPERC, 0);
+  insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, CANTIDAD, PRECIO, SUBTOTAL)
+    select :rut, :dia, :momento, :oper, CODIDBASICO, CANTIDAD, PRECIO, TOTAL
+      from TMPVENTA where CAJA = 'CAJA1';
+  update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 10000 where RUT = :rut;
+  insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, FECHA, HORA,
+                       NROOPERVTA, REPRESENTANTE)
+    values (next value for GEN_OPDEUDA, :rut, 1, 0, 10000, :dia, :momento, :oper, 'Pedro');
+end)",
+                       {Rut, Dia, Momento});
         });
 }
 
@@ -151,24 +154,23 @@ void PagoSentencias(benchmark::State &state) {
         libreta();
         state.ResumeTiming();
         tienda->dm.Guardar([](bd::Transaccion &t) {
-            auto d = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? "
-                               "with lock",
-                               {Rut});
-            const double v =
-                t.escalar("select sum(coalesce(P.PRECIOVENTA * L.CANTIDAD, L.SUBTOTAL)) from "
-                          "TRXDDLIB L left join MAESPRDT P on P.CODIDBASICO = L.CODIDPROD "
-                          "where L.RUT = ?",
-                          {Rut})
-                    .toDouble();
-            t.ejecutar("update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + ?, DEUDALIBRETA = 0 "
-                       "where RUT = ?",
-                       {(*d)[0].toDouble() + v - 400000, Rut});
-            t.ejecutar("delete from TRXDDLIB where RUT = ?", {Rut});
-            APICaja::RegistraAjusteCaja(t, Momento.date(), Momento, 16, 400000, QString(),
-                                        QString(), "ana", 1);
-            t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
-                       "MONTO, FECHA, HORA, NROOPERVTA) values (next value for GEN_OPDEUDA, ?, "
-                       "0, 1, 400000, ?, ?, 0)",
+            t.ejecutar(R"(
+execute block (rut varchar(20) = ?, dia timestamp = ?, momento timestamp = ?) as
+  declare boleta double precision;
+  declare v double precision;
+begin
+  select DEUDABOLETA from TOTDEUDA where RUT = :rut with lock into :boleta;
+  select sum(coalesce(P.PRECIOVENTA * L.CANTIDAD, L.SUBTOTAL))
+    from TRXDDLIB L left join MAESPRDT P on P.CODIDBASICO = L.CODIDPROD
+    where L.RUT = :rut into :v;
+  update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + :boleta + :v - 400000, DEUDALIBRETA = 0
+    where RUT = :rut;
+  delete from TRXDDLIB where RUT = :rut;
+  execute procedure AJUSTECAJA (cast(:momento as date), :momento, 16, 400000, '', '', 'ana', 1);
+  insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, FECHA, HORA,
+                       NROOPERVTA)
+    values (next value for GEN_OPDEUDA, :rut, 0, 1, 400000, :dia, :momento, 0);
+end)",
                        {Rut, Dia, Momento});
         });
     }
@@ -278,8 +280,8 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("PagoLibretaSentencias/embebida", PagoSentencias);
     benchmark::RegisterBenchmark("FacturaEvento/embebida", Factura);
     benchmark::RegisterBenchmark("FacturaEventoSentencias/embebida", FacturaSentencias);
-    bench::Razones razones({{"VentaCredito", "VentaCreditoSentencias", 1.5},
-                            {"PagoLibreta", "PagoLibretaSentencias", 1.5},
+    bench::Razones razones({{"VentaCredito", "VentaCreditoSentencias", 1.2},
+                            {"PagoLibreta", "PagoLibretaSentencias", 1.2},
                             {"FacturaEvento", "FacturaEventoSentencias", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     MainDataModule = nullptr;

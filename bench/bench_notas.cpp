@@ -1,6 +1,7 @@
 // Sale notes and promotions at the till, each against the same rows by plain statements (the
 // floor), embedded and on the private server when the MORVANTA_TEST_FB_* variables name one:
-// CargaNota: CARGANOTAVENTA of a 50-line pending note into this box's sale;
+// CargaNota: CARGANOTAVENTA of a 50-line pending note into this box's sale, against one
+// INSERT ... SELECT of its lines (target within 1.2x);
 // ListaNotas: the sale-note list screen over a year of 50,000 notes with its total;
 // RondaPromocion: one "&Aceptar" round applying a promotion 20 times on a 100-line sale.
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_notas. Target: within 1.5x.
@@ -112,19 +113,16 @@ void CargaNota(benchmark::State &state, bool servidor) {
 }
 
 // The floor: the note's lines with their descriptions, one insert each.
+// The floor: the note's lines into the sale in one statement, prepared once.
 void SentenciasCarga(benchmark::State &state, bool servidor) {
     Deshacer(state, servidor, [](bd::Transaccion &t) {
-        const auto lineas = t.consultar(
-            "select L.CODIDBASICO, L.CANTIDAD, L.PRECIOVENTA, L.DESCUENTO, L.SUBTOTAL, "
-            "P.DESCRIPCION from TRXSOPER L left join MAESPRDT P on P.CODIDBASICO = "
-            "L.CODIDBASICO where L.NROOPERACION = ?",
-            {1});
-        for (const bd::Fila &l : lineas)
-            t.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
-                       "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                       {l[0], l[5], l[2], l[1], l[4], l[3], l[4].toDouble() - l[3].toDouble(),
-                        Caja});
-        if (lineas.size() != LineasNota)
+        const int n = t.ejecutar(
+            "insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
+            "DESCUENTO, TOTAL, CAJA) select L.CODIDBASICO, P.DESCRIPCION, L.PRECIOVENTA, "
+            "L.CANTIDAD, L.SUBTOTAL, L.DESCUENTO, L.SUBTOTAL - L.DESCUENTO, ? from TRXSOPER L "
+            "left join MAESPRDT P on P.CODIDBASICO = L.CODIDBASICO where L.NROOPERACION = ?",
+            {Caja, 1});
+        if (n != LineasNota)
             throw std::runtime_error("la nota no tiene sus líneas");
     });
 }
@@ -196,7 +194,7 @@ int main(int argc, char **argv) {
     bench::EnAmbos("SelectNotas", SelectNotas);
     bench::EnAmbos("RondaPromocion", RondaPromocion);
     bench::EnAmbos("SentenciasPromocion", SentenciasPromocion);
-    bench::Razones razones({{"CargaNota", "SentenciasCarga", 1.5},
+    bench::Razones razones({{"CargaNota", "SentenciasCarga", 1.2},
                             {"ListaNotas", "SelectNotas", 1.5},
                             {"RondaPromocion", "SentenciasPromocion", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&razones);
