@@ -20,6 +20,7 @@
 #include "sale_room/Opventa.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -107,6 +108,8 @@ void Caja(benchmark::State &state, bool servidor) {
     auto opr = std::make_unique<TOprVenta>();
     int escaneo = 0;
     bool fin = false;
+    QElapsedTimer quieto; // since the last sale began: a screen that waits for nobody stops it
+    quieto.start();
     const int antes = MainDataModule->Leer(
         [](bd::Transaccion &t) { return t.escalar("select count(*) from TOTOPERC").toInt(); });
     // Each entry the operation screen opens is one sale; the one after the last ends the run.
@@ -116,6 +119,7 @@ void Caja(benchmark::State &state, bool servidor) {
             fin = true;
             return;
         }
+        quieto.restart();
         Opventa::VentaElegida = venta;
         unaVenta(venta, escaneo);
         AbrirTIngresoProductoVenta();
@@ -123,10 +127,14 @@ void Caja(benchmark::State &state, bool servidor) {
         opr->VentaElegida = Opventa::VentaElegida;
     };
     Pantallas::encolarGuion([&](QDialog *) {
-        while (!fin)
+        while (!fin && quieto.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     });
     Pantallas::MostrarModal(opr.get());
+    if (!fin) {
+        state.SkipWithError("the sale stopped on a screen");
+        return;
+    }
     const int despues = MainDataModule->Leer(
         [](bd::Transaccion &t) { return t.escalar("select count(*) from TOTOPERC").toInt(); });
     if (despues - antes != int(state.iterations()))

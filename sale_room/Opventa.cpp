@@ -108,8 +108,11 @@ void TOprVenta::showEvent(QShowEvent *e) {
 }
 
 void TOprVenta::borrarTemporales() {
-    for (int v = 1; v <= 3; ++v)
-        MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, v); });
+    // One commit for the three sales' rows.
+    MainDataModule->Guardar([](bd::Transaccion &t) {
+        for (int v = 1; v <= 3; ++v)
+            LineasVenta::Borrar(t, v);
+    });
 }
 
 void TOprVenta::FormShow() {
@@ -406,7 +409,7 @@ void TOprVenta::BoletaEnter() {
     }
     VentaEnCurso = true;
     const int i = EstadoVenta::Indice(VentaActiva);
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         LineasVenta::Sumar(t, VentaActiva, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
                            EstadoVenta::DescuentoVenta[i]);
     });
