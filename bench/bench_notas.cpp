@@ -3,7 +3,8 @@
 // CargaNota: CARGANOTAVENTA of a 50-line pending note into this box's sale, against one
 // INSERT ... SELECT of its lines (target within 1.2x);
 // ListaNotas: the sale-note list screen over a year of 50,000 notes with its total;
-// RondaPromocion: one "&Aceptar" round applying a promotion 20 times on a 100-line sale.
+// RondaPromocion: one "&Aceptar" round applying a promotion 20 times on a 100-line sale,
+// against the same rows in one EXECUTE BLOCK.
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_notas. Target: within 1.5x.
 
 #include "bench/Comun.h"
@@ -158,25 +159,32 @@ void RondaPromocion(benchmark::State &state, bool servidor) {
 }
 
 // The floor: the promotion's lines and the sale's, then each application's rows.
+// The floor: the same rows in one EXECUTE BLOCK prepared once, then the sale's total.
 void SentenciasPromocion(benchmark::State &state, bool servidor) {
     Deshacer(state, servidor, [](bd::Transaccion &t) {
-        const auto detalle = t.consultar("select CODIDBASICO, CANTIDAD, PRECIOPROMO from "
-                                         "DETPROMOCION where CODIGO = ?",
-                                         {"P1"});
-        const auto venta = t.consultar("select CODIDBASICO, PRECIO from TMPVENT2 where CAJA = ? "
-                                       "and CODIDBASICO in ('0001', '0002') order by CODIDBASICO",
-                                       {Caja});
-        for (int i = 0; i < Aplicaciones; ++i)
-            for (int d = 0; d < detalle.size(); ++d) {
-                t.ejecutar("insert into VENTAPROMO (CODIDBASICO, CANTIDAD, PRECIO, CAJA, VENTA) "
-                           "values (?, ?, ?, ?, 2)",
-                           {detalle[d][0], detalle[d][1], detalle[d][2], Caja});
-                const double e = (venta[d][1].toDouble() - detalle[d][2].toDouble()) *
-                                 detalle[d][1].toDouble();
-                t.ejecutar("update TMPVENT2 set DESCUENTO = DESCUENTO + ?, TOTAL = PRECIO * "
-                           "CANTIDAD - (DESCUENTO + ?) where CODIDBASICO = ? and CAJA = ?",
-                           {e, e, detalle[d][0], Caja});
-            }
+        t.ejecutar(R"(
+execute block (caja char(20) = ?, codigo varchar(10) = ?, veces integer = ?) as
+  declare i integer = 0;
+  declare c type of column DETPROMOCION.CODIDBASICO;
+  declare q double precision;
+  declare p double precision;
+  declare e double precision;
+begin
+  while (i < veces) do
+  begin
+    for select D.CODIDBASICO, D.CANTIDAD, D.PRECIOPROMO, (V.PRECIO - D.PRECIOPROMO) * D.CANTIDAD
+          from DETPROMOCION D join TMPVENT2 V on V.CODIDBASICO = D.CODIDBASICO and V.CAJA = :caja
+          where D.CODIGO = :codigo into :c, :q, :p, :e do
+    begin
+      insert into VENTAPROMO (CODIDBASICO, CANTIDAD, PRECIO, CAJA, VENTA)
+        values (:c, :q, :p, :caja, 2);
+      update TMPVENT2 set DESCUENTO = DESCUENTO + :e, TOTAL = PRECIO * CANTIDAD - (DESCUENTO + :e)
+        where CODIDBASICO = :c and CAJA = :caja;
+    end
+    i = i + 1;
+  end
+end)",
+                   {Caja, "P1", Aplicaciones});
         benchmark::DoNotOptimize(
             t.escalar("select sum(TOTAL) from TMPVENT2 where CAJA = ?", {Caja}));
     });
