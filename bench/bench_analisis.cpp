@@ -1,7 +1,7 @@
 // The stock analysis of 2,000 products over 90 days with a year of stock journal (500,000
 // rows) against its floor: the period's journal grouped by product and the 2,000 work-table
-// rows in one EXECUTE BLOCK, in one transaction. Embedded, and on the private server when the MORVANTA_TEST_FB_*
-// variables name one (scripts/test sets them).
+// rows in one EXECUTE BLOCK, in one transaction. Embedded, and on the private server when the
+// MORVANTA_TEST_FB_* variables name one (scripts/test sets them).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_analisis. Target: within 1.5x of the
 // floor.
 
@@ -83,8 +83,9 @@ execute block (desde timestamp = ?, hasta timestamp = ?) as
   declare dias integer;
   declare hay smallint = 1;
   declare m cursor for (
-    select CODIDBASICO, sum(iif(TIPOOPERACION in (0, 1), CANTIDAD, 0)),
-           sum(iif(TIPOOPERACION in (3, 25), CANTIDAD, 0)), count(distinct cast(FECHA as date))
+    select CODIDBASICO, sum(iif(TIPOOPERACION in (0, 1), CANTIDAD, 0)) as VENTA,
+           sum(iif(TIPOOPERACION in (3, 25), CANTIDAD, 0)) as MERMA,
+           count(distinct cast(FECHA as date)) as DIAS
       from TRXSTOCK where FECHA >= :desde and FECHA < :hasta
       group by CODIDBASICO order by CODIDBASICO);
 begin

@@ -114,9 +114,8 @@ void Programa(benchmark::State &s) {
 }
 
 void Piso(benchmark::State &s) {
-    Medir(s, QStringLiteral(MORVANTA_PISO),
-          {raiz() + "/databasefb/tendaro.fdb", raiz() + "/lock"}, false,
-          "the floor program failed");
+    Medir(s, QStringLiteral(MORVANTA_PISO), {raiz() + "/databasefb/tendaro.fdb", raiz() + "/lock"},
+          false, "the floor program failed");
 }
 
 // Prints, after the usual table, the program against the floor in the form every benchmark
@@ -142,8 +141,8 @@ public:
             if (!cifras_.count(p) || !cifras_.count(f) || cifras_[f][cifra] <= 0)
                 return;
             const double a = cifras_[p][cifra], b = cifras_[f][cifra];
-            std::cout << que << ": Arranque/programa " << a << ", Arranque/piso " << b
-                      << ", razón " << a / b << " (meta 1.3)\n";
+            std::cout << que << ": Arranque/programa " << a << ", Arranque/piso " << b << ", razón "
+                      << a / b << " (meta 1.3)\n";
         };
         linea("proceso", "median", "pared");
         linea("proceso cpu", "median", "cpu_usuario_ms");

@@ -110,14 +110,12 @@ int main(int argc, char **argv) {
     };
     for (int productos : {9999, 100000})
         for (const char *palabra : {"maravilla", "producto"})
-            registrar(std::string("Buscar/") + palabra + "/" + std::to_string(productos) +
-                          "/embebida",
-                      [productos, palabra](benchmark::State &s) {
-                          Buscar(s, productos, TipoBusqueda::Productos,
-                                 QString::fromLatin1(palabra));
-                      });
-    registrar("PrimeraPagina/9999/embebida",
-              [](benchmark::State &s) { PrimeraPagina(s, 9999); });
+            registrar(
+                std::string("Buscar/") + palabra + "/" + std::to_string(productos) + "/embebida",
+                [productos, palabra](benchmark::State &s) {
+                    Buscar(s, productos, TipoBusqueda::Productos, QString::fromLatin1(palabra));
+                });
+    registrar("PrimeraPagina/9999/embebida", [](benchmark::State &s) { PrimeraPagina(s, 9999); });
     registrar("Clientes", [](benchmark::State &s) {
         Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
     });

@@ -32,7 +32,9 @@ namespace {
 const int Lineas = 10;
 const int Productos = 9999;
 
-QString barra(int i) { return QString::number(7800000000000LL + 1 + (i * 37) % Productos); }
+QString barra(int i) {
+    return QString::number(7800000000000LL + 1 + (i * 37) % Productos);
+}
 
 struct Tienda {
     QTemporaryDir dir;
@@ -165,16 +167,28 @@ void Piso(benchmark::State &state, bool servidor) {
                             {(*f)[0], (*f)[1], (*f)[2], (*f)[2], (*f)[2]});
                 tr.commit();
             }
-            tr.procedimiento(
-                "REGISTRAVENTA",
-                {{"TEMPORAL", 1},          {"TIPOVENTA", 0},       {"SUBTOTALVENTA", 9900.0},
-                 {"DESCUENTOVENTA", 0.0},  {"TOTALVENTA", 9900.0}, {"VENDEDOR", "1"},
-                 {"USUARIO", "ana"},       {"TIPOCREDITO", 1},     {"IDAUX", ""},
-                 {"CAUSAAUX", ""},         {"OPERCONBOL", 1},      {"TIPOCREDITOAUX", 0},
-                 {"TOTALCONBOL", 9900.0},  {"CAJA", 1},            {"CODEVENTO", 0},
-                 {"CODVENDEDOR", 1},       {"AFECTO", 9900.0},     {"DOCUMENTO", ""},
-                 {"FORMAPAGO", "EFECTIVO"}, {"BOLETAFISCAL", 0.0}, {"PARTECREDITO", 0.0},
-                 {"TIPOVENTA2", "BOLETA"}});
+            tr.procedimiento("REGISTRAVENTA", {{"TEMPORAL", 1},
+                                               {"TIPOVENTA", 0},
+                                               {"SUBTOTALVENTA", 9900.0},
+                                               {"DESCUENTOVENTA", 0.0},
+                                               {"TOTALVENTA", 9900.0},
+                                               {"VENDEDOR", "1"},
+                                               {"USUARIO", "ana"},
+                                               {"TIPOCREDITO", 1},
+                                               {"IDAUX", ""},
+                                               {"CAUSAAUX", ""},
+                                               {"OPERCONBOL", 1},
+                                               {"TIPOCREDITOAUX", 0},
+                                               {"TOTALCONBOL", 9900.0},
+                                               {"CAJA", 1},
+                                               {"CODEVENTO", 0},
+                                               {"CODVENDEDOR", 1},
+                                               {"AFECTO", 9900.0},
+                                               {"DOCUMENTO", ""},
+                                               {"FORMAPAGO", "EFECTIVO"},
+                                               {"BOLETAFISCAL", 0.0},
+                                               {"PARTECREDITO", 0.0},
+                                               {"TIPOVENTA2", "BOLETA"}});
             tr.ejecutar("delete from TMPVENTA where CAJA = 'CAJA1'");
             tr.commit();
         }

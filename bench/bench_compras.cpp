@@ -1,6 +1,6 @@
 // Purchases: filing a 50-line purchase through DatosCompra::Registrar against the same rows
-// written by one EXECUTE BLOCK prepared once, in one transaction (target within 1.2x), embedded and on the
-// private server when the MORVANTA_TEST_FB_* variables name one; and a product's last
+// written by one EXECUTE BLOCK prepared once, in one transaction (target within 1.2x), embedded and
+// on the private server when the MORVANTA_TEST_FB_* variables name one; and a product's last
 // purchase over a year of PRODCOMP (50,000 lines) against a product key lookup (target 2x).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_compras.
 
@@ -187,8 +187,8 @@ int main(int argc, char **argv) {
     bench::EnAmbos("SentenciasCompra", Sentencias);
     benchmark::RegisterBenchmark("UltimaCompra/embebida", UltimaCompra);
     benchmark::RegisterBenchmark("ClaveProducto/embebida", ClaveProducto);
-    bench::Razones razones({{"RegistraCompra", "SentenciasCompra", 1.2},
-                            {"UltimaCompra", "ClaveProducto", 2.0}});
+    bench::Razones razones(
+        {{"RegistraCompra", "SentenciasCompra", 1.2}, {"UltimaCompra", "ClaveProducto", 2.0}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();
     return 0;

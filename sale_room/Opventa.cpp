@@ -203,8 +203,8 @@ void TOprVenta::MarcarVentaPendiente(bool pendiente) {
 }
 
 void TOprVenta::refrescarGrilla() {
-    const auto lineas = MainDataModule->Leer(
-        [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
+    const auto lineas =
+        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
     ui->Grilla->setRowCount(int(lineas.size()));
     for (int i = 0; i < int(lineas.size()); ++i) {
         const auto &l = lineas[i];
