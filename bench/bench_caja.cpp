@@ -108,6 +108,9 @@ void Caja(benchmark::State &state, bool servidor) {
     TInicio inicio;
     Inicio = &inicio;
     auto opr = std::make_unique<TOprVenta>();
+    // The sale entry is a long-lived screen, made once as at start-up.
+    if (!IngresoProductoVenta)
+        IngresoProductoVenta = new TIngresoProductoVenta;
     int escaneo = 0;
     bool fin = false;
     QElapsedTimer quieto; // since the last sale began: a screen that waits for nobody stops it
@@ -143,8 +146,6 @@ void Caja(benchmark::State &state, bool servidor) {
         state.SkipWithError("not every sale was stored");
     EnlacesOperacion::MostrarIngresoProductoVenta = [](int) { EstadoVenta::ContinuaVenta = false; };
     opr.reset();
-    delete IngresoProductoVenta;
-    IngresoProductoVenta = nullptr;
     Inicio = nullptr;
     Pantallas::limpiarGuiones();
 }
@@ -211,6 +212,7 @@ int main(int argc, char **argv) {
     bench::EnAmbos("PisoCaja", Piso);
     bench::Razones razones({{"Caja", "PisoCaja", 1.3}});
     benchmark::RunSpecifiedBenchmarks(&razones);
+    delete IngresoProductoVenta;
     tiendas.clear();
     return 0;
 }
