@@ -107,12 +107,15 @@ EnAmbos(const std::string &nombre, const std::function<void(benchmark::State &, 
 }
 
 // After the usual table, one line per pair that ran: "<where>: <name> t, <floor> t, razón r
-// (meta m)". With repetitions the median stands for a benchmark.
+// (meta m)", "<where> cpu: ..." for a pair compared in CPU time (the engine's work in an
+// embedded database, where the disk's commit cost swamps wall time). With repetitions the
+// median stands for a benchmark.
 class Razones : public benchmark::ConsoleReporter {
 public:
     struct Par {
         std::string medido, piso; // benchmark names without the "/<where>" part
         double meta;
+        bool cpu = false;
     };
     explicit Razones(std::vector<Par> pares) : pares_(std::move(pares)) {}
 
@@ -122,11 +125,12 @@ public:
             std::string n = r.run_name.function_name;
             if (!r.run_name.args.empty())
                 n += "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+            if ((r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") ||
+                (r.run_type == Run::RT_Iteration && !medianas_.count(n))) {
                 tiempos_[n] = r.GetAdjustedRealTime();
-                medianas_.insert(n);
-            } else if (r.run_type == Run::RT_Iteration && !medianas_.count(n)) {
-                tiempos_[n] = r.GetAdjustedRealTime();
+                cpu_[n] = r.GetAdjustedCPUTime();
+                if (r.run_type == Run::RT_Aggregate)
+                    medianas_.insert(n);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -136,16 +140,17 @@ public:
         for (const char *donde : {"embebida", "servidor"})
             for (const Par &p : pares_) {
                 const std::string m = p.medido + "/" + donde, s = p.piso + "/" + donde;
-                if (tiempos_.count(m) && tiempos_.count(s) && tiempos_[s] > 0)
-                    std::cout << donde << ": " << p.medido << " " << tiempos_[m] << ", " << p.piso
-                              << " " << tiempos_[s] << ", razón " << tiempos_[m] / tiempos_[s]
+                auto &t = p.cpu ? cpu_ : tiempos_;
+                if (t.count(m) && t.count(s) && t[s] > 0)
+                    std::cout << donde << (p.cpu ? " cpu" : "") << ": " << p.medido << " " << t[m]
+                              << ", " << p.piso << " " << t[s] << ", razón " << t[m] / t[s]
                               << " (meta " << p.meta << ")\n";
             }
     }
 
 private:
     std::vector<Par> pares_;
-    std::map<std::string, double> tiempos_;
+    std::map<std::string, double> tiempos_, cpu_;
     std::set<std::string> medianas_;
 };
 

@@ -1,7 +1,7 @@
 // The stock analysis of 2,000 products over 90 days with a year of stock journal (500,000
-// rows) against its floor: one grouped select of the same figures and the 2,000 work-table
-// inserts in one transaction. Embedded, and on the private server when the MORVANTA_TEST_FB_*
-// variables name one (scripts/test sets them).
+// rows) against its floor: the period's journal grouped by product and the 2,000 work-table
+// rows in one EXECUTE BLOCK, in one transaction. Embedded, and on the private server when the
+// MORVANTA_TEST_FB_* variables name one (scripts/test sets them).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_analisis. Target: within 1.5x of the
 // floor.
 
@@ -67,27 +67,49 @@ void Analisis(benchmark::State &state, bool servidor) {
     });
 }
 
-// The floor: the figures in one grouped select, then the work-table rows.
+// The floor: the same reads and rows in one round trip: the period's journal grouped by
+// product (the program's own pass) merged in code order with the products, one work-table row
+// each, in one EXECUTE BLOCK.
 void Agrupado(benchmark::State &state, bool servidor) {
     correr(state, servidor, [](bd::Transaccion &t) {
-        const auto filas =
-            t.consultar("select P.CODIDBASICO, P.DESCRIPCION, S.ACTUALNEGOCIO, "
-                        "  sum(iif(T.TIPOOPERACION in (0, 1), T.CANTIDAD, 0)), "
-                        "  sum(iif(T.TIPOOPERACION in (3, 25), T.CANTIDAD, 0)), "
-                        "  count(distinct cast(T.FECHA as date)) "
-                        "from MAESPRDT P join MAESTOCK S on S.CODIDBASICO = P.CODIDBASICO "
-                        "left join TRXSTOCK T on T.CODIDBASICO = P.CODIDBASICO and T.FECHA >= ? "
-                        "  and T.FECHA < ? "
-                        "group by P.CODIDBASICO, P.DESCRIPCION, S.ACTUALNEGOCIO",
-                        {QDateTime(Desde, QTime(0, 0)), QDateTime(Hasta.addDays(1), QTime(0, 0))});
-        if (filas.size() != Productos)
-            throw std::runtime_error("faltan productos");
-        t.ejecutar("delete from GESTIONSTOCK");
-        for (const bd::Fila &f : filas)
-            t.ejecutar("insert into GESTIONSTOCK (CODIGO, DESCRIPCION, VENTA, DIASSTOCK, "
-                       "DIASSINSTOCK, VTAPROM, DIASINV, VTAPERDIDA, CAPITALIN, SALDO, STOCKMIN, "
-                       "STOCKMAX) values (?, ?, ?, ?, 0, 0, 0, 0, 0, ?, 0, 0)",
-                       {f[0], f[1], f[3], f[5], f[2]});
+        t.ejecutar(R"(
+execute block (desde timestamp = ?, hasta timestamp = ?) as
+  declare c type of column MAESPRDT.CODIDBASICO;
+  declare d type of column MAESPRDT.DESCRIPCION;
+  declare saldo double precision;
+  declare mc type of column TRXSTOCK.CODIDBASICO;
+  declare venta double precision;
+  declare merma double precision;
+  declare dias integer;
+  declare hay smallint = 1;
+  declare m cursor for (
+    select CODIDBASICO, sum(iif(TIPOOPERACION in (0, 1), CANTIDAD, 0)) as VENTA,
+           sum(iif(TIPOOPERACION in (3, 25), CANTIDAD, 0)) as MERMA,
+           count(distinct cast(FECHA as date)) as DIAS
+      from TRXSTOCK where FECHA >= :desde and FECHA < :hasta
+      group by CODIDBASICO order by CODIDBASICO);
+begin
+  delete from GESTIONSTOCK;
+  open m;
+  fetch m into :mc, :venta, :merma, :dias;
+  if (row_count = 0) then hay = 0;
+  for select P.CODIDBASICO, P.DESCRIPCION, coalesce(S.ACTUALNEGOCIO, 0)
+        from MAESPRDT P join MAESTOCK S on S.CODIDBASICO = P.CODIDBASICO
+        order by P.CODIDBASICO into :c, :d, :saldo do
+  begin
+    while (hay = 1 and mc < c) do
+    begin
+      fetch m into :mc, :venta, :merma, :dias;
+      if (row_count = 0) then hay = 0;
+    end
+    insert into GESTIONSTOCK (CODIGO, DESCRIPCION, VENTA, DIASSTOCK, DIASSINSTOCK, VTAPROM,
+                              DIASINV, VTAPERDIDA, CAPITALIN, SALDO, STOCKMIN, STOCKMAX)
+      values (:c, :d, iif(:hay = 1 and :mc = :c, :venta, 0), iif(:hay = 1 and :mc = :c, :dias, 0),
+              0, 0, 0, 0, 0, :saldo, 0, 0);
+  end
+  close m;
+end)",
+                   {QDateTime(Desde, QTime(0, 0)), QDateTime(Hasta.addDays(1), QTime(0, 0))});
     });
 }
 

@@ -7,11 +7,11 @@
 // CuadroDiaAnio: the goods table of one day on the year against CuadroDiaSolo, the same day
 //   on a shop that holds only that day; target within 1.5x.
 // VentasFamilia: the family sales over the year against a grouped read of the operation
-//   lines; target within 3x.
+//   lines; target within 1.5x.
 // InformeCajaAnio: the cash report's figures over the year against a range read of the
 //   box's rows; target within 3x.
 // RespaldoVerificado: a backup and its test restore against the engine's backup alone;
-//   target within 3x.
+//   target within 2x.
 // LimpiezaMedioAnio: the transaction clean-up of the first half year with its garbage pass
 //   (a figure only); then InformeTrasLimpieza: the cash report over the rest, against the
 //   same report on a shop that never held the removed rows; target within 1.2x.
@@ -252,9 +252,9 @@ int main(int argc, char **argv) {
         b->Iterations(1)->Repetitions(1);
     bench::Razones razones({{"CuadroMercaderia", "LecturasAgrupadas", 2},
                             {"CuadroDiaAnio", "CuadroDiaSolo", 1.5},
-                            {"VentasFamilia", "VentasAgrupadas", 3},
+                            {"VentasFamilia", "VentasAgrupadas", 1.5},
                             {"InformeCajaAnio", "CajaAnio", 3},
-                            {"RespaldoVerificado", "RespaldoServicio", 3},
+                            {"RespaldoVerificado", "RespaldoServicio", 2},
                             {"InformeTrasLimpieza", "InformeSinHistoria", 1.2}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();

@@ -1,9 +1,12 @@
-// The search dialog by word over 100,000 products and 5,000 customers, and opening the product
-// screen on a code (embedded database, offscreen).
-// Buscar/...: the dialog's word search until its grid shows the first rows (the rest come as
-// it scrolls); Hoy/...: the query the dialog ran before, every row read, in the same run.
-// "maravilla" is in 100 descriptions, "producto" in every one. Target: Buscar at least 1.8x
-// faster than Hoy for both. Build with -DMORVANTA_BENCH=ON; run build/bench/bench_busqueda.
+// The search dialog by word and opening the product screen on a code (embedded database,
+// offscreen), in a shop of 9,999 products (codes "0001" to "9999", the most a shop holds) and
+// 5,000 customers.
+// Buscar/<word>/9999: the dialog's word search until its grid shows the first rows (the rest
+// come as it scrolls); PrimeraPagina/9999: the floor, the first page of the unfiltered product
+// list in the same order (description, code) read through the data layer. "maravilla" is in
+// 10 descriptions, "producto" in every one. Target: within 2x of the floor for both words.
+// Buscar/<word>/100000: the same over 100,000 products, a stress row without a target.
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_busqueda.
 
 #include "back_office/Mantprod.h"
 #include "bench/Catalogo.h"
@@ -11,6 +14,7 @@
 #include "bench/Pantallas.h"
 #include "core/BusquedaGral.h"
 #include "core/MDataModule.h"
+#include "core/ModeloTabla.h"
 #include "platform/Pantallas.h"
 
 #include <QApplication>
@@ -21,12 +25,12 @@ namespace {
 struct Tienda {
     QTemporaryDir dir;
     TMainDataModule dm;
-    Tienda() {
+    explicit Tienda(int productos) {
         dm.Parametros = bench::BaseNueva(dir, false);
         dm.Abrir();
         MainDataModule = &dm;
-        dm.Guardar([](bd::Transaccion &t) {
-            banco::LlenarCatalogo(t, 100000);
+        dm.Guardar([&](bd::Transaccion &t) {
+            banco::LlenarCatalogo(t, productos);
             for (int i = 1; i <= 5000; ++i)
                 t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE, TIPOCREDITO, "
                            "ESTADOCREDITO) values (?, ?, ?, ?, 0, 0)",
@@ -36,13 +40,17 @@ struct Tienda {
     }
 };
 
-Tienda &tienda() {
-    static Tienda t;
+bench::Tiendas<Tienda, int> tiendas;
+
+// The shop of `productos` products, made the data module of the run.
+Tienda &tienda(int productos) {
+    Tienda &t = tiendas.de(productos, productos);
+    MainDataModule = &t.dm;
     return t;
 }
 
-void Buscar(benchmark::State &state, TipoBusqueda tipo, const QString &palabra) {
-    tienda();
+void Buscar(benchmark::State &state, int productos, TipoBusqueda tipo, const QString &palabra) {
+    tienda(productos);
     TBusquedaGral dialogo;
     bool pendiente = true;
     QString codigo;
@@ -61,38 +69,24 @@ void Buscar(benchmark::State &state, TipoBusqueda tipo, const QString &palabra) 
     });
     dialogo.Buscar(s);
 }
-BENCHMARK_CAPTURE(Buscar, maravilla/embebida, TipoBusqueda::Productos,
-                  QStringLiteral("maravilla"))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Buscar, producto/embebida, TipoBusqueda::Productos, QStringLiteral("producto"))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Buscar, clientes, TipoBusqueda::Clientes, QStringLiteral("cliente 49"))
-    ->Unit(benchmark::kMillisecond);
 
-// The word query as the dialog ran it before: three patterns over every row, every row read.
-void Hoy(benchmark::State &state, const QString &palabra) {
-    tienda();
-    auto f = Busqueda::Formas(palabra);
-    const QVector<QVariant> patrones = {Busqueda::PatronContiene(f.minusculas),
-                                        Busqueda::PatronContiene(f.capital),
-                                        Busqueda::PatronContiene(f.mayusculas)};
-    const QString como = " like cast(? as varchar(500)) escape '\\'";
-    const QString sql = "select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT where "
-                        "DESCRIPCION" + como + " or DESCRIPCION" + como + " or DESCRIPCION" +
-                        como + " order by DESCRIPCION";
-    for (auto _ : state) {
-        auto filas = MainDataModule->Guardar(
-            [&](bd::Transaccion &t) { return t.consultar(sql, patrones); });
+// The floor: the first page of every product in the search's order, in a read-only
+// transaction.
+void PrimeraPagina(benchmark::State &state, int productos) {
+    bd::Conexion &con = tienda(productos).dm.TendaroDB;
+    bench::Correr(state, con, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
+        bd::Sentencia s(t, "select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT "
+                           "order by DESCRIPCION, CODIDBASICO");
+        s.ejecutar();
+        QVector<bd::Fila> filas;
+        for (int i = 0; i < ModeloTabla::Tanda && s.siguiente(); ++i)
+            filas.push_back(s.fila());
         benchmark::DoNotOptimize(filas);
-    }
+    });
 }
-BENCHMARK_CAPTURE(Hoy, maravilla/embebida, QStringLiteral("maravilla"))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Hoy, producto/embebida, QStringLiteral("producto"))
-    ->Unit(benchmark::kMillisecond);
 
 void AbrirProductoPorCodigo(benchmark::State &state) {
-    tienda();
+    tienda(9999);
     TMantProductos pantalla;
     int i = 0;
     for (auto _ : state) {
@@ -102,7 +96,6 @@ void AbrirProductoPorCodigo(benchmark::State &state) {
     }
     Mantprod::CodigoNuevoProducto.clear();
 }
-BENCHMARK(AbrirProductoPorCodigo)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -112,9 +105,24 @@ int main(int argc, char **argv) {
     bench::SinPersona sinPersona(false);
     Dialogos::instalar(&sinPersona);
     benchmark::Initialize(&argc, argv);
-    // At least 1.8 times faster than the query it replaces: within 1/1.8 of its time.
-    bench::Razones razones({{"Buscar/maravilla", "Hoy/maravilla", 1 / 1.8},
-                            {"Buscar/producto", "Hoy/producto", 1 / 1.8}});
+    auto registrar = [](const std::string &nombre, auto f) {
+        benchmark::RegisterBenchmark(nombre.c_str(), f)->Unit(benchmark::kMillisecond);
+    };
+    for (int productos : {9999, 100000})
+        for (const char *palabra : {"maravilla", "producto"})
+            registrar(
+                std::string("Buscar/") + palabra + "/" + std::to_string(productos) + "/embebida",
+                [productos, palabra](benchmark::State &s) {
+                    Buscar(s, productos, TipoBusqueda::Productos, QString::fromLatin1(palabra));
+                });
+    registrar("PrimeraPagina/9999/embebida", [](benchmark::State &s) { PrimeraPagina(s, 9999); });
+    registrar("Clientes", [](benchmark::State &s) {
+        Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
+    });
+    registrar("AbrirProductoPorCodigo", AbrirProductoPorCodigo);
+    bench::Razones razones({{"Buscar/maravilla/9999", "PrimeraPagina/9999", 2},
+                            {"Buscar/producto/9999", "PrimeraPagina/9999", 2}});
     benchmark::RunSpecifiedBenchmarks(&razones);
+    tiendas.clear();
     return 0;
 }

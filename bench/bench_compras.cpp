@@ -1,6 +1,6 @@
 // Purchases: filing a 50-line purchase through DatosCompra::Registrar against the same rows
-// written by plain statements in one transaction (target within 1.5x), embedded and on the
-// private server when the MORVANTA_TEST_FB_* variables name one; and a product's last
+// written by one EXECUTE BLOCK prepared once, in one transaction (target within 1.2x), embedded and
+// on the private server when the MORVANTA_TEST_FB_* variables name one; and a product's last
 // purchase over a year of PRODCOMP (50,000 lines) against a product key lookup (target 2x).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_compras.
 
@@ -86,54 +86,62 @@ void Registrar(benchmark::State &state, bool servidor) {
     }
 }
 
-// The floor: the same rows, each by the plainest statement, costs computed the same way.
+// The floor: the same rows, costs computed the same way, in the fewest round trips: one
+// EXECUTE BLOCK of the plainest statements, prepared once (the data layer keeps it).
+const char *const Bloque = R"(
+execute block (caja varchar(20) = ?, hora timestamp = ?) as
+  declare n integer;
+  declare cod type of column PRODCOMPTEMP.CODIDBASICO;
+  declare q double precision;
+  declare g double precision;
+  declare a double precision;
+  declare cn double precision;
+  declare mg double precision;
+  declare pv double precision;
+  declare pn double precision;
+  declare mc double precision;
+  declare mcn double precision;
+  declare ini double precision;
+  declare fin double precision;
+begin
+  delete from COMPRASTEMP where CAJA = :caja;
+  insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL,
+                           NROFACTURA, ESCOMPRA, IMPUESTO)
+    values (:caja, :hora, :hora, 0, 0, '765432103', 0, 1, 0, 0, 1);
+  n = next value for GEN_COMPRAS;
+  insert into COMPRAS (NRODOC, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL,
+                       NROFACTURA, ESCOMPRA, IMPUESTO)
+    select :n, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA,
+           IMPUESTO from COMPRASTEMP where CAJA = :caja;
+  insert into PRODCOMP (NRODOCUMENTO, CODIDBASICO, FECHA, HORA, COSTOBRUTOUNITARIO, CANTIDAD,
+                        DESCUENTO, MARGEN, PRECIOVENTA, ASALA, COSTONETO, PRECIONETO, PVENTAAUX)
+    select :n, CODIDBASICO, FECHA, HORA, COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN,
+           PRECIOVENTA, ASALA, COSTONETO, PRECIONETO, PVENTAAUX
+      from PRODCOMPTEMP where CAJA = :caja;
+  for select P.CODIDBASICO, P.CANTIDAD, P.COSTOBRUTOUNITARIO, P.ASALA, P.COSTONETO, P.MARGEN,
+             P.PRECIOVENTA, P.PRECIONETO, M.COSTO, M.COSTONETO
+        from PRODCOMPTEMP P join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO
+        where P.CAJA = :caja
+        into :cod, :q, :g, :a, :cn, :mg, :pv, :pn, :mc, :mcn do
+  begin
+    update MAESTOCK set ACTUALNEGOCIO = ACTUALNEGOCIO + :q, ACTUALSALA = ACTUALSALA + :a,
+                        ACTUALBOD = ACTUALBOD + :q - :a
+      where CODIDBASICO = :cod returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO into :ini, :fin;
+    update MAESPRDT set COSTO = (:mc * :ini + :g * :q) / (:ini + :q),
+                        COSTONETO = (:mcn * :ini + :cn * :q) / (:ini + :q), MARGEN = :mg,
+                        PRECIOVENTA = :pv, PRECIONETO = :pn
+      where CODIDBASICO = :cod;
+    insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
+      values (:hora, :hora, 8, :cod, :q, :ini, :fin);
+    insert into DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION) values (:hora, 1, 1, 0);
+  end
+end)";
+
 void Sentencias(benchmark::State &state, bool servidor) {
     bd::Transaccion t(tiendas(servidor).con);
     try {
         for (auto _ : state) {
-            const auto lineas = t.consultar(
-                "select P.CODIDBASICO, P.CANTIDAD, P.COSTOBRUTOUNITARIO, P.ASALA, P.COSTONETO, "
-                "P.MARGEN, P.PRECIOVENTA, P.PRECIONETO, M.COSTO, M.COSTONETO from PRODCOMPTEMP "
-                "P join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO where P.CAJA = ?",
-                {Caja});
-            t.ejecutar("delete from COMPRASTEMP where CAJA = ?", {Caja});
-            t.ejecutar("insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, "
-                       "DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, IMPUESTO) values (?, ?, ?, 0, 0, "
-                       "'765432103', 0, 1, 0, 0, 1)",
-                       {Caja, Hora, Hora});
-            const int n =
-                t.escalar("select next value for GEN_COMPRAS from RDB$DATABASE").toInt();
-            t.ejecutar("insert into COMPRAS (NRODOC, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, "
-                       "DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, IMPUESTO) select ?, FECHA, HORA, "
-                       "TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, "
-                       "IMPUESTO from COMPRASTEMP where CAJA = ?",
-                       {n, Caja});
-            t.ejecutar("insert into PRODCOMP (NRODOCUMENTO, CODIDBASICO, FECHA, HORA, "
-                       "COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN, PRECIOVENTA, ASALA, "
-                       "COSTONETO, PRECIONETO, PVENTAAUX) select ?, CODIDBASICO, FECHA, HORA, "
-                       "COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN, PRECIOVENTA, ASALA, "
-                       "COSTONETO, PRECIONETO, PVENTAAUX from PRODCOMPTEMP where CAJA = ?",
-                       {n, Caja});
-            for (const bd::Fila &l : lineas) {
-                const double q = l[1].toDouble(), g = l[2].toDouble(), a = l[3].toDouble();
-                bd::Sentencia s(t, "update MAESTOCK set ACTUALNEGOCIO = ACTUALNEGOCIO + ?, "
-                                   "ACTUALSALA = ACTUALSALA + ?, ACTUALBOD = ACTUALBOD + ? where "
-                                   "CODIDBASICO = ? returning old.ACTUALNEGOCIO, "
-                                   "new.ACTUALNEGOCIO");
-                s.ejecutar({q, a, q - a, l[0]});
-                const double S = s.fila()[0].toDouble();
-                t.ejecutar("update MAESPRDT set COSTO = ?, COSTONETO = ?, MARGEN = ?, "
-                           "PRECIOVENTA = ?, PRECIONETO = ? where CODIDBASICO = ?",
-                           {(l[8].toDouble() * S + g * q) / (S + q),
-                            (l[9].toDouble() * S + l[4].toDouble() * q) / (S + q), l[5], l[6],
-                            l[7], l[0]});
-                t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
-                           "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 8, ?, ?, ?, ?)",
-                           {Hora, Hora, l[0], q, S, s.fila()[1]});
-                t.ejecutar("insert into DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION) values "
-                           "(?, 1, 1, 0)",
-                           {Hora});
-            }
+            t.ejecutar(Bloque, {Caja, Hora});
             t.commit();
         }
     } catch (const std::exception &e) {
@@ -179,8 +187,8 @@ int main(int argc, char **argv) {
     bench::EnAmbos("SentenciasCompra", Sentencias);
     benchmark::RegisterBenchmark("UltimaCompra/embebida", UltimaCompra);
     benchmark::RegisterBenchmark("ClaveProducto/embebida", ClaveProducto);
-    bench::Razones razones({{"RegistraCompra", "SentenciasCompra", 1.5},
-                            {"UltimaCompra", "ClaveProducto", 2.0}});
+    bench::Razones razones(
+        {{"RegistraCompra", "SentenciasCompra", 1.2}, {"UltimaCompra", "ClaveProducto", 2.0}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();
     return 0;

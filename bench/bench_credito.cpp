@@ -1,12 +1,12 @@
-// Credit at the till against floors that write the same rows by plain statements in one
-// transaction: a 10-line passbook credit sale (REGISTRAVENTA then REGISTRACREDITO; the floor
-// keeps the sale's procedure and writes the credit's rows itself), the payment of a
-// 1,000-line passbook valued at current prices, and the bill of an event of 200 products
-// among 30 crew members. Embedded.
-// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_credito. Target: within 1.5x.
+// Credit at the till against floors that write the same rows in one transaction: a 10-line
+// passbook credit sale (REGISTRAVENTA then REGISTRACREDITO; the floor keeps the sale's
+// procedure and writes the credit's rows in one EXECUTE BLOCK), the payment of a 1,000-line
+// passbook valued at current prices (the floor one EXECUTE BLOCK), each target within 1.2x;
+// and the bill of an event of 200 products among 30 crew members against one EXECUTE BLOCK,
+// target within 1.5x. Embedded.
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_credito.
 
 #include "bench/Comun.h"
-#include "core/APICaja.h"
 #include "core/MDataModule.h"
 #include "sale_room/DatosCredito.h"
 #include "sale_room/DatosEventos.h"
@@ -94,22 +94,25 @@ void VentaCredito(benchmark::State &state) {
         });
 }
 
+// The credit's rows in one EXECUTE BLOCK, prepared once (the data layer keeps it).
 void VentaCreditoSentencias(benchmark::State &state) {
     for (auto _ : state)
         tienda->dm.Guardar([](bd::Transaccion &t) {
             venta(t);
-            const int oper = t.escalar("select gen_id(GEN_TOTOPERC, 0) from RDB$DATABASE").toInt();
-            for (const bd::Fila &l : t.consultar("select CODIDBASICO, CANTIDAD, PRECIO, TOTAL "
-                                                 "from TMPVENTA where CAJA = 'CAJA1'"))
-                t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, "
-                           "CANTIDAD, PRECIO, SUBTOTAL) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                           {Rut, Dia, Momento, oper, l[0], l[1], l[2], l[3]});
-            t.ejecutar("update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 10000 where RUT = ?",
-                       {Rut});
-            t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
-                       "MONTO, FECHA, HORA, NROOPERVTA, REPRESENTANTE) values (next value for "
-                       "GEN_OPDEUDA, ?, 1, 0, 10000, ?, ?, ?, 'Pedro')",
-                       {Rut, Dia, Momento, oper});
+            t.ejecutar(R"(
+execute block (rut varchar(20) = ?, dia timestamp = ?, momento timestamp = ?) as
+  declare oper integer;
+begin
+  oper = gen_id(GEN_TOTOPERC, 0);
+  insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, CANTIDAD, PRECIO, SUBTOTAL)
+    select :rut, :dia, :momento, :oper, CODIDBASICO, CANTIDAD, PRECIO, TOTAL
+      from TMPVENTA where CAJA = 'CAJA1';
+  update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 10000 where RUT = :rut;
+  insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, FECHA, HORA,
+                       NROOPERVTA, REPRESENTANTE)
+    values (next value for GEN_OPDEUDA, :rut, 1, 0, 10000, :dia, :momento, :oper, 'Pedro');
+end)",
+                       {Rut, Dia, Momento});
         });
 }
 
@@ -150,24 +153,23 @@ void PagoSentencias(benchmark::State &state) {
         libreta();
         state.ResumeTiming();
         tienda->dm.Guardar([](bd::Transaccion &t) {
-            auto d = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? "
-                               "with lock",
-                               {Rut});
-            const double v =
-                t.escalar("select sum(coalesce(P.PRECIOVENTA * L.CANTIDAD, L.SUBTOTAL)) from "
-                          "TRXDDLIB L left join MAESPRDT P on P.CODIDBASICO = L.CODIDPROD "
-                          "where L.RUT = ?",
-                          {Rut})
-                    .toDouble();
-            t.ejecutar("update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + ?, DEUDALIBRETA = 0 "
-                       "where RUT = ?",
-                       {(*d)[0].toDouble() + v - 400000, Rut});
-            t.ejecutar("delete from TRXDDLIB where RUT = ?", {Rut});
-            APICaja::RegistraAjusteCaja(t, Momento.date(), Momento, 16, 400000, QString(),
-                                        QString(), "ana", 1);
-            t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
-                       "MONTO, FECHA, HORA, NROOPERVTA) values (next value for GEN_OPDEUDA, ?, "
-                       "0, 1, 400000, ?, ?, 0)",
+            t.ejecutar(R"(
+execute block (rut varchar(20) = ?, dia timestamp = ?, momento timestamp = ?) as
+  declare boleta double precision;
+  declare v double precision;
+begin
+  select DEUDABOLETA from TOTDEUDA where RUT = :rut with lock into :boleta;
+  select sum(coalesce(P.PRECIOVENTA * L.CANTIDAD, L.SUBTOTAL))
+    from TRXDDLIB L left join MAESPRDT P on P.CODIDBASICO = L.CODIDPROD
+    where L.RUT = :rut into :v;
+  update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + :boleta + :v - 400000, DEUDALIBRETA = 0
+    where RUT = :rut;
+  delete from TRXDDLIB where RUT = :rut;
+  execute procedure AJUSTECAJA (cast(:momento as date), :momento, 16, 400000, '', '', 'ana', 1);
+  insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, FECHA, HORA,
+                       NROOPERVTA)
+    values (next value for GEN_OPDEUDA, :rut, 0, 1, 400000, :dia, :momento, 0);
+end)",
                        {Rut, Dia, Momento});
         });
     }
@@ -216,50 +218,50 @@ void Factura(benchmark::State &state) {
     }
 }
 
+// The floor: the bill's rows in one EXECUTE BLOCK prepared once.
 void FacturaSentencias(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         const int cod = evento();
         state.ResumeTiming();
         tienda->dm.Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("update EVENTOS set ESTADO = 1 where CODIGO = ? and ESTADO = 0", {cod});
-            const int oper =
-                t.escalar("select next value for GEN_TOTOPERC from RDB$DATABASE").toInt();
-            t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
-                       "TOTAL, FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, "
-                       "CAUSA, FECHA) values (?, 1, 600000, 0, 600000, 3, 0, 0, 0, 'E', 'ana', ?)",
-                       {oper, Dia});
-            for (const bd::Fila &l :
-                 t.consultar("select CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO, "
-                             "DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL from "
-                             "TRXSEVENTO where CODEVENTO = ?",
-                             {cod})) {
-                t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, "
-                           "COSTONETO, PRECIOVENTA, PRECIONETO, DESCUENTO, CODOPERADOR, "
-                           "VENDEDOR, COSTOBRUTO, SUBTOTAL) values (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?)",
-                           {oper, l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], l[9]});
-                bd::Sentencia s(t, "update MAESTOCK set ACTUALSALA = ACTUALSALA - ?, "
-                                   "ACTUALNEGOCIO = ACTUALNEGOCIO - ? where CODIDBASICO = ? "
-                                   "returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO");
-                s.ejecutar({l[1], l[1], l[0]});
-                t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
-                           "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 1, ?, ?, ?, ?)",
-                           {Dia, Momento, l[0], l[1], s.fila()[0], s.fila()[1]});
-            }
-            for (const bd::Fila &m :
-                 t.consultar("select RUT from TRIPEVE where CODEVENTO = ?", {cod})) {
-                t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, "
-                           "CANTIDAD, PRECIO, SUBTOTAL) values (?, ?, ?, ?, '8010', 1, 20000, "
-                           "20000)",
-                           {m[0], Dia, Momento, oper});
-                t.ejecutar("update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 20000 where RUT = ?",
-                           {m[0]});
-                t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
-                           "MONTO, FECHA, HORA, NROOPERVTA, REPRESENTANTE) values (next value "
-                           "for GEN_OPDEUDA, ?, 1, 0, 20000, ?, ?, ?, 'E')",
-                           {m[0], Dia, Momento, oper});
-            }
+            t.ejecutar(R"(
+execute block (cod integer = ?, dia timestamp = ?, momento timestamp = ?) as
+  declare oper integer;
+  declare c type of column TRXSEVENTO.CODIDBASICO;
+  declare q double precision;
+  declare ini double precision;
+  declare fin double precision;
+  declare rut type of column TRIPEVE.RUT;
+begin
+  update EVENTOS set ESTADO = 1 where CODIGO = :cod and ESTADO = 0;
+  oper = next value for GEN_TOTOPERC;
+  insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, FORMAPAGO,
+                        TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, CAUSA, FECHA)
+    values (:oper, 1, 600000, 0, 600000, 3, 0, 0, 0, 'E', 'ana', :dia);
+  insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO,
+                        DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL)
+    select :oper, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO, DESCUENTO,
+           CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL
+      from TRXSEVENTO where CODEVENTO = :cod;
+  for select CODIDBASICO, CANTIDAD from TRXSEVENTO where CODEVENTO = :cod into :c, :q do
+  begin
+    update MAESTOCK set ACTUALSALA = ACTUALSALA - :q, ACTUALNEGOCIO = ACTUALNEGOCIO - :q
+      where CODIDBASICO = :c returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO into :ini, :fin;
+    insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
+      values (:dia, :momento, 1, :c, :q, :ini, :fin);
+  end
+  for select RUT from TRIPEVE where CODEVENTO = :cod into :rut do
+  begin
+    insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, CANTIDAD, PRECIO, SUBTOTAL)
+      values (:rut, :dia, :momento, :oper, '8010', 1, 20000, 20000);
+    update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 20000 where RUT = :rut;
+    insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, FECHA, HORA,
+                         NROOPERVTA, REPRESENTANTE)
+      values (next value for GEN_OPDEUDA, :rut, 1, 0, 20000, :dia, :momento, :oper, 'E');
+  end
+end)",
+                       {cod, Dia, Momento});
         });
     }
 }
@@ -276,8 +278,8 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("PagoLibretaSentencias/embebida", PagoSentencias);
     benchmark::RegisterBenchmark("FacturaEvento/embebida", Factura);
     benchmark::RegisterBenchmark("FacturaEventoSentencias/embebida", FacturaSentencias);
-    bench::Razones razones({{"VentaCredito", "VentaCreditoSentencias", 1.5},
-                            {"PagoLibreta", "PagoLibretaSentencias", 1.5},
+    bench::Razones razones({{"VentaCredito", "VentaCreditoSentencias", 1.2},
+                            {"PagoLibreta", "PagoLibretaSentencias", 1.2},
                             {"FacturaEvento", "FacturaEventoSentencias", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     MainDataModule = nullptr;

@@ -3,7 +3,7 @@
 // Enter, the price screen on it closed with "Cancelar", the grid reopened on that product.
 // The floor: the plain select of the grid's shown columns read to that product, once for the
 // opening and once for the reopening, and the product's row for the price screen.
-// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_margenes. Target: within 1.5x.
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_margenes. Target: within 1.25x.
 
 #include "back_office/EstMargen.h"
 #include "back_office/MenuMantencion.h"
@@ -89,7 +89,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     bench::EnAmbos("GrillaMargenes", Grilla);
     bench::EnAmbos("SelectColumnas", Select);
-    bench::Razones razones({{"GrillaMargenes", "SelectColumnas", 1.5}});
+    bench::Razones razones({{"GrillaMargenes", "SelectColumnas", 1.25}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     MainDataModule = nullptr;
     tiendas.clear();

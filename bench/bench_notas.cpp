@@ -1,8 +1,10 @@
 // Sale notes and promotions at the till, each against the same rows by plain statements (the
 // floor), embedded and on the private server when the MORVANTA_TEST_FB_* variables name one:
-// CargaNota: CARGANOTAVENTA of a 50-line pending note into this box's sale;
+// CargaNota: CARGANOTAVENTA of a 50-line pending note into this box's sale, against one
+// INSERT ... SELECT of its lines (target within 1.2x);
 // ListaNotas: the sale-note list screen over a year of 50,000 notes with its total;
-// RondaPromocion: one "&Aceptar" round applying a promotion 20 times on a 100-line sale.
+// RondaPromocion: one "&Aceptar" round applying a promotion 20 times on a 100-line sale,
+// against the same rows in one EXECUTE BLOCK.
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_notas. Target: within 1.5x.
 
 #include "bench/Comun.h"
@@ -112,19 +114,16 @@ void CargaNota(benchmark::State &state, bool servidor) {
 }
 
 // The floor: the note's lines with their descriptions, one insert each.
+// The floor: the note's lines into the sale in one statement, prepared once.
 void SentenciasCarga(benchmark::State &state, bool servidor) {
     Deshacer(state, servidor, [](bd::Transaccion &t) {
-        const auto lineas = t.consultar(
-            "select L.CODIDBASICO, L.CANTIDAD, L.PRECIOVENTA, L.DESCUENTO, L.SUBTOTAL, "
-            "P.DESCRIPCION from TRXSOPER L left join MAESPRDT P on P.CODIDBASICO = "
-            "L.CODIDBASICO where L.NROOPERACION = ?",
-            {1});
-        for (const bd::Fila &l : lineas)
-            t.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
-                       "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                       {l[0], l[5], l[2], l[1], l[4], l[3], l[4].toDouble() - l[3].toDouble(),
-                        Caja});
-        if (lineas.size() != LineasNota)
+        const int n = t.ejecutar(
+            "insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
+            "DESCUENTO, TOTAL, CAJA) select L.CODIDBASICO, P.DESCRIPCION, L.PRECIOVENTA, "
+            "L.CANTIDAD, L.SUBTOTAL, L.DESCUENTO, L.SUBTOTAL - L.DESCUENTO, ? from TRXSOPER L "
+            "left join MAESPRDT P on P.CODIDBASICO = L.CODIDBASICO where L.NROOPERACION = ?",
+            {Caja, 1});
+        if (n != LineasNota)
             throw std::runtime_error("la nota no tiene sus líneas");
     });
 }
@@ -160,25 +159,32 @@ void RondaPromocion(benchmark::State &state, bool servidor) {
 }
 
 // The floor: the promotion's lines and the sale's, then each application's rows.
+// The floor: the same rows in one EXECUTE BLOCK prepared once, then the sale's total.
 void SentenciasPromocion(benchmark::State &state, bool servidor) {
     Deshacer(state, servidor, [](bd::Transaccion &t) {
-        const auto detalle = t.consultar("select CODIDBASICO, CANTIDAD, PRECIOPROMO from "
-                                         "DETPROMOCION where CODIGO = ?",
-                                         {"P1"});
-        const auto venta = t.consultar("select CODIDBASICO, PRECIO from TMPVENT2 where CAJA = ? "
-                                       "and CODIDBASICO in ('0001', '0002') order by CODIDBASICO",
-                                       {Caja});
-        for (int i = 0; i < Aplicaciones; ++i)
-            for (int d = 0; d < detalle.size(); ++d) {
-                t.ejecutar("insert into VENTAPROMO (CODIDBASICO, CANTIDAD, PRECIO, CAJA, VENTA) "
-                           "values (?, ?, ?, ?, 2)",
-                           {detalle[d][0], detalle[d][1], detalle[d][2], Caja});
-                const double e = (venta[d][1].toDouble() - detalle[d][2].toDouble()) *
-                                 detalle[d][1].toDouble();
-                t.ejecutar("update TMPVENT2 set DESCUENTO = DESCUENTO + ?, TOTAL = PRECIO * "
-                           "CANTIDAD - (DESCUENTO + ?) where CODIDBASICO = ? and CAJA = ?",
-                           {e, e, detalle[d][0], Caja});
-            }
+        t.ejecutar(R"(
+execute block (caja char(20) = ?, codigo varchar(10) = ?, veces integer = ?) as
+  declare i integer = 0;
+  declare c type of column DETPROMOCION.CODIDBASICO;
+  declare q double precision;
+  declare p double precision;
+  declare e double precision;
+begin
+  while (i < veces) do
+  begin
+    for select D.CODIDBASICO, D.CANTIDAD, D.PRECIOPROMO, (V.PRECIO - D.PRECIOPROMO) * D.CANTIDAD
+          from DETPROMOCION D join TMPVENT2 V on V.CODIDBASICO = D.CODIDBASICO and V.CAJA = :caja
+          where D.CODIGO = :codigo into :c, :q, :p, :e do
+    begin
+      insert into VENTAPROMO (CODIDBASICO, CANTIDAD, PRECIO, CAJA, VENTA)
+        values (:c, :q, :p, :caja, 2);
+      update TMPVENT2 set DESCUENTO = DESCUENTO + :e, TOTAL = PRECIO * CANTIDAD - (DESCUENTO + :e)
+        where CODIDBASICO = :c and CAJA = :caja;
+    end
+    i = i + 1;
+  end
+end)",
+                   {Caja, "P1", Aplicaciones});
         benchmark::DoNotOptimize(
             t.escalar("select sum(TOTAL) from TMPVENT2 where CAJA = ?", {Caja}));
     });
@@ -196,7 +202,7 @@ int main(int argc, char **argv) {
     bench::EnAmbos("SelectNotas", SelectNotas);
     bench::EnAmbos("RondaPromocion", RondaPromocion);
     bench::EnAmbos("SentenciasPromocion", SentenciasPromocion);
-    bench::Razones razones({{"CargaNota", "SentenciasCarga", 1.5},
+    bench::Razones razones({{"CargaNota", "SentenciasCarga", 1.2},
                             {"ListaNotas", "SelectNotas", 1.5},
                             {"RondaPromocion", "SentenciasPromocion", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&razones);

@@ -1,7 +1,7 @@
 // Saving a 10-line sale: one REGISTRAVENTA call against the floor, the same rows written by
-// plain statements in one transaction. Embedded, and on the private server when the
+// one EXECUTE BLOCK prepared once, in one transaction. Embedded, and on the private server when the
 // MORVANTA_TEST_FB_* variables name one (scripts/test sets them).
-// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_registraventa. Target: within 1.5x.
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_registraventa. Target: within 1.2x.
 
 #include "bench/Comun.h"
 
@@ -67,14 +67,8 @@ void procedimiento(benchmark::State &state, bd::Transaccion &t) {
 
 void sentencias(benchmark::State &state, bd::Transaccion &t);
 
-// An UPDATE ... RETURNING: its values come back like a procedure's outputs.
-bd::Fila retorno(bd::Transaccion &t, const QString &sql, const QVector<QVariant> &p = {}) {
-    bd::Sentencia s(t, sql);
-    s.ejecutar(p);
-    return s.fila();
-}
-
-// The floor: the rows REGISTRAVENTA writes, by plain statements from the client.
+// The floor: the rows REGISTRAVENTA writes, by the fewest round trips: one EXECUTE BLOCK of the
+// same statements, prepared once (the data layer keeps it) and run once per sale.
 void ConSentencias(benchmark::State &state, bool servidor) {
     bd::Transaccion t(tiendas(servidor).con);
     try {
@@ -84,48 +78,61 @@ void ConSentencias(benchmark::State &state, bool servidor) {
     }
 }
 
+const char *const Bloque = R"(
+execute block as
+  declare oper integer;
+  declare cod type of column TMPVENTA.CODIDBASICO;
+  declare cant double precision;
+  declare des double precision;
+  declare sub double precision;
+  declare cn double precision;
+  declare pv double precision;
+  declare pn double precision;
+  declare co double precision;
+  declare ini double precision;
+  declare fin double precision;
+  declare boleta integer;
+begin
+  oper = next value for GEN_TOTOPERC;
+  insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, FORMAPAGO,
+                        TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, CAUSA, FECHA)
+    values (:oper, 0, 10000, 0, 10000, 1, 0, 0, 0, '1', 'ana', current_date);
+  for select T.CODIDBASICO, T.CANTIDAD, T.DESCUENTO, T.SUBTOTAL, P.COSTONETO, P.PRECIOVENTA,
+             P.PRECIONETO, P.COSTO
+        from TMPVENTA T left join MAESPRDT P on P.CODIDBASICO = T.CODIDBASICO
+        where T.CAJA = 'CAJA1'
+        into :cod, :cant, :des, :sub, :cn, :pv, :pn, :co do
+  begin
+    insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA,
+                          PRECIONETO, DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL)
+      values (:oper, :cod, :cant, :cn, :pv, :pn, :des, 1, 1, :co, :sub);
+    update MAESTOCK set ACTUALSALA = ACTUALSALA - :cant, ACTUALNEGOCIO = ACTUALNEGOCIO - :cant
+      where CODIDBASICO = :cod returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO into :ini, :fin;
+    insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
+      values (current_date, current_timestamp, 0, :cod, :cant, :ini, :fin);
+  end
+  update CORRELATIVO set CORRELATIVO = CORRELATIVO + 1 where IMPRESORA = 'IMPRESORA1'
+    returning CORRELATIVO into :boleta;
+  insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA)
+    values (:boleta, current_timestamp, 10000, :oper, 'CAJA1');
+  update TOTOPERC set NRODOC = :boleta where NROOPERACION = :oper;
+  ini = null;
+  update MAESTCJ set TOTALCAJA = coalesce(TOTALCAJA, 0) + 10000 where ID = 1
+    returning coalesce(old.TOTALCAJA, 0) into :ini;
+  if (ini is null) then
+  begin
+    ini = 0;
+    insert into MAESTCJ (ID, FECHA, TOTALCAJA, CAJA) values (1, current_timestamp, 10000, 1);
+  end
+  insert into TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, RESPONSABLE, CAUSA,
+                       USUARIO, INICAJA, FINCAJA, CAJA)
+    values (current_date, current_timestamp, 0, :oper, 10000, '', 'EFECTIVO', 'ana', :ini,
+            :ini + 10000, 1);
+end)";
+
 void sentencias(benchmark::State &state, bd::Transaccion &t) {
     for (auto _ : state) {
-        const int oper = t.escalar("select next value for GEN_TOTOPERC from RDB$DATABASE").toInt();
-        t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, "
-                   "FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, CAUSA, FECHA) "
-                   "values (?, 0, 10000, 0, 10000, 1, 0, 0, 0, '1', 'ana', current_date)",
-                   {oper});
-        const auto lineas = t.consultar(
-            "select T.CODIDBASICO, T.CANTIDAD, T.DESCUENTO, T.SUBTOTAL, P.COSTONETO, P.PRECIOVENTA, "
-            "P.PRECIONETO, P.COSTO from TMPVENTA T left join MAESPRDT P on P.CODIDBASICO = "
-            "T.CODIDBASICO where T.CAJA = 'CAJA1'");
-        for (const bd::Fila &l : lineas) {
-            t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, "
-                       "PRECIOVENTA, PRECIONETO, DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, "
-                       "SUBTOTAL) values (?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?)",
-                       {oper, l[0], l[1], l[4], l[5], l[6], l[2], l[7], l[3]});
-            bd::Fila s = retorno(t, "update MAESTOCK set ACTUALSALA = ACTUALSALA - ?, ACTUALNEGOCIO = "
-                               "ACTUALNEGOCIO - ? where CODIDBASICO = ? "
-                               "returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO",
-                               {l[1], l[1], l[0]});
-            t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
-                       "STOCKINI, STOCKFIN) values (current_date, current_timestamp, 0, ?, ?, ?, ?)",
-                       {l[0], l[1], s[0], s[1]});
-        }
-        bd::Fila b = retorno(t, "update CORRELATIVO set CORRELATIVO = CORRELATIVO + 1 where IMPRESORA = "
-                           "'IMPRESORA1' returning CORRELATIVO");
-        t.ejecutar("insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values (?, "
-                   "current_timestamp, 10000, ?, 'CAJA1')",
-                   {b[0], oper});
-        t.ejecutar("update TOTOPERC set NRODOC = ? where NROOPERACION = ?", {b[0], oper});
-        bd::Fila c = retorno(t, "update MAESTCJ set TOTALCAJA = coalesce(TOTALCAJA, 0) + 10000 where "
-                           "ID = 1 returning coalesce(old.TOTALCAJA, 0)");
-        double ini = 0;
-        if (c.columnas() > 0 && !c[0].isNull())
-            ini = c[0].toDouble();
-        else
-            t.ejecutar("insert into MAESTCJ (ID, FECHA, TOTALCAJA, CAJA) values (1, "
-                       "current_timestamp, 10000, 1)");
-        t.ejecutar("insert into TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, "
-                   "RESPONSABLE, CAUSA, USUARIO, INICAJA, FINCAJA, CAJA) values (current_date, "
-                   "current_timestamp, 0, ?, 10000, '', 'EFECTIVO', 'ana', ?, ?, 1)",
-                   {oper, ini, ini + 10000});
+        t.ejecutar(Bloque);
         t.commit();
     }
 }
@@ -137,7 +144,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     bench::EnAmbos("RegistraVenta", ConProcedimiento);
     bench::EnAmbos("Sentencias", ConSentencias);
-    bench::Razones razones({{"RegistraVenta", "Sentencias", 1.5}});
+    bench::Razones razones({{"RegistraVenta", "Sentencias", 1.2}});
     benchmark::RunSpecifiedBenchmarks(&razones);
     tiendas.clear();
     return 0;

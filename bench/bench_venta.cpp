@@ -5,7 +5,8 @@
 // up (read path), price it and merge it into this cash box's scratch table (one save).
 // Piso: the same work in the fewest statements: the barcode select, one scratch-row write and
 // the commit, in one read-write transaction.
-// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_venta. Target: within 1.3x of the floor.
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_venta. Target: within 1.3x of the floor
+// in wall time and within 1.15x in CPU time.
 
 #include "bench/Catalogo.h"
 #include "bench/Comun.h"
@@ -94,6 +95,7 @@ int main(int argc, char **argv) {
             Piso(s, servidor, productos);
         });
         pares.push_back({"Escaneo/" + n, "Piso/" + n, 1.3});
+        pares.push_back({"Escaneo/" + n, "Piso/" + n, 1.15, true});
     }
     bench::Razones razones(pares);
     benchmark::RunSpecifiedBenchmarks(&razones);

@@ -11,6 +11,7 @@
 #include "core/MDataModule.h"
 #include "core/Ppal.h"
 #include "core/Rutas.h"
+#include "platform/Archivos.h"
 #include "platform/Dialogos.h"
 #include "platform/Disco.h"
 #include "platform/Equipo.h"
@@ -86,9 +87,7 @@ void CopiarImagenes(const QStringList &nombres) {
         QString dat = Rutas::En(Rutas::Utilitarios(), n + ".Dat");
         if (!QFileInfo::exists(dat))
             continue;
-        QString bmp = Rutas::En(Rutas::Utilitarios(), n + ".bmp");
-        QFile::remove(bmp);
-        QFile::copy(dat, bmp);
+        archivos::copiarSiDistinto(dat, Rutas::En(Rutas::Utilitarios(), n + ".bmp"));
     }
 }
 

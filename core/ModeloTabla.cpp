@@ -30,6 +30,9 @@ void ModeloTabla::abrir(bd::Conexion &c, const QString &sql, const QVector<QVari
     try {
         bd::Transaccion::Opciones o;
         o.soloLectura = true;
+        // The rows come in several reads: each sees the database as it was at the first, so
+        // a row another till changes meanwhile is neither shown twice nor skipped.
+        o.instantanea = true;
         lectura_ = std::make_unique<bd::Transaccion>(c, o);
         cursor_ = std::make_unique<bd::Sentencia>(*lectura_, sql);
         cursor_->ejecutar(params);

@@ -13,6 +13,7 @@
 #include "core/Pendientes.h"
 #include "core/Rutas.h"
 #include "core/SalaVenta.h"
+#include "platform/Archivos.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 
@@ -61,8 +62,7 @@ void TPrincipal::CargarGlifos() {
         if (!QFileInfo::exists(dat))
             continue;
         const QString bmp = Rutas::En(Rutas::Utilitarios(), nombre + ".bmp");
-        QFile::remove(bmp);
-        QFile::copy(dat, bmp);
+        archivos::copiarSiDistinto(dat, bmp);
         QPixmap p;
         if (p.load(bmp))
             botones[i]->setIcon(QIcon(p));

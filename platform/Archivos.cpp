@@ -9,7 +9,12 @@
 
 namespace archivos {
 
-bool escribirAtomico(const QString &camino, const QByteArray &datos, int modo) {
+namespace {
+
+// Writes a temporary file beside `camino` and renames it over; `sincronizar` flushes it to
+// disk first.
+bool escribirYRenombrar(const QString &camino, const QByteArray &datos, int modo,
+                        bool sincronizar) {
     QByteArray destino = QFile::encodeName(camino);
     QByteArray temp = destino + ".tmp" + QByteArray::number(getpid());
     int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, modo);
@@ -28,7 +33,7 @@ bool escribirAtomico(const QString &camino, const QByteArray &datos, int modo) {
         p += n;
         resta -= n;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((sincronizar && ::fsync(fd) != 0) || ::close(fd) != 0) {
         ::unlink(temp.constData());
         return false;
     }
@@ -39,6 +44,12 @@ bool escribirAtomico(const QString &camino, const QByteArray &datos, int modo) {
     return true;
 }
 
+} // namespace
+
+bool escribirAtomico(const QString &camino, const QByteArray &datos, int modo) {
+    return escribirYRenombrar(camino, datos, modo, true);
+}
+
 bool copiar(const QString &origen, const QString &destino) {
     QFile f(origen);
     if (!f.open(QIODevice::ReadOnly))
@@ -46,6 +57,19 @@ bool copiar(const QString &origen, const QString &destino) {
     QByteArray datos = f.readAll();
     int modo = QFileInfo(origen).isExecutable() ? 0755 : 0644;
     return escribirAtomico(destino, datos, modo);
+}
+
+bool copiarSiDistinto(const QString &origen, const QString &destino) {
+    QFile f(origen);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray datos = f.readAll();
+    QFile actual(destino);
+    if (actual.size() == datos.size() && actual.open(QIODevice::ReadOnly) &&
+        actual.readAll() == datos)
+        return true;
+    actual.close();
+    return escribirYRenombrar(destino, datos, 0644, false);
 }
 
 } // namespace archivos

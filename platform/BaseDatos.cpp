@@ -492,8 +492,12 @@ void Transaccion::iniciar() {
         try {
             llamar([&](CheckStatusWrapper *w) {
                 b->insertTag(w, op_.soloLectura ? isc_tpb_read : isc_tpb_write);
-                b->insertTag(w, isc_tpb_read_committed);
-                b->insertTag(w, isc_tpb_rec_version);
+                if (op_.instantanea) {
+                    b->insertTag(w, isc_tpb_concurrency);
+                } else {
+                    b->insertTag(w, isc_tpb_read_committed);
+                    b->insertTag(w, isc_tpb_rec_version);
+                }
                 if (op_.espera) {
                     b->insertTag(w, isc_tpb_wait);
                     if (op_.tiempoBloqueo > 0)

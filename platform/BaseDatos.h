@@ -128,6 +128,8 @@ public:
         bool soloLectura = false;
         bool espera = true;
         int tiempoBloqueo = 10; // seconds a waiting till gives up after; 0 = no wait limit
+        // One view of the database from its start (snapshot) instead of the latest commits.
+        bool instantanea = false;
     };
     explicit Transaccion(Conexion &c);
     Transaccion(Conexion &c, Opciones o);

@@ -155,7 +155,7 @@ Fusion RegistrarLinea(int venta, const Linea &l) {
 
 void CalculaAfectoexento(int venta) {
     QVector<FilaImpuesto> filas;
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         for (const auto &f : t.consultar(
                  "SELECT v.TOTAL, p.CODIDBASICO AS PRODUCTO, p.IMPUESTO FROM " + Tabla(venta) +
                      " v LEFT JOIN MAESPRDT p ON p.CODIDBASICO = v.CODIDBASICO "
@@ -180,7 +180,7 @@ bool ArchivoCritico(const QString &codigo, int stock, int minimo) {
     if (!mensaje)
         return true;
     QString barra, descripcion;
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         if (auto f = t.primera("SELECT CODBARRA, DESCRIPCION FROM MAESPRDT WHERE CODIDBASICO = ?",
                                {codigo})) {
             barra = (*f)["CODBARRA"].toString();

@@ -40,7 +40,7 @@ void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &
 } // namespace
 
 void GrabarOperacion::RecalculaAfectoExento(int venta) {
-    RecalculaAfectoExento(venta, MainDataModule->Guardar([&](bd::Transaccion &t) {
+    RecalculaAfectoExento(venta, MainDataModule->Leer([&](bd::Transaccion &t) {
         return LineasVenta::Leer(t, venta);
     }));
 }
@@ -87,7 +87,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     std::optional<LineasDeVenta> leidas;
     auto lineas = [&]() -> const LineasDeVenta & {
         if (!leidas)
-            leidas = MainDataModule->Guardar(
+            leidas = MainDataModule->Leer(
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, d.venta); });
         return *leidas;
     };
@@ -103,7 +103,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     if (!notas.isEmpty()) {
         bool pendientes = false;
         try {
-            pendientes = MainDataModule->Guardar(
+            pendientes = MainDataModule->Leer(
                 [&](bd::Transaccion &t) { return NotasVenta::Pendientes(t, notas); });
         } catch (const bd::Error &e) {
             Dialogos::Error(MensajeErrorBase(e));
@@ -286,7 +286,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         r.boletaPorImprimir = false; // no text receipt for card payments
 
     if (Definic::TerminalNotaVenta && r.nota != 0) {
-        const bool hay = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        const bool hay = MainDataModule->Leer([&](bd::Transaccion &t) {
             return t.escalar(QStringLiteral("select count(*) from TOTOPERC where NROOPERACION = ?"),
                              {r.boleta}).toInt() > 0 &&
                    t.escalar(QStringLiteral("select count(*) from TRXSOPER where NROOPERACION = ?"),

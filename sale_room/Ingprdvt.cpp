@@ -645,7 +645,7 @@ void TIngresoProductoVenta::TotalizarClick(Ventana &v) {
     if (esperaPeso(v))
         return;
     try {
-        int filas = MainDataModule->Guardar(
+        int filas = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return DatosVenta::ContarFilas(t, v.n); });
         if (filas == 0 && !v.ProductoMostrado) {
             Dialogos::Mensaje("Debe ingresar un producto para poder Totalizar.");
@@ -824,7 +824,7 @@ void TIngresoProductoVenta::keyPressEvent(QKeyEvent *e) {
 bool TIngresoProductoVenta::FormCloseQuery() {
     const int n = Opventa::VentaActiva;
     int activas = 0, otras = 0;
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         for (int i = 1; i <= 3; ++i)
             (i == n ? activas : otras) += DatosVenta::ContarFilas(t, i);
     });
@@ -867,7 +867,7 @@ void AbrirTIngresoProductoVenta() {
     int venta = Opventa::VentaElegida;
     if (venta == 0) {
         venta = 1;
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
+        MainDataModule->Leer([&](bd::Transaccion &t) {
             for (int i = 1; i <= 3; ++i) {
                 if (!IngresoProductoVenta->ventana(i).SubTotal->text().isEmpty() ||
                     DatosVenta::ContarFilas(t, i) > 0) {

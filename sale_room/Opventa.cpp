@@ -112,8 +112,11 @@ void TOprVenta::showEvent(QShowEvent *e) {
 }
 
 void TOprVenta::borrarTemporales() {
-    for (int v = 1; v <= 3; ++v)
-        MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, v); });
+    // One commit for the three sales' rows.
+    MainDataModule->Guardar([](bd::Transaccion &t) {
+        for (int v = 1; v <= 3; ++v)
+            LineasVenta::Borrar(t, v);
+    });
 }
 
 void TOprVenta::FormShow() {
@@ -163,7 +166,7 @@ int TOprVenta::VentaConLineas() {
     for (int v = 1; v <= 3; ++v) {
         if (EnlacesOperacion::SubtotalVisible(v))
             return v;
-        const int n = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        const int n = MainDataModule->Leer([&](bd::Transaccion &t) {
             return t.escalar(QStringLiteral("select count(*) from %1 where CAJA = ?")
                                  .arg(LineasVenta::TablaVenta(v)),
                              {Definic::NombreCaja})
@@ -176,7 +179,7 @@ int TOprVenta::VentaConLineas() {
 }
 
 QString TOprVenta::SiguienteBoleta() {
-    const QVariant c = MainDataModule->Guardar([](bd::Transaccion &t) {
+    const QVariant c = MainDataModule->Leer([](bd::Transaccion &t) {
         auto f = t.primera(QStringLiteral("select CORRELATIVO from CORRELATIVO where IMPRESORA = ?"),
                            {Definic::ImpresoraCorrelativo});
         return f ? (*f)[0] : QVariant();
@@ -205,8 +208,8 @@ void TOprVenta::MarcarVentaPendiente(bool pendiente) {
 }
 
 void TOprVenta::refrescarGrilla() {
-    const auto lineas = MainDataModule->Guardar(
-        [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
+    const auto lineas =
+        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
     ui->Grilla->setRowCount(int(lineas.size()));
     for (int i = 0; i < int(lineas.size()); ++i) {
         const auto &l = lineas[i];
@@ -413,7 +416,7 @@ void TOprVenta::BoletaEnter() {
     }
     VentaEnCurso = true;
     const int i = EstadoVenta::Indice(VentaActiva);
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         LineasVenta::Sumar(t, VentaActiva, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
                            EstadoVenta::DescuentoVenta[i]);
     });
@@ -491,7 +494,7 @@ void TOprVenta::tomarPago() {
 // ---- review: grid, type, discount ----------------------------------------------------------
 
 void TOprVenta::VerificaStock(int venta) {
-    const auto f = MainDataModule->Guardar(
+    const auto f = MainDataModule->Leer(
         [&](bd::Transaccion &t) { return LineasVenta::VerificaStock(t, venta); });
     FaltaStock = f.falta;
     if (f.falta) {
@@ -609,7 +612,7 @@ void TOprVenta::DescuentoEnter() {
         }
         if (n > 0) {
             const double s = numero(ui->Subtotal->text());
-            const auto lineas = MainDataModule->Guardar(
+            const auto lineas = MainDataModule->Leer(
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
             const auto r = ReglasOperacion::EvaluarDescuento(
                 n, s, ReglasOperacion::SubtotalAfecto(lineas, s), porcentaje,

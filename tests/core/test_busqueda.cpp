@@ -381,3 +381,39 @@ TEST_F(BusquedaTest, LetraBuscaMasAllaDeLasFilasTraidas) {
     });
     EXPECT_EQ(codigo, "0500");
 }
+
+TEST_F(BusquedaTest, OtraCajaCambiaProductosMientrasLaListaBaja) {
+    // More matches than one read brings, so the list is still open when the other till saves.
+    const int n = 2 * ModeloTabla::Tanda;
+    QStringList esperadas;
+    for (int i = 1; i <= n; ++i) {
+        const QString d = QString("Arroz %1").arg(i, 3, 10, QChar('0'));
+        producto(QString("%1").arg(i, 4, 10, QChar('0')), d);
+        esperadas << d;
+    }
+    guardar();
+    QStringList primeras, vistas;
+    buscar({}, [&](QDialog *d) {
+        palabra(d, "arroz");
+        primeras = filas(d, 1);
+        // Another till moves a shown product to the end of the order, one still to come to the
+        // front, and adds a match.
+        bd::Conexion otra;
+        otra.abrir(dm->Parametros);
+        bd::Transaccion t(otra);
+        t.ejecutar("update MAESPRDT set DESCRIPCION = 'Arroz 999' where CODIDBASICO = '0001'");
+        t.ejecutar("update MAESPRDT set DESCRIPCION = 'Arroz 000' where CODIDBASICO = '0190'");
+        t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, PRECIOVENTA) "
+                   "values ('0300', '0300', 'Arroz 500', 100)");
+        t.commit();
+        auto *grilla = d->findChild<QTableView *>("GridProductos");
+        for (int i = 0; i < 20 && grilla->model()->canFetchMore({}); ++i) {
+            grilla->scrollToBottom();
+            QApplication::processEvents();
+        }
+        vistas = filas(d, 1);
+    });
+    // The list is the catalogue as it was when the word was searched: each product once.
+    EXPECT_EQ(primeras, esperadas.mid(0, ModeloTabla::Tanda));
+    EXPECT_EQ(vistas, esperadas);
+}
