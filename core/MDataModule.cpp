@@ -65,8 +65,15 @@ int TMainDataModule::segundosRestantes(const QDeadlineTimer &plazo) {
 QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
     if (e.esConflicto())
         return QString::fromUtf8(BaseOcupada);
+    if (e.esRechazo())
+        return e.mensaje();
+    // The guards of the shop's own procedures speak to the operator.
+    static const QStringList propias = {QStringLiteral("E_VENTA"), QStringLiteral("E_STOCK"),
+                                        QStringLiteral("E_COMPRA"), QStringLiteral("E_DATO")};
+    if (propias.contains(e.excepcion()) && !e.textoExcepcion().isEmpty())
+        return e.textoExcepcion();
     if (e.gdscode() == isc_string_truncation) {
-        // The engine's own words carry the column's room: "expected length 50, actual 60".
+        // The data layer's words carry the column's room: "expected length 50, actual 60".
         static const QRegularExpression largos(
             QStringLiteral("expected length (\\d+), actual (\\d+)"));
         const QRegularExpressionMatch m = largos.match(e.mensaje());
@@ -78,6 +85,14 @@ QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
                               "Acórtelo.");
     }
     return propio;
+}
+
+void ExigirValor(double valor, Numero::Clase clase, Numero::Signo signo, const QString &campo,
+                 bool ceroValido) {
+    if (Numero::EnRango(valor, clase, signo) && (ceroValido || valor != 0))
+        return;
+    throw bd::Error::Rechazo(QStringLiteral("Valor no válido en %1: %2. No se grabó nada.")
+                                 .arg(campo, QString::number(valor, 'g', 12)));
 }
 
 QString MensajeErrorBase(const bd::Error &e) {

@@ -37,10 +37,21 @@ public:
     bool esClaveDuplicada() const;
     // The connection may not write there: no privilege for its user, or a read-only database.
     bool esSinPermiso() const;
+    // A refusal whose text the operator reads as it stands (a routine's own check before any
+    // SQL).
+    static Error Rechazo(const QString &texto);
+    bool esRechazo() const { return rechazo_; }
+    // A named exception that a procedure or trigger raised: its name and the text it carries.
+    static Error Excepcion(const QString &mensaje, long gdscode, int sqlcode, const QString &nombre,
+                           const QString &texto);
+    QString excepcion() const { return excepcion_; }
+    QString textoExcepcion() const { return textoExcepcion_; }
 
 private:
     long gdscode_;
     int sqlcode_;
+    bool rechazo_ = false;
+    QString excepcion_, textoExcepcion_;
 };
 
 struct ParametrosConexion {
