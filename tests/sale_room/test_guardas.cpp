@@ -24,20 +24,34 @@ using Entradas = QVector<QPair<QString, QVariant>>;
 
 // A cash sale of this box's first window, as the operation screen hands it over.
 Entradas venta() {
-    return {{"TEMPORAL", 1},           {"TIPOVENTA", 0},       {"SUBTOTALVENTA", 2000.0},
-            {"DESCUENTOVENTA", 0.0},   {"TOTALVENTA", 2000.0}, {"VENDEDOR", "1"},
-            {"USUARIO", "ana"},        {"TIPOCREDITO", 1},     {"IDAUX", ""},
-            {"CAUSAAUX", ""},          {"OPERCONBOL", 1},      {"TIPOCREDITOAUX", 0},
-            {"TOTALCONBOL", 0.0},      {"CAJA", 1},            {"CODEVENTO", 0},
-            {"CODVENDEDOR", 1},        {"AFECTO", 2000.0},     {"DOCUMENTO", ""},
-            {"FORMAPAGO", "EFECTIVO"}, {"BOLETAFISCAL", 0.0},  {"PARTECREDITO", 0.0},
+    return {{"TEMPORAL", 1},
+            {"TIPOVENTA", 0},
+            {"SUBTOTALVENTA", 2000.0},
+            {"DESCUENTOVENTA", 0.0},
+            {"TOTALVENTA", 2000.0},
+            {"VENDEDOR", "1"},
+            {"USUARIO", "ana"},
+            {"TIPOCREDITO", 1},
+            {"IDAUX", ""},
+            {"CAUSAAUX", ""},
+            {"OPERCONBOL", 1},
+            {"TIPOCREDITOAUX", 0},
+            {"TOTALCONBOL", 0.0},
+            {"CAJA", 1},
+            {"CODEVENTO", 0},
+            {"CODVENDEDOR", 1},
+            {"AFECTO", 2000.0},
+            {"DOCUMENTO", ""},
+            {"FORMAPAGO", "EFECTIVO"},
+            {"BOLETAFISCAL", 0.0},
+            {"PARTECREDITO", 0.0},
             {"TIPOVENTA2", "BOLETA"}};
 }
 
 // Receipt credit of that sale for customer 11111111-1.
 Entradas credito() {
-    return {{"DESCUENTOTOT", 0.0}, {"RUT", "111111111"}, {"CAJA", 1},  {"TOTAL", 2000.0},
-            {"REPRES", ""},        {"TEMPORAL", 1},      {"TIPO", 0},  {"TIPOCREDITO", 0},
+    return {{"DESCUENTOTOT", 0.0}, {"RUT", "111111111"}, {"CAJA", 1}, {"TOTAL", 2000.0},
+            {"REPRES", ""},        {"TEMPORAL", 1},      {"TIPO", 0}, {"TIPOCREDITO", 0},
             {"TIPOPAGO", 2},       {"PARTE", 0.0}};
 }
 
@@ -116,10 +130,10 @@ protected:
     QStringList contenido() {
         QStringList r;
         for (const char *tabla :
-             {"TOTOPERC", "TRXSOPER", "TRXSTOCK", "MAESTOCK", "MAESPRDT", "TRXCAJA", "MAESTCJ",
-              "TOTDEUDA", "TRXDDBOL", "TRXDDLIB", "OPDEUDA", "MAESDEUR", "COMPRAS", "PRODCOMP",
-              "COMPRASTEMP", "PRODCOMPTEMP", "TMPVENTA", "BOLETAS", "CORRELATIVO", "EVENTOS",
-              "CAJAS"}) {
+             {"TOTOPERC",    "TRXSOPER", "TRXSTOCK",    "MAESTOCK",     "MAESPRDT", "TRXCAJA",
+              "MAESTCJ",     "TOTDEUDA", "TRXDDBOL",    "TRXDDLIB",     "OPDEUDA",  "MAESDEUR",
+              "COMPRAS",     "PRODCOMP", "COMPRASTEMP", "PRODCOMPTEMP", "TMPVENTA", "BOLETAS",
+              "CORRELATIVO", "EVENTOS",  "CAJAS"}) {
             QStringList filas;
             for (const bd::Fila &f : T().consultar(QStringLiteral("select * from %1").arg(tabla))) {
                 QStringList v;
@@ -211,8 +225,7 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
          "Valor no válido en el descuento: 1000000000."},
         {"venta, boleta fiscal -2", proc("REGISTRAVENTA", con(venta(), "BOLETAFISCAL", -2.0)),
          "Valor no válido en la boleta fiscal: -2."},
-        {"venta, línea de cantidad infinita",
-         Trabajo([](bd::Transaccion &t) {
+        {"venta, línea de cantidad infinita", Trabajo([](bd::Transaccion &t) {
              t.ejecutar("update TMPVENTA set CANTIDAD = ? where CAJA = 'CAJA1'", {Inf});
              t.procedimiento("REGISTRAVENTA", venta());
          }),
@@ -252,17 +265,17 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
          "Valor no válido en la cantidad: 0.4."},
         {"compra, caja inexistente", compraCon(1, 600, "CAJA9"),
          "La caja CAJA9 no está registrada."},
-        {"compra, cantidad NaN", compraCon(NaN, 600), "Valor no válido en la cantidad de 0001: NaN."},
+        {"compra, cantidad NaN", compraCon(NaN, 600),
+         "Valor no válido en la cantidad de 0001: NaN."},
         {"compra, cantidad 0", compraCon(0, 600), "Valor no válido en la cantidad de 0001: 0."},
-        {"compra, costo negativo", compraCon(2, -600), "Valor no válido en el costo de 0001: -600."},
+        {"compra, costo negativo", compraCon(2, -600),
+         "Valor no válido en el costo de 0001: -600."},
         // The data routines, before any SQL.
-        {"movimiento de caja, NaN",
-         Trabajo([&](bd::Transaccion &t) {
+        {"movimiento de caja, NaN", Trabajo([&](bd::Transaccion &t) {
              APICaja::RegistraAjusteCaja(t, ahora.date(), ahora, 10, NaN, "", "Sencillo", "ana", 1);
          }),
          "Valor no válido en el monto: nan. No se grabó nada."},
-        {"movimiento de caja, infinito",
-         Trabajo([&](bd::Transaccion &t) {
+        {"movimiento de caja, infinito", Trabajo([&](bd::Transaccion &t) {
              APICaja::RegistraAjusteCaja(t, ahora.date(), ahora, -1, Inf, "", "Retiro", "ana", 1);
          }),
          "Valor no válido en el monto: inf. No se grabó nada."},
