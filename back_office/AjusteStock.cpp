@@ -171,7 +171,8 @@ void TIngresoAjuStock::Limpia() {
 }
 
 void TIngresoAjuStock::Llenar(const QString &descripcion, double sala, double bodega,
-                              const std::optional<AjusteStock::Precios> &precios) {
+                              const std::optional<AjusteStock::Precios> &precios, bool porUnidad) {
+    porUnidad_ = porUnidad;
     ui->Sala->setText(TextoCantidad(sala));
     ui->RealSala->setText(TextoCantidad(sala));
     ui->Bodega->setText(TextoCantidad(bodega));
@@ -209,7 +210,8 @@ bool TIngresoAjuStock::leerConteo(QLineEdit *real, QLineEdit *actual, QLineEdit 
         return false;
     }
     valor = *r;
-    ajuste->setText(TextoCantidad(*r - *a));
+    ajuste->setText(porUnidad_ && ajuste == ui->AjusteSala ? Redondeo::Formato(*r - *a, 2)
+                                                           : TextoCantidad(*r - *a));
     return true;
 }
 
@@ -416,7 +418,8 @@ void TAjusteStock::AjustarProducto() {
             std::optional<AjusteStock::Precios> precios;
             if (p)
                 precios = AjusteStock::Precios{p->costo, p->margen, p->precioVenta};
-            dialogo_->Llenar(descripcion, (*s)[1].toDouble(), (*s)[2].toDouble(), precios);
+            dialogo_->Llenar(descripcion, (*s)[1].toDouble(), (*s)[2].toDouble(), precios,
+                             p && !ReglasProducto::EsPesable(p->medida));
             return true;
         });
         if (!hay)

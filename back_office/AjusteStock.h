@@ -81,9 +81,10 @@ public:
     ~TIngresoAjuStock() override;
 
     void Limpia();
-    // Fills the boxes; `precios` when the product is in the catalogue.
+    // Fills the boxes; `precios` when the product is in the catalogue. The floor's difference
+    // of a product sold by the unit shows two decimals, the figure registered.
     void Llenar(const QString &descripcion, double sala, double bodega,
-                const std::optional<AjusteStock::Precios> &precios);
+                const std::optional<AjusteStock::Precios> &precios, bool porUnidad = false);
     // Read-only: the counts and prices are shown and nothing can be typed.
     void SoloLectura(bool si);
 
@@ -109,6 +110,7 @@ private:
     std::optional<AjusteStock::Precios> precios_;
     bool conPrecios_ = false;
     bool soloLectura_ = false;
+    bool porUnidad_ = false;
 };
 
 class TAjusteStock : public TPantalla {

@@ -7,26 +7,43 @@ COMMIT;
 
 SET TERM ^ ;
 
--- A figure as a refusal shows it: whole numbers without decimals, others with up to three.
+-- A figure as a refusal shows it, in no locale's format: whole numbers without decimals,
+-- others with up to three, very large ones as a mantissa and a power of ten ("2.5e18").
 CREATE OR ALTER FUNCTION TEXTOVALOR (VALOR DOUBLE PRECISION)
 RETURNS VARCHAR(40)
 AS
 DECLARE VARIABLE T VARCHAR(40);
+DECLARE VARIABLE M DOUBLE PRECISION;
+DECLARE VARIABLE E INTEGER;
 BEGIN
   IF (VALOR IS NULL) THEN
     RETURN 'vacío';
-  IF (VALOR > -1e15 AND VALOR < 1e15) THEN
+  -- NaN, which equals nothing, and the infinities: the engine's own words.
+  IF (VALOR IS DISTINCT FROM VALOR OR VALOR > 1.7e308 OR VALOR < -1.7e308) THEN
+    RETURN CAST(VALOR AS VARCHAR(40));
+  M = VALOR;
+  E = 0;
+  IF (NOT (VALOR > -1e15 AND VALOR < 1e15)) THEN
   BEGIN
-    IF (VALOR = ROUND(VALOR, 0)) THEN
-      RETURN CAST(CAST(VALOR AS BIGINT) AS VARCHAR(40));
-    T = CAST(CAST(ROUND(VALOR, 3) AS NUMERIC(18, 3)) AS VARCHAR(40));
+    E = FLOOR(LOG10(ABS(VALOR)));
+    M = VALOR / POWER(10, E);
+    IF (ABS(M) >= 10) THEN
+    BEGIN
+      M = M / 10;
+      E = E + 1;
+    END
+  END
+  IF (M = ROUND(M, 0)) THEN
+    T = CAST(CAST(M AS BIGINT) AS VARCHAR(40));
+  ELSE
+  BEGIN
+    T = CAST(CAST(ROUND(M, 3) AS NUMERIC(18, 3)) AS VARCHAR(40));
     WHILE (T LIKE '%0') DO
       T = LEFT(T, CHAR_LENGTH(T) - 1);
     IF (T LIKE '%.') THEN
       T = LEFT(T, CHAR_LENGTH(T) - 1);
-    RETURN T;
   END
-  RETURN CAST(VALOR AS VARCHAR(40));
+  RETURN IIF(E = 0, T, T || 'e' || E);
 END^
 
 -- The guard of a value a procedure is given, within what the program's number reader takes:
@@ -228,7 +245,7 @@ BEGIN
   IF (NOMBRECAJA IS NULL) THEN
     EXCEPTION E_STOCK 'Caja no registrada: ' || COALESCE(:CAJA, 0);
   IF (BODEGA IS NULL OR BODEGA NOT IN ('S', 'N')) THEN
-    EXCEPTION E_DATO 'Valor no válido en BODEGA: ' || COALESCE(:BODEGA, 'vacío') || '.';
+    EXCEPTION E_DATO 'Valor no válido en BODEGA: ' || TRIM(COALESCE(:BODEGA, 'vacío')) || '.';
   -- Only goods going to the floor: the warehouse is never filled back this way.
   EXECUTE PROCEDURE EXIGIRVALOR (COALESCE(:CANTIDAD, 0), 1, 0, 0, 'la cantidad');
   SELECT P.DESCRIPCION, COALESCE(P.PRECIOVENTA, 0), TRIM(COALESCE(P.MEDIDA, '')) FROM MAESPRDT P
