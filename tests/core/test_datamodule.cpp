@@ -143,26 +143,21 @@ TEST_F(DataModuleTest, TextoMasLargoQueSuColumnaEnCastellano) {
 // However long the text, the message gives the column's room and the text's own length, in
 // characters: the engine would count only the bytes it converted.
 TEST_F(DataModuleTest, TextoMuyLargoConSusLargosReales) {
+    const auto descripcion = [](bd::Transaccion &t, const QString &s) {
+        t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA) values "
+                   "('Z001', ?, 1)",
+                   {s});
+    };
     struct {
         const char *nombre;
         QString texto;
         std::function<void(bd::Transaccion &, const QString &)> guardar;
         const char *mensaje;
     } casos[] = {
-        {"descripción de 10.000", QString(10000, u'x'),
-         [](bd::Transaccion &t, const QString &s) {
-             t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA) values "
-                        "('Z001', ?, 1)",
-                        {s});
-         },
+        {"descripción de 10.000", QString(10000, u'x'), descripcion,
          "Un texto no cabe en la base de datos: caben 50 caracteres y el texto tiene 10000. "
          "Acórtelo."},
-        {"eñes", QString(51, u'ñ'),
-         [](bd::Transaccion &t, const QString &s) {
-             t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA) values "
-                        "('Z001', ?, 1)",
-                        {s});
-         },
+        {"eñes", QString(51, u'ñ'), descripcion,
          "Un texto no cabe en la base de datos: caben 50 caracteres y el texto tiene 51. "
          "Acórtelo."},
         {"operador de un movimiento de caja", QString(10000, u'a'),
@@ -185,10 +180,6 @@ TEST_F(DataModuleTest, TextoMuyLargoConSusLargosReales) {
         EXPECT_EQ(productos(*dm, "Z001"), 0);
     }
     // Trailing blanks beyond the room are no text: the engine drops them.
-    dm->Guardar([](bd::Transaccion &t) {
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA) values "
-                   "('Z001', ?, 1)",
-                   {QString(50, u'x') + QString(20, u' ')});
-    });
+    dm->Guardar([&](bd::Transaccion &t) { descripcion(t, QString(50, u'x') + QString(20, u' ')); });
     EXPECT_EQ(productos(*dm, "Z001"), 1);
 }
