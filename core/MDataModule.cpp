@@ -67,10 +67,8 @@ QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
         return QString::fromUtf8(BaseOcupada);
     if (e.esRechazo())
         return e.mensaje();
-    // The guards of the shop's own procedures speak to the operator.
-    static const QStringList propias = {QStringLiteral("E_VENTA"), QStringLiteral("E_STOCK"),
-                                        QStringLiteral("E_COMPRA"), QStringLiteral("E_DATO")};
-    if (propias.contains(e.excepcion()) && !e.textoExcepcion().isEmpty())
+    // The input guards of the shop's own procedures speak to the operator.
+    if (e.excepcion() == QLatin1String("E_DATO") && !e.textoExcepcion().isEmpty())
         return e.textoExcepcion();
     if (e.gdscode() == isc_string_truncation) {
         // The data layer's words carry the column's room: "expected length 50, actual 60".

@@ -243,7 +243,7 @@ BEGIN
   NOMBRECAJA = NULL;
   SELECT FIRST 1 C.NOMBRE FROM CAJAS C WHERE C.CAJA_ID = :CAJA INTO :NOMBRECAJA;
   IF (NOMBRECAJA IS NULL) THEN
-    EXCEPTION E_STOCK 'Caja no registrada: ' || COALESCE(:CAJA, 0);
+    EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
   IF (BODEGA IS NULL OR BODEGA NOT IN ('S', 'N')) THEN
     EXCEPTION E_DATO 'Valor no válido en BODEGA: ' || TRIM(COALESCE(:BODEGA, 'vacío')) || '.';
   -- Only goods going to the floor: the warehouse is never filled back this way.

@@ -98,9 +98,9 @@ BEGIN
   NOMBRECAJA = NULL;
   SELECT FIRST 1 C.NOMBRE FROM CAJAS C WHERE C.CAJA_ID = :CAJA INTO :NOMBRECAJA;
   IF (NOMBRECAJA IS NULL) THEN
-    EXCEPTION E_VENTA 'Caja no registrada: ' || COALESCE(:CAJA, 0);
+    EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
   IF (TEMPORAL IS NULL OR TEMPORAL NOT BETWEEN 1 AND 3) THEN
-    EXCEPTION E_VENTA 'Venta fuera de rango: ' || COALESCE(:TEMPORAL, 0);
+    EXCEPTION E_DATO 'Valor no válido en la venta: ' || COALESCE(:TEMPORAL, 'vacío') || '.';
   -- The kinds and figures the screens hand over: a caller cannot book stock or money the
   -- program's own number reader would never let through.
   IF (TIPOVENTA IS NULL OR TIPOVENTA NOT IN (0, 1, 2, 3, 4, 5, 6, 7, 16, 25)) THEN
@@ -379,13 +379,13 @@ BEGIN
   NOMBRECAJA = NULL;
   SELECT FIRST 1 C.NOMBRE FROM CAJAS C WHERE C.CAJA_ID = :CAJA INTO :NOMBRECAJA;
   IF (NOMBRECAJA IS NULL) THEN
-    EXCEPTION E_VENTA 'Caja no registrada: ' || COALESCE(:CAJA, 0);
+    EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
   IF (TEMPORAL IS NULL OR TEMPORAL NOT BETWEEN 1 AND 3) THEN
-    EXCEPTION E_VENTA 'Venta fuera de rango: ' || COALESCE(:TEMPORAL, 0);
+    EXCEPTION E_DATO 'Valor no válido en la venta: ' || COALESCE(:TEMPORAL, 'vacío') || '.';
   IF (NOT EXISTS (SELECT 1 FROM MAESDEUR D WHERE D.RUT = :RUT)) THEN
-    EXCEPTION E_VENTA 'Cliente no registrado: ' || COALESCE(:RUT, '');
+    EXCEPTION E_DATO 'El cliente ' || COALESCE(:RUT, '') || ' no está registrado.';
   IF (TIPO IS NULL OR TIPO NOT IN (0, 7) OR TIPOCREDITO IS NULL OR TIPOCREDITO NOT IN (0, 1)
-      OR TIPOPAGO IS NULL OR TIPOPAGO NOT IN (0, 2, 3)) THEN
+      OR TIPOPAGO IS NULL OR TIPOPAGO NOT IN (0, 1, 2, 3)) THEN
     EXCEPTION E_DATO 'Valor no válido en el tipo de crédito: ' || COALESCE(:TIPO, 'vacío') || ', '
       || COALESCE(:TIPOCREDITO, 'vacío') || ', ' || COALESCE(:TIPOPAGO, 'vacío') || '.';
   -- Amounts are positive (a credit return lowers the debt by its sign); the discount comes

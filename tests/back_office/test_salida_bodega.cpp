@@ -198,7 +198,7 @@ TEST_F(Salida, LlamadaFallidaSeAvisaYNoMarca) {
     entrar("super", 1);
     TMenuBodega menu;
     RespondedorGuion r;
-    r.espera("Caja no registrada: 99");
+    r.espera("La caja 99 no está registrada.");
     r.pregunta("Desea Terminar la Salida de Productos de Bodega?", true);
     Pantallas::encolarGuion([&](QDialog *m) {
         Pantallas::encolarGuion([&](QDialog *s) {

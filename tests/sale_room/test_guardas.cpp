@@ -211,7 +211,7 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
     } casos[] = {
         // The procedures, called as a till's connection user can call them.
         {"venta, caja inexistente", proc("REGISTRAVENTA", con(venta(), "CAJA", 999)),
-         "Caja no registrada: 999"},
+         "La caja 999 no está registrada."},
         {"venta, tipo fuera de la lista", proc("REGISTRAVENTA", con(venta(), "TIPOVENTA", 99)),
          "Valor no válido en el tipo de operación: 99."},
         {"venta, boleta 2", proc("REGISTRAVENTA", con(venta(), "OPERCONBOL", 2)),
@@ -240,7 +240,7 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
          "La parte a crédito (2500) supera el total (2000)."},
         {"crédito, cliente inexistente",
          proc("REGISTRACREDITO", con(credito(), "RUT", "999999999")),
-         "Cliente no registrado: 999999999"},
+         "El cliente 999999999 no está registrado."},
         {"crédito, tipo de pago 9", proc("REGISTRACREDITO", con(credito(), "TIPOPAGO", 9)),
          "Valor no válido en el tipo de crédito: 0, 0, 9."},
         {"crédito, total NaN", proc("REGISTRACREDITO", con(credito(), "TOTAL", NaN)),
