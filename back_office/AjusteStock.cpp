@@ -23,11 +23,13 @@
 
 namespace AjusteStock {
 
-QVector<Movimiento> Movimientos(const Saldo &s, const Conteo &c) {
+QVector<Movimiento> Movimientos(const Saldo &s, const Conteo &c, bool porUnidad) {
     QVector<Movimiento> r;
     double inicial = s.negocio;
-    for (double diferencia :
-         {Redondeo::Cantidad(c.sala - s.sala), Redondeo::Cantidad(c.bodega - s.bodega)}) {
+    // Weighed goods keep the three decimals of the scale: two would move the wrong stock.
+    const double sala = porUnidad ? Redondeo::Formato(c.sala - s.sala, 2).toDouble()
+                                  : Redondeo::Cantidad(c.sala - s.sala);
+    for (double diferencia : {sala, Redondeo::Cantidad(c.bodega - s.bodega)}) {
         if (diferencia == 0)
             continue;
         Movimiento m;
@@ -48,6 +50,18 @@ bool PuedeAjustar(int nivelAutoriza) {
 QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Conteo &c,
                              const std::optional<Precios> &precios, const QString &responsable,
                              const ReglasProducto::Tasas &tasas, const QDateTime &ahora) {
+    ExigirValor(c.sala, Numero::Clase::Cantidad, Numero::Signo::SoloPositivo,
+                QStringLiteral("el stock de sala"));
+    ExigirValor(c.bodega, Numero::Clase::Cantidad, Numero::Signo::SoloPositivo,
+                QStringLiteral("el stock de bodega"));
+    if (precios) {
+        ExigirValor(precios->costo, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
+                    QStringLiteral("el costo"));
+        ExigirValor(precios->margen, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
+                    QStringLiteral("el margen"));
+        ExigirValor(precios->precio, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
+                    QStringLiteral("el precio"));
+    }
     QVector<int> operaciones;
     // Locked first: a sale or a transfer on another till waits, and the differences are
     // taken from what the row holds now.
@@ -58,14 +72,16 @@ QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Co
     if (!fila)
         throw bd::Error(QStringLiteral("Producto sin stock: %1").arg(codigo));
     const Saldo saldo{(*fila)[0].toDouble(), (*fila)[1].toDouble(), (*fila)[2].toDouble()};
-    const auto producto = t.primera("select PRECIOVENTA, COSTONETO, PRECIONETO, COSTO, IMPUESTO "
-                                    "from MAESPRDT where CODIDBASICO = ?",
+    const auto producto = t.primera("select PRECIOVENTA, COSTONETO, PRECIONETO, COSTO, IMPUESTO, "
+                                    "MEDIDA from MAESPRDT where CODIDBASICO = ?",
                                     {codigo});
     const QDateTime hoy(ahora.date(), QTime(0, 0));
     if (producto) {
         const double precioVenta = (*producto)[0].toDouble();
-        for (const Movimiento &m : Movimientos(saldo, c)) {
-            const double valor = Redondeo::Pesos(precioVenta * m.cantidad);
+        const bool porUnidad = !ReglasProducto::EsPesable((*producto)[5].toString());
+        for (const Movimiento &m : Movimientos(saldo, c, porUnidad)) {
+            // Valued as it stands: 0.5 of a product at 999 is 499.5.
+            const double valor = precioVenta * m.cantidad;
             const int n = t.escalar("select next value for GEN_TOTOPERC from RDB$DATABASE").toInt();
             t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
                        "STOCKINI, STOCKFIN) values (?, ?, ?, ?, ?, ?, ?)",
@@ -155,7 +171,8 @@ void TIngresoAjuStock::Limpia() {
 }
 
 void TIngresoAjuStock::Llenar(const QString &descripcion, double sala, double bodega,
-                              const std::optional<AjusteStock::Precios> &precios) {
+                              const std::optional<AjusteStock::Precios> &precios, bool porUnidad) {
+    porUnidad_ = porUnidad;
     ui->Sala->setText(TextoCantidad(sala));
     ui->RealSala->setText(TextoCantidad(sala));
     ui->Bodega->setText(TextoCantidad(bodega));
@@ -193,7 +210,8 @@ bool TIngresoAjuStock::leerConteo(QLineEdit *real, QLineEdit *actual, QLineEdit 
         return false;
     }
     valor = *r;
-    ajuste->setText(TextoCantidad(*r - *a));
+    ajuste->setText(porUnidad_ && ajuste == ui->AjusteSala ? Redondeo::Formato(*r - *a, 2)
+                                                           : TextoCantidad(*r - *a));
     return true;
 }
 
@@ -400,7 +418,8 @@ void TAjusteStock::AjustarProducto() {
             std::optional<AjusteStock::Precios> precios;
             if (p)
                 precios = AjusteStock::Precios{p->costo, p->margen, p->precioVenta};
-            dialogo_->Llenar(descripcion, (*s)[1].toDouble(), (*s)[2].toDouble(), precios);
+            dialogo_->Llenar(descripcion, (*s)[1].toDouble(), (*s)[2].toDouble(), precios,
+                             p && !ReglasProducto::EsPesable(p->medida));
             return true;
         });
         if (!hay)

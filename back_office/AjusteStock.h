@@ -50,8 +50,9 @@ struct Movimiento {
 };
 
 // The floor's movement first, then the warehouse's starting where it ended; none for a
-// difference of 0. Differences keep three decimals.
-QVector<Movimiento> Movimientos(const Saldo &s, const Conteo &c);
+// difference of 0. Differences keep three decimals, except the floor's of a product sold by
+// the unit (`porUnidad`), kept to two as its box shows it.
+QVector<Movimiento> Movimientos(const Saldo &s, const Conteo &c, bool porUnidad = false);
 
 // The authority an opening of the screen was granted with: adjustments are written from
 // level 2 up.
@@ -61,7 +62,8 @@ bool PuedeAjustar(int nivelAutoriza);
 // Registers one adjustment in the caller's transaction: the stock row is locked first and the
 // movements come from it; each movement gets its journal row, an operation numbered from
 // GEN_TOTOPERC (responsible `responsable`) and its line, valued at the price before the
-// adjustment; then the stock row takes the counts and the product the prices (when given).
+// adjustment, unrounded; then the stock row takes the counts and the product the prices (when
+// given).
 // A stock row without a product gets the counts only. Returns the operation numbers.
 QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Conteo &c,
                              const std::optional<Precios> &precios, const QString &responsable,
@@ -79,9 +81,10 @@ public:
     ~TIngresoAjuStock() override;
 
     void Limpia();
-    // Fills the boxes; `precios` when the product is in the catalogue.
+    // Fills the boxes; `precios` when the product is in the catalogue. The floor's difference
+    // of a product sold by the unit shows two decimals, the figure registered.
     void Llenar(const QString &descripcion, double sala, double bodega,
-                const std::optional<AjusteStock::Precios> &precios);
+                const std::optional<AjusteStock::Precios> &precios, bool porUnidad = false);
     // Read-only: the counts and prices are shown and nothing can be typed.
     void SoloLectura(bool si);
 
@@ -107,6 +110,7 @@ private:
     std::optional<AjusteStock::Precios> precios_;
     bool conPrecios_ = false;
     bool soloLectura_ = false;
+    bool porUnidad_ = false;
 };
 
 class TAjusteStock : public TPantalla {

@@ -1,6 +1,7 @@
 #include "back_office/DatosCompra.h"
 
 #include "back_office/ReglasProducto.h"
+#include "core/MDataModule.h"
 #include "core/Rut.h"
 #include "platform/Redondeo.h"
 
@@ -54,7 +55,27 @@ std::optional<double> CantidadIngresada(bd::Transaccion &t, const QString &caja,
     return (*f)[0].toDouble();
 }
 
+namespace {
+// A line's figures as the line entry's boxes take them: a quantity above 0, nothing negative.
+void ExigirLinea(const Linea &l) {
+    using Numero::Clase;
+    const auto positivo = Numero::Signo::SoloPositivo;
+    ExigirValor(l.cantidad, Clase::Cantidad, positivo, QStringLiteral("la cantidad"), false);
+    ExigirValor(l.aSala, Clase::Cantidad, positivo, QStringLiteral("la cantidad a sala"));
+    const std::pair<double, const char *> montos[] = {{l.pventaAux, "el precio auxiliar"},
+                                                      {l.descuento, "el descuento"},
+                                                      {l.margen, "el margen"},
+                                                      {l.precioVenta, "el precio de venta"},
+                                                      {l.costoBruto, "el costo bruto"},
+                                                      {l.costoNeto, "el costo neto"},
+                                                      {l.precioNeto, "el precio neto"}};
+    for (const auto &[valor, campo] : montos)
+        ExigirValor(valor, Clase::Decimal, positivo, QString::fromUtf8(campo));
+}
+} // namespace
+
 void GrabarLinea(bd::Transaccion &t, const QString &caja, const Linea &l) {
+    ExigirLinea(l);
     const double cantidad = Redondeo::Cantidad(l.cantidad);
     auto f = t.primera("select first 1 CANTIDAD, coalesce(ASALA, 0) from PRODCOMPTEMP where "
                        "CAJA = ? and CODIDBASICO = ? with lock",

@@ -52,6 +52,9 @@ std::optional<double> MargenDesdePrecio(double costo, double precio);
 // A new basic code: exactly four ASCII digits, 0001 to 9999.
 bool CodigoBasicoValido(const QString &codigo);
 
+// A product sold by weight or volume (`MEDIDA` "Kilo" or "Litro"); any other is sold by the unit.
+bool EsPesable(const QString &medida);
+
 // How a typed code is looked up, in this order.
 struct FormasBusqueda {
     bool basico = false;   // 4 characters: CODIDBASICO

@@ -40,6 +40,8 @@ QString Corto(double x) {
 }
 
 void Mover(bd::Transaccion &t, const QString &codigo, double cantidad, bool sinBodega, int caja) {
+    ExigirValor(cantidad, Numero::Clase::Cantidad, Numero::Signo::SoloPositivo,
+                QStringLiteral("la cantidad"), false);
     t.procedimiento("SALIDASALAVENTAS", {{"CODIDBASICO", codigo},
                                          {"CANTIDAD", Redondeo::Cantidad(cantidad)},
                                          {"BODEGA", sinBodega ? "S" : "N"},

@@ -23,6 +23,12 @@ QString RegistraCaja(const QString &nombrePC) {
 void RegistraAjusteCaja(bd::Transaccion &t, const QDate &fecha, const QDateTime &hora,
                         int codOperacion, double saldo, const QString &responsable,
                         const QString &causa, const QString &usuario, int caja) {
+    // Money in or out and debt payments are positive amounts; a sale's own rows may be negative.
+    const bool positivo =
+        codOperacion == -1 || codOperacion == 10 || codOperacion == 15 || codOperacion == 16;
+    ExigirValor(saldo, Numero::Clase::Decimal,
+                positivo ? Numero::Signo::SoloPositivo : Numero::Signo::ConNegativo,
+                QStringLiteral("el monto"), !positivo);
     // An invalid date or time goes as null: the procedure then takes the other one.
     auto valor = [](const auto &x) { return x.isValid() ? QVariant(x) : QVariant(); };
     t.procedimiento("AJUSTECAJA", {{"FECHA", valor(fecha)},

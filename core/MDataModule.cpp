@@ -67,8 +67,13 @@ QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
         return e.mensaje(); // the folder and the room left, in Spanish
     if (e.esConflicto())
         return QString::fromUtf8(BaseOcupada);
+    if (e.esRechazo())
+        return e.mensaje();
+    // The input guards of the shop's own procedures speak to the operator.
+    if (e.excepcion() == QLatin1String("E_DATO") && !e.textoExcepcion().isEmpty())
+        return e.textoExcepcion();
     if (e.gdscode() == isc_string_truncation) {
-        // The engine's own words carry the column's room: "expected length 50, actual 60".
+        // The data layer's words carry the column's room: "expected length 50, actual 60".
         static const QRegularExpression largos(
             QStringLiteral("expected length (\\d+), actual (\\d+)"));
         const QRegularExpressionMatch m = largos.match(e.mensaje());
@@ -84,6 +89,14 @@ QString MensajeErrorBase(const bd::Error &e, const QString &propio) {
 
 QDateTime AhoraBase(bd::Transaccion &t) {
     return t.escalar(QStringLiteral("select current_timestamp from RDB$DATABASE")).toDateTime();
+}
+
+void ExigirValor(double valor, Numero::Clase clase, Numero::Signo signo, const QString &campo,
+                 bool ceroValido) {
+    if (Numero::EnRango(valor, clase, signo) && (ceroValido || valor != 0))
+        return;
+    throw bd::Error::Rechazo(QStringLiteral("Valor no válido en %1: %2. No se grabó nada.")
+                                 .arg(campo, QString::number(valor, 'g', 12)));
 }
 
 QString MensajeErrorBase(const bd::Error &e) {

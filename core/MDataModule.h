@@ -2,6 +2,7 @@
 // The data module: the one connection TendaroDB and its transactions.
 
 #include "platform/BaseDatos.h"
+#include "platform/Numero.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -17,14 +18,21 @@ inline const char *const BaseOcupada =
 
 // The message for a database error shown to the operator, the one builder every screen uses:
 // a full disk with its folder and the room left, the busy message when other tills kept the
-// rows, a text too long for its column in Spanish (with the engine's lengths), the screen's
-// own text otherwise ("Problemas con la Base...").
+// rows, a refusal's own text (a routine's check or a procedure's guard), a text too long for
+// its column in Spanish (with the column's room and the text's length), the screen's own text
+// otherwise ("Problemas con la Base...").
 QString MensajeErrorBase(const bd::Error &e, const QString &propio);
 QString MensajeErrorBase(const bd::Error &e);
 
 // The database's date and time, read in `t`: rows dated "today" or "now" keep the order the
 // tills wrote them in, whatever each till's own clock says.
 QDateTime AhoraBase(bd::Transaccion &t);
+
+// A data routine's check of a value it is given, before any SQL: NaN, infinity, more digits
+// than the number reader of its kind takes, a sign it does not take, or (unless `ceroValido`)
+// 0 are refused with a bd::Error::Rechazo naming `campo`.
+void ExigirValor(double valor, Numero::Clase clase, Numero::Signo signo, const QString &campo,
+                 bool ceroValido = true);
 
 class TMainDataModule {
 public:

@@ -59,6 +59,19 @@ QString carpetaSinEspacio(const intptr_t *v) {
     return qEnvironmentVariable("FIREBIRD_LOCK", QStringLiteral("/"));
 }
 
+// The strings that follow a named exception in the status: its name, then its text.
+QStringList textosExcepcion(const intptr_t *v) {
+    QStringList textos;
+    bool excepcion = false;
+    for (int i = 0; v[i] != isc_arg_end; i += v[i] == isc_arg_cstring ? 3 : 2) {
+        if (v[i] == isc_arg_gds && v[i + 1] == isc_except)
+            excepcion = true;
+        else if (excepcion && v[i] == isc_arg_string && textos.size() < 2)
+            textos << QString::fromUtf8(reinterpret_cast<const char *>(v[i + 1]));
+    }
+    return textos;
+}
+
 Error errorDe(IStatus *st) {
     const intptr_t *v = st->getErrors();
     long gds = 0;
@@ -80,7 +93,8 @@ Error errorDe(IStatus *st) {
     const QString carpeta = carpetaSinEspacio(v);
     if (!carpeta.isEmpty())
         return Error::DiscoLleno(disco::MensajeLleno(carpeta), carpeta, gds);
-    return Error(textoEstado(st), gds, sqlcode);
+    const QStringList x = textosExcepcion(v);
+    return Error::Excepcion(textoEstado(st), gds, sqlcode, x.value(0), x.value(1));
 }
 
 [[noreturn]] void lanzar(IStatus *st) {
@@ -172,6 +186,20 @@ Error ErrorDeEstado(const intptr_t *estado) {
     st->setErrors(estado);
     Error e = errorDe(st);
     st->dispose();
+    return e;
+}
+
+Error Error::Rechazo(const QString &texto) {
+    Error e(texto);
+    e.rechazo_ = true;
+    return e;
+}
+
+Error Error::Excepcion(const QString &mensaje, long gdscode, int sqlcode, const QString &nombre,
+                       const QString &texto) {
+    Error e(mensaje, gdscode, sqlcode);
+    e.excepcion_ = nombre;
+    e.textoExcepcion_ = texto;
     return e;
 }
 
@@ -269,6 +297,8 @@ struct FormaSentencia {
     IMessageMetadata *declarada = nullptr;
     unsigned nEntradas = 0;
     std::vector<unsigned> tipoDeclarado, largoDeclarado;
+    // Characters a declared text input holds, and the bytes of one of them; 0 when unknown.
+    std::vector<unsigned> caracteresDeclarados, bytesPorCaracter;
     std::vector<EntradaArmada> entradas;
 
     FormaSentencia() = default;
@@ -371,6 +401,27 @@ std::shared_ptr<FormaSentencia> formaDe(IStatement *stmt) {
             llamar([&](CheckStatusWrapper *w) { return f->declarada->getType(w, i); }) & ~1u);
         f->largoDeclarado.push_back(
             llamar([&](CheckStatusWrapper *w) { return f->declarada->getLength(w, i); }));
+        const unsigned td = f->tipoDeclarado.back();
+        unsigned porCaracter = 0;
+        if (td == SQL_TEXT || td == SQL_VARYING) {
+            switch (llamar([&](CheckStatusWrapper *w) { return f->declarada->getCharSet(w, i); })) {
+            case 0: // NONE
+            case 1: // OCTETS
+            case 2: // ASCII
+                porCaracter = 1;
+                break;
+            case 3: // UNICODE_FSS
+                porCaracter = 3;
+                break;
+            case 4: // UTF8
+                porCaracter = 4;
+                break;
+            default:
+                break;
+            }
+        }
+        f->bytesPorCaracter.push_back(porCaracter);
+        f->caracteresDeclarados.push_back(porCaracter ? f->largoDeclarado.back() / porCaracter : 0);
     }
     return f;
 }
@@ -683,7 +734,24 @@ const EntradaArmada &entradaPara(FormaSentencia &f, const QVector<QVariant> &par
         clave += char(clases[i]);
         if (clases[i] != Texto)
             continue;
-        textos[i] = params[i].toString().toUtf8();
+        const QString texto = params[i].toString();
+        textos[i] = texto.toUtf8();
+        if (f.caracteresDeclarados[i] > 0) {
+            // Refused here with the real figures: past the column's room the engine counts only
+            // the bytes it converted, so its own "actual" length is wrong for a long text.
+            QString sinBlancos = texto;
+            while (sinBlancos.endsWith(u' '))
+                sinBlancos.chop(1);
+            const qsizetype largo = f.bytesPorCaracter[i] == 1 ? sinBlancos.toUtf8().size()
+                                                               : sinBlancos.toUcs4().size();
+            if (largo > qsizetype(f.caracteresDeclarados[i]))
+                throw Error(QStringLiteral("arithmetic exception, numeric overflow, or string "
+                                           "truncation; string right truncation; expected "
+                                           "length %1, actual %2")
+                                .arg(f.caracteresDeclarados[i])
+                                .arg(largo),
+                            isc_string_truncation);
+        }
         unsigned l = std::max<unsigned>(1, textos[i].size());
         const unsigned td = f.tipoDeclarado[i];
         if ((td == SQL_TEXT || td == SQL_VARYING) && l <= f.largoDeclarado[i])

@@ -41,11 +41,22 @@ public:
     bool esSinPermiso() const;
     bool esDiscoLleno() const { return !carpetaLlena_.isEmpty(); }
     const QString &carpetaLlena() const { return carpetaLlena_; }
+    // A refusal whose text the operator reads as it stands (a routine's own check before any
+    // SQL).
+    static Error Rechazo(const QString &texto);
+    bool esRechazo() const { return rechazo_; }
+    // A named exception that a procedure or trigger raised: its name and the text it carries.
+    static Error Excepcion(const QString &mensaje, long gdscode, int sqlcode, const QString &nombre,
+                           const QString &texto);
+    QString excepcion() const { return excepcion_; }
+    QString textoExcepcion() const { return textoExcepcion_; }
 
 private:
     long gdscode_;
     int sqlcode_;
     QString carpetaLlena_;
+    bool rechazo_ = false;
+    QString excepcion_, textoExcepcion_;
 };
 
 // The error an engine status vector (as IStatus::getErrors gives it) becomes.

@@ -1,5 +1,7 @@
 #include "platform/Numero.h"
 
+#include <cmath>
+
 namespace Numero {
 
 std::optional<double> Leer(const QString &texto, Clase clase, Signo signo) {
@@ -48,6 +50,15 @@ std::optional<double> Leer(const QString &texto, Clase clase, Signo signo) {
     static constexpr double potencias[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     double valor = static_cast<double>(entero) + static_cast<double>(fraccion) / potencias[decimales];
     return negativo ? -valor : valor;
+}
+
+bool EnRango(double valor, Clase clase, Signo signo) {
+    if (!std::isfinite(valor))
+        return false;
+    const double tope = std::pow(10.0, clase == Clase::Pesos      ? DigitosPesos
+                                       : clase == Clase::Cantidad ? DigitosCantidad
+                                                                  : DigitosDecimal);
+    return valor >= (signo == Signo::ConNegativo ? -tope : 0.0) && valor < tope && valor > -tope;
 }
 
 std::optional<double> LeerOCero(const QString &texto, Clase clase, Signo signo) {

@@ -25,6 +25,10 @@ constexpr int DigitosDecimal = 9;
 std::optional<double> Leer(const QString &texto, Clase clase,
                            Signo signo = Signo::SoloPositivo);
 
+// A value computed or handed over, within what Leer takes for that kind: finite, no more
+// whole digits than the field holds, and not negative unless `signo` allows it.
+bool EnRango(double valor, Clase clase, Signo signo = Signo::SoloPositivo);
+
 // Leer, with an empty text read as 0.
 std::optional<double> LeerOCero(const QString &texto, Clase clase,
                                 Signo signo = Signo::SoloPositivo);

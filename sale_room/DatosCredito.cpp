@@ -119,14 +119,21 @@ void FijarValorLibreta(const QString &rut, double valor, bool precioActual) {
 }
 
 ResultadoPago Pagar(const Pago &p) {
+    ExigirValor(p.monto, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
+                QStringLiteral("el monto a pagar"), false);
     return MainDataModule->Guardar([&](bd::Transaccion &t) {
         ResultadoPago r;
         // The lock orders this payment with the credits and other payments of the customer.
         auto f = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? "
                            "with lock",
                            {p.rut});
-        if (!f)
-            throw bd::Error(QStringLiteral("Cliente sin totales de deuda"));
+        if (!f) {
+            if (!t.primera("select 1 from MAESDEUR where RUT = ?", {p.rut}))
+                throw bd::Error::Rechazo(QStringLiteral("Cliente no registrado."));
+            // A customer without a totals row owes nothing: the amount cannot fit.
+            r.rechazo = ReglasCredito::MensajeMonto(p.tipo, ReglasCredito::Momento::Grabar);
+            return r;
+        }
         const double b = (*f)[0].toDouble(), l = (*f)[1].toDouble();
         const double v = ReglasCredito::ValorLibreta(LineasLibreta(t, p.rut), p.precioActual);
         r.boleta = b;

@@ -199,6 +199,8 @@ void AsignaCredito(bd::Transaccion &t, const Factura &f, int operacion, double t
 }
 
 ResultadoFactura Facturar(TMainDataModule &dm, const Factura &f) {
+    ExigirValor(f.total, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
+                QStringLiteral("el total del evento"));
     try {
         return dm.Guardar([&](bd::Transaccion &t) {
             ResultadoFactura r;

@@ -1,6 +1,7 @@
 #include "sale_room/Puntos.h"
 
 #include "back_office/ReglasClientes.h"
+#include "core/MDataModule.h"
 #include "platform/Redondeo.h"
 
 namespace Puntos {
@@ -34,6 +35,10 @@ std::optional<Cliente> Buscar(bd::Transaccion &t, const QString &rut) {
 }
 
 void Aplicar(bd::Transaccion &t, const Cambio &c) {
+    ExigirValor(double(c.sumados), Numero::Clase::Pesos, Numero::Signo::SoloPositivo,
+                QStringLiteral("los puntos sumados"));
+    ExigirValor(double(c.canjeados), Numero::Clase::Pesos, Numero::Signo::SoloPositivo,
+                QStringLiteral("los puntos canjeados"));
     if (sumar(t, c) || !c.nuevo)
         return; // a customer deleted meanwhile is not brought back
     const int id = t.procedimiento(QStringLiteral("IDDEUDOR"), {})["ID"].toInt();

@@ -1,5 +1,6 @@
 #include "sale_room/ReglasVenta.h"
 
+#include "back_office/ReglasProducto.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
@@ -41,8 +42,7 @@ bool soloDigitos(const QString &s) {
 } // namespace
 
 bool EsPesable(const QString &medida) {
-    QString m = medida.trimmed();
-    return m == "Kilo" || m == "Litro";
+    return ReglasProducto::EsPesable(medida);
 }
 
 ClaseEntrada Clasificar(const QString &texto, int ventana, bool cajaNota, bool terminalNota,

@@ -2,9 +2,78 @@
 -- procedures come with their own features.
 
 CREATE OR ALTER EXCEPTION E_COMPRA 'No se pudo registrar la compra';
+CREATE OR ALTER EXCEPTION E_DATO 'Valor no válido';
 COMMIT;
 
 SET TERM ^ ;
+
+-- A figure as a refusal shows it, in no locale's format: whole numbers without decimals,
+-- others with up to three, very large ones as a mantissa and a power of ten ("2.5e18").
+CREATE OR ALTER FUNCTION TEXTOVALOR (VALOR DOUBLE PRECISION)
+RETURNS VARCHAR(40)
+AS
+DECLARE VARIABLE T VARCHAR(40);
+DECLARE VARIABLE M DOUBLE PRECISION;
+DECLARE VARIABLE E INTEGER;
+BEGIN
+  IF (VALOR IS NULL) THEN
+    RETURN 'vacío';
+  -- NaN, which equals nothing, and the infinities: the engine's own words.
+  IF (VALOR IS DISTINCT FROM VALOR OR VALOR > 1.7e308 OR VALOR < -1.7e308) THEN
+    RETURN CAST(VALOR AS VARCHAR(40));
+  M = VALOR;
+  E = 0;
+  IF (NOT (VALOR > -1e15 AND VALOR < 1e15)) THEN
+  BEGIN
+    E = FLOOR(LOG10(ABS(VALOR)));
+    M = VALOR / POWER(10, E);
+    IF (ABS(M) >= 10) THEN
+    BEGIN
+      M = M / 10;
+      E = E + 1;
+    END
+  END
+  IF (M = ROUND(M, 0)) THEN
+    T = CAST(CAST(M AS BIGINT) AS VARCHAR(40));
+  ELSE
+  BEGIN
+    T = CAST(CAST(ROUND(M, 3) AS NUMERIC(18, 3)) AS VARCHAR(40));
+    WHILE (T LIKE '%0') DO
+      T = LEFT(T, CHAR_LENGTH(T) - 1);
+    IF (T LIKE '%.') THEN
+      T = LEFT(T, CHAR_LENGTH(T) - 1);
+  END
+  RETURN IIF(E = 0, T, T || 'e' || E);
+END^
+
+-- The guard of a value a procedure is given, within what the program's number reader takes:
+-- under 1e9 for pesos, under 1e6 for quantities (CANTIDAD 1); negative only with NEGATIVO 1,
+-- 0 only with CERO 1. NaN fails every comparison and is refused; a null passes (the callers
+-- read it as 0 or leave the column empty).
+CREATE OR ALTER PROCEDURE EXIGIRVALOR (
+  VALOR    DOUBLE PRECISION,
+  CANTIDAD SMALLINT,
+  NEGATIVO SMALLINT,
+  CERO     SMALLINT,
+  CAMPO    VARCHAR(40))
+AS
+DECLARE VARIABLE TOPE DOUBLE PRECISION;
+BEGIN
+  IF (VALOR IS NULL) THEN
+    EXIT;
+  TOPE = IIF(CANTIDAD = 1, 1e6, 1e9);
+  IF (NOT (VALOR > -TOPE AND VALOR < TOPE AND (NEGATIVO = 1 OR VALOR >= 0)
+           AND (CERO = 1 OR VALOR > 0 OR VALOR < 0))) THEN
+    EXCEPTION E_DATO 'Valor no válido en ' || CAMPO || ': ' || TEXTOVALOR(:VALOR) || '.';
+END^
+
+-- A cash box that a procedure is given must be registered.
+CREATE OR ALTER PROCEDURE EXIGIRCAJA (CAJA INTEGER)
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM CAJAS C WHERE C.CAJA_ID = :CAJA)) THEN
+    EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
+END^
 
 -- Binds a computer to a cash box and returns the box name. Two computers that
 -- register at once each get their own number from the generator. When the same
@@ -82,6 +151,11 @@ AS
 DECLARE VARIABLE INI DOUBLE PRECISION;
 DECLARE VARIABLE FIN DOUBLE PRECISION;
 BEGIN
+  -- Every cash row goes through here: no row for a box that does not exist, and no amount
+  -- that would make its balance NaN or beyond what the program reads.
+  EXECUTE PROCEDURE EXIGIRCAJA (:CAJA);
+  EXECUTE PROCEDURE EXIGIRVALOR (:TOTAL, 0, 1, 1, 'el monto');
+  EXECUTE PROCEDURE EXIGIRVALOR (:MOVIMIENTO, 0, 1, 1, 'el monto');
   MOVIMIENTO = COALESCE(MOVIMIENTO, 0);
   INI = NULL;
   UPDATE MAESTCJ M SET M.TOTALCAJA = COALESCE(M.TOTALCAJA, 0) + :MOVIMIENTO,
@@ -125,6 +199,14 @@ CREATE OR ALTER PROCEDURE AJUSTECAJA (
 AS
 DECLARE VARIABLE DIA DATE;
 BEGIN
+  -- Cash in (10) and out (-1) and debt payments (15, 16) are positive amounts; the other
+  -- codes of the journal are the sale room's operation types.
+  IF (CODOPERACION IS NULL OR CODOPERACION NOT IN (-1, 0, 1, 2, 3, 4, 5, 6, 7, 10, 15, 16, 17,
+                                                   25)) THEN
+    EXCEPTION E_DATO 'Valor no válido en el código de caja: '
+      || COALESCE(:CODOPERACION, 'vacío') || '.';
+  EXECUTE PROCEDURE EXIGIRVALOR (:SALDO, 0, IIF(:CODOPERACION IN (-1, 10, 15, 16), 0, 1),
+                                 IIF(:CODOPERACION IN (-1, 10, 15, 16), 0, 1), 'el monto');
   DIA = COALESCE(FECHA, CAST(HORA AS DATE), CURRENT_DATE);
   EXECUTE PROCEDURE ASIENTOCAJA (:CAJA, :DIA, COALESCE(:HORA, CAST(:DIA AS TIMESTAMP)),
                                  :CODOPERACION, 0, :SALDO,
@@ -147,7 +229,8 @@ END^
 -- the warehouse falls, or with BODEGA 'S' (transfers without a warehouse) the shop stock
 -- rises instead. Relative updates, so a sale on another till at the same moment still
 -- counts. Journalled as type 9 with the shop stock before and after; listed in this cash
--- box's TMPVENTA rows, the quantity added to what this visit moved already.
+-- box's TMPVENTA rows, the quantity added to what this visit moved already. A product sold by
+-- the unit moves whole units (ties to even); one sold by weight or volume keeps three decimals.
 CREATE OR ALTER EXCEPTION E_STOCK 'No se pudo mover el stock'^
 
 CREATE OR ALTER PROCEDURE SALIDASALAVENTAS (
@@ -162,17 +245,32 @@ DECLARE VARIABLE PRECIO DOUBLE PRECISION;
 DECLARE VARIABLE CANT DOUBLE PRECISION;
 DECLARE VARIABLE INI DOUBLE PRECISION;
 DECLARE VARIABLE FIN DOUBLE PRECISION;
+DECLARE VARIABLE MEDIDA VARCHAR(20);
+DECLARE VARIABLE ENTERO DOUBLE PRECISION;
 BEGIN
   NOMBRECAJA = NULL;
   SELECT FIRST 1 C.NOMBRE FROM CAJAS C WHERE C.CAJA_ID = :CAJA INTO :NOMBRECAJA;
   IF (NOMBRECAJA IS NULL) THEN
-    EXCEPTION E_STOCK 'Caja no registrada: ' || COALESCE(:CAJA, 0);
-  SELECT P.DESCRIPCION, COALESCE(P.PRECIOVENTA, 0) FROM MAESPRDT P
+    EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
+  IF (BODEGA IS NULL OR BODEGA NOT IN ('S', 'N')) THEN
+    EXCEPTION E_DATO 'Valor no válido en BODEGA: ' || TRIM(COALESCE(:BODEGA, 'vacío')) || '.';
+  -- Only goods going to the floor: the warehouse is never filled back this way.
+  EXECUTE PROCEDURE EXIGIRVALOR (COALESCE(:CANTIDAD, 0), 1, 0, 0, 'la cantidad');
+  SELECT P.DESCRIPCION, COALESCE(P.PRECIOVENTA, 0), TRIM(COALESCE(P.MEDIDA, '')) FROM MAESPRDT P
     WHERE P.CODIDBASICO = :CODIDBASICO
-    INTO :DESCRIPCION, :PRECIO;
+    INTO :DESCRIPCION, :PRECIO, :MEDIDA;
   IF (ROW_COUNT = 0) THEN
     EXCEPTION E_STOCK 'Producto no registrado: ' || COALESCE(:CODIDBASICO, '');
-  CANT = ROUND(COALESCE(CANTIDAD, 0), 3);
+  CANT = ROUND(CANTIDAD, 3);
+  IF (MEDIDA NOT IN ('Kilo', 'Litro')) THEN
+  BEGIN
+    ENTERO = FLOOR(CANTIDAD);
+    IF (CANTIDAD - ENTERO > 0.5 OR (CANTIDAD - ENTERO = 0.5 AND MOD(CAST(ENTERO AS BIGINT), 2) = 1)) THEN
+      ENTERO = ENTERO + 1;
+    CANT = ENTERO;
+  END
+  IF (CANT = 0) THEN
+    EXCEPTION E_DATO 'Valor no válido en la cantidad: ' || TEXTOVALOR(:CANTIDAD) || '.';
 
   UPDATE MAESTOCK S
     SET S.ACTUALSALA = ROUND(COALESCE(S.ACTUALSALA, 0) + :CANT, 3),
@@ -243,7 +341,65 @@ RETURNS (NUMERODOCUMENTO INTEGER)
 AS
 DECLARE VARIABLE CABECERAS INTEGER;
 DECLARE VARIABLE LINEAS INTEGER;
+DECLARE VARIABLE GCODIGO CHAR(4);
+DECLARE VARIABLE GTIPODOC INTEGER;
+DECLARE VARIABLE GIVA INTEGER;
+DECLARE VARIABLE GESCOMPRA INTEGER;
+DECLARE VARIABLE GNROFACTURA DOUBLE PRECISION;
+DECLARE VARIABLE GDESCUENTO DOUBLE PRECISION;
+DECLARE VARIABLE GTOTAL DOUBLE PRECISION;
+DECLARE VARIABLE GCANTIDAD DOUBLE PRECISION;
+DECLARE VARIABLE GASALA DOUBLE PRECISION;
+DECLARE VARIABLE GCOSTO DOUBLE PRECISION;
+DECLARE VARIABLE GMARGEN DOUBLE PRECISION;
+DECLARE VARIABLE GPRECIO DOUBLE PRECISION;
+DECLARE VARIABLE GCOSTONETO DOUBLE PRECISION;
+DECLARE VARIABLE GPRECIONETO DOUBLE PRECISION;
+DECLARE VARIABLE GPVENTAAUX DOUBLE PRECISION;
 BEGIN
+  -- Input checks: the header's kinds and figures and every line's figures (a quantity above
+  -- 0, nothing negative), before anything is filed.
+  FOR SELECT C.TIPODOC, C.IVA, C.ESCOMPRA, C.NROFACTURA, C.DESCUENTO, C.TOTAL FROM COMPRASTEMP C
+      WHERE C.CAJA = :CAJA
+      INTO :GTIPODOC, :GIVA, :GESCOMPRA, :GNROFACTURA, :GDESCUENTO, :GTOTAL
+  DO
+  BEGIN
+    IF (GTIPODOC NOT IN (0, 1, 2) OR GIVA NOT IN (0, 1) OR GESCOMPRA NOT IN (0, 1)) THEN
+      EXCEPTION E_DATO 'Valor no válido en el documento: tipo ' || COALESCE(:GTIPODOC, '')
+        || ', impuesto ' || COALESCE(:GIVA, '') || ', compra ' || COALESCE(:GESCOMPRA, '') || '.';
+    IF (GDESCUENTO >= 100) THEN
+      EXCEPTION E_DATO 'Valor no válido en el descuento: ' || TEXTOVALOR(:GDESCUENTO) || '.';
+    EXECUTE PROCEDURE EXIGIRVALOR (:GDESCUENTO, 0, 0, 1, 'el descuento');
+    EXECUTE PROCEDURE EXIGIRVALOR (:GNROFACTURA, 0, 0, 1, 'el número de factura');
+    EXECUTE PROCEDURE EXIGIRVALOR (:GTOTAL, 0, 1, 1, 'el total');
+  END
+  FOR SELECT FIRST 1 P.CODIDBASICO, COALESCE(P.CANTIDAD, 0), P.ASALA, P.COSTOBRUTOUNITARIO,
+        P.DESCUENTO, P.MARGEN, P.PRECIOVENTA, P.COSTONETO, P.PRECIONETO, P.PVENTAAUX
+      FROM PRODCOMPTEMP P
+      WHERE P.CAJA = :CAJA AND NOT (COALESCE(P.CANTIDAD, 0) > 0 AND P.CANTIDAD < 1e6
+        AND COALESCE(P.ASALA, 0) >= 0 AND COALESCE(P.ASALA, 0) < 1e6
+        AND COALESCE(P.COSTOBRUTOUNITARIO, 0) >= 0 AND COALESCE(P.COSTOBRUTOUNITARIO, 0) < 1e9
+        AND COALESCE(P.DESCUENTO, 0) >= 0 AND COALESCE(P.DESCUENTO, 0) < 1e9
+        AND COALESCE(P.MARGEN, 0) >= 0 AND COALESCE(P.MARGEN, 0) < 1e9
+        AND COALESCE(P.PRECIOVENTA, 0) >= 0 AND COALESCE(P.PRECIOVENTA, 0) < 1e9
+        AND COALESCE(P.COSTONETO, 0) >= 0 AND COALESCE(P.COSTONETO, 0) < 1e9
+        AND COALESCE(P.PRECIONETO, 0) >= 0 AND COALESCE(P.PRECIONETO, 0) < 1e9
+        AND COALESCE(P.PVENTAAUX, 0) >= 0 AND COALESCE(P.PVENTAAUX, 0) < 1e9)
+      INTO :GCODIGO, :GCANTIDAD, :GASALA, :GCOSTO, :GDESCUENTO, :GMARGEN, :GPRECIO, :GCOSTONETO,
+           :GPRECIONETO, :GPVENTAAUX
+  DO
+  BEGIN
+    EXECUTE PROCEDURE EXIGIRVALOR (:GCANTIDAD, 1, 0, 0, 'la cantidad de ' || :GCODIGO);
+    EXECUTE PROCEDURE EXIGIRVALOR (:GASALA, 1, 0, 1, 'la cantidad a sala de ' || :GCODIGO);
+    EXECUTE PROCEDURE EXIGIRVALOR (:GCOSTO, 0, 0, 1, 'el costo de ' || :GCODIGO);
+    EXECUTE PROCEDURE EXIGIRVALOR (:GDESCUENTO, 0, 0, 1, 'el descuento de ' || :GCODIGO);
+    EXECUTE PROCEDURE EXIGIRVALOR (:GMARGEN, 0, 0, 1, 'el margen de ' || :GCODIGO);
+    EXECUTE PROCEDURE EXIGIRVALOR (:GPRECIO, 0, 0, 1, 'el precio de ' || :GCODIGO);
+    EXECUTE PROCEDURE EXIGIRVALOR (:GCOSTONETO, 0, 0, 1, 'el costo neto de ' || :GCODIGO);
+    EXECUTE PROCEDURE EXIGIRVALOR (:GPRECIONETO, 0, 0, 1, 'el precio neto de ' || :GCODIGO);
+    EXECUTE PROCEDURE EXIGIRVALOR (:GPVENTAAUX, 0, 0, 1, 'el precio auxiliar de ' || :GCODIGO);
+  END
+
   SELECT COUNT(*) FROM COMPRASTEMP C WHERE C.CAJA = :CAJA INTO :CABECERAS;
   IF (CABECERAS <> 1) THEN
     EXCEPTION E_COMPRA 'La compra en ingreso debe tener un encabezado';

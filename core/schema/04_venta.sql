@@ -98,9 +98,31 @@ BEGIN
   NOMBRECAJA = NULL;
   SELECT FIRST 1 C.NOMBRE FROM CAJAS C WHERE C.CAJA_ID = :CAJA INTO :NOMBRECAJA;
   IF (NOMBRECAJA IS NULL) THEN
-    EXCEPTION E_VENTA 'Caja no registrada: ' || COALESCE(:CAJA, 0);
+    EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
   IF (TEMPORAL IS NULL OR TEMPORAL NOT BETWEEN 1 AND 3) THEN
-    EXCEPTION E_VENTA 'Venta fuera de rango: ' || COALESCE(:TEMPORAL, 0);
+    EXCEPTION E_DATO 'Valor no válido en la venta: ' || COALESCE(:TEMPORAL, 'vacío') || '.';
+  -- The kinds and figures the screens hand over: a caller cannot book stock or money the
+  -- program's own number reader would never let through.
+  IF (TIPOVENTA IS NULL OR TIPOVENTA NOT IN (0, 1, 2, 3, 4, 5, 6, 7, 16, 25)) THEN
+    EXCEPTION E_DATO 'Valor no válido en el tipo de operación: ' || COALESCE(:TIPOVENTA, 'vacío')
+      || '.';
+  IF (OPERCONBOL IS NULL OR OPERCONBOL NOT IN (0, 1)
+      OR TIPOCREDITOAUX IS NULL OR TIPOCREDITOAUX NOT IN (0, 1, 2)) THEN
+    EXCEPTION E_DATO 'Valor no válido en la boleta o el tipo de crédito: '
+      || COALESCE(:OPERCONBOL, 'vacío') || ', ' || COALESCE(:TIPOCREDITOAUX, 'vacío') || '.';
+  IF (COALESCE(CODVENDEDOR, 0) < 0 OR COALESCE(CODEVENTO, 0) < 0) THEN
+    EXCEPTION E_DATO 'Valor no válido en el vendedor o el evento: ' || COALESCE(:CODVENDEDOR, 0)
+      || ', ' || COALESCE(:CODEVENTO, 0) || '.';
+  EXECUTE PROCEDURE EXIGIRVALOR (:SUBTOTALVENTA, 0, 0, 1, 'el subtotal');
+  EXECUTE PROCEDURE EXIGIRVALOR (:DESCUENTOVENTA, 0, 0, 1, 'el descuento');
+  EXECUTE PROCEDURE EXIGIRVALOR (:TOTALVENTA, 0, 0, 1, 'el total');
+  EXECUTE PROCEDURE EXIGIRVALOR (:TOTALCONBOL, 0, 0, 1, 'la parte al contado');
+  EXECUTE PROCEDURE EXIGIRVALOR (:PARTECREDITO, 0, 0, 1, 'la parte a crédito');
+  EXECUTE PROCEDURE EXIGIRVALOR (:AFECTO, 0, 1, 1, 'el monto afecto');
+  -- A fiscal receipt number, 0 (none asked for) or -1 (none printed).
+  IF (NOT (COALESCE(BOLETAFISCAL, 0) >= -1 AND COALESCE(BOLETAFISCAL, 0) < 1e9
+           AND COALESCE(BOLETAFISCAL, 0) = ROUND(COALESCE(BOLETAFISCAL, 0), 0))) THEN
+    EXCEPTION E_DATO 'Valor no válido en la boleta fiscal: ' || TEXTOVALOR(:BOLETAFISCAL) || '.';
 
   OPER = NEXT VALUE FOR GEN_TOTOPERC;
   IF (TIPOVENTA = 16) THEN
@@ -159,6 +181,15 @@ BEGIN
     -- A line must name a product of the catalogue: its costs and prices go with it.
     IF (NOT EXISTS (SELECT 1 FROM MAESPRDT P WHERE P.CODIDBASICO = :CODIGO)) THEN
       EXCEPTION E_VENTA 'Producto no registrado: ' || COALESCE(:CODIGO, '');
+    -- A line may take a quantity back (a negative typed over a line), never past the bounds.
+    IF (NOT (COALESCE(CANT, 0) > -1e6 AND COALESCE(CANT, 0) < 1e6
+             AND COALESCE(DSCTO, 0) > -1e9 AND COALESCE(DSCTO, 0) < 1e9
+             AND COALESCE(SUBT, 0) > -1e9 AND COALESCE(SUBT, 0) < 1e9)) THEN
+    BEGIN
+      EXECUTE PROCEDURE EXIGIRVALOR (:CANT, 1, 1, 1, 'la cantidad de ' || :CODIGO);
+      EXECUTE PROCEDURE EXIGIRVALOR (:DSCTO, 0, 1, 1, 'el descuento de ' || :CODIGO);
+      EXECUTE PROCEDURE EXIGIRVALOR (:SUBT, 0, 1, 1, 'el subtotal de ' || :CODIGO);
+    END
     LINEAS = LINEAS + 1;
     CANT = ROUND(COALESCE(CANT, 0), 3);
     INSERT INTO TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA,
@@ -348,11 +379,23 @@ BEGIN
   NOMBRECAJA = NULL;
   SELECT FIRST 1 C.NOMBRE FROM CAJAS C WHERE C.CAJA_ID = :CAJA INTO :NOMBRECAJA;
   IF (NOMBRECAJA IS NULL) THEN
-    EXCEPTION E_VENTA 'Caja no registrada: ' || COALESCE(:CAJA, 0);
+    EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
   IF (TEMPORAL IS NULL OR TEMPORAL NOT BETWEEN 1 AND 3) THEN
-    EXCEPTION E_VENTA 'Venta fuera de rango: ' || COALESCE(:TEMPORAL, 0);
+    EXCEPTION E_DATO 'Valor no válido en la venta: ' || COALESCE(:TEMPORAL, 'vacío') || '.';
   IF (NOT EXISTS (SELECT 1 FROM MAESDEUR D WHERE D.RUT = :RUT)) THEN
-    EXCEPTION E_VENTA 'Cliente no registrado: ' || COALESCE(:RUT, '');
+    EXCEPTION E_DATO 'El cliente ' || COALESCE(:RUT, '') || ' no está registrado.';
+  IF (TIPO IS NULL OR TIPO NOT IN (0, 7) OR TIPOCREDITO IS NULL OR TIPOCREDITO NOT IN (0, 1)
+      OR TIPOPAGO IS NULL OR TIPOPAGO NOT IN (0, 1, 2, 3)) THEN
+    EXCEPTION E_DATO 'Valor no válido en el tipo de crédito: ' || COALESCE(:TIPO, 'vacío') || ', '
+      || COALESCE(:TIPOCREDITO, 'vacío') || ', ' || COALESCE(:TIPOPAGO, 'vacío') || '.';
+  -- Amounts are positive (a credit return lowers the debt by its sign); the discount comes
+  -- negated.
+  EXECUTE PROCEDURE EXIGIRVALOR (:TOTAL, 0, 0, 1, 'el total');
+  EXECUTE PROCEDURE EXIGIRVALOR (:PARTE, 0, 0, 1, 'la parte a crédito');
+  EXECUTE PROCEDURE EXIGIRVALOR (-:DESCUENTOTOT, 0, 0, 1, 'el descuento');
+  IF (TIPOPAGO = 3 AND COALESCE(PARTE, 0) > COALESCE(TOTAL, 0)) THEN
+    EXCEPTION E_DATO 'La parte a crédito (' || TEXTOVALOR(:PARTE) || ') supera el total ('
+      || TEXTOVALOR(:TOTAL) || ').';
   OPER = COALESCE(CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'MORVANTA_NROOPER') AS INTEGER), 0);
   SIGNO = IIF(TIPO = 7, -1, 1);
   LIBRETA = IIF(TIPOPAGO IN (0, 3) OR TIPOCREDITO = 0, 0, 1);
@@ -393,9 +436,13 @@ BEGIN
           WHERE :TEMPORAL = 3 AND T.CAJA = :NOMBRECAJA
         INTO :CODIGO, :CANT, :PRECIO, :TOT
     DO
+    BEGIN
+      EXECUTE PROCEDURE EXIGIRVALOR (:CANT, 1, 1, 1, 'la cantidad de ' || :CODIGO);
+      EXECUTE PROCEDURE EXIGIRVALOR (:TOT, 0, 1, 1, 'el total de ' || :CODIGO);
       INSERT INTO TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, CANTIDAD, PRECIO, SUBTOTAL)
         VALUES (:RUT, :HOY, :AHORA, :OPER, :CODIGO, ROUND(:SIGNO * COALESCE(:CANT, 0), 3),
                 :PRECIO, :SIGNO * COALESCE(:TOT, 0));
+    END
   END
 
   INSERT INTO OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, FECHA, HORA,

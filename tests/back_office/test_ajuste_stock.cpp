@@ -133,6 +133,58 @@ TEST_F(Ajuste, NumerosDelGeneradorDejanGrabarLaVenta) {
     EXPECT_EQ(stockDe("0001")[0].toDouble(), 10);
 }
 
+// The floor's difference of a product sold by the unit keeps two decimals, as its box shows
+// it; goods sold by weight or volume keep three on both sides.
+TEST(AjusteStockReglas, SalaDeUnidadesConDosDecimales) {
+    const QVector<Movimiento> m = Movimientos({1, 0.5, 0.5}, {0.625, 0.125}, true);
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_DOUBLE_EQ(m[0].cantidad, 0.13); // 0.125 shown "0.13"
+    EXPECT_DOUBLE_EQ(m[0].final, 1.13);
+    EXPECT_DOUBLE_EQ(m[1].cantidad, 0.375);
+    EXPECT_DOUBLE_EQ(m[1].inicial, 1.13);
+}
+
+// Each movement is valued at the price as it stands (999 x 0.5 is 499.5), and the movement's
+// decimals follow the product's measure.
+TEST_F(Ajuste, ValorSinRedondearYDecimalesSegunMedida) {
+    struct {
+        const char *codigo, *medida;
+        double precio;
+        Conteo conteo;
+        double cantidad, valor;
+    } casos[] = {
+        {"0001", "Kilo", 999, {4.5, 6}, 0.5, 499.5},
+        {"0002", "Unidad", 999, {4.5, 6}, 0.5, 499.5},
+        {"0003", "Kilo", 1000, {4.125, 6}, 0.125, 125},
+        {"0004", "Unidad", 1000, {4.125, 6}, 0.13, 130},
+        {"0005", "Litro", 1000, {4.375, 6}, 0.375, 375},
+        {"0006", "Unidad", 1000, {4, 6.125}, 0.125, 125},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        producto(c.codigo, "P", 10, 4, 6, c.medida, c.precio);
+        const QVector<int> ops = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            return RegistrarAjuste(t, c.codigo, c.conteo, std::nullopt, "duena", tasas(),
+                                   Reloj::Ahora());
+        });
+        ASSERT_EQ(ops.size(), 1);
+        const auto trx =
+            consultar("select CANTIDAD from TRXSTOCK where CODIDBASICO = ?", {c.codigo});
+        ASSERT_EQ(trx.size(), 1);
+        EXPECT_DOUBLE_EQ(trx[0][0].toDouble(), c.cantidad);
+        const auto tot =
+            consultar("select SUBTOTAL, TOTAL from TOTOPERC where NROOPERACION = ?", {ops[0]});
+        EXPECT_DOUBLE_EQ(tot[0][0].toDouble(), c.valor);
+        EXPECT_DOUBLE_EQ(tot[0][1].toDouble(), c.valor);
+        EXPECT_DOUBLE_EQ(
+            consultar("select SUBTOTAL from TRXSOPER where NROOPERACION = ?", {ops[0]})[0][0]
+                .toDouble(),
+            c.valor);
+        // The stock row takes the counts as typed.
+        EXPECT_DOUBLE_EQ(stockDe(c.codigo)[1].toDouble(), c.conteo.sala);
+    }
+}
+
 TEST_F(Ajuste, ConteosIgualesSinMovimientoReescribenFilas) {
     producto("0001", "Arroz", 10, 7, 3);
     EXPECT_TRUE(registrar({7, 3}, Precios{800, 50, 1200}).isEmpty());

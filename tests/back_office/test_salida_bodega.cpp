@@ -89,6 +89,40 @@ TEST_F(Salida, ProcedimientoMueveYLista) {
     EXPECT_DOUBLE_EQ(stockDe("0001")[1].toDouble(), 5.5);
 }
 
+// Goods sold by the unit move whole units (ties to even); goods sold by weight or volume
+// keep three decimals on the floor, in the warehouse, in the journal and in the list.
+TEST_F(Salida, UnidadesEnterasYPesoConTresDecimales) {
+    struct {
+        const char *codigo, *medida;
+        double cantidad, movido;
+    } casos[] = {
+        {"0001", "Kilo", 0.125, 0.125}, {"0002", "Litro", 1.375, 1.375},
+        {"0003", "Unidad", 2.5, 2},     {"0004", "Unidad", 3.5, 4},
+        {"0005", "Unidad", 1.4, 1},     {"0006", "Kilo", 2.0004, 2},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        producto(c.codigo, "P", 10, 2, 8, c.medida);
+        mover(c.codigo, c.cantidad, false);
+        const bd::Fila s = stockDe(c.codigo);
+        EXPECT_DOUBLE_EQ(s[1].toDouble(), 2 + c.movido);
+        EXPECT_DOUBLE_EQ(s[2].toDouble(), 8 - c.movido);
+        EXPECT_DOUBLE_EQ(
+            consultar("select CANTIDAD from TRXSTOCK where CODIDBASICO = ?", {c.codigo})[0][0]
+                .toDouble(),
+            c.movido);
+        EXPECT_DOUBLE_EQ(consultar("select CANTIDAD from TMPVENTA where CODIDBASICO = ? and "
+                                   "CAJA = 'CAJA1'",
+                                   {c.codigo})[0][0]
+                             .toDouble(),
+                         c.movido);
+    }
+    // Half a unit rounds to none: nothing to move.
+    producto("0007", "P", 10, 2, 8, "Unidad");
+    EXPECT_THROW(mover("0007", 0.5, false), bd::Error);
+    EXPECT_DOUBLE_EQ(stockDe("0007")[1].toDouble(), 2);
+}
+
 TEST_F(Salida, PantallaPorTeclas) {
     producto("0001", "Queso", 10, 2, 3, "Kilo", 5000, 3000, "ABARROTES", 4);
     producto("0002", "Arroz", 10, 2, 8, "Unidad", 1000, 600, "ABARROTES", 4);
@@ -160,11 +194,11 @@ TEST_F(Salida, PantallaPorTeclas) {
 
 TEST_F(Salida, LlamadaFallidaSeAvisaYNoMarca) {
     producto("0001", "Arroz", 10, 2, 8);
-    Definic::NumeroCaja = 99; // not a registered box: the call fails
+    Definic::NumeroCaja = 99; // not a registered box: the call fails, and says why
     entrar("super", 1);
     TMenuBodega menu;
     RespondedorGuion r;
-    r.espera("Problemas con la Base. Contacte su Distribuidor.");
+    r.espera("La caja 99 no está registrada.");
     r.pregunta("Desea Terminar la Salida de Productos de Bodega?", true);
     Pantallas::encolarGuion([&](QDialog *m) {
         Pantallas::encolarGuion([&](QDialog *s) {

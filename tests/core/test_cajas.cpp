@@ -15,6 +15,17 @@
 using namespace Definic;
 using Cajas = BaseFresca;
 
+// Movements are written only for registered boxes: these tests have boxes 1 and 2.
+class CajasRegistradas : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        for (const char *pc : {"PC1", "PC2"})
+            T().procedimiento("REGISTRACAJA", {{"NOMBREPC", pc}});
+        T().commit();
+    }
+};
+
 TEST_F(Cajas, ComputadorNuevoSeRegistraYSeEncuentraDespues) {
     Equipo::fijarNombre("caja-norte");
     NombreCaja.clear();
@@ -60,7 +71,7 @@ TEST_F(Cajas, ListaYBusquedaPorNombre) {
     EXPECT_EQ(ninguna->Nombre, "");
 }
 
-TEST_F(Cajas, AjusteMueveElSaldoYFallaSinDejarRastro) {
+TEST_F(CajasRegistradas, AjusteMueveElSaldoYFallaSinDejarRastro) {
     EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 0);
     EXPECT_TRUE(APICaja::RegistraAjusteCaja(QDate(2026, 12, 16),
                                             QDateTime(QDate(2026, 12, 16), QTime(10, 30)), 10, 5000,
@@ -85,7 +96,7 @@ TEST_F(Cajas, AjusteMueveElSaldoYFallaSinDejarRastro) {
 
 // The balance the box keeps and the journal agree: an adjustment moves the balance by its
 // amount from wherever the sales left it, and each row's balances chain on from the last.
-TEST_F(Cajas, AjusteTrasUnaVentaSigueElDiario) {
+TEST_F(CajasRegistradas, AjusteTrasUnaVentaSigueElDiario) {
     const QDateTime hora(QDate(2026, 12, 16), QTime(12, 0));
     dm->Guardar([&](bd::Transaccion &t) {
         t.procedimiento("INSDELTRXCAJA", {{"CAJA", 1},
@@ -118,7 +129,7 @@ TEST_F(Cajas, AjusteTrasUnaVentaSigueElDiario) {
 
 // Dates reach the journal as dates: a day below 13 is never read as the month, and a day
 // above 12 is never refused.
-TEST_F(Cajas, AjusteGuardaLaFechaTipada) {
+TEST_F(CajasRegistradas, AjusteGuardaLaFechaTipada) {
     struct {
         QDate dia;
         QTime hora;
@@ -140,7 +151,7 @@ TEST_F(Cajas, AjusteGuardaLaFechaTipada) {
 
 // Inside a save of the caller's: a failing movement takes the caller's rows with it, and a
 // failure of the caller after the movement takes the movement back.
-TEST_F(Cajas, AjusteEnLaTransaccionDelLlamadorVuelveAtrasConElla) {
+TEST_F(CajasRegistradas, AjusteEnLaTransaccionDelLlamadorVuelveAtrasConElla) {
     const QDateTime hora(QDate(2026, 12, 16), QTime(12, 0));
     auto otraFila = [](bd::Transaccion &t) {
         t.ejecutar("insert into CORRE (TIPO, NUMERO) values ('ZZ', 1)");
@@ -170,7 +181,7 @@ TEST_F(Cajas, AjusteEnLaTransaccionDelLlamadorVuelveAtrasConElla) {
 }
 
 // Rows written in one moment keep the order they were written in.
-TEST_F(Cajas, FilasDelMismoMomentoSeNumeranEnOrden) {
+TEST_F(CajasRegistradas, FilasDelMismoMomentoSeNumeranEnOrden) {
     const QDateTime hora(QDate(2026, 12, 16), QTime(12, 0));
     for (double monto : {300.0, 100.0, 200.0})
         ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, 10, monto, "", "", "ana", 1));
@@ -185,7 +196,7 @@ TEST_F(Cajas, FilasDelMismoMomentoSeNumeranEnOrden) {
 // A database of the first release is brought up: the journal gets its number column, the rows
 // it holds are numbered by time and then as stored, new rows are numbered as written, and the
 // adjustment takes its typed inputs.
-TEST_F(Cajas, BaseAnteriorRecibeElNumeroDelDiario) {
+TEST_F(CajasRegistradas, BaseAnteriorRecibeElNumeroDelDiario) {
     // A journal of version 2: no row number and no moment column, nor what reads them.
     for (const char *s : {"drop trigger TRXCAJA_SECUENCIA", "drop trigger TRXCAJA_MOMENTO",
                           "drop index IDX_TRXCAJA_MOMENTO", "drop index IDX_TRXCAJA_MOMENTO_DESC",

@@ -1,3 +1,4 @@
+#include "core/APICaja.h"
 #include "core/MDataModule.h"
 #include "core/Rutas.h"
 #include "platform/Disco.h"
@@ -8,6 +9,8 @@
 #include <ibase.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -196,4 +199,48 @@ TEST_F(DataModuleTest, SinEspacioParaLosBloqueosNoSeConecta) {
     disco::fijarSonda(antes);
     otra.abrir(dm->Parametros);
     EXPECT_TRUE(otra.abierta());
+}
+
+// However long the text, the message gives the column's room and the text's own length, in
+// characters: the engine would count only the bytes it converted.
+TEST_F(DataModuleTest, TextoMuyLargoConSusLargosReales) {
+    const auto descripcion = [](bd::Transaccion &t, const QString &s) {
+        t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA) values "
+                   "('Z001', ?, 1)",
+                   {s});
+    };
+    struct {
+        const char *nombre;
+        QString texto;
+        std::function<void(bd::Transaccion &, const QString &)> guardar;
+        const char *mensaje;
+    } casos[] = {
+        {"descripción de 10.000", QString(10000, u'x'), descripcion,
+         "Un texto no cabe en la base de datos: caben 50 caracteres y el texto tiene 10000. "
+         "Acórtelo."},
+        {"eñes", QString(51, u'ñ'), descripcion,
+         "Un texto no cabe en la base de datos: caben 50 caracteres y el texto tiene 51. "
+         "Acórtelo."},
+        {"operador de un movimiento de caja", QString(10000, u'a'),
+         [](bd::Transaccion &t, const QString &s) {
+             const QDateTime hora(QDate(2026, 12, 16), QTime(10, 0));
+             APICaja::RegistraAjusteCaja(t, hora.date(), hora, 10, 100, "", "Sencillo", s, 1);
+         },
+         "Un texto no cabe en la base de datos: caben 15 caracteres y el texto tiene 10000. "
+         "Acórtelo."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString mensaje;
+        try {
+            dm->Guardar([&](bd::Transaccion &t) { c.guardar(t, c.texto); });
+        } catch (const bd::Error &e) {
+            mensaje = MensajeErrorBase(e);
+        }
+        EXPECT_EQ(mensaje.toStdString(), c.mensaje);
+        EXPECT_EQ(productos(*dm, "Z001"), 0);
+    }
+    // Trailing blanks beyond the room are no text: the engine drops them.
+    dm->Guardar([&](bd::Transaccion &t) { descripcion(t, QString(50, u'x') + QString(20, u' ')); });
+    EXPECT_EQ(productos(*dm, "Z001"), 1);
 }

@@ -562,6 +562,8 @@ TEST(AjusteCajaServidor, PrimerMovimientoDeUnaCajaDesdeDosCajas) {
     a.abrir(p);
     b.abrir(p);
     bd::Transaccion ta(a), tb(b);
+    ta.ejecutar("insert into CAJAS (CAJA_ID, NOMBRE, NOMBREPC) values (5, 'CAJA5', 'PC5')");
+    ta.commit();
     const QDateTime hora(QDate(2026, 3, 2), QTime(9, 0));
     APICaja::RegistraAjusteCaja(ta, hora.date(), hora, 10, 100, "", "Sencillo", "jefe", 5);
     std::string error;

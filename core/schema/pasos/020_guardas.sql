@@ -1,0 +1,5 @@
+-- The procedures that move money or stock guard their inputs (a registered cash box and
+-- customer, kinds within their values, figures within what the program's number reader takes,
+-- no negative where none is allowed), and the transfer to the sales floor moves whole units
+-- of goods sold by the unit and three decimals of goods sold by weight or volume. The routines
+-- are re-created with this step; no table changes.

@@ -1,0 +1,342 @@
+// The procedures that move money or stock, and the data routines behind the screens, refuse
+// what the screens' number readers would never let through, with a message the operator
+// reads, and store nothing.
+
+#include "back_office/AjusteStock.h"
+#include "back_office/DatosCompra.h"
+#include "back_office/SalidaBodega.h"
+#include "core/APICaja.h"
+#include "core/Definic.h"
+#include "sale_room/DatosCredito.h"
+#include "sale_room/DatosEventos.h"
+#include "sale_room/Puntos.h"
+#include "tests/support/Fixtures.h"
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+using Entradas = QVector<QPair<QString, QVariant>>;
+
+// A cash sale of this box's first window, as the operation screen hands it over.
+Entradas venta() {
+    return {{"TEMPORAL", 1},
+            {"TIPOVENTA", 0},
+            {"SUBTOTALVENTA", 2000.0},
+            {"DESCUENTOVENTA", 0.0},
+            {"TOTALVENTA", 2000.0},
+            {"VENDEDOR", "1"},
+            {"USUARIO", "ana"},
+            {"TIPOCREDITO", 1},
+            {"IDAUX", ""},
+            {"CAUSAAUX", ""},
+            {"OPERCONBOL", 1},
+            {"TIPOCREDITOAUX", 0},
+            {"TOTALCONBOL", 0.0},
+            {"CAJA", 1},
+            {"CODEVENTO", 0},
+            {"CODVENDEDOR", 1},
+            {"AFECTO", 2000.0},
+            {"DOCUMENTO", ""},
+            {"FORMAPAGO", "EFECTIVO"},
+            {"BOLETAFISCAL", 0.0},
+            {"PARTECREDITO", 0.0},
+            {"TIPOVENTA2", "BOLETA"}};
+}
+
+// Receipt credit of that sale for customer 11111111-1.
+Entradas credito() {
+    return {{"DESCUENTOTOT", 0.0}, {"RUT", "111111111"}, {"CAJA", 1}, {"TOTAL", 2000.0},
+            {"REPRES", ""},        {"TEMPORAL", 1},      {"TIPO", 0}, {"TIPOCREDITO", 0},
+            {"TIPOPAGO", 2},       {"PARTE", 0.0}};
+}
+
+Entradas ajuste(int codigo, const QVariant &saldo, int caja = 1) {
+    return {{"FECHA", QDate(2026, 12, 14)},
+            {"HORA", QDateTime(QDate(2026, 12, 14), QTime(10, 0))},
+            {"CODOPERACION", codigo},
+            {"SALDO", saldo},
+            {"RESPONSABLE", ""},
+            {"CAUSA", "Sencillo"},
+            {"USUARIO", "ana"},
+            {"CAJA", caja}};
+}
+
+Entradas salida(double cantidad, const char *bodega, const char *codigo = "0001") {
+    return {{"CODIDBASICO", codigo}, {"CANTIDAD", cantidad}, {"BODEGA", bodega}, {"CAJA", 1}};
+}
+
+Entradas con(Entradas e, const QString &nombre, const QVariant &valor) {
+    for (auto &p : e)
+        if (p.first == nombre)
+            p.second = valor;
+    return e;
+}
+
+DatosCompra::Linea linea(double cantidad) {
+    DatosCompra::Linea l;
+    l.codigo = "0001";
+    l.fecha = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
+    l.hora = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
+    l.cantidad = cantidad;
+    l.costoBruto = l.pventaAux = l.precioVenta = 600;
+    l.costoNeto = l.precioNeto = 504.2;
+    l.margen = 25;
+    return l;
+}
+
+class Guardas : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        for (const char *pc : {"PC1", "PC2"})
+            T().procedimiento("REGISTRACAJA", {{"NOMBREPC", pc}});
+        T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (10, 'IMPRESORA1')");
+        T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', "
+                     "'CAJA1')");
+        for (const auto &[codigo, medida] : {std::pair{"0001", "Unidad"}, {"0002", "Kilo"}}) {
+            T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
+                         "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO) values (?, 'Producto', ?, 0, "
+                         "600, 25, 1000, 504.2, 840.3)",
+                         {codigo, medida});
+            T().ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, "
+                         "MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values (?, 0, 0, 0, 100, "
+                         "10, 4, 6)",
+                         {codigo});
+        }
+        T().ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
+                     "DESCUENTO, TOTAL, CAJA) values ('0001', 'Producto', 1000, 2, 2000, 0, 2000, "
+                     "'CAJA1')");
+        T().ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
+                     "DEUDAMAXBOLETA, DEUDAMAXLIBRETA, SEGFECHPAGO) values (1, '111111111', "
+                     "'Ana', 2, 0, 50000, 50000, 100)");
+        T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
+                     "('111111111', 1000, 0, 0)");
+        T().ejecutar("insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, "
+                     "DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, IMPUESTO) values ('CAJA1', ?, ?, 0, "
+                     "0, '19', 0, 600, 5, 0, 0)",
+                     {QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                      QDateTime(QDate(2026, 12, 14), QTime(9, 0))});
+        T().commit();
+        Definic::NumeroCaja = 1;
+        Definic::NombreCaja = "CAJA1";
+    }
+
+    // Every row of the tables a save could touch, in a fixed order.
+    QStringList contenido() {
+        QStringList r;
+        for (const char *tabla :
+             {"TOTOPERC",    "TRXSOPER", "TRXSTOCK",    "MAESTOCK",     "MAESPRDT", "TRXCAJA",
+              "MAESTCJ",     "TOTDEUDA", "TRXDDBOL",    "TRXDDLIB",     "OPDEUDA",  "MAESDEUR",
+              "COMPRAS",     "PRODCOMP", "COMPRASTEMP", "PRODCOMPTEMP", "TMPVENTA", "BOLETAS",
+              "CORRELATIVO", "EVENTOS",  "CAJAS"}) {
+            QStringList filas;
+            for (const bd::Fila &f : T().consultar(QStringLiteral("select * from %1").arg(tabla))) {
+                QStringList v;
+                for (const QVariant &x : f.valores())
+                    v << x.toString();
+                filas << v.join('|');
+            }
+            filas.sort();
+            r << QStringLiteral("%1: %2").arg(tabla, filas.join(" / "));
+        }
+        T().commit();
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
+    using Trabajo = std::function<void(bd::Transaccion &)>;
+    auto proc = [](const char *nombre, const Entradas &e) {
+        return Trabajo([=](bd::Transaccion &t) { t.procedimiento(nombre, e); });
+    };
+    // The purchase line as a caller could leave it in this box's work rows.
+    auto compraCon = [](double cantidad, double costo) {
+        return Trabajo([=](bd::Transaccion &t) {
+            t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, FECHA, HORA, "
+                       "COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN, PRECIOVENTA, ASALA, "
+                       "COSTONETO, PRECIONETO, PVENTAAUX) values ('CAJA1', '0001', null, null, ?, "
+                       "?, 0, 25, 750, 0, 504.2, 630, 750)",
+                       {costo, cantidad});
+            t.procedimiento("REGISTRACOMPRA", {{"CAJA", "CAJA1"}});
+        });
+    };
+    ReglasProducto::Tasas tasas;
+    tasas.iva = 0.19;
+    const QDateTime ahora(QDate(2026, 12, 14), QTime(10, 0));
+    auto ajusteStock = [&](AjusteStock::Conteo c, std::optional<AjusteStock::Precios> p) {
+        return Trabajo([=](bd::Transaccion &t) {
+            AjusteStock::RegistrarAjuste(t, "0001", c, p, "duena", tasas, ahora);
+        });
+    };
+    auto pago = [&](double monto, const QString &rut = "111111111") {
+        return Trabajo([=](bd::Transaccion &) {
+            DatosCredito::Pago p;
+            p.rut = rut;
+            p.monto = monto;
+            p.usuario = "ana";
+            p.caja = 1;
+            p.momento = ahora;
+            DatosCredito::Pagar(p);
+        });
+    };
+    auto puntos = [](qint64 sumados, qint64 canjeados) {
+        return Trabajo([=](bd::Transaccion &t) {
+            Puntos::Aplicar(t, Puntos::Cambio{"111111111", "Ana", sumados, canjeados, false});
+        });
+    };
+    auto evento = [&](double total) {
+        return Trabajo([=](bd::Transaccion &) {
+            DatosEventos::Factura f;
+            f.codigo = 1;
+            f.nombre = "Paseo";
+            f.total = total;
+            f.ruts = {"111111111"};
+            f.usuario = "ana";
+            f.momento = ahora;
+            DatosEventos::Facturar(*MainDataModule, f);
+        });
+    };
+
+    const struct Caso {
+        const char *nombre;
+        Trabajo trabajo;
+        const char *mensaje;
+    } casos[] = {
+        // The procedures, called as a till's connection user can call them.
+        {"venta, caja inexistente", proc("REGISTRAVENTA", con(venta(), "CAJA", 999)),
+         "La caja 999 no está registrada."},
+        {"venta, tipo fuera de la lista", proc("REGISTRAVENTA", con(venta(), "TIPOVENTA", 99)),
+         "Valor no válido en el tipo de operación: 99."},
+        {"venta, boleta 2", proc("REGISTRAVENTA", con(venta(), "OPERCONBOL", 2)),
+         "Valor no válido en la boleta o el tipo de crédito: 2, 0."},
+        {"venta, total negativo", proc("REGISTRAVENTA", con(venta(), "TOTALVENTA", -2000.0)),
+         "Valor no válido en el total: -2000."},
+        {"venta, total NaN", proc("REGISTRAVENTA", con(venta(), "TOTALVENTA", NaN)),
+         "Valor no válido en el total: nan."},
+        {"venta, descuento de diez cifras",
+         proc("REGISTRAVENTA", con(venta(), "DESCUENTOVENTA", 1e9)),
+         "Valor no válido en el descuento: 1000000000."},
+        {"venta, subtotal 2.5e18", proc("REGISTRAVENTA", con(venta(), "SUBTOTALVENTA", 2.5e18)),
+         "Valor no válido en el subtotal: 2.5e18."},
+        {"venta, boleta fiscal -2", proc("REGISTRAVENTA", con(venta(), "BOLETAFISCAL", -2.0)),
+         "Valor no válido en la boleta fiscal: -2."},
+        {"venta, línea de cantidad infinita", Trabajo([](bd::Transaccion &t) {
+             t.ejecutar("update TMPVENTA set CANTIDAD = ? where CAJA = 'CAJA1'", {Inf});
+             t.procedimiento("REGISTRAVENTA", venta());
+         }),
+         "Valor no válido en la cantidad de 0001: inf."},
+        {"crédito, parte -1e9",
+         proc("REGISTRACREDITO", con(con(credito(), "TIPOPAGO", 3), "PARTE", -1e9)),
+         "Valor no válido en la parte a crédito: -1000000000."},
+        {"crédito, parte sobre el total",
+         proc("REGISTRACREDITO", con(con(credito(), "TIPOPAGO", 3), "PARTE", 2500.0)),
+         "La parte a crédito (2500) supera el total (2000)."},
+        {"crédito, cliente inexistente",
+         proc("REGISTRACREDITO", con(credito(), "RUT", "999999999")),
+         "El cliente 999999999 no está registrado."},
+        {"crédito, tipo de pago 9", proc("REGISTRACREDITO", con(credito(), "TIPOPAGO", 9)),
+         "Valor no válido en el tipo de crédito: 0, 0, 9."},
+        {"crédito, total NaN", proc("REGISTRACREDITO", con(credito(), "TOTAL", NaN)),
+         "Valor no válido en el total: nan."},
+        {"ajuste de caja, -1e6", proc("AJUSTECAJA", ajuste(10, -1e6)),
+         "Valor no válido en el monto: -1000000."},
+        {"ajuste de caja, 1e18", proc("AJUSTECAJA", ajuste(10, 1e18)),
+         "Valor no válido en el monto: 1e18."},
+        {"ajuste de caja, 0", proc("AJUSTECAJA", ajuste(-1, 0.0)),
+         "Valor no válido en el monto: 0."},
+        {"ajuste de caja, caja 999", proc("AJUSTECAJA", ajuste(10, 5.0, 999)),
+         "La caja 999 no está registrada."},
+        {"ajuste de caja, código 42", proc("AJUSTECAJA", ajuste(42, 5.0)),
+         "Valor no válido en el código de caja: 42."},
+        {"salida a sala, -50", proc("SALIDASALAVENTAS", salida(-50, "N")),
+         "Valor no válido en la cantidad: -50."},
+        {"salida a sala, bodega X", proc("SALIDASALAVENTAS", salida(1, "X")),
+         "Valor no válido en BODEGA: X."},
+        {"salida a sala, NaN", proc("SALIDASALAVENTAS", salida(NaN, "N", "0002")),
+         "Valor no válido en la cantidad: nan."},
+        {"salida a sala, un millón", proc("SALIDASALAVENTAS", salida(1e6, "N", "0002")),
+         "Valor no válido en la cantidad: 1000000."},
+        {"salida a sala, 0.4 unidades", proc("SALIDASALAVENTAS", salida(0.4, "N")),
+         "Valor no válido en la cantidad: 0.4."},
+        {"compra, cantidad NaN", compraCon(NaN, 600),
+         "Valor no válido en la cantidad de 0001: nan."},
+        {"compra, cantidad 0", compraCon(0, 600), "Valor no válido en la cantidad de 0001: 0."},
+        {"compra, costo negativo", compraCon(2, -600),
+         "Valor no válido en el costo de 0001: -600."},
+        // The data routines, before any SQL.
+        {"movimiento de caja, NaN", Trabajo([&](bd::Transaccion &t) {
+             APICaja::RegistraAjusteCaja(t, ahora.date(), ahora, 10, NaN, "", "Sencillo", "ana", 1);
+         }),
+         "Valor no válido en el monto: nan. No se grabó nada."},
+        {"movimiento de caja, infinito", Trabajo([&](bd::Transaccion &t) {
+             APICaja::RegistraAjusteCaja(t, ahora.date(), ahora, -1, Inf, "", "Retiro", "ana", 1);
+         }),
+         "Valor no válido en el monto: inf. No se grabó nada."},
+        {"traspaso, NaN",
+         Trabajo([](bd::Transaccion &t) { SalidaBodega::Mover(t, "0002", NaN, false, 1); }),
+         "Valor no válido en la cantidad: nan. No se grabó nada."},
+        {"traspaso, 0",
+         Trabajo([](bd::Transaccion &t) { SalidaBodega::Mover(t, "0002", 0, false, 1); }),
+         "Valor no válido en la cantidad: 0. No se grabó nada."},
+        {"ajuste de stock, sala NaN", ajusteStock({NaN, 6}, std::nullopt),
+         "Valor no válido en el stock de sala: nan. No se grabó nada."},
+        {"ajuste de stock, bodega infinita", ajusteStock({4, Inf}, std::nullopt),
+         "Valor no válido en el stock de bodega: inf. No se grabó nada."},
+        {"ajuste de stock, precio NaN", ajusteStock({4, 6}, AjusteStock::Precios{600, 25, NaN}),
+         "Valor no válido en el precio: nan. No se grabó nada."},
+        {"línea de compra, NaN",
+         Trabajo([](bd::Transaccion &t) { DatosCompra::GrabarLinea(t, "CAJA1", linea(NaN)); }),
+         "Valor no válido en la cantidad: nan. No se grabó nada."},
+        {"línea de compra, 0",
+         Trabajo([](bd::Transaccion &t) { DatosCompra::GrabarLinea(t, "CAJA1", linea(0)); }),
+         "Valor no válido en la cantidad: 0. No se grabó nada."},
+        {"pago de deuda, NaN", pago(NaN),
+         "Valor no válido en el monto a pagar: nan. No se grabó nada."},
+        {"pago de deuda, 1e18", pago(1e18),
+         "Valor no válido en el monto a pagar: 1e+18. No se grabó nada."},
+        {"pago de deuda, RUT sin cliente", pago(500, "999999999"), "Cliente no registrado."},
+        {"cuenta del evento, NaN", evento(NaN),
+         "Valor no válido en el total del evento: nan. No se grabó nada."},
+        {"puntos, sumados negativos", puntos(-5, 0),
+         "Valor no válido en los puntos sumados: -5. No se grabó nada."},
+        {"puntos, canje de trece cifras", puntos(0, 1000000000000LL),
+         "Valor no válido en los puntos canjeados: 1e+12. No se grabó nada."},
+    };
+    const QStringList antes = contenido();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString mensaje;
+        try {
+            MainDataModule->Guardar(c.trabajo);
+            ADD_FAILURE() << "aceptado";
+        } catch (const bd::Error &e) {
+            mensaje = MensajeErrorBase(e);
+        }
+        EXPECT_EQ(mensaje.toStdString(), c.mensaje);
+        EXPECT_EQ(contenido(), antes);
+    }
+    // The same values within bounds go through: the refusals above are the guards', not the
+    // fixture's.
+    MainDataModule->Guardar([](bd::Transaccion &t) {
+        t.procedimiento("REGISTRAVENTA", venta());
+        t.procedimiento("REGISTRACREDITO", con(con(credito(), "TIPOPAGO", 3), "PARTE", 1500.0));
+        t.procedimiento("AJUSTECAJA", ajuste(10, 12.5));
+        t.procedimiento("SALIDASALAVENTAS", salida(2.5, "N", "0002"));
+        t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, CANTIDAD, COSTOBRUTOUNITARIO) "
+                   "values ('CAJA1', '0001', 1, 600)");
+        t.procedimiento("REGISTRACOMPRA", {{"CAJA", "CAJA1"}});
+    });
+    EXPECT_DOUBLE_EQ(T().escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 2500);
+    EXPECT_DOUBLE_EQ(T().escalar("select TOTALCAJA from MAESTCJ where ID = 1").toDouble(),
+                     2000 + 12.5);
+    EXPECT_DOUBLE_EQ(
+        T().escalar("select ACTUALSALA from MAESTOCK where CODIDBASICO = '0002'").toDouble(), 6.5);
+    EXPECT_EQ(T().escalar("select count(*) from COMPRAS").toInt(), 1);
+}
