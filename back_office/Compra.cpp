@@ -313,18 +313,18 @@ void TOperacionCompra::Borrar_Ingresos() {
 // ---- Saving
 
 std::optional<int> ArchivarCompra(const DatosCompra::Documento &d) {
+    DatosCompra::Filado r;
     try {
-        return MainDataModule
-            ->Guardar([&](bd::Transaccion &t) {
-                return DatosCompra::Registrar(t, d, ReglasProducto::TasasActuales(), Reloj::Hoy());
-            })
-            .numero;
-    } catch (const DatosCompra::FallaCompra &e) {
-        Dialogos::Error(e.mensaje());
+        r = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            return DatosCompra::Registrar(t, d, ReglasProducto::TasasActuales(), Reloj::Hoy());
+        });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
+        return std::nullopt;
     }
-    return std::nullopt;
+    for (const QString &m : r.omitidas)
+        Dialogos::Error(m);
+    return r.numero;
 }
 
 void TOperacionCompra::GrabarClick() {
@@ -416,8 +416,8 @@ void TOperacionCompra::ImprimirClick() {
         Dialogos::Error(QStringLiteral("No se encontró el documento"));
         return;
     }
-    // The layout follows what was filed, not the mode this screen was opened in.
-    imprimir(int(*numero), doc->rut, doc->compra);
+    // The layout is the one of this screen's mode, whatever the document filed.
+    imprimir(int(*numero), doc->rut, ModoCompra);
 }
 
 // ---- Closing

@@ -21,8 +21,9 @@ class TBusquedaGral;
 class TIngresoProductosCompra;
 class TMantProveedores;
 
-// Files a purchase or a return with all its effects in one transaction (both purchase screens);
-// a failure is shown and gives nothing, and the lines stay for another try.
+// Files a purchase or a return with all its effects in one transaction (both purchase screens)
+// and reports each line it had to skip; a failure is shown and gives nothing, and the lines
+// stay for another try.
 std::optional<int> ArchivarCompra(const DatosCompra::Documento &d);
 
 class TOperacionCompra : public TPantalla {

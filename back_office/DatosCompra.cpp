@@ -130,6 +130,10 @@ bool HayProveedores(bd::Transaccion &t) {
     return t.primera("select first 1 1 from MAESPROV").has_value();
 }
 
+void ProbarEscrituraProveedores(bd::Transaccion &t) {
+    t.ejecutar("update MAESPROV set RUT = RUT where 1 = 0");
+}
+
 void InsertarProveedor(bd::Transaccion &t, const Proveedor &p) {
     t.ejecutar("insert into MAESPROV (RUT, RAZON, NOMBRE, RUBRO, GIRO, DIRECCION, FONO, FAX, "
                "CONTACTO) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -163,6 +167,12 @@ void AseguraProveedorRapido(bd::Transaccion &t) {
     }
 }
 
+void EscribirLineas(bd::Transaccion &t, const QString &caja, const QVector<Linea> &lineas) {
+    BorrarIngresos(t, caja);
+    for (const Linea &l : lineas)
+        GrabarLinea(t, caja, l);
+}
+
 // ---- Filing
 
 namespace {
@@ -172,14 +182,15 @@ struct Renglon {
     bool hayProducto;
     ReglasCompra::LineaGuardada l;
     double aSala, margen, precioVenta, costoNeto, precioNeto;
+    QString medida;
 };
 QVector<Renglon> leerLineas(bd::Transaccion &t, const QString &caja) {
     QVector<Renglon> r;
     for (const bd::Fila &f :
          t.consultar("select P.CODIDBASICO, M.CODIDBASICO, P.CANTIDAD, P.COSTOBRUTOUNITARIO, "
                      "M.IMPUESTO, coalesce(P.ASALA, 0), P.MARGEN, P.PRECIOVENTA, P.COSTONETO, "
-                     "P.PRECIONETO from PRODCOMPTEMP P left join MAESPRDT M on M.CODIDBASICO = "
-                     "P.CODIDBASICO where P.CAJA = ? order by P.CODIDBASICO",
+                     "P.PRECIONETO, M.MEDIDA from PRODCOMPTEMP P left join MAESPRDT M on "
+                     "M.CODIDBASICO = P.CODIDBASICO where P.CAJA = ? order by P.CODIDBASICO",
                      {caja}))
         r << Renglon{f[0].toString(),
                      !f[1].isNull(),
@@ -188,7 +199,8 @@ QVector<Renglon> leerLineas(bd::Transaccion &t, const QString &caja) {
                      f[6].toDouble(),
                      f[7].toDouble(),
                      f[8].toDouble(),
-                     f[9].toDouble()};
+                     f[9].toDouble(),
+                     f[10].toString()};
     return r;
 }
 QVector<ReglasCompra::LineaGuardada> guardadas(const QVector<Renglon> &filas) {
@@ -207,10 +219,9 @@ ReglasCompra::Totales TotalesDe(bd::Transaccion &t, const QString &caja,
 
 Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tasas &tasas,
                  const QDate &hoy) {
+    if (d.rapida)
+        EscribirLineas(t, d.caja, d.lineas);
     const QVector<Renglon> filas = leerLineas(t, d.caja);
-    for (const Renglon &x : filas)
-        if (!x.hayProducto)
-            throw FallaCompra(ProductoFaltante);
     Filado r;
     r.totales = ReglasCompra::TotalesDocumento(guardadas(filas), tasas);
     // The document shows its figures in whole pesos and files them as shown.
@@ -226,28 +237,36 @@ Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tas
     r.numero =
         t.procedimiento("REGISTRACOMPRA", {{"CAJA", d.caja}})["NUMERODOCUMENTO"].toInt();
 
-    const double signo = d.compra ? 1 : -1;
     for (const Renglon &x : filas) {
         const double q = x.l.cantidad;
         const double g = x.l.bruto;
         const double n = x.costoNeto;
+        auto p = x.hayProducto ? t.primera("select COSTO, COSTONETO from MAESPRDT where "
+                                           "CODIDBASICO = ?",
+                                           {x.codigo})
+                               : std::nullopt;
+        if (!p) {
+            r.omitidas << QString::fromUtf8(ProductoFaltante);
+            continue;
+        }
         // The stock row is locked first: S is what this line finds, whatever another till
         // sold meanwhile, and a second purchase of the product waits here.
-        bd::Sentencia s(
-            t, "update MAESTOCK set ACTUALNEGOCIO = round(coalesce(ACTUALNEGOCIO, 0) + ?, 3), "
-               "ACTUALSALA = round(coalesce(ACTUALSALA, 0) + ?, 3), "
-               "ACTUALBOD = round(coalesce(ACTUALBOD, 0) + ?, 3) where CODIDBASICO = ? "
-               "returning coalesce(old.ACTUALNEGOCIO, 0), new.ACTUALNEGOCIO");
-        s.ejecutar({signo * q, signo * x.aSala, signo * (q - x.aSala), x.codigo});
-        if (s.filasAfectadas() == 0)
-            throw FallaCompra(StockFaltante);
-        const double S = s.fila()[0].toDouble();
-        const double fin = s.fila()[1].toDouble();
-
-        auto p = t.primera("select COSTO, COSTONETO from MAESPRDT where CODIDBASICO = ?",
+        auto e = t.primera("select ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD from MAESTOCK where "
+                           "CODIDBASICO = ? with lock",
                            {x.codigo});
-        if (!p)
-            throw FallaCompra(ProductoFaltante);
+        if (!e) {
+            // Neither cost nor journal moves for stock that is not there.
+            r.omitidas << QString::fromUtf8(StockFaltante);
+            continue;
+        }
+        const ReglasCompra::Movimiento mov = ReglasCompra::MoverStock(
+            d.compra, d.rapida && ReglasCompra::PorUnidad(x.medida),
+            {(*e)[0].toDouble(), (*e)[1].toDouble(), (*e)[2].toDouble()}, q, x.aSala);
+        t.ejecutar("update MAESTOCK set ACTUALNEGOCIO = ?, ACTUALSALA = ?, ACTUALBOD = ? where "
+                   "CODIDBASICO = ?",
+                   {mov.tras.negocio, mov.tras.sala, mov.tras.bodega, x.codigo});
+        // The averages weigh the stock the line starts from, as the journal records it.
+        const double S = mov.inicial;
         const double costo = (*p)[0].toDouble();
         const double c = (*p)[1].toDouble();
         const double nuevoCosto =
@@ -268,16 +287,16 @@ Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tas
                    {nuevoCosto, nuevoNeto, x.margen, x.precioVenta, x.precioNeto, x.codigo});
         t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
                    "STOCKINI, STOCKFIN) values (?, ?, ?, ?, ?, ?, ?)",
-                   {d.fecha, d.hora, d.compra ? 8 : 12, x.codigo, q, S, fin});
+                   {d.fecha, d.hora, d.compra ? 8 : 12, x.codigo, q, S, mov.final});
     }
     return r;
 }
 
 std::optional<Archivado> LeerDocumento(bd::Transaccion &t, int numero) {
-    auto f = t.primera("select RUTPROVEEDOR, ESCOMPRA from COMPRAS where NRODOC = ?", {numero});
+    auto f = t.primera("select RUTPROVEEDOR from COMPRAS where NRODOC = ?", {numero});
     if (!f)
         return std::nullopt;
-    return Archivado{(*f)[0].toString(), (*f)[1].toInt() == 0};
+    return Archivado{(*f)[0].toString()};
 }
 
 } // namespace DatosCompra

@@ -9,9 +9,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <optional>
-#include <stdexcept>
 
 namespace DatosCompra {
 
@@ -22,12 +23,7 @@ inline const char *const NombreCompraRapida = "Proveedor Compra Rápida";
 // Widths of the supplier columns, in the screen's order (RUT first).
 inline constexpr int AnchoRut = 11;
 
-// A save that must stop: nothing is filed, the work rows stay. `what()` is the message.
-class FallaCompra : public std::runtime_error {
-public:
-    explicit FallaCompra(const char *mensaje) : std::runtime_error(mensaje) {}
-    QString mensaje() const { return QString::fromUtf8(what()); }
-};
+// What the save says of a line it had to skip.
 inline const char *const ProductoFaltante = "Problemas con base de Productos de Compra.";
 inline const char *const StockFaltante = "Error en el registro de Stock. Contacte a su distribuidor.";
 
@@ -37,19 +33,22 @@ void NuevaCompra(bd::Transaccion &t, const QString &caja);
 void BorrarIngresos(bd::Transaccion &t, const QString &caja);
 int ContarLineas(bd::Transaccion &t, const QString &caja);
 
-// The grids: "select ... from PRODCOMPTEMP P, MAESPRDT M" for this box, in code order.
+// The grids: this box's lines with their product, in code order; a line whose product is gone
+// is shown too (without description), since the save skips it.
 // Line entry: code, description, quantity, gross unit cost. Purchase screen: also the price.
 // Quick purchase: code, description, quantity, the product's cost, the line's price.
 inline const char *const SqlLineasIngreso =
-    "select P.CODIDBASICO, M.DESCRIPCION, P.CANTIDAD, P.COSTOBRUTOUNITARIO from PRODCOMPTEMP P, "
-    "MAESPRDT M where P.CODIDBASICO = M.CODIDBASICO and P.CAJA = ? order by P.CODIDBASICO";
+    "select P.CODIDBASICO, M.DESCRIPCION, P.CANTIDAD, P.COSTOBRUTOUNITARIO from PRODCOMPTEMP P "
+    "left join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO where P.CAJA = ? order by "
+    "P.CODIDBASICO";
 inline const char *const SqlLineasCompra =
     "select P.CODIDBASICO, M.DESCRIPCION, P.CANTIDAD, P.COSTOBRUTOUNITARIO, P.PRECIOVENTA from "
-    "PRODCOMPTEMP P, MAESPRDT M where P.CODIDBASICO = M.CODIDBASICO and P.CAJA = ? order by "
-    "P.CODIDBASICO";
+    "PRODCOMPTEMP P left join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO where P.CAJA = ? "
+    "order by P.CODIDBASICO";
 inline const char *const SqlLineasRapida =
     "select P.CODIDBASICO, M.DESCRIPCION, P.CANTIDAD, M.COSTO, P.PRECIOVENTA from PRODCOMPTEMP "
-    "P, MAESPRDT M where P.CODIDBASICO = M.CODIDBASICO and P.CAJA = ? order by P.CODIDBASICO";
+    "P left join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO where P.CAJA = ? order by "
+    "P.CODIDBASICO";
 
 // The last purchase of a product: gross unit cost and supplier name, newest HORA first.
 struct UltimaCompra {
@@ -88,6 +87,8 @@ struct Linea {
 // Appends the line, or adds to this box's line of the same product: quantity added, ASALA
 // grown (never above the quantity), prices and costs replaced; date, time and PVENTAAUX kept.
 void GrabarLinea(bd::Transaccion &t, const QString &caja, const Linea &l);
+// This box's lines become `lineas`, saved one after another as the line entry saves them.
+void EscribirLineas(bd::Transaccion &t, const QString &caja, const QVector<Linea> &lineas);
 
 // Suppliers.
 struct Proveedor {
@@ -97,6 +98,8 @@ std::optional<Proveedor> LeerProveedor(bd::Transaccion &t, const QString &rut);
 // The stored RUT of the supplier a typed RUT names ("k" and "K" alike), when there is one.
 std::optional<QString> RutRegistrado(bd::Transaccion &t, const QString &rut);
 bool HayProveedores(bd::Transaccion &t);
+// Fails (bd::Error) when the supplier table cannot be written here; changes nothing.
+void ProbarEscrituraProveedores(bd::Transaccion &t);
 void InsertarProveedor(bd::Transaccion &t, const Proveedor &p);
 void ModificarProveedor(bd::Transaccion &t, const Proveedor &p);
 void EliminarProveedor(bd::Transaccion &t, const QString &rut);
@@ -114,15 +117,23 @@ struct Documento {
     double descuento = 0;
     int nroFactura = 0;
     bool compra = true; // false: return to a supplier
+    // The quick purchase: its lines come with the document (`lineas`, written first, so the
+    // document and its lines are saved together), and goods sold by the unit count their
+    // stock in whole units.
+    bool rapida = false;
+    QVector<Linea> lineas;
 };
 struct Filado {
     int numero = 0;
     ReglasCompra::Totales totales;
+    // One message per line left without its effects (product or stock row missing).
+    QStringList omitidas;
 };
 // Files the document (header, REGISTRACOMPRA) and applies each line: product cost, margin,
-// prices and net values, stock moved relative to its locked row, TRXSTOCK (8 purchase, 12
-// return) and DIFCOSTOS, all in `t`. `hoy` dates the cost-difference rows. A missing product
-// or stock row throws FallaCompra; the caller's transaction then rolls back.
+// prices and net values, stock moved from its locked row, TRXSTOCK (8 purchase, 12 return)
+// and DIFCOSTOS, all in `t`. `hoy` dates the cost-difference rows. A line whose product or
+// stock row is missing is filed with the document but changes nothing: it is reported in
+// `omitidas` and skipped.
 Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tasas &tasas,
                  const QDate &hoy);
 
@@ -133,7 +144,6 @@ ReglasCompra::Totales TotalesDe(bd::Transaccion &t, const QString &caja,
 // A filed document, for its reprint.
 struct Archivado {
     QString rut;
-    bool compra = true; // ESCOMPRA 0
 };
 std::optional<Archivado> LeerDocumento(bd::Transaccion &t, int numero);
 

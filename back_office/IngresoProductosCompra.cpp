@@ -159,8 +159,9 @@ void TIngresoProductosCompra::IngresoCodigoReturn() {
                 return;
             ultima = DatosCompra::UltimaCompraDe(t, p->codigo);
             stock = DatosCompra::StockDe(t, p->codigo);
-            ingresada = DatosCompra::CantidadIngresada(t, caja(), p->codigo);
         });
+        if (p)
+            ingresada = cantidadIngresada(p->codigo);
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
@@ -508,14 +509,25 @@ bool TIngresoProductosCompra::Grabar() {
                                                          ReglasProducto::TasasActuales());
     l.costoNeto = netos.costoNeto;
     l.precioNeto = netos.precioNeto;
+    if (!guardarLinea(l))
+        return false;
+    RefrescaVisor();
+    return true;
+}
+
+bool TIngresoProductosCompra::guardarLinea(const DatosCompra::Linea &l) {
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) { DatosCompra::GrabarLinea(t, caja(), l); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return false;
     }
-    RefrescaVisor();
     return true;
+}
+
+std::optional<double> TIngresoProductosCompra::cantidadIngresada(const QString &codigo) {
+    return MainDataModule->Leer(
+        [&](bd::Transaccion &t) { return DatosCompra::CantidadIngresada(t, caja(), codigo); });
 }
 
 void TIngresoProductosCompra::OtroProductoClick() {

@@ -54,9 +54,13 @@ protected:
 
     // Shared with the quick purchase.
     void Limpiar_Boxs();
-    void RefrescaVisor();
-    // A complete line in the boxes: saves it (committed), true when saved.
+    virtual void RefrescaVisor();
+    // A complete line in the boxes: saves it, true when saved.
     bool Grabar();
+    // Saves one line: the regular entry commits it to this box's work rows at once.
+    virtual bool guardarLinea(const DatosCompra::Linea &l);
+    // The quantity of this document's line of the product, when there is one.
+    virtual std::optional<double> cantidadIngresada(const QString &codigo);
     // The line in progress at the end of the entry: a missing quantity, value or margin asks
     // whether to go on (Yes: its box, No: the screen closes without it); else it is saved.
     bool GrabarUltimaLinea();

@@ -3,6 +3,7 @@
 #include "back_office/Compra.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/ModeloTabla.h"
 #include "platform/Dialogos.h"
 #include "platform/Reloj.h"
 
@@ -35,10 +36,29 @@ TIngresoProductosCompraRapida::TIngresoProductosCompraRapida(QWidget *parent)
     connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 31); });
 }
 
+namespace {
+// The document's lines as the filing will write them, read in a transaction that is then
+// rolled back: nothing reaches the database before "GRABAR".
+template <typename F>
+void conLineas(const QString &caja, const QVector<DatosCompra::Linea> &lineas, F &&leer) {
+    bd::Transaccion t(MainDataModule->TendaroDB);
+    t.iniciar();
+    try {
+        DatosCompra::EscribirLineas(t, caja, lineas);
+        leer(t);
+    } catch (...) {
+        t.rollback();
+        throw;
+    }
+    t.rollback();
+}
+} // namespace
+
 // Every showing starts a new document: this box's work rows go, the supplier "19" is made
 // when missing.
 void TIngresoProductosCompraRapida::abrirDocumento() {
     CompraGrabada = false;
+    lineasDocumento_.clear();
     const QDateTime ahora = Reloj::Ahora();
     FechaCompra = QDateTime(ahora.date(), QTime(0, 0));
     MarcaHoraCompra = ahora;
@@ -55,19 +75,42 @@ void TIngresoProductosCompraRapida::abrirDocumento() {
     }
 }
 
-void TIngresoProductosCompraRapida::GrabarClick() {
-    int lineas = 0;
+bool TIngresoProductosCompraRapida::guardarLinea(const DatosCompra::Linea &l) {
+    lineasDocumento_ << l;
+    return true;
+}
+
+std::optional<double> TIngresoProductosCompraRapida::cantidadIngresada(const QString &codigo) {
+    std::optional<double> q;
+    if (!lineasDocumento_.isEmpty())
+        conLineas(caja(), lineasDocumento_, [&](bd::Transaccion &t) {
+            q = DatosCompra::CantidadIngresada(t, caja(), codigo);
+        });
+    return q;
+}
+
+void TIngresoProductosCompraRapida::RefrescaVisor() {
     try {
-        lineas = MainDataModule->Guardar(
-            [&](bd::Transaccion &t) { return DatosCompra::ContarLineas(t, caja()); });
+        conLineas(caja(), lineasDocumento_, [&](bd::Transaccion &t) {
+            lineas_->cargar(t, QString::fromLatin1(DatosCompra::SqlLineasRapida), {caja()});
+        });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
-        return;
     }
-    if (lineas == 0 || !ui->IngresoCodigo->text().isEmpty()) {
+    lineas_->fijarTitulos({"Cod.", "Descripción", "Cantidad", "Costo", "Precio Venta"});
+    for (int c : {3, 4})
+        lineas_->fijarDecimales(c, 2);
+}
+
+void TIngresoProductosCompraRapida::GrabarClick() {
+    if (lineasDocumento_.isEmpty() || !ui->IngresoCodigo->text().isEmpty()) {
         // A line in progress is needed (and is saved first).
         if (!GrabarUltimaLinea())
             return;
+        // It is in the document now: pressed again after a failed filing, it is not added
+        // twice.
+        Limpiar_Boxs();
+        ui->IngresoCodigo->setFocus();
     }
     if (!RegistrarCompraRapida())
         return;
@@ -76,7 +119,8 @@ void TIngresoProductosCompraRapida::GrabarClick() {
     close();
 }
 
-// The whole document in one transaction: header, REGISTRACOMPRA and every line's effects.
+// The whole document in one transaction: its lines, the header, REGISTRACOMPRA and every
+// line's effects. A failure leaves the database as it was and the lines on the screen.
 bool TIngresoProductosCompraRapida::RegistrarCompraRapida() {
     DatosCompra::Documento d;
     d.caja = caja();
@@ -84,6 +128,8 @@ bool TIngresoProductosCompraRapida::RegistrarCompraRapida() {
     d.hora = MarcaHoraCompra;
     d.rut = QString::fromLatin1(DatosCompra::RutCompraRapida);
     d.compra = true;
+    d.rapida = true;
+    d.lineas = lineasDocumento_;
     auto numero = ArchivarCompra(d);
     if (!numero)
         return false;
@@ -111,6 +157,7 @@ void TIngresoProductosCompraRapida::closeEvent(QCloseEvent *e) {
     } else if (!CompraGrabada) {
         BorrarIngresosRapida();
     }
+    lineasDocumento_.clear();
     LineaIniciada = false;
     Limpiar_Boxs();
     TPantalla::closeEvent(e);

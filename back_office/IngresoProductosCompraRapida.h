@@ -2,7 +2,8 @@
 // TIngresoProductosCompraRapida: a purchase without a supplier document. Only products,
 // quantities, gross costs, margins, prices and destinations are entered; "GRABAR" files the
 // whole purchase under the pseudo-supplier "19" through the same filing as the purchase screen.
-// The line entry's discount, net cost, tax, average and pack boxes are hidden.
+// The line entry's discount, net cost, tax, average and pack boxes are hidden. The lines stay
+// on the screen until "GRABAR", which saves them with the document in one transaction.
 
 #include "back_office/IngresoProductosCompra.h"
 
@@ -21,4 +22,11 @@ public:
 protected:
     void abrirDocumento() override;
     void closeEvent(QCloseEvent *e) override;
+    void RefrescaVisor() override;
+    bool guardarLinea(const DatosCompra::Linea &l) override;
+    std::optional<double> cantidadIngresada(const QString &codigo) override;
+
+private:
+    // The lines saved so far, in their order; merged as the work rows merge them.
+    QVector<DatosCompra::Linea> lineasDocumento_;
 };

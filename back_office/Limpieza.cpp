@@ -62,13 +62,6 @@ Conteos Compras(bd::Transaccion &t, const QDate &corte) {
     return c;
 }
 
-QString Detalle(const Conteos &c) {
-    QStringList r;
-    for (const Conteo &x : c)
-        r << QStringLiteral("%1: %2 filas").arg(x.tabla).arg(x.filas);
-    return r.join('\n');
-}
-
 int Productos(const QDate &corte, const std::function<void(const QString &)> &aviso) {
     const QVector<bd::Fila> candidatos = MainDataModule->Leer([](bd::Transaccion &t) {
         return t.consultar("select CODIDBASICO, DESCRIPCION from MAESPRDT2");

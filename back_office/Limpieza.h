@@ -26,9 +26,6 @@ Conteos Deudas(bd::Transaccion &t, const QDate &corte);
 // Purchase lines with their documents, then the documents.
 Conteos Compras(bd::Transaccion &t, const QDate &corte);
 
-// "TRXCAJA: 3 filas" lines, one per table.
-QString Detalle(const Conteos &c);
-
 // The complete clean-up's product pass: each product of MAESPRDT2 with no stock move after
 // the cut-off day and no stock on hand goes, with its stock row, its code back in the pool,
 // in one commit per product. `aviso` shows progress. Returns the products removed.

@@ -117,6 +117,8 @@ void TMantProveedores::showEvent(QShowEvent *e) {
         return;
     }
     NuevoClick();
+    if (!IngresandoRutProveedor)
+        return;
     // The RUT typed on the purchase screen goes into the box digit by digit: its body padded
     // to eight digits, then the check character.
     QString texto = rutPendiente_;
@@ -132,6 +134,15 @@ void TMantProveedores::NuevoClick() {
     if (estado_ != Estado::Navegando || IngresandoRutProveedor)
         return;
     IngresandoRutProveedor = true;
+    // A table this installation may not write (rights, a read-only database) takes no RUT.
+    try {
+        MainDataModule->Guardar(
+            [](bd::Transaccion &t) { DatosCompra::ProbarEscrituraProveedores(t); });
+    } catch (const bd::Error &) {
+        IngresandoRutProveedor = false;
+        Dialogos::Error(QStringLiteral("No puedo Modificar"));
+        return;
+    }
     ui->LabelRut->show();
     ui->IngRutBox->clear();
     ui->IngRutBox->setEnabled(true);

@@ -295,10 +295,8 @@ void TMenuMantencion::LimpiaBasesClick() {
             Dialogos::Mensaje("Limpieza de Historia de " + nombre + " Anulada.");
             return;
         }
-        const Limpieza::Conteos c = MainDataModule->Guardar(
-            [&](bd::Transaccion &t) { return a.limpiar(t, *corte); });
-        Dialogos::Mensaje(QStringLiteral("Limpieza de Historia de %1 concluída.\n%2")
-                              .arg(nombre, Limpieza::Detalle(c)));
+        MainDataModule->Guardar([&](bd::Transaccion &t) { a.limpiar(t, *corte); });
+        Dialogos::Mensaje("Limpieza de Historia de " + nombre + " concluída.");
     } catch (const bd::Error &e) {
         LblEtiqueta->hide();
         Dialogos::Error(MensajeErrorBase(e));
@@ -318,14 +316,14 @@ void TMenuMantencion::limpiezaCompleta(const QDate &corte) {
                            "Compras y productos sin movimientos de su negocio. Desea continuar?")))
         return;
     QCoreApplication::processEvents();
-    Limpieza::Conteos c;
     etiqueta(QStringLiteral("Elimiando histórico de Transacciones..."));
-    c += MainDataModule->Guardar([&](bd::Transaccion &t) { return Limpieza::Transacciones(t, corte); });
+    MainDataModule->Guardar([&](bd::Transaccion &t) { Limpieza::Transacciones(t, corte); });
     etiqueta(QStringLiteral("Elimiando histórico de Deudas..."));
-    c += MainDataModule->Guardar([&](bd::Transaccion &t) { return Limpieza::Deudas(t, corte); });
+    MainDataModule->Guardar([&](bd::Transaccion &t) { Limpieza::Deudas(t, corte); });
     etiqueta(QStringLiteral("Elimiando histórico de Compras..."));
-    c += MainDataModule->Guardar([&](bd::Transaccion &t) { return Limpieza::Compras(t, corte); });
-    const int productos = Limpieza::Productos(corte, [this](const QString &texto) {
+    MainDataModule->Guardar([&](bd::Transaccion &t) { Limpieza::Compras(t, corte); });
+    // Products with goods on hand are kept, whatever their movements.
+    Limpieza::Productos(corte, [this](const QString &texto) {
         QCoreApplication::processEvents();
         etiqueta(texto);
     });
@@ -333,9 +331,7 @@ void TMenuMantencion::limpiezaCompleta(const QDate &corte) {
     etiqueta(QStringLiteral("Por favor espere mientras el Sistemas revisa consistencia de datos..."));
     MainDataModule->Guardar([](bd::Transaccion &t) { Limpieza::Recolectar(t); });
     LblEtiqueta->hide();
-    c.push_back({QStringLiteral("MAESPRDT"), productos});
-    Dialogos::Mensaje(QStringLiteral("Limpieza de Historia y Productos Términado.\n%1")
-                          .arg(Limpieza::Detalle(c)));
+    Dialogos::Mensaje(QStringLiteral("Limpieza de Historia y Productos Términado."));
 }
 
 void TMenuMantencion::RevisaDatosProductos() { Limpieza::RevisaDatosProductos(); }

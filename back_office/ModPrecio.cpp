@@ -273,11 +273,16 @@ void TModPrecio::MargenReturn() {
 void TModPrecio::PrecioReturn() {
     if (ui->Precio->text().trimmed().isEmpty())
         return;
+    if (aplicarPrecio())
+        ui->Grabar->setFocus();
+}
+
+bool TModPrecio::aplicarPrecio() {
     auto precio = ModPrecio::PrecioValido(ui->Precio->text());
     if (!precio) {
         error(PrecioInvalido);
         seleccionar(ui->Precio);
-        return;
+        return false;
     }
     precio_ = *precio;
     precioCambiado_ = false;
@@ -289,7 +294,31 @@ void TModPrecio::PrecioReturn() {
         margenCambiado_ = false;
         ui->Margen->setText(Redondeo::Formato(*m, 2));
     }
-    ui->Grabar->setFocus();
+    return true;
+}
+
+// Fields typed without their Enter go through Enter's steps, in the fields' order: a cost or
+// margin gives the price again, then a typed price gives the margin. A value Enter refuses
+// stops the save with Enter's message.
+bool TModPrecio::confirmarTecleado() {
+    const bool precioTecleado = precioCambiado_;
+    const QString precio = ui->Precio->text();
+    if (costoCambiado_ || margenCambiado_) {
+        // Enter leaves an empty margin to be typed; a save cannot.
+        const bool costoValido = ReglasProducto::Numero(ui->Costo->text()) >= 0;
+        if (costoValido && ui->Margen->text().trimmed().isEmpty()) {
+            error(MargenInvalido);
+            seleccionar(ui->Margen);
+            return false;
+        }
+        if (!calcularPrecio(ui->Grabar))
+            return false;
+    }
+    if (precioTecleado) {
+        ui->Precio->setText(precio);
+        return aplicarPrecio();
+    }
+    return true;
 }
 
 // Stock limits
@@ -328,35 +357,9 @@ void TModPrecio::GrabarClick() {
         Dialogos::Mensaje(QStringLiteral("Ningún producto elegido para realizar operación Grabar."));
         return;
     }
-    // A value typed and not confirmed with Enter is saved as it stands, once it is valid.
-    double costo = costo_, margen = margen_, precio = precio_;
-    if (costoCambiado_) {
-        auto c = ReglasProducto::Monto(ui->Costo->text());
-        if (!c) {
-            error(CostoInvalido);
-            seleccionar(ui->Costo);
-            return;
-        }
-        costo = *c;
-    }
-    if (margenCambiado_) {
-        auto m = ReglasProducto::MontoConSigno(ui->Margen->text());
-        if (!m) {
-            error(MargenInvalido);
-            seleccionar(ui->Margen);
-            return;
-        }
-        margen = *m;
-    }
-    if (precioCambiado_) {
-        auto p = ModPrecio::PrecioValido(ui->Precio->text());
-        if (!p) {
-            error(PrecioInvalido);
-            seleccionar(ui->Precio);
-            return;
-        }
-        precio = *p;
-    }
+    if (!confirmarTecleado())
+        return;
+    const double costo = costo_, margen = margen_, precio = precio_;
     bool grabado = false;
     try {
         grabado = MainDataModule->Guardar([&](bd::Transaccion &t) {

@@ -60,6 +60,8 @@ private:
     void CostoReturn();
     void MargenReturn();
     void PrecioReturn();
+    bool aplicarPrecio();
+    bool confirmarTecleado();
     bool calcularPrecio(QWidget *siguiente);
     bool buscarYAbrir(const QString &texto);
     void abrirProducto(const DatosProducto::Producto &p, const QString &codigo);

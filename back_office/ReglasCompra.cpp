@@ -58,11 +58,26 @@ Promedio PromedioCompra(double c, double S, double g, double q) {
 Promedio PromedioDevolucion(double c, double S, double g, double q) {
     if (S <= 0)
         return {g, false};
-    if (S == q || c * S < g * q)
+    if (S == q)
         return {c, false};
-    if (S < q)
-        return {g, false};
-    return {(c * S - g * q) / (S - q), true};
+    const double m = (c * S - g * q) / (S - q);
+    return {m < 0 ? c : m, true};
+}
+
+bool PorUnidad(const QString &medida) {
+    return medida.trimmed() == QLatin1String("Unidad");
+}
+
+Movimiento MoverStock(bool compra, bool enteros, const Existencias &e, double q, double a) {
+    Movimiento m;
+    const double signo = compra ? 1 : -1;
+    m.inicial = enteros ? Redondeo::Entero(e.negocio) : e.negocio;
+    const double sala = enteros && a != 0 ? Redondeo::Entero(e.sala) : e.sala;
+    m.final = Redondeo::Cantidad(m.inicial + signo * q);
+    m.tras.negocio = m.final;
+    m.tras.sala = Redondeo::Cantidad(sala + signo * a);
+    m.tras.bodega = Redondeo::Cantidad(e.bodega + signo * (q - a));
+    return m;
 }
 
 Diferencia DifCostos(bool compra, double c, double m, double n, double S, double q) {

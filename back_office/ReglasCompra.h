@@ -32,17 +32,18 @@ Costeo CostearLinea(double valor, double descuentoLinea, double descuentoDocumen
 // Net unit cost without any tax from a gross unit cost (the document's subtotal counts it).
 double NetoSinImpuestos(double bruto, int clase, const Tasas &tasas);
 
-// An average cost and whether the averaging formula gave it (only then a cost difference is
-// logged).
+// An average cost and whether the averaging formula was applied (only then a cost difference
+// is logged).
 struct Promedio {
     double valor = 0;
     bool formula = false;
 };
-// After a purchase of q at g with stock S (unrounded) and old cost c: S <= 0 gives g, else
-// (c x S + g x q) / (S + q).
+// After a purchase of q at g with stock S and old cost c: S <= 0 gives g, else the weighted
+// average (c x S + g x q) / (S + q) over the stock as it stands, decimals included.
 Promedio PromedioCompra(double c, double S, double g, double q);
-// After a return of q at g: S <= 0 gives g; S = q or c x S < g x q keeps c; S < q gives g;
-// else (c x S - g x q) / (S - q). The same rule for the preview and the save.
+// After a return of q at g: S <= 0 gives g; S = q keeps c; else (c x S - g x q) / (S - q),
+// except that a negative result (what is left would be worth less than nothing) keeps c.
+// The same rule for the preview and the save.
 Promedio PromedioDevolucion(double c, double S, double g, double q);
 inline Promedio Promediar(bool compra, double c, double S, double g, double q) {
     return compra ? PromedioCompra(c, S, g, q) : PromedioDevolucion(c, S, g, q);
@@ -67,6 +68,26 @@ struct Totales {
     double bruto = 0;
 };
 Totales TotalesDocumento(const QVector<LineaGuardada> &lineas, const Tasas &tasas);
+
+// Goods sold by the unit (measure "Unidad"); weighed goods ("Kilo", "Litro") are not.
+bool PorUnidad(const QString &medida);
+
+// A product's stock row: the shop, the floor and the warehouse.
+struct Existencias {
+    double negocio = 0;
+    double sala = 0;
+    double bodega = 0;
+};
+// What one line does to the stock: the row after it and the journal's stock before and after.
+struct Movimiento {
+    Existencias tras;
+    double inicial = 0;
+    double final = 0;
+};
+// A purchase of q, a of it to the floor, adds to the row; a return takes it away. `enteros`
+// (the quick purchase of goods sold by the unit) counts the shop's stock, and the floor's when
+// goods go there, in whole units first (ties to even). Three decimals are kept.
+Movimiento MoverStock(bool compra, bool enteros, const Existencias &e, double q, double a);
 
 // Where the goods of a line go ("Traspaso a:").
 enum class Destino { Bodega = 0, Sala = 1, BodSala = 2 };

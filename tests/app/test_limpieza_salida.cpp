@@ -62,9 +62,7 @@ TEST_F(LimpiezaYSalida, LimpiaLaHistoriaYRespaldaAlSalir) {
     r.pregunta(QString::fromUtf8("A continuación borrará los registros históricos de "
                                  "Transacciones su negocio. Desea continuar?"),
                true);
-    r.espera(QString::fromUtf8("Limpieza de Historia de Transacciones concluída.\n"
-                               "TRXCAJA: 1 filas\nTRXSTOCK: 1 filas\nTRXSOPER: 2 filas\n"
-                               "TOTOPERC: 1 filas"));
+    r.espera(QString::fromUtf8("Limpieza de Historia de Transacciones concluída."));
     r.pregunta("Desea salir del Sistema?", true);
     r.pregunta(QString::fromUtf8("¿Desea hacer un respaldo de las tablas?"), true);
 

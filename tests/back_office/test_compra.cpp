@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,27 @@ TEST_F(CompraTest, GrabarProveedorExigeCadaCampoEnOrden) {
     EXPECT_EQ((*f)[0].toString(), "x0");
     EXPECT_EQ((*f)[1].toString(), "x6");
     EXPECT_EQ((*f)[2].toString(), "x7");
+}
+
+// A supplier table this installation cannot write takes no new RUT.
+TEST_F(CompraTest, NuevoProveedorSinPoderEscribir) {
+    TMantProveedores m;
+    RespondedorGuion r;
+    r.espera("No puedo Modificar");
+    TMainDataModule sinConexion;
+    TMainDataModule *antes = MainDataModule;
+    bool rutVisible = true;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        MainDataModule = &sinConexion;
+        hijo<QPushButton>(d, "Nuevo")->click();
+        MainDataModule = antes;
+        rutVisible = hijo<QLineEdit>(d, "IngRutBox")->isVisible();
+        EXPECT_FALSE(m.IngresandoRutProveedor);
+        d->close();
+    });
+    Pantallas::MostrarModal(&m);
+    MainDataModule = antes;
+    EXPECT_FALSE(rutVisible);
 }
 
 TEST_F(CompraTest, ModificarOEliminarSinProveedoresNoBusca) {
@@ -392,30 +414,33 @@ TEST_F(CompraTest, GrabarSinProveedorValidadoNoGraba) {
     Pantallas::MostrarModal(&c);
 }
 
-TEST_F(CompraTest, ReimprimirSigueLoArchivado) {
+TEST_F(CompraTest, ReimprimirSigueElModoDeLaPantalla) {
     proveedor("765432103", "Distribuidora Sur");
     T().ejecutar("insert into COMPRAS (NRODOC, RUTPROVEEDOR, ESCOMPRA) values (7, '765432103', "
                  "1)");
     T().commit();
     T().iniciar();
-    TOperacionCompra c;
-    c.ModoCompra = true;
-    RespondedorGuion r;
-    r.entrada("INGRESE EL NUMERO DE DOCUMENTO ", QString("siete"))
-        .espera("El valor ingresado no es válido")
-        .entrada("INGRESE EL NUMERO DE DOCUMENTO ", QString("8"))
-        .espera("No se encontró el documento")
-        .entrada("INGRESE EL NUMERO DE DOCUMENTO ", QString("7"));
-    QString voucher;
-    Pantallas::encolarGuion([&](QDialog *d) {
-        for (int i = 0; i < 2; ++i)
+    for (bool modo : {true, false}) {
+        TOperacionCompra c;
+        c.ModoCompra = modo;
+        RespondedorGuion r;
+        r.entrada("INGRESE EL NUMERO DE DOCUMENTO ", QString("siete"))
+            .espera("El valor ingresado no es válido")
+            .entrada("INGRESE EL NUMERO DE DOCUMENTO ", QString("8"))
+            .espera("No se encontró el documento")
+            .entrada("INGRESE EL NUMERO DE DOCUMENTO ", QString("7"));
+        QString voucher;
+        Pantallas::encolarGuion([&](QDialog *d) {
+            for (int i = 0; i < 2; ++i)
+                hijo<QPushButton>(d, "Imprimir")->click();
+            Pantallas::encolarGuion([&](QDialog *v) { voucher = v->windowTitle(); });
             hijo<QPushButton>(d, "Imprimir")->click();
-        Pantallas::encolarGuion([&](QDialog *v) { voucher = v->windowTitle(); });
-        hijo<QPushButton>(d, "Imprimir")->click();
-    });
-    Pantallas::MostrarModal(&c);
-    // A return reprinted from the purchase screen keeps the return's layout.
-    EXPECT_EQ(voucher, "Comprobante de Devolución a Proveedor");
+        });
+        Pantallas::MostrarModal(&c);
+        // A return reprinted from the purchase screen takes the purchase layout.
+        EXPECT_EQ(voucher,
+                  modo ? "Comprobante de Compra" : "Comprobante de Devolución a Proveedor");
+    }
 }
 
 // ---- Quick purchase
@@ -423,6 +448,7 @@ TEST_F(CompraTest, ReimprimirSigueLoArchivado) {
 TEST_F(CompraTest, CompraRapidaCreaProveedorYGraba) {
     T().ejecutar("update MAESTOCK set ACTUALSALA = 2.6, ACTUALNEGOCIO = 8.6 where CODIDBASICO = "
                  "'0001'");
+    T().ejecutar("update MAESPRDT set MEDIDA = 'Kilo' where CODIDBASICO = '0001'");
     T().commit();
     T().iniciar();
     TIngresoProductosCompraRapida q;
@@ -455,10 +481,59 @@ TEST_F(CompraTest, CompraRapidaCreaProveedorYGraba) {
     EXPECT_EQ((*h)[0].toString(), "19");
     EXPECT_EQ((*h)[4].toDouble(), 1000);
     EXPECT_EQ((*h)[5].toDouble(), 190);
-    // Floor stock 2.6 plus 1 is 3.6, not 4.
+    // Weighed goods: floor stock 2.6 plus 1 is 3.6, not 4.
     EXPECT_EQ(stock("0001"), (std::array<double, 3>{9.6, 3.6, 6}));
     EXPECT_EQ(T().escalar("select RAZON from MAESPROV where RUT = '19'").toString(),
               "Proveedor Compra Rápida");
+}
+
+// The lines wait on the screen: a purchase killed before "GRABAR" leaves none, and one refused
+// halfway (another till holds the second product's stock) leaves none either; "GRABAR" again
+// files the same lines once.
+TEST_F(CompraTest, CompraRapidaRechazadaAMitadNoDejaLineas) {
+    dm->EsperaBloqueo = 1;
+    TIngresoProductosCompraRapida q;
+    RespondedorGuion r;
+    r.espera("La base de datos está ocupada por otra caja. Intente nuevamente.")
+        .espera("Operación de Ingreso de Compra Rápida Exitosa.");
+    int trasLineas = -1;
+    int grilla = 0;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        for (const char *codigo : {"0001", "0002"}) {
+            escribeEnter(d, codigo);
+            escribeEnter(d, "2");
+            escribeEnter(d, "500");
+            escribeEnter(d, "10");
+            enter(d);
+            enter(d);
+            enter(d); // "Otro Producto"
+        }
+        grilla = hijo<QTableView>(d, "GDet")->model()->rowCount();
+        trasLineas = cuenta("select count(*) from PRODCOMPTEMP");
+        T().commit();
+        bd::Conexion otra;
+        otra.abrir(dm->Parametros);
+        {
+            bd::Transaccion ot(otra);
+            ot.ejecutar("update MAESTOCK set ACTUALSALA = ACTUALSALA where CODIDBASICO = '0002'");
+            hijo<QPushButton>(d, "Grabar")->click();
+            ot.rollback();
+        }
+        T().iniciar();
+        for (const char *tabla : {"COMPRAS", "PRODCOMP", "PRODCOMPTEMP", "TRXSTOCK"})
+            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from %1").arg(tabla)), 0) << tabla;
+        EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
+        T().commit();
+        EXPECT_TRUE(d->isVisible());
+        hijo<QPushButton>(d, "Grabar")->click();
+    });
+    Pantallas::MostrarModal(&q);
+    EXPECT_EQ(grilla, 2);
+    EXPECT_EQ(trasLineas, 0);
+    T().asegurarActiva();
+    EXPECT_EQ(cuenta("select count(*) from PRODCOMP"), 2);
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{12, 6, 6}));
+    EXPECT_EQ(stock("0002"), (std::array<double, 3>{2, 2, 0}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace D = DatosCompra;
@@ -80,6 +81,26 @@ protected:
         return {(*f)[0].toDouble(), (*f)[1].toDouble()};
     }
     int cuenta(const QString &sql) { return T().escalar(sql).toInt(); }
+    // A quick purchase of q of 0001 and of 0002 to the floor at the gross cost g.
+    static D::Documento rapida(double q, double g) {
+        D::Documento d;
+        d.caja = Caja;
+        d.fecha = Fecha;
+        d.hora = Hora;
+        d.rut = D::RutCompraRapida;
+        d.rapida = true;
+        for (const char *codigo : {"0001", "0002"}) {
+            D::Linea l;
+            l.codigo = codigo;
+            l.fecha = Fecha;
+            l.hora = Hora;
+            l.cantidad = q;
+            l.destino = Destino::Sala;
+            l.costoBruto = l.costoNeto = g;
+            d.lineas << l;
+        }
+        return d;
+    }
     void nuevoDocumento() {
         dm->Guardar([&](bd::Transaccion &t) { D::NuevaCompra(t, Caja); });
     }
@@ -197,46 +218,135 @@ TEST_F(DatosCompraTest, DevolucionBajaLaBodegaPorLoQueNoVaASala) {
     EXPECT_EQ(stock("0001"), (std::array<double, 3>{7, 3, 4}));
 }
 
-TEST_F(DatosCompraTest, FallaEnLaUltimaLineaNoDejaRastroYSePuedeReintentar) {
+// A line whose product or stock row is gone is filed with the document, reported and left
+// without effects; the other lines are applied.
+TEST_F(DatosCompraTest, LineaSinProductoOSinStockSeInformaYSeOmite) {
     producto("0001", 0, 1190, 1000, {{10, 4, 6}});
     producto("0002", 0, 1190, 1000, std::nullopt); // no stock row
     linea("0001", 5, 1309, 1100, Destino::Sala);
     linea("0002", 1, 1309, 1100, Destino::Sala);
-    try {
-        registrar(true);
-        ADD_FAILURE() << "filed without a stock row";
-    } catch (const D::FallaCompra &e) {
-        EXPECT_EQ(e.mensaje(), D::StockFaltante);
-    }
-    for (const char *tabla : {"COMPRAS", "PRODCOMP", "TRXSTOCK", "DIFCOSTOS"})
-        EXPECT_EQ(cuenta(QStringLiteral("select count(*) from %1").arg(tabla)), 0) << tabla;
-    EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
-    EXPECT_EQ(costos("0001"), (std::pair<double, double>{1190, 1000}));
-    EXPECT_EQ(cuenta("select count(*) from PRODCOMPTEMP"), 2);
-
-    T().ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
-                 "values ('0002', 0, 0, 0)");
+    linea("0009", 1, 100, 100, Destino::Sala); // not in the catalogue
+    // The grid shows the line without its product too.
+    auto grilla = T().consultar(D::SqlLineasCompra, {Caja});
+    ASSERT_EQ(grilla.size(), 3);
+    EXPECT_EQ(grilla[2][0].toString(), "0009");
+    EXPECT_TRUE(grilla[2][1].isNull());
     T().commit();
+
     auto r = registrar(true);
+    EXPECT_EQ(r.omitidas, QStringList({"Error en el registro de Stock. Contacte a su distribuidor.",
+                                       "Problemas con base de Productos de Compra."}));
     EXPECT_EQ(cuenta("select count(*) from COMPRAS"), 1);
-    EXPECT_EQ(cuenta("select count(*) from PRODCOMP where NRODOCUMENTO = " +
-                     QString::number(r.numero)),
-              2);
+    EXPECT_EQ(
+        cuenta("select count(*) from PRODCOMP where NRODOCUMENTO = " + QString::number(r.numero)),
+        3);
     EXPECT_EQ(stock("0001"), (std::array<double, 3>{15, 9, 6}));
+    EXPECT_NEAR(costos("0001").first, (1190 * 10 + 1309 * 5) / 15.0, 1e-9);
+    EXPECT_EQ(costos("0002"), (std::pair<double, double>{1190, 1000}));
+    EXPECT_EQ(cuenta("select count(*) from MAESTOCK where CODIDBASICO = '0002'"), 0);
+    EXPECT_EQ(cuenta("select count(*) from TRXSTOCK"), 1);
+    EXPECT_EQ(cuenta("select count(*) from TRXSTOCK where CODIDBASICO = '0001'"), 1);
 }
 
-TEST_F(DatosCompraTest, ProductoFaltanteDetieneLaGrabacion) {
-    producto("0001", 0, 1190, 1000, {{10, 4, 6}});
-    linea("0001", 5, 1309, 1100, Destino::Sala);
-    linea("0009", 1, 100, 100, Destino::Sala); // not in the catalogue
-    try {
-        registrar(true);
-        ADD_FAILURE() << "filed a line without its product";
-    } catch (const D::FallaCompra &e) {
-        EXPECT_EQ(e.mensaje(), D::ProductoFaltante);
+// The return's save formula (c x S - g x q) / (S - q), with a DIFCOSTOS row for every line
+// whose stock is above 0 and differs from the quantity returned; where the formula goes below
+// 0 the old cost stays.
+TEST_F(DatosCompraTest, DevolucionSegunSuFormulaYSusFilasDeDiferencia) {
+    struct {
+        const char *codigo;
+        double costo, S, g, q, nuevo;
+        bool fila;
+        double ganancia, perdida;
+    } casos[] = {
+        {"0001", 100, 2, 120, 3, 160, true, 60 * (2 - 3), (100 - 120) * 3}, // S < q
+        {"0002", 100, 3, 200, 2, 100, true, (200 - 100) * 2, 0},            // -100: kept
+        {"0003", 100, 2, 150, 2, 100, false, 0, 0},                         // S = q: kept
+        {"0004", 100, 0, 150, 1, 150, false, 0, 0},                         // no stock
+        {"0005", 200, 5, 100, 2, 800 / 3.0, true, (800 / 3.0 - 200) * 3, (200 - 100) * 2},
+    };
+    for (auto &c : casos) {
+        producto(c.codigo, 2, c.costo, c.costo, {{c.S, 0, c.S}});
+        linea(c.codigo, c.q, c.g, c.g, Destino::Bodega);
     }
-    EXPECT_EQ(cuenta("select count(*) from COMPRAS"), 0);
+    registrar(false);
+    QVector<std::pair<double, double>> esperadas;
+    for (auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        EXPECT_NEAR(costos(c.codigo).first, c.nuevo, 1e-9);
+        EXPECT_NEAR(costos(c.codigo).second, c.nuevo, 1e-9);
+        EXPECT_DOUBLE_EQ(stock(c.codigo)[0], c.S - c.q);
+        if (c.fila)
+            esperadas << std::pair{c.ganancia, c.perdida};
+    }
+    QVector<std::pair<double, double>> filas;
+    for (const bd::Fila &f : T().consultar("select GANANCIA, PERDIDA from DIFCOSTOS"))
+        filas << std::pair{f[0].toDouble(), f[1].toDouble()};
+    ASSERT_EQ(filas.size(), esperadas.size());
+    std::sort(filas.begin(), filas.end());
+    std::sort(esperadas.begin(), esperadas.end());
+    for (int i = 0; i < filas.size(); ++i) {
+        EXPECT_NEAR(filas[i].first, esperadas[i].first, 1e-6) << i;
+        EXPECT_NEAR(filas[i].second, esperadas[i].second, 1e-6) << i;
+    }
+}
+
+// The quick purchase brings its lines with the document. Goods sold by the unit count their
+// stock in whole units (floor 2.6 plus one is 4); weighed goods keep the decimals (3.6).
+TEST_F(DatosCompraTest, CompraRapidaTraeSusLineasYCuentaUnidadesEnteras) {
+    producto("0001", 2, 100, 100, {{8.6, 2.6, 6}});
+    producto("0002", 2, 100, 100, {{8.6, 2.6, 6}});
+    T().ejecutar("update MAESPRDT set MEDIDA = case CODIDBASICO when '0001' then 'Unidad' else "
+                 "'Kilo' end");
+    T().commit();
+    linea("0002", 7, 100, 100, Destino::Sala); // a stale work row of this box
+    const D::Documento d = rapida(1, 200);
+    auto r =
+        dm->Guardar([&](bd::Transaccion &t) { return D::Registrar(t, d, tasas(), Fecha.date()); });
     EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
+    EXPECT_EQ(stock("0002"), (std::array<double, 3>{9.6, 3.6, 6}));
+    // The average over the stock each line starts from: 9 whole units, or 8.6 kilos.
+    EXPECT_NEAR(costos("0001").first, (100 * 9 + 200) / 10.0, 1e-9);
+    EXPECT_NEAR(costos("0002").first, (100 * 8.6 + 200) / 9.6, 1e-9);
+    auto j = T().primera("select STOCKINI, STOCKFIN from TRXSTOCK where CODIDBASICO = '0001'");
+    EXPECT_EQ((*j)[0].toDouble(), 9);
+    EXPECT_EQ((*j)[1].toDouble(), 10);
+    EXPECT_EQ(cuenta("select sum(CANTIDAD) from PRODCOMP where NRODOCUMENTO = " +
+                     QString::number(r.numero)),
+              2);
+}
+
+// Refused at its second line (another till holds that stock row), the quick purchase leaves
+// no line anywhere; once the row is free the same document files.
+TEST_F(DatosCompraTest, CompraRapidaRechazadaAMitadNoDejaLineas) {
+    producto("0001", 2, 100, 100, {{10, 4, 6}});
+    producto("0002", 2, 100, 100, {{10, 4, 6}});
+    nuevoDocumento();
+    const D::Documento d = rapida(2, 100);
+    dm->EsperaBloqueo = 1;
+    bd::Conexion otra;
+    otra.abrir(dm->Parametros);
+    auto archivar = [&] {
+        return dm->Guardar(
+            [&](bd::Transaccion &t) { return D::Registrar(t, d, tasas(), Fecha.date()); });
+    };
+    {
+        bd::Transaccion ot(otra);
+        ot.ejecutar("update MAESTOCK set ACTUALSALA = ACTUALSALA where CODIDBASICO = '0002'");
+        try {
+            archivar();
+            ADD_FAILURE() << "filed past a locked row";
+        } catch (const bd::Error &e) {
+            EXPECT_TRUE(e.esConflicto()) << e.mensaje().toStdString();
+        }
+        ot.rollback();
+    }
+    for (const char *tabla : {"COMPRAS", "PRODCOMP", "PRODCOMPTEMP", "COMPRASTEMP", "TRXSTOCK"})
+        EXPECT_EQ(cuenta(QStringLiteral("select count(*) from %1").arg(tabla)), 0) << tabla;
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{10, 4, 6}));
+    archivar();
+    EXPECT_EQ(cuenta("select count(*) from PRODCOMP"), 2);
+    EXPECT_EQ(stock("0001"), (std::array<double, 3>{12, 6, 6}));
+    EXPECT_EQ(stock("0002"), (std::array<double, 3>{12, 6, 6}));
 }
 
 TEST_F(DatosCompraTest, LineaRepetidaSumaCantidadYReemplazaCostos) {

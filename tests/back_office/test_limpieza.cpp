@@ -129,14 +129,10 @@ TEST_F(LimpiezaTest, CadaAlcanceBorraHastaElFinDelDiaDeCorte) {
         int alcance;
         const char *nombre;
         QStringList tablas; // one row per moment (two per lines table) before
-        QString detalle;
     } casos[] = {
-        {0,
-         "Transacciones",
-         {"TRXCAJA", "TRXSTOCK", "TRXSOPER", "TOTOPERC"},
-         "TRXCAJA: 2 filas\nTRXSTOCK: 2 filas\nTRXSOPER: 4 filas\nTOTOPERC: 2 filas"},
-        {1, "Deudas", {"OPDEUDA", "TRXDDBOL"}, "OPDEUDA: 2 filas\nTRXDDBOL: 2 filas"},
-        {2, "Compras", {"PRODCOMP", "COMPRAS"}, "PRODCOMP: 4 filas\nCOMPRAS: 2 filas"},
+        {0, "Transacciones", {"TRXCAJA", "TRXSTOCK", "TRXSOPER", "TOTOPERC"}},
+        {1, "Deudas", {"OPDEUDA", "TRXDDBOL"}},
+        {2, "Compras", {"PRODCOMP", "COMPRAS"}},
     };
     QStringList limpias;
     for (const Caso &c : casos) {
@@ -144,8 +140,7 @@ TEST_F(LimpiezaTest, CadaAlcanceBorraHastaElFinDelDiaDeCorte) {
         elegir(c.alcance);
         RespondedorGuion r;
         r.pregunta(QString::fromUtf8(Preguntas[c.alcance]), true)
-            .espera(QStringLiteral("Limpieza de Historia de %1 concluída.\n%2")
-                        .arg(c.nombre, c.detalle));
+            .espera(QStringLiteral("Limpieza de Historia de %1 concluída.").arg(c.nombre));
         menu->LimpiaBasesClick();
         limpias += c.tablas;
         T().asegurarActiva();
@@ -254,12 +249,16 @@ TEST_F(LimpiezaTest, LimpiezaCompletaQuitaProductosSinMovimientoNiStock) {
     elegir(3);
     RespondedorGuion r;
     r.pregunta(QString::fromUtf8(Completa), true)
-        .espera("Limpieza de Historia y Productos Términado.\nTRXCAJA: 2 filas\nTRXSTOCK: 3 "
-                "filas\nTRXSOPER: 4 filas\nTOTOPERC: 2 filas\nOPDEUDA: 2 filas\nTRXDDBOL: 2 "
-                "filas\nPRODCOMP: 4 filas\nCOMPRAS: 2 filas\nMAESPRDT: 2 filas");
+        .espera("Limpieza de Historia y Productos Términado.");
     menu->LimpiaBasesClick();
     EXPECT_FALSE(menu->findChild<QWidget *>("LblEtiqueta")->isVisible());
     T().asegurarActiva();
+    // The history up to the cut-off day is gone in every scope (the stock journal keeps the
+    // move of 0002 the day after).
+    for (const char *tabla : {"TRXCAJA", "TOTOPERC", "COMPRAS", "OPDEUDA", "TRXDDBOL"})
+        EXPECT_EQ(filas(T(), tabla), 1) << tabla;
+    for (const char *tabla : {"TRXSOPER", "PRODCOMP", "TRXSTOCK"})
+        EXPECT_EQ(filas(T(), tabla), 2) << tabla;
     for (const P &p : ps) {
         SCOPED_TRACE(p.codigo);
         EXPECT_EQ(filas(T(), QString("MAESPRDT where CODIDBASICO = '%1'").arg(p.codigo)), p.queda);

@@ -156,10 +156,12 @@ TEST_F(Clientes, NuevoClienteConSusTotales) {
         .espera(QString::fromUtf8("Grabación Exitosa."));
     Pantallas::encolarGuion([&](QDialog *d) {
         hijo<QPushButton>(d, "Nuevo")->click();
-        escribeEnter(d, "10.000.013-k");
+        // The box's mask shows the dots and the dash; a shorter body takes a leading zero.
+        escribeEnter(d, "10000013k");
+        EXPECT_EQ(hijo<QLineEdit>(d, "IngRutBox")->displayText(), "10.000.013-k");
         EXPECT_EQ(nombreFoco(d), "IngRutBox");
-        escribeEnter(d, "1234567-5");
-        escribeEnter(d, "01.234.567-4");
+        escribeEnter(d, "012345675");
+        escribeEnter(d, "012345674");
         EXPECT_EQ(nombreFoco(d), "Nombre");
         for (const char *v : {"Pedro Soto", "Los Olmos 12", "2233445"})
             escribeEnter(d, v);

@@ -155,6 +155,57 @@ TEST_F(ModPrecioTest, PrecioYMargen) {
     EXPECT_EQ(f[5].toString(), "Producto 0001");
 }
 
+// "Grabar" takes a field typed without its Enter through Enter's step: a cost or margin gives
+// the price again, a typed price the margin; a value Enter refuses is refused with its message.
+TEST_F(ModPrecioTest, GrabarConCamposSinEnter) {
+    struct {
+        const char *costo, *margen, *precio; // typed without Enter (null: untouched)
+        const char *mensaje;                 // the refusal, nothing saved
+        double c, m, p;                      // saved (the product starts at 100, 10, 110)
+    } casos[] = {
+        {"1000", nullptr, nullptr, nullptr, 1000, 10, 1100},
+        {nullptr, "20", nullptr, nullptr, 100, 20, 120},
+        {nullptr, nullptr, "150", nullptr, 100, 50, 150},
+        {"200", nullptr, "300", nullptr, 200, 50, 300},
+        {nullptr, "-5", nullptr, "Margen debe ser mayor que 0%.", 100, 10, 110},
+        {nullptr, "", nullptr, "Margen debe ser mayor que 0%.", 100, 10, 110},
+        {"abc", nullptr, nullptr, "Debe ingresar un valor de Costo mayor o igual a 0.", 100, 10,
+         110},
+        {nullptr, nullptr, "12.5", "Debe ingresar un Precio de Venta válido.", 100, 10, 110},
+    };
+    for (auto &c : casos) {
+        SCOPED_TRACE(std::string(c.costo ? c.costo : "-") + " " + (c.margen ? c.margen : "-") +
+                     " " + (c.precio ? c.precio : "-"));
+        T().ejecutar("update MAESPRDT set COSTO = 100, MARGEN = 10, PRECIOVENTA = 110 where "
+                     "CODIDBASICO = '0001'");
+        guardar();
+        TModPrecio pantalla;
+        RespondedorGuion r;
+        if (c.mensaje)
+            r.espera(QString::fromUtf8(c.mensaje))
+                .pregunta("Desea abandonar la Modificación de Precios?", true);
+        else
+            r.espera(Exitosa);
+        Pantallas::encolarGuion([&](QDialog *d) {
+            escribeEnter(d, "0001");
+            for (auto [campo, valor] : {std::pair{"Costo", c.costo}, std::pair{"Margen", c.margen},
+                                        std::pair{"Precio", c.precio}})
+                if (valor) {
+                    hijo<QLineEdit>(d, campo)->setFocus();
+                    escribe(d, valor);
+                }
+            hijo<QPushButton>(d, "Grabar")->click();
+            if (c.mensaje)
+                d->close();
+        });
+        Pantallas::MostrarModal(&pantalla);
+        bd::Fila f = precios("0001");
+        EXPECT_DOUBLE_EQ(f[0].toDouble(), c.c);
+        EXPECT_DOUBLE_EQ(f[1].toDouble(), c.m);
+        EXPECT_DOUBLE_EQ(f[2].toDouble(), c.p);
+    }
+}
+
 TEST_F(ModPrecioTest, OtroProductoDejaPreciosYLimitesDelPrimero) {
     TModPrecio pantalla;
     RespondedorGuion r;

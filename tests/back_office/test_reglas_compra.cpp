@@ -46,6 +46,8 @@ TEST(ReglasCompra, TasaAdicionalPorClase) {
     EXPECT_DOUBLE_EQ(R::TasaAdicional(12, tasas()), 0);
 }
 
+// The weighted average over the stock as it stands: rounding a fractional stock to whole units
+// in the product (and not in the divisor) would price weighed goods wrongly.
 TEST(ReglasCompra, PromedioDeCompraUsaElStockSinRedondear) {
     struct {
         double c, S, g, q, valor;
@@ -68,11 +70,14 @@ TEST(ReglasCompra, PromedioDeDevolucionConCadaResguardo) {
         double c, S, g, q, valor;
         bool formula;
     } casos[] = {
-        {100, 0, 200, 1, 200, false},           // S <= 0: the line's cost
+        {100, 0, 200, 1, 200, false}, // S <= 0: the line's cost
         {100, -1, 200, 1, 200, false},
-        {100, 2, 200, 2, 100, false},           // S = q: kept
-        {100, 3, 200, 2, 100, false},           // C x S < g x q: kept (unguarded gave -100)
-        {300, 1, 100, 2, 100, false},           // S < q: the line's cost
+        {100, 2, 200, 2, 100, false}, // S = q: kept
+        {100, 2, 120, 3, 160, true},  // S < q: (200 - 360) / -1
+        {100, 3, 200, 2, 100, true},  // the formula gives -100: kept
+        {300, 1, 100, 2, 300, true},  // the formula gives -100: kept
+        {100, 4, 150, 2, 50, true},   // (400 - 300) / 2
+        {100, 4, 200, 2, 0, true},    // nothing left of worth, but not negative
         {200, 5, 100, 2, (200 * 5 - 100 * 2) / 3.0, true},
     };
     for (auto c : casos) {
@@ -128,4 +133,38 @@ TEST(ReglasCompra, ASalaDeLineaNuevaYFusionada) {
     EXPECT_DOUBLE_EQ(R::ASalaFusionada(D::Bodega, 0.25, 1.25, 1, 0), 0.25);
     EXPECT_DOUBLE_EQ(R::ASalaFusionada(D::BodSala, 4.5, 5, 1, 1), 5);
     EXPECT_DOUBLE_EQ(R::ASalaFusionada(D::Sala, 0.1, 0.3, 0.2, 0), 0.3);
+}
+
+TEST(ReglasCompra, StockTrasUnaLinea) {
+    struct {
+        bool compra, enteros;
+        R::Existencias antes;
+        double q, a;
+        R::Existencias despues;
+        double inicial, final;
+    } casos[] = {
+        // Quick purchase of goods sold by the unit: floor 2.6 plus one unit is 4, the shop 8.6
+        // plus one is 10; the warehouse keeps its figure.
+        {true, true, {8.6, 2.6, 6}, 1, 1, {10, 4, 6}, 9, 10},
+        {true, true, {2.5, 0.5, 2}, 1, 0, {3, 0.5, 3}, 2, 3}, // to the warehouse: floor as is
+        // Weighed goods, or any regular purchase: the decimals stay.
+        {true, false, {8.6, 2.6, 6}, 1, 1, {9.6, 3.6, 6}, 8.6, 9.6},
+        {true, false, {0.25, 0.125, 0.125}, 0.5, 0.2, {0.75, 0.325, 0.425}, 0.25, 0.75},
+        // A return takes away; the floor part from the floor, the rest from the warehouse.
+        {false, false, {10, 4, 6}, 3, 1, {7, 3, 4}, 10, 7},
+        {false, false, {2, 2, 0}, 3, 0, {-1, 2, -3}, 2, -1},
+    };
+    for (auto c : casos) {
+        auto m = R::MoverStock(c.compra, c.enteros, c.antes, c.q, c.a);
+        SCOPED_TRACE(testing::Message() << c.compra << c.enteros << " " << c.antes.negocio);
+        EXPECT_DOUBLE_EQ(m.tras.negocio, c.despues.negocio);
+        EXPECT_DOUBLE_EQ(m.tras.sala, c.despues.sala);
+        EXPECT_DOUBLE_EQ(m.tras.bodega, c.despues.bodega);
+        EXPECT_DOUBLE_EQ(m.inicial, c.inicial);
+        EXPECT_DOUBLE_EQ(m.final, c.final);
+    }
+    EXPECT_TRUE(R::PorUnidad("Unidad"));
+    EXPECT_TRUE(R::PorUnidad("Unidad "));
+    for (const char *m : {"Kilo", "Litro", "", "unidad"})
+        EXPECT_FALSE(R::PorUnidad(m)) << m;
 }
