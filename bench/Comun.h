@@ -42,6 +42,12 @@ inline bd::ParametrosConexion BaseNueva(const QTemporaryDir &dir, bool servidor)
         p.baseDatos = dir.path() + "/bench.fdb";
     }
     Esquema::CrearBase(p);
+    // The figures are of unrounded cash totals, whatever a new shop's seed says.
+    bd::Conexion c;
+    c.abrir(p);
+    bd::Transaccion t(c);
+    t.ejecutar("update VARIOS set VALOR = 0 where TIPOITEM = 32");
+    t.commit();
     return p;
 }
 
