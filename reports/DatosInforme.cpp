@@ -397,7 +397,32 @@ void TDatosInforme::BuscarProducto() {
     }
 }
 
+// "OK" takes what the fields show, each checked as its Enter would check it; a shown value that
+// is no date or hour keeps the dialog open on its field.
 void TDatosInforme::OKClick() {
+    for (QLineEdit *e : {FechDe, FechHa, HoDe, HoHa}) {
+        if (e->isHidden())
+            continue;
+        const bool esHora = e == HoDe || e == HoHa;
+        if (!ValidarHF(e->text(), esHora)) {
+            Dialogos::Mensaje(QString::fromUtf8(esHora ? MsgHora : MsgFecha));
+            e->setFocus();
+            return;
+        }
+        confirmados_[e] = true;
+    }
+    if (!FechDe->isHidden())
+        FechaDesde = FechDe->text();
+    if (!FechHa->isHidden())
+        FechaHasta = FechHa->text();
+    if (!HoDe->isHidden())
+        HoraDesde = HoDe->text();
+    if (!HoHa->isHidden())
+        HoraHasta = HoHa->text();
+    if (!Vendedor->isHidden())
+        CodigoInforme = Vendedor->text();
+    if (!ComboCaja->isHidden())
+        CajaInforme = ComboCaja->currentText();
     accept();
 }
 
