@@ -9,7 +9,9 @@ namespace Dialogos {
 
 namespace {
 
-QWidget *padre() { return QApplication::activeWindow(); }
+QWidget *padre() {
+    return QApplication::activeWindow();
+}
 
 class Reales : public Respondedor {
 public:
@@ -19,6 +21,8 @@ public:
                                                               : QMessageBox::Information;
         QMessageBox box(icono, QApplication::applicationDisplayName(), texto, QMessageBox::Ok,
                         padre());
+        // The program's own caption, whatever language Qt's standard buttons speak.
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         box.exec();
     }
     bool pregunta(const QString &texto) override {
@@ -40,13 +44,17 @@ public:
     }
     std::optional<QString> entrada(const QString &titulo, const QString &etiqueta,
                                    const QString &valor, bool oculta) override {
-        bool ok = false;
-        QString t = QInputDialog::getText(padre(), titulo, etiqueta,
-                                          oculta ? QLineEdit::Password : QLineEdit::Normal, valor,
-                                          &ok);
-        if (!ok)
+        QInputDialog d(padre());
+        d.setWindowTitle(titulo);
+        d.setLabelText(etiqueta);
+        d.setTextEchoMode(oculta ? QLineEdit::Password : QLineEdit::Normal);
+        d.setTextValue(valor);
+        // The program's own captions, whatever language Qt's standard buttons speak.
+        d.setOkButtonText(QStringLiteral("OK"));
+        d.setCancelButtonText(QStringLiteral("Cancel"));
+        if (d.exec() != QDialog::Accepted)
             return std::nullopt;
-        return t;
+        return d.textValue();
     }
 };
 
@@ -55,18 +63,28 @@ Respondedor *actual = &reales;
 
 } // namespace
 
-void Mensaje(const QString &texto) { actual->mensaje(texto, Tipo::Informacion); }
-void Advertencia(const QString &texto) { actual->mensaje(texto, Tipo::Advertencia); }
-void Error(const QString &texto) { actual->mensaje(texto, Tipo::Error); }
-bool Pregunta(const QString &texto) { return actual->pregunta(texto); }
+void Mensaje(const QString &texto) {
+    actual->mensaje(texto, Tipo::Informacion);
+}
+void Advertencia(const QString &texto) {
+    actual->mensaje(texto, Tipo::Advertencia);
+}
+void Error(const QString &texto) {
+    actual->mensaje(texto, Tipo::Error);
+}
+bool Pregunta(const QString &texto) {
+    return actual->pregunta(texto);
+}
 bool PreguntaNo(const QString &titulo, const QString &texto) {
     return actual->preguntaNo(titulo, texto);
 }
-std::optional<QString> Entrada(const QString &titulo, const QString &etiqueta,
-                               const QString &valor, bool oculta) {
+std::optional<QString> Entrada(const QString &titulo, const QString &etiqueta, const QString &valor,
+                               bool oculta) {
     return actual->entrada(titulo, etiqueta, valor, oculta);
 }
 
-void instalar(Respondedor *r) { actual = r ? r : &reales; }
+void instalar(Respondedor *r) {
+    actual = r ? r : &reales;
+}
 
 } // namespace Dialogos
