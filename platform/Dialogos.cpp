@@ -9,9 +9,7 @@ namespace Dialogos {
 
 namespace {
 
-QWidget *padre() {
-    return QApplication::activeWindow();
-}
+QWidget *padre() { return QApplication::activeWindow(); }
 
 class Reales : public Respondedor {
 public:
@@ -63,28 +61,18 @@ Respondedor *actual = &reales;
 
 } // namespace
 
-void Mensaje(const QString &texto) {
-    actual->mensaje(texto, Tipo::Informacion);
-}
-void Advertencia(const QString &texto) {
-    actual->mensaje(texto, Tipo::Advertencia);
-}
-void Error(const QString &texto) {
-    actual->mensaje(texto, Tipo::Error);
-}
-bool Pregunta(const QString &texto) {
-    return actual->pregunta(texto);
-}
+void Mensaje(const QString &texto) { actual->mensaje(texto, Tipo::Informacion); }
+void Advertencia(const QString &texto) { actual->mensaje(texto, Tipo::Advertencia); }
+void Error(const QString &texto) { actual->mensaje(texto, Tipo::Error); }
+bool Pregunta(const QString &texto) { return actual->pregunta(texto); }
 bool PreguntaNo(const QString &titulo, const QString &texto) {
     return actual->preguntaNo(titulo, texto);
 }
-std::optional<QString> Entrada(const QString &titulo, const QString &etiqueta, const QString &valor,
-                               bool oculta) {
+std::optional<QString> Entrada(const QString &titulo, const QString &etiqueta,
+                               const QString &valor, bool oculta) {
     return actual->entrada(titulo, etiqueta, valor, oculta);
 }
 
-void instalar(Respondedor *r) {
-    actual = r ? r : &reales;
-}
+void instalar(Respondedor *r) { actual = r ? r : &reales; }
 
 } // namespace Dialogos

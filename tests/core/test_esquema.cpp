@@ -18,10 +18,9 @@
 using Esquema_ = BaseFresca;
 
 TEST(EsquemaScript, SeparaComoIsql) {
-    auto s =
-        Esquema::Sentencias("-- nota\ncreate table A (X int); /* c; */ insert into A values (1);\n"
-                            "SET TERM ^ ;\ncreate procedure P as begin\n  exit;\nend^\n"
-                            "SET TERM ; ^\ninsert into A values (';');\ncommit;");
+    auto s = Esquema::Sentencias("-- nota\ncreate table A (X int); /* c; */ insert into A values (1);\n"
+                                 "SET TERM ^ ;\ncreate procedure P as begin\n  exit;\nend^\n"
+                                 "SET TERM ; ^\ninsert into A values (';');\ncommit;");
     ASSERT_EQ(s.size(), 5);
     EXPECT_EQ(s[0], "create table A (X int)");
     EXPECT_EQ(s[1], "insert into A values (1)");
@@ -33,18 +32,16 @@ TEST(EsquemaScript, SeparaComoIsql) {
 
 TEST_F(Esquema_, TodasLasTablasYClaves) {
     QStringList esperadas = {
-        "MAESPRDT", "MAESTOCK",       "NUEVOPRD",    "MAESPRDT2", "TRXSTOCK",     "TOTOPERC",
-        "TRXSOPER", "BOLETAS",        "CORRELATIVO", "CORRE",     "TMPVENTA",     "TMPVENT2",
-        "TMPVENT3", "VENTAPROMO",     "IMPBOLETA",   "CAJAS",     "TRXCAJA",      "MAESTCJ",
-        "MAESDEUR", "TRXDEUDO",       "TOTDEUDA",    "TRXDDBOL",  "TRXDDLIB",     "OPDEUDA",
-        "EVENTOS",  "TRIPEVE",        "TRXSEVENTO",  "MAESPROV",  "COMPRAS",      "COMPRASTEMP",
-        "PRODCOMP", "PRODCOMPTEMP",   "DIFCOSTOS",   "PROMOCION", "DETPROMOCION", "RECETA",
-        "VARIOS",   "VARIOSCORRE",    "CONFIG",      "USUARIOS",  "GESTIONSTOCK", "CUADRO",
-        "RANKFAM",  "VERSIONESQUEMA", "RANKING",     "DETOPVTA",  "BLOQUEOS"};
+        "MAESPRDT", "MAESTOCK", "NUEVOPRD", "MAESPRDT2", "TRXSTOCK", "TOTOPERC", "TRXSOPER",
+        "BOLETAS", "CORRELATIVO", "CORRE", "TMPVENTA", "TMPVENT2", "TMPVENT3", "VENTAPROMO",
+        "IMPBOLETA", "CAJAS", "TRXCAJA", "MAESTCJ", "MAESDEUR", "TRXDEUDO", "TOTDEUDA", "TRXDDBOL",
+        "TRXDDLIB", "OPDEUDA", "EVENTOS", "TRIPEVE", "TRXSEVENTO", "MAESPROV", "COMPRAS",
+        "COMPRASTEMP", "PRODCOMP", "PRODCOMPTEMP", "DIFCOSTOS", "PROMOCION", "DETPROMOCION",
+        "RECETA", "VARIOS", "VARIOSCORRE", "CONFIG", "USUARIOS", "GESTIONSTOCK", "CUADRO",
+        "RANKFAM", "VERSIONESQUEMA", "RANKING", "DETOPVTA", "BLOQUEOS"};
     QStringList hay;
-    for (const auto &f :
-         T().consultar("select trim(rdb$relation_name) from rdb$relations "
-                       "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"))
+    for (const auto &f : T().consultar("select trim(rdb$relation_name) from rdb$relations "
+                                       "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"))
         hay << f[0].toString();
     hay.sort();
     esperadas.sort();
@@ -52,7 +49,8 @@ TEST_F(Esquema_, TodasLasTablasYClaves) {
     EXPECT_EQ(esperadas.size(), 47);
 
     for (const char *indice : {"PKY_MAESTOCK", "UNQ1_MAESPRDT", "BYDESCRIP"})
-        EXPECT_EQ(T().escalar("select count(*) from rdb$indices where rdb$index_name = ?", {indice})
+        EXPECT_EQ(T().escalar("select count(*) from rdb$indices where rdb$index_name = ?",
+                              {indice})
                       .toInt(),
                   1)
             << indice;
@@ -80,11 +78,7 @@ TEST_F(Esquema_, NumeroDeRegistroLoPoneLaBase) {
 }
 
 TEST_F(Esquema_, ProcedimientosConSusParametrosEnOrden) {
-    struct {
-        const char *proc;
-        QStringList entradas;
-        QStringList salidas;
-    } casos[] = {
+    struct { const char *proc; QStringList entradas; QStringList salidas; } casos[] = {
         {"REGISTRACAJA", {"NOMBREPC"}, {"NCAJA"}},
         {"OBTENERSALDOCAJA", {"CAJA"}, {"SALDO"}},
         {"AJUSTECAJA",
@@ -94,21 +88,20 @@ TEST_F(Esquema_, ProcedimientosConSusParametrosEnOrden) {
         {"RECALCULADEUDA", {"RUT"}, {}},
         {"INSDELTRXCAJA", {"CAJA", "CAUSA", "MONTO", "OPERACION", "USUARIO", "RESPONSABLE"}, {}},
         {"REGISTRAVENTA",
-         {"TEMPORAL",     "TIPOVENTA",      "SUBTOTALVENTA", "DESCUENTOVENTA", "TOTALVENTA",
-          "VENDEDOR",     "USUARIO",        "TIPOCREDITO",   "IDAUX",          "CAUSAAUX",
-          "OPERCONBOL",   "TIPOCREDITOAUX", "TOTALCONBOL",   "CAJA",           "CODEVENTO",
-          "CODVENDEDOR",  "AFECTO",         "DOCUMENTO",     "FORMAPAGO",      "BOLETAFISCAL",
-          "PARTECREDITO", "TIPOVENTA2"},
+         {"TEMPORAL", "TIPOVENTA", "SUBTOTALVENTA", "DESCUENTOVENTA", "TOTALVENTA", "VENDEDOR",
+          "USUARIO", "TIPOCREDITO", "IDAUX", "CAUSAAUX", "OPERCONBOL", "TIPOCREDITOAUX",
+          "TOTALCONBOL", "CAJA", "CODEVENTO", "CODVENDEDOR", "AFECTO", "DOCUMENTO", "FORMAPAGO",
+          "BOLETAFISCAL", "PARTECREDITO", "TIPOVENTA2"},
          {"BOLETA", "NOTA"}},
     };
     for (const auto &c : casos) {
         for (int tipo : {0, 1}) {
             QStringList nombres;
-            for (const auto &f :
-                 T().consultar("select trim(rdb$parameter_name) from rdb$procedure_parameters "
-                               "where rdb$procedure_name = ? and rdb$parameter_type = ? "
-                               "order by rdb$parameter_number",
-                               {c.proc, tipo}))
+            for (const auto &f : T().consultar(
+                     "select trim(rdb$parameter_name) from rdb$procedure_parameters "
+                     "where rdb$procedure_name = ? and rdb$parameter_type = ? "
+                     "order by rdb$parameter_number",
+                     {c.proc, tipo}))
                 nombres << f[0].toString();
             EXPECT_EQ(nombres, tipo == 0 ? c.entradas : c.salidas) << c.proc;
         }
@@ -144,8 +137,7 @@ TEST_F(Esquema_, FilasDeCorrelativoAlArrancar) {
     // Existing counter and another box's printer are kept; a null printer text is filled.
     T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
     T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, null, 'CAJA1')");
-    T().ejecutar(
-        "insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA2', 'CAJA2')");
+    T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA2', 'CAJA2')");
     T().commit();
     Arranque::AsegurarCorrelativos();
     Arranque::AsegurarCorrelativos();
@@ -161,12 +153,10 @@ TEST_F(Esquema_, FilasDeCorrelativoAlArrancar) {
     T().commit();
     Definic::NombreCaja = "CAJA3";
     Arranque::AsegurarCorrelativos();
-    EXPECT_DOUBLE_EQ(
-        T().escalar("select CORRELATIVO from CORRELATIVO where IMPRESORA = 'IMPRESORA1'")
-            .toDouble(),
-        1);
-    auto f = T().primera(
-        "select VALORTEXTO, DESCRIPCION from VARIOSCORRE where ITEM = 1 and CAJA = 'CAJA3'");
+    EXPECT_DOUBLE_EQ(T().escalar("select CORRELATIVO from CORRELATIVO where IMPRESORA = 'IMPRESORA1'")
+                         .toDouble(),
+                     1);
+    auto f = T().primera("select VALORTEXTO, DESCRIPCION from VARIOSCORRE where ITEM = 1 and CAJA = 'CAJA3'");
     ASSERT_TRUE(f);
     EXPECT_EQ((*f)[0].toString(), "IMPRESORA1");
     EXPECT_EQ((*f)[1].toString(), "Indica la impresora que usara como correlativo");
@@ -201,10 +191,10 @@ QStringList faltan(const QStringList &a, const QStringList &b) {
 }
 
 void esperarIgual(const QStringList &actualizada, const QStringList &nueva) {
-    EXPECT_EQ(actualizada, nueva) << "solo en la actualizada:\n"
-                                  << faltan(actualizada, nueva).join('\n').toStdString()
-                                  << "\nsolo en la nueva:\n"
-                                  << faltan(nueva, actualizada).join('\n').toStdString();
+    EXPECT_EQ(actualizada, nueva)
+        << "solo en la actualizada:\n"
+        << faltan(actualizada, nueva).join('\n').toStdString() << "\nsolo en la nueva:\n"
+        << faltan(nueva, actualizada).join('\n').toStdString();
 }
 
 int versionMarca(bd::Conexion &c, int id) {
@@ -249,8 +239,8 @@ TEST_F(Esquema_, BaseDeLaPrimeraVersionQuedaComoUnaNueva) {
     const QStringList nueva = DescribirEsquema(dm->TendaroDB);
     for (const char *clase : {"tabla", "columna", "indice", "restriccion", "generador",
                               "disparador", "excepcion", "procedimiento", "parametro"})
-        EXPECT_FALSE(
-            nueva.filter(QRegularExpression(QStringLiteral("^%1 \\| ").arg(clase))).isEmpty())
+        EXPECT_FALSE(nueva.filter(QRegularExpression(QStringLiteral("^%1 \\| ").arg(clase)))
+                         .isEmpty())
             << clase;
     const QStringList registra = nueva.filter(QStringLiteral("procedimiento | REGISTRAVENTA |"));
     ASSERT_EQ(registra.size(), 1);
@@ -328,11 +318,12 @@ TEST_F(Esquema_, BaseACuyaCreacionSeInterrumpioNoSeUsa) {
         // The first release's build stopped among its tables: no mark, a few tables.
         {"primera version a medias",
          [](bd::Conexion &c) {
-             QStringList s = Esquema::Sentencias([] {
-                 QFile f(QStringLiteral(MORVANTA_ESQUEMA_INICIAL "/01_tablas.sql"));
-                 f.open(QIODevice::ReadOnly);
-                 return QString::fromUtf8(f.readAll());
-             }());
+             QStringList s = Esquema::Sentencias(
+                 [] {
+                     QFile f(QStringLiteral(MORVANTA_ESQUEMA_INICIAL "/01_tablas.sql"));
+                     f.open(QIODevice::ReadOnly);
+                     return QString::fromUtf8(f.readAll());
+                 }());
              Esquema::CorrerScript(c, s.mid(0, 12).join(";\n") + ";");
          }},
         // This version's build stopped after its tables: a mark without its completion row.
@@ -413,7 +404,9 @@ TEST(EsquemaServidor, DosCajasActualizanALaVezSinCorrerDosVecesUnPaso) {
     const QString archivo = qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + "/inicial-" +
                             QUuid::createUuid().toString(QUuid::WithoutBraces) + ".fdb";
     bd::ParametrosConexion p = ServidorPrueba::parametros(archivo);
-    { BaseInicial vieja(&p); }
+    {
+        BaseInicial vieja(&p);
+    }
     // Two steps of the tests' own after the program's, so the tills meet on several steps.
     QVector<Esquema::Paso> pasos = Esquema::Pasos();
     const int n = pasos.last().numero;
@@ -453,9 +446,9 @@ TEST(EsquemaServidor, DosCajasActualizanALaVezSinCorrerDosVecesUnPaso) {
 TEST(EsquemaServidor, BaseNuevaIncompletaEnElServidorNoSeUsa) {
     if (!ServidorPrueba::disponible())
         GTEST_SKIP() << "needs the test server (scripts/test)";
-    bd::ParametrosConexion p =
-        ServidorPrueba::parametros(qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + "/media-" +
-                                   QUuid::createUuid().toString(QUuid::WithoutBraces) + ".fdb");
+    bd::ParametrosConexion p = ServidorPrueba::parametros(
+        qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + "/media-" +
+        QUuid::createUuid().toString(QUuid::WithoutBraces) + ".fdb");
     {
         // The build stopped after the mark and the tables: no completion row.
         bd::Conexion c;

@@ -77,9 +77,7 @@ void BaseFresca::TearDown() {
     dir.reset();
 }
 
-bool ServidorPrueba::disponible() {
-    return !qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT");
-}
+bool ServidorPrueba::disponible() { return !qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT"); }
 
 bd::ParametrosConexion ServidorPrueba::parametros(const QString &archivo) {
     bd::ParametrosConexion p;
