@@ -2,7 +2,8 @@
 // until its start form is shown, against a floor program that only brings up Qt Widgets,
 // attaches the same embedded database once and shows one window. Both are whole processes,
 // measured in the same run. Build with -DMORVANTA_BENCH=ON; run
-// build/bench/bench_arranque. Target: within 1.3x of the floor.
+// build/bench/bench_arranque. Target: within 1.3x of the floor. "Arranque/primero" is a new
+// shop's first start, database build included.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -22,10 +23,11 @@ QString raiz() {
     return dir->filePath("Morvanta");
 }
 
-bool correr(const QString &programa, const QStringList &args, bool prueba) {
+bool correr(const QString &programa, const QStringList &args, bool prueba,
+            const QString &home = raiz()) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MORVANTA_HOME", raiz());
+    env.insert("MORVANTA_HOME", home);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     if (prueba)
         env.insert("MORVANTA_PRUEBA_ARRANQUE", "1");
@@ -53,6 +55,24 @@ void Piso(benchmark::State &s) {
                     {raiz() + "/databasefb/tendaro.fdb", raiz() + "/lock"}, false))
             s.SkipWithError("the floor program failed");
 }
+
+// A new shop's first start: from an empty data root, the database built and this computer made a
+// cash box, until the start form.
+void PrimerArranque(benchmark::State &s) {
+    for (auto _ : s) {
+        s.PauseTiming();
+        QTemporaryDir vacia;
+        s.ResumeTiming();
+        if (!correr(QStringLiteral(MORVANTA_BINARY), {}, true, vacia.filePath("Morvanta")))
+            s.SkipWithError("the first start did not reach its start form");
+    }
+}
+BENCHMARK(PrimerArranque)
+    ->Name("Arranque/primero")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 // Prints min and median of the program against the floor after the usual table.
 class Informe : public benchmark::ConsoleReporter {
