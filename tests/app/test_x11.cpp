@@ -228,7 +228,8 @@ protected:
         const QString inicio = esperarActiva("the start form", "Inicio");
         ASSERT_FALSE(inicio.isEmpty());
         tecla("Return");
-        ASSERT_FALSE(esperarActiva("the first operator dialog", "Primer Operador del Sistema").isEmpty());
+        ASSERT_FALSE(
+            esperarActiva("the first operator dialog", "Primer Operador del Sistema").isEmpty());
         teclear("ana");
         tecla("Return");
         teclear("clave1");
