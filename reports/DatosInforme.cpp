@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Informes;
 
 TDatosInforme *DatosInforme = nullptr;
@@ -400,7 +402,9 @@ void TDatosInforme::BuscarProducto() {
 // "OK" takes what the fields show, each checked as its Enter would check it; a shown value that
 // is no date or hour keeps the dialog open on its field.
 void TDatosInforme::OKClick() {
-    for (QLineEdit *e : {FechDe, FechHa, HoDe, HoHa}) {
+    const std::pair<QLineEdit *, QString *> campos[] = {
+        {FechDe, &FechaDesde}, {FechHa, &FechaHasta}, {HoDe, &HoraDesde}, {HoHa, &HoraHasta}};
+    for (auto [e, destino] : campos) {
         if (e->isHidden())
             continue;
         const bool esHora = e == HoDe || e == HoHa;
@@ -409,16 +413,14 @@ void TDatosInforme::OKClick() {
             e->setFocus();
             return;
         }
-        confirmados_[e] = true;
     }
-    if (!FechDe->isHidden())
-        FechaDesde = FechDe->text();
-    if (!FechHa->isHidden())
-        FechaHasta = FechHa->text();
-    if (!HoDe->isHidden())
-        HoraDesde = HoDe->text();
-    if (!HoHa->isHidden())
-        HoraHasta = HoHa->text();
+    // Only once every shown value is valid, so a refused "OK" changes no option.
+    for (auto [e, destino] : campos) {
+        if (!e->isHidden()) {
+            *destino = e->text();
+            confirmados_[e] = true;
+        }
+    }
     if (!Vendedor->isHidden())
         CodigoInforme = Vendedor->text();
     if (!ComboCaja->isHidden())
