@@ -1,4 +1,5 @@
 #include "tests/support/Fixtures.h"
+#include "tests/support/BaseSinRedondeo.h"
 
 #include "core/Esquema.h"
 #include "core/Rutas.h"
@@ -15,17 +16,7 @@ namespace {
 // A program run alone builds a template of its own, removed when the program ends (a template
 // left behind per run fills the disk).
 std::unique_ptr<QTemporaryDir> dirPlantilla;
-
-// A new shop as the tests know it: cash totals are not rounded unless a test says so.
-void crearBaseSinRedondeo(const bd::ParametrosConexion &p) {
-    Esquema::CrearBase(p);
-    bd::Conexion c;
-    c.abrir(p);
-    bd::Transaccion t(c);
-    t.ejecutar("update VARIOS set VALOR = 0 where TIPOITEM = 32");
-    t.commit();
 }
-} // namespace
 
 QString BaseFresca::Plantilla() {
     // Under ctest one fixture test builds the template once for the whole run and names it here.
@@ -38,7 +29,7 @@ QString BaseFresca::Plantilla() {
         QDir().mkpath(dirPlantilla->path() + "/lock");
         bd::ParametrosConexion p;
         p.baseDatos = dirPlantilla->path() + "/plantilla.fdb";
-        crearBaseSinRedondeo(p);
+        CrearBaseSinRedondeo(p);
     }
     return dirPlantilla->path() + "/plantilla.fdb";
 }
@@ -51,7 +42,7 @@ bool BaseFresca::CrearPlantilla(const QString &archivo) {
     bd::fijarCarpetaBloqueos(QFileInfo(archivo).absolutePath() + "/lock");
     bd::ParametrosConexion p;
     p.baseDatos = nueva;
-    crearBaseSinRedondeo(p);
+    CrearBaseSinRedondeo(p);
     // Renamed only when complete, so no test copies a half-built template.
     return QFile::rename(nueva, archivo);
 }
@@ -99,6 +90,6 @@ bd::ParametrosConexion ServidorPrueba::crearBase(const QString &nombre) {
         QFile::setPermissions(archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return p;
     }
-    crearBaseSinRedondeo(p);
+    CrearBaseSinRedondeo(p);
     return p;
 }
