@@ -6,9 +6,20 @@
 #include "platform/Dialogos.h"
 #include "platform/Puertos.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include <exception>
+
+bool TraducirQt(QCoreApplication &app) {
+    auto *t = new QTranslator(&app);
+    if (!t->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    return QCoreApplication::installTranslator(t);
+}
 
 namespace Guardia {
 

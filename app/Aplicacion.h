@@ -12,6 +12,10 @@ namespace Guardia {
 bool Proteger(const std::function<void()> &trabajo);
 } // namespace Guardia
 
+// Qt's own dialogs (files, print preview) in Spanish; the program's own texts are untouched.
+// Returns whether Qt's Spanish translation was found and installed.
+bool TraducirQt(QCoreApplication &app);
+
 class TAplicacion : public QApplication {
 public:
     TAplicacion(int &argc, char **argv);

@@ -15,6 +15,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName("morvanta");
     QApplication::setApplicationDisplayName("Morvanta");
     QApplication::setQuitOnLastWindowClosed(false);
+    TraducirQt(app);
     Programa::InstalarPantallas();
     std::unique_ptr<TDatosInforme> datosInforme;
     std::unique_ptr<TOprVenta> oprVenta;

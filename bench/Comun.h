@@ -6,6 +6,7 @@
 
 #include "core/Esquema.h"
 #include "platform/BaseDatos.h"
+#include "tests/support/BaseSinRedondeo.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -41,7 +42,8 @@ inline bd::ParametrosConexion BaseNueva(const QTemporaryDir &dir, bool servidor)
         bd::fijarCarpetaBloqueos(dir.path() + "/lock");
         p.baseDatos = dir.path() + "/bench.fdb";
     }
-    Esquema::CrearBase(p);
+    // The figures are of unrounded cash totals.
+    CrearBaseSinRedondeo(p);
     return p;
 }
 

@@ -3,7 +3,8 @@
 // attaches the same embedded database once and shows one window. Both are whole processes,
 // measured in the same run. Build with -DMORVANTA_BENCH=ON; run
 // build/bench/bench_arranque. Target: within 1.3x of the floor in wall time, in user CPU time
-// and in peak resident memory.
+// and in peak resident memory. "Arranque/primero" is a new shop's first start, database build
+// included (no floor).
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -38,9 +39,9 @@ struct Consumo {
 
 // Runs the program to its end and reads its output; its own resource use comes from wait4.
 bool correr(const QString &programa, const QStringList &args, bool prueba,
-            Consumo *consumo = nullptr) {
+            Consumo *consumo = nullptr, const QString &home = raiz()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MORVANTA_HOME", raiz());
+    env.insert("MORVANTA_HOME", home);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     if (prueba)
         env.insert("MORVANTA_PRUEBA_ARRANQUE", "1");
@@ -117,6 +118,24 @@ void Piso(benchmark::State &s) {
     Medir(s, QStringLiteral(MORVANTA_PISO), {raiz() + "/databasefb/tendaro.fdb", raiz() + "/lock"},
           false, "the floor program failed");
 }
+
+// A new shop's first start: from an empty data root, the database built and this computer made a
+// cash box, until the start form.
+void PrimerArranque(benchmark::State &s) {
+    for (auto _ : s) {
+        s.PauseTiming();
+        QTemporaryDir vacia;
+        s.ResumeTiming();
+        if (!correr(QStringLiteral(MORVANTA_BINARY), {}, true, nullptr, vacia.filePath("Morvanta")))
+            s.SkipWithError("the first start did not reach its start form");
+    }
+}
+BENCHMARK(PrimerArranque)
+    ->Name("Arranque/primero")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 // Prints, after the usual table, the program against the floor in the form every benchmark
 // uses ("<what>: <name> t, <floor> t, razón r (meta m)"): median wall time, median user CPU

@@ -274,16 +274,22 @@ void CorrerScript(bd::Conexion &c, const QString &script) {
     static const QRegularExpression ddl(
         QStringLiteral("^(CREATE|ALTER|RECREATE|DROP|DECLARE|GRANT|COMMENT)\\b"),
         QRegularExpression::CaseInsensitiveOption);
+    bool nuevos = false;
     for (const QString &s : Sentencias(script)) {
         if (esCommit(s)) {
             t.commit();
+            nuevos = false;
             continue;
+        }
+        const bool esDdl = ddl.match(s).hasMatch();
+        // New objects must be committed before rows use them.
+        if (nuevos && !esDdl) {
+            t.commit();
+            nuevos = false;
         }
         bd::Sentencia st(t, s);
         st.ejecutar();
-        // New objects must be committed before rows use them.
-        if (ddl.match(s).hasMatch())
-            t.commit();
+        nuevos = nuevos || esDdl;
     }
     t.commit();
 }

@@ -19,6 +19,8 @@ public:
                                                               : QMessageBox::Information;
         QMessageBox box(icono, QApplication::applicationDisplayName(), texto, QMessageBox::Ok,
                         padre());
+        // The program's own caption, whatever language Qt's standard buttons speak.
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         box.exec();
     }
     bool pregunta(const QString &texto) override {
@@ -40,13 +42,17 @@ public:
     }
     std::optional<QString> entrada(const QString &titulo, const QString &etiqueta,
                                    const QString &valor, bool oculta) override {
-        bool ok = false;
-        QString t = QInputDialog::getText(padre(), titulo, etiqueta,
-                                          oculta ? QLineEdit::Password : QLineEdit::Normal, valor,
-                                          &ok);
-        if (!ok)
+        QInputDialog d(padre());
+        d.setWindowTitle(titulo);
+        d.setLabelText(etiqueta);
+        d.setTextEchoMode(oculta ? QLineEdit::Password : QLineEdit::Normal);
+        d.setTextValue(valor);
+        // The program's own captions, whatever language Qt's standard buttons speak.
+        d.setOkButtonText(QStringLiteral("OK"));
+        d.setCancelButtonText(QStringLiteral("Cancel"));
+        if (d.exec() != QDialog::Accepted)
             return std::nullopt;
-        return t;
+        return d.textValue();
     }
 };
 

@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Informes;
 
 TDatosInforme *DatosInforme = nullptr;
@@ -397,7 +399,32 @@ void TDatosInforme::BuscarProducto() {
     }
 }
 
+// "OK" takes what the fields show, each checked as its Enter would check it; a shown value that
+// is no date or hour keeps the dialog open on its field.
 void TDatosInforme::OKClick() {
+    const std::pair<QLineEdit *, QString *> campos[] = {
+        {FechDe, &FechaDesde}, {FechHa, &FechaHasta}, {HoDe, &HoraDesde}, {HoHa, &HoraHasta}};
+    for (auto [e, destino] : campos) {
+        if (e->isHidden())
+            continue;
+        const bool esHora = e == HoDe || e == HoHa;
+        if (!ValidarHF(e->text(), esHora)) {
+            Dialogos::Mensaje(QString::fromUtf8(esHora ? MsgHora : MsgFecha));
+            e->setFocus();
+            return;
+        }
+    }
+    // Only once every shown value is valid, so a refused "OK" changes no option.
+    for (auto [e, destino] : campos) {
+        if (!e->isHidden()) {
+            *destino = e->text();
+            confirmados_[e] = true;
+        }
+    }
+    if (!Vendedor->isHidden())
+        CodigoInforme = Vendedor->text();
+    if (!ComboCaja->isHidden())
+        CajaInforme = ComboCaja->currentText();
     accept();
 }
 

@@ -53,7 +53,7 @@ INSERT INTO VARIOS (ITEM, VALOR, TIPOITEM)
   WHERE NOT EXISTS (SELECT 1 FROM VARIOS V WHERE V.TIPOITEM = 2);
 
 -- Numbered settings, each identified by its TIPOITEM alone (ITEM may hold a
--- value the shop changes). Switches start off.
+-- value the shop changes). Switches start off unless noted.
 -- Shop name and address, printed on receipts until the shop sets its own.
 INSERT INTO VARIOS (ITEM, VALOR, TIPOITEM)
   SELECT 'NOMBRE NEGOCIO', 0, 5 FROM RDB$DATABASE
@@ -131,8 +131,10 @@ INSERT INTO VARIOS (ITEM, VALOR, TIPOITEM)
 INSERT INTO VARIOS (ITEM, VALOR, TIPOITEM)
   SELECT '00:00-00:00', 0, 31 FROM RDB$DATABASE
   WHERE NOT EXISTS (SELECT 1 FROM VARIOS V WHERE V.TIPOITEM = 31);
+-- Cash totals rounded to tens, as Chilean shops must; a shop that already has the row keeps
+-- its own choice.
 INSERT INTO VARIOS (ITEM, VALOR, TIPOITEM)
-  SELECT '', 0, 32 FROM RDB$DATABASE
+  SELECT '', 1, 32 FROM RDB$DATABASE
   WHERE NOT EXISTS (SELECT 1 FROM VARIOS V WHERE V.TIPOITEM = 32);
 INSERT INTO VARIOS (ITEM, VALOR, TIPOITEM)
   SELECT '', 0, 33 FROM RDB$DATABASE

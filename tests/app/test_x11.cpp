@@ -190,6 +190,67 @@ protected:
     void teclear(const QString &texto) { x("xdotool", {"type", "--delay", "40", texto}); }
     void tecla(const QString &k) { x("xdotool", {"key", "--delay", "40", k}); }
 
+    // A new shop's database (made by the program itself: the database engine of this process
+    // keeps the lock folder of its first test) and this computer's settings; text receipts go to
+    // `papel`.
+    void nuevaTienda(const QString &papel) {
+        {
+            QProcess crear;
+            crear.setProcessEnvironment(base);
+            crear.start(QStringLiteral(MORVANTA_BINARY), {"--crear-base"});
+            ASSERT_TRUE(crear.waitForFinished(180000));
+            ASSERT_EQ(crear.exitCode(), 0) << crear.readAllStandardError().toStdString();
+        }
+        Rutas::fijarRaiz(raiz.path());
+        ArchivoIni ini(Rutas::ConfigIni());
+        // The connection to the database --crear-base made, as the connection form would store it.
+        ini.escribir("ConexionDB", "Servidor", "");
+        ini.escribir("ConexionDB", "Camino", Rutas::BaseDatos());
+        ini.escribir("Equipo", "NombrePC", "CAJAX");
+        ini.escribir("Imagen", "Titulo", Titulo);
+        ini.escribir("Puertos", "COM1", "archivo:" + papel);
+        ini.escribir("Imagen", "Imp", "S");
+    }
+
+    // The first start of the new shop up to its main menu: the cash-box message, the start form,
+    // the first operator and the login; `menu` is the main menu's window.
+    void hastaElMenu(QString &menu) {
+        prog = hijo(base);
+        prog->start(QStringLiteral(MORVANTA_BINARY), {});
+        ASSERT_TRUE(prog->waitForStarted(10000));
+
+        // First start on this computer: it becomes a cash box.
+        QString id = esperarActiva("the new cash box message", Mensaje);
+        ASSERT_FALSE(id.isEmpty());
+        tecla("Return");
+
+        // The start form: "&Entrar" has the focus; a new shop asks for its first operator.
+        const QString inicio = esperarActiva("the start form", "Inicio");
+        ASSERT_FALSE(inicio.isEmpty());
+        tecla("Return");
+        ASSERT_FALSE(
+            esperarActiva("the first operator dialog", "Primer Operador del Sistema").isEmpty());
+        teclear("ana");
+        tecla("Return");
+        teclear("clave1");
+        tecla("Return");
+        teclear("clave1");
+        tecla("Return");
+
+        // The login dialog.
+        ASSERT_FALSE(esperarActiva("the login dialog", Titulo, inicio).isEmpty());
+        teclear("ana");
+        tecla("Return");
+        teclear("clave1");
+        tecla("Return");
+
+        // Main menu: "  Sala de Ventas " has the focus.
+        menu = esperarActiva("the main menu", [](const QString &, const QString &n) {
+            return n.startsWith(Titulo + " - Nombre PC: CAJAX");
+        });
+        ASSERT_FALSE(menu.isEmpty());
+    }
+
     QString programaSalida() {
         return prog ? QString::fromUtf8(prog->readAllStandardError()) : QString();
     }
@@ -206,23 +267,7 @@ protected:
 TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
     const QString papel = QDir(raiz.path()).filePath("boletas.txt");
 
-    // A new shop's database, then what this test's till sells and prints.
-    {
-        QProcess crear;
-        crear.setProcessEnvironment(base);
-        crear.start(QStringLiteral(MORVANTA_BINARY), {"--crear-base"});
-        ASSERT_TRUE(crear.waitForFinished(180000));
-        ASSERT_EQ(crear.exitCode(), 0) << crear.readAllStandardError().toStdString();
-    }
-    Rutas::fijarRaiz(raiz.path());
-    ArchivoIni ini(Rutas::ConfigIni());
-    // The connection to the database --crear-base made, as the connection form would store it.
-    ini.escribir("ConexionDB", "Servidor", "");
-    ini.escribir("ConexionDB", "Camino", Rutas::BaseDatos());
-    ini.escribir("Equipo", "NombrePC", "CAJAX");
-    ini.escribir("Imagen", "Titulo", Titulo);
-    ini.escribir("Puertos", "COM1", "archivo:" + papel);
-    ini.escribir("Imagen", "Imp", "S");
+    ASSERT_NO_FATAL_FAILURE(nuevaTienda(papel));
     {
         bd::fijarCarpetaBloqueos(Rutas::CarpetaBloqueos());
         bd::Conexion c;
@@ -241,39 +286,9 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
         t.commit();
     }
 
-    prog = hijo(base);
-    prog->start(QStringLiteral(MORVANTA_BINARY), {});
-    ASSERT_TRUE(prog->waitForStarted(10000));
-
-    // First start on this computer: it becomes a cash box.
-    QString id = esperarActiva("the new cash box message", Mensaje);
-    ASSERT_FALSE(id.isEmpty());
-    tecla("Return");
-
-    // The start form: "&Entrar" has the focus; a new shop asks for its first operator.
-    const QString inicio = esperarActiva("the start form", "Inicio");
-    ASSERT_FALSE(inicio.isEmpty());
-    tecla("Return");
-    ASSERT_FALSE(esperarActiva("the first operator dialog", "Primer Operador del Sistema").isEmpty());
-    teclear("ana");
-    tecla("Return");
-    teclear("clave1");
-    tecla("Return");
-    teclear("clave1");
-    tecla("Return");
-
-    // The login dialog.
-    ASSERT_FALSE(esperarActiva("the login dialog", Titulo, inicio).isEmpty());
-    teclear("ana");
-    tecla("Return");
-    teclear("clave1");
-    tecla("Return");
-
-    // Main menu: "  Sala de Ventas " has the focus; then "Ventas" in the sale-room menu.
-    const QString menu = esperarActiva("the main menu", [](const QString &, const QString &n) {
-        return n.startsWith(Titulo + " - Nombre PC: CAJAX");
-    });
-    ASSERT_FALSE(menu.isEmpty());
+    QString menu;
+    ASSERT_NO_FATAL_FAILURE(hastaElMenu(menu));
+    // "Ventas" in the sale-room menu.
     tecla("Return");
     const QString sala = esperarActiva("the sale-room menu", Titulo, menu);
     ASSERT_FALSE(sala.isEmpty());
@@ -386,4 +401,37 @@ TEST_F(ProgramaEnX, VentaDeUnaCajaNuevaConTeclasDelServidorX) {
     QFile f(papel);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("2900"));
+}
+
+// One Enter acts once: Enter on the invoice number moves to the supplier's RUT and waits there
+// for it; the RUT typed then reaches its field and an unknown supplier is offered for entry.
+TEST_F(ProgramaEnX, EnterEnLaCompraActuaUnaVez) {
+    ASSERT_NO_FATAL_FAILURE(nuevaTienda(QDir(raiz.path()).filePath("boletas.txt")));
+    QString menu;
+    ASSERT_NO_FATAL_FAILURE(hastaElMenu(menu));
+    // "Compras" is the main menu's second button, and the purchases menu's second one.
+    tecla("Tab");
+    tecla("Return");
+    const QString compras = esperarActiva("the purchases menu", Titulo, menu);
+    ASSERT_FALSE(compras.isEmpty());
+    tecla("Tab");
+    tecla("Return");
+    const QString compra = esperarActiva("the purchase screen", Titulo + " - Compra");
+    ASSERT_FALSE(compra.isEmpty());
+    // Document type, tax, discount, invoice number: one Enter each.
+    tecla("Return");
+    tecla("Return");
+    tecla("Return");
+    teclear("123");
+    tecla("Return");
+    teclear("765432103");
+    tecla("Return");
+    const QString pregunta = esperarActiva("the new supplier question", Mensaje);
+    ASSERT_FALSE(pregunta.isEmpty());
+    // Yes: the supplier screen opens for the typed RUT (a message shown before would have
+    // taken the RUT's keys and left no question).
+    tecla("alt+s");
+    EXPECT_FALSE(esperarActiva("the supplier screen", [&](const QString &id, const QString &) {
+                     return id != compra && id != pregunta;
+                 }).isEmpty());
 }

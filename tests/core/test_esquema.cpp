@@ -379,6 +379,25 @@ TEST_F(Esquema_, NuevaSeConstruyeConNombreTemporalYSeRenombraAlFinal) {
     EXPECT_THROW(Esquema::CrearBase(p), bd::Error);
 }
 
+// Cash totals are rounded to tens in a new shop; an upgraded shop keeps what it had.
+TEST_F(Esquema_, RedondeoEnUnaBaseNuevaYNoEnUnaActualizada) {
+    T().commit();
+    QTemporaryDir d;
+    bd::ParametrosConexion p;
+    p.baseDatos = d.filePath("tendaro.fdb");
+    Esquema::CrearBase(p);
+    bd::Conexion nueva;
+    nueva.abrir(p);
+    BaseInicial vieja;
+    Esquema::Actualizar(vieja.c);
+    for (auto [c, valor] : {std::pair<bd::Conexion *, int>{&nueva, 1}, {&vieja.c, 0}}) {
+        bd::Transaccion t(*c);
+        EXPECT_EQ(t.escalar("select count(*) from VARIOS where TIPOITEM = 32").toInt(), 1);
+        EXPECT_EQ(t.escalar("select VALOR from VARIOS where TIPOITEM = 32").toInt(), valor);
+        t.commit();
+    }
+}
+
 TEST(EsquemaServidor, DosCajasActualizanALaVezSinCorrerDosVecesUnPaso) {
     if (!ServidorPrueba::disponible())
         GTEST_SKIP() << "needs the test server (scripts/test)";

@@ -210,6 +210,50 @@ TEST_F(DatosInforme_, RecorridoConEnterLlenaLasOpciones) {
     EXPECT_EQ(CajaInforme, "CAJA 2");
 }
 
+// "OK" takes what the fields show without Enter; a shown value that is no date or hour keeps
+// the dialog open on its field with the format message.
+TEST_F(DatosInforme_, OKTomaLoQueMuestranLosCampos) {
+    const QString fecha = "Formato de Fecha incorrecto. Debe ser fecha válida en formato "
+                          "dd/mm/aa (día/mes/año).";
+    const QString hora = "Formato de Hora incorrecto. Debe ser hora válida en formato hh/mm/ss "
+                         "(hora/minuto/segundo).";
+    struct Caso {
+        const char *campo;
+        const char *malo; // nullptr: the shown values are all valid
+        QString mensaje;
+    };
+    for (const Caso &c : {Caso{nullptr, nullptr, {}}, Caso{"FechDe", "31/02/2026", fecha},
+                          Caso{"FechHa", "4/13/2026", fecha}, Caso{"HoDe", "ab:cd", hora},
+                          Caso{"HoHa", "25:00", hora}}) {
+        SCOPED_TRACE(c.campo ? c.campo : "valid");
+        FechaDesde = FechaHasta = HoraDesde = HoraHasta = CajaInforme = "";
+        if (c.malo)
+            r.espera(c.mensaje);
+        mostrar(20, [&](TDatosInforme &d) {
+            d.ComboCaja->setCurrentIndex(1);
+            if (c.malo) {
+                auto *e = static_cast<QLineEdit *>(w(c.campo));
+                const QString antes = e->text();
+                e->setText(c.malo);
+                d.OK->click();
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_EQ(d.focusWidget(), e);
+                e->setText(antes);
+            }
+            d.OK->click();
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(r.vistos.size(), c.malo ? 1 : 0);
+        r.vistos.clear();
+        EXPECT_TRUE(ContinuaInforme);
+        EXPECT_EQ(FechaDesde, "4/12/2026");
+        EXPECT_EQ(FechaHasta, "4/12/2026");
+        EXPECT_EQ(HoraDesde, "00:00");
+        EXPECT_EQ(HoraHasta, "23:59");
+        EXPECT_EQ(CajaInforme, "CAJA 2");
+    }
+}
+
 TEST_F(DatosInforme_, FormatosIncorrectosSeRechazan) {
     r.espera("Formato de Fecha incorrecto. Debe ser fecha válida en formato dd/mm/aa "
              "(día/mes/año).");

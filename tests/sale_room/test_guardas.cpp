@@ -182,7 +182,6 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
             p.monto = monto;
             p.usuario = "ana";
             p.caja = 1;
-            p.momento = ahora;
             DatosCredito::Pagar(p);
         });
     };
@@ -199,7 +198,6 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
             f.total = total;
             f.ruts = {"111111111"};
             f.usuario = "ana";
-            f.momento = ahora;
             DatosEventos::Facturar(*MainDataModule, f);
         });
     };

@@ -1,4 +1,5 @@
 #include "tests/support/Fixtures.h"
+#include "tests/support/BaseSinRedondeo.h"
 
 #include "core/Esquema.h"
 #include "core/Rutas.h"
@@ -29,7 +30,7 @@ QString BaseFresca::Plantilla() {
         QDir().mkpath(dirPlantilla->path() + "/lock");
         bd::ParametrosConexion p;
         p.baseDatos = dirPlantilla->path() + "/plantilla.fdb";
-        Esquema::CrearBase(p);
+        CrearBaseSinRedondeo(p);
     }
     return dirPlantilla->path() + "/plantilla.fdb";
 }
@@ -42,7 +43,7 @@ bool BaseFresca::CrearPlantilla(const QString &archivo) {
     bd::fijarCarpetaBloqueos(QFileInfo(archivo).absolutePath() + "/lock");
     bd::ParametrosConexion p;
     p.baseDatos = nueva;
-    Esquema::CrearBase(p);
+    CrearBaseSinRedondeo(p);
     // Renamed only when complete, so no test copies a half-built template.
     return QFile::rename(nueva, archivo);
 }
@@ -96,6 +97,6 @@ bd::ParametrosConexion ServidorPrueba::crearBase(const QString &nombre) {
         QFile::setPermissions(archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return p;
     }
-    Esquema::CrearBase(p);
+    CrearBaseSinRedondeo(p);
     return p;
 }
