@@ -14,25 +14,28 @@
 #include <memory>
 
 namespace {
-// A program run alone builds a template of its own, removed when the program ends (a template
-// left behind per run fills the disk).
-std::unique_ptr<QTemporaryDir> dirPlantilla;
+// This test program's own folder, removed when it ends: the engine's lock files, and the
+// template when the program runs alone (a template left behind per run fills the disk).
+std::unique_ptr<QTemporaryDir> dirPrograma;
 }
 
 QString BaseFresca::Plantilla() {
+    if (!dirPrograma) {
+        dirPrograma = std::make_unique<QTemporaryDir>();
+        bd::fijarCarpetaBloqueos(dirPrograma->path() + "/lock");
+        QDir().mkpath(dirPrograma->path() + "/lock");
+    }
     // Under ctest one fixture test builds the template once for the whole run and names it here.
     const QString comun = qEnvironmentVariable("MORVANTA_TEST_PLANTILLA");
     if (!comun.isEmpty() && QFileInfo(comun).isFile())
         return comun;
-    if (!dirPlantilla) {
-        dirPlantilla = std::make_unique<QTemporaryDir>();
-        bd::fijarCarpetaBloqueos(dirPlantilla->path() + "/lock");
-        QDir().mkpath(dirPlantilla->path() + "/lock");
+    const QString propia = dirPrograma->path() + "/plantilla.fdb";
+    if (!QFileInfo::exists(propia)) {
         bd::ParametrosConexion p;
-        p.baseDatos = dirPlantilla->path() + "/plantilla.fdb";
+        p.baseDatos = propia;
         CrearBaseSinRedondeo(p);
     }
-    return dirPlantilla->path() + "/plantilla.fdb";
+    return propia;
 }
 
 bool BaseFresca::CrearPlantilla(const QString &archivo) {
