@@ -62,8 +62,8 @@ void TIngresoStock::abrir() {
                                  "where CODIDBASICO = ?",
                                  {Codigo});
             });
-        } catch (const bd::Error &) {
-            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeFalla(e));
         }
         if (!f) {
             SinFilaStock = true;

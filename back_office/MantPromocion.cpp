@@ -68,8 +68,8 @@ template <typename F> bool TMantPromocion::guardar(F &&trabajo) {
     try {
         MainDataModule->Guardar(std::forward<F>(trabajo));
         return true;
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return false;
     }
 }
@@ -134,9 +134,9 @@ void TMantPromocion::FiltraDetalle(const QString &codigo) {
     try {
         lineas_ = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return DatosPromocion::Detalle(t, codigo); });
-    } catch (const bd::Error &) {
+    } catch (const bd::Error &e) {
         lineas_.clear();
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        Dialogos::Error(MensajeFalla(e));
     }
     mostrarLineas();
 }
@@ -145,9 +145,9 @@ void TMantPromocion::FiltraReceta(const QString &codigo) {
     try {
         lineas_ = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return DatosPromocion::Receta(t, codigo); });
-    } catch (const bd::Error &) {
+    } catch (const bd::Error &e) {
         lineas_.clear();
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        Dialogos::Error(MensajeFalla(e));
     }
     CostoReceta = DatosPromocion::Costo(lineas_);
     mostrarLineas();
@@ -250,8 +250,8 @@ void TMantPromocion::IngCodigoEnter() {
     try {
         existe = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return DatosPromocion::Existe(t, codigo); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     if (existe) {
@@ -274,8 +274,8 @@ bool TMantPromocion::elegirPromocion(const char *sinPromociones, const char *sin
     try {
         hay = MainDataModule->Leer(
             [](bd::Transaccion &t) { return DatosPromocion::HayPromociones(t); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return false;
     }
     if (!hay) {
@@ -487,8 +487,8 @@ bool TMantPromocion::FormCloseQuery() {
             sinLineas = MainDataModule->Leer([&](bd::Transaccion &t) {
                 return DatosPromocion::Existe(t, codigo) && DatosPromocion::Detalle(t, codigo).isEmpty();
             });
-        } catch (const bd::Error &) {
-            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeFalla(e));
         }
         if (sinLineas) {
             Dialogos::Mensaje(QString::fromUtf8("La promoción debe tener a lo menos 1 producto"));

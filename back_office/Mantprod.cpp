@@ -126,8 +126,8 @@ void TMantProductos::CargaFamilias() {
     try {
         familias =
             MainDataModule->Guardar([](bd::Transaccion &t) { return DatosProducto::Familias(t); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
     }
     familias.sort();
     ui->Familia->clear();
@@ -241,8 +241,8 @@ void TMantProductos::NuevoClick() {
     try {
         tablaVacia_ = !MainDataModule->Guardar(
             [](bd::Transaccion &t) { return DatosProducto::HayProductos(t); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         ModoProducto = Inactivo;
         return;
     }
@@ -275,8 +275,8 @@ void TMantProductos::pedirCodigoExistente(int modo, const char *sinProductos) {
     try {
         hay = MainDataModule->Guardar(
             [](bd::Transaccion &t) { return DatosProducto::HayProductos(t); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     if (!hay) {
@@ -322,8 +322,8 @@ void TMantProductos::IngCodBasico() {
         try {
             existe = MainDataModule->Guardar(
                 [&](bd::Transaccion &t) { return DatosProducto::ExisteCodigo(t, codigo); });
-        } catch (const bd::Error &) {
-            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeFalla(e));
             return;
         }
         if (existe) {
@@ -357,8 +357,8 @@ void TMantProductos::BuscaProducto() {
     try {
         p = MainDataModule->Guardar(
             [&](bd::Transaccion &t) { return DatosProducto::BuscarPorCodigo(t, texto); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     if (!p) {
@@ -486,8 +486,8 @@ bool TMantProductos::codBarraRepetido() {
     try {
         otro = MainDataModule->Guardar(
             [&](bd::Transaccion &t) { return DatosProducto::BarraDeOtro(t, barra, prod_.codigo); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return true;
     }
     if (otro) {
@@ -505,8 +505,8 @@ bool TMantProductos::codAmpliadoRepetido() {
         otro = MainDataModule->Guardar([&](bd::Transaccion &t) {
             return DatosProducto::AmpliadoDeOtro(t, ampliado, prod_.codigo);
         });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return true;
     }
     if (otro) {

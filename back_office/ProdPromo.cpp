@@ -114,8 +114,8 @@ std::optional<DatosPromocion::Producto> TForm_ProdPromo::buscarProducto(const QS
     try {
         return MainDataModule->Leer(
             [&](bd::Transaccion &t) { return DatosPromocion::BuscarProducto(t, codigo); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         fallo = true;
         return std::nullopt;
     }

@@ -56,7 +56,8 @@ bool RegistraAjusteCaja(const QDate &fecha, const QDateTime &hora, int codOperac
 }
 
 bool RegistraAjusteCajaAhora(int codOperacion, double saldo, const QString &responsable,
-                             const QString &causa, const QString &usuario, int caja) {
+                             const QString &causa, const QString &usuario, int caja,
+                             QString *falla) {
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
             const QDateTime ahora = AhoraBase(t);
@@ -64,6 +65,10 @@ bool RegistraAjusteCajaAhora(int codOperacion, double saldo, const QString &resp
                                usuario, caja);
         });
         return true;
+    } catch (const std::exception &e) {
+        if (falla)
+            *falla = MensajeFalla(e);
+        return false;
     } catch (...) {
         return false;
     }

@@ -42,9 +42,11 @@ bool RegistraAjusteCaja(const QDate &fecha, const QDateTime &hora, int codOperac
                         const QString &responsable, const QString &causa, const QString &usuario,
                         int caja);
 // The same dated today and now by the database's clock, as the sales are, in a transaction of
-// its own: the cash journal keeps the order its rows were written in.
+// its own: the cash journal keeps the order its rows were written in. On failure `falla` (when
+// given) gets the message for the operator.
 bool RegistraAjusteCajaAhora(int codOperacion, double saldo, const QString &responsable,
-                             const QString &causa, const QString &usuario, int caja);
+                             const QString &causa, const QString &usuario, int caja,
+                             QString *falla = nullptr);
 // Every cash box; an empty list after a database error.
 ListaCajas ObtenerListaCajas();
 // The box of a computer or of a name; empty name and number 0 when none matches;

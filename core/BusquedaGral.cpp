@@ -147,10 +147,10 @@ void TBusquedaGral::mostrar(Lista l, const Consulta &c, QVector<Columna> columna
     fallaBase_ = false;
     try {
         modelo_->abrir(c.sql, c.params, columnas);
-    } catch (const bd::Error &) {
+    } catch (const bd::Error &e) {
         fallaBase_ = true;
         modelo_->vaciar();
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        Dialogos::Error(MensajeFalla(e));
     }
     // The design widths are the least; a longer title or text widens its column.
     QFontMetrics fm(ui->GridProductos->font());
@@ -328,8 +328,8 @@ QString TBusquedaGral::codigoLibre(const bd::Fila &fila) {
     QString codigo = fila["CODIDBASICO"].toString();
     try {
         return libreDesde(codigo);
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return QString();
     }
 }

@@ -75,8 +75,8 @@ void TIngresoClave::Validar() {
                              "where USUARIO = ? and coalesce(ESTADO, 0) <> 1",
                              {usuario});
         });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     if (!fila) {

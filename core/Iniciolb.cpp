@@ -341,8 +341,8 @@ void TInicio::Verifica_Limpieza(int nivel, bool &autorizado) {
                                  {UsuarioResponsable});
             });
             responsableCalifica = !p.isNull() && p.toInt() == nivel;
-        } catch (const bd::Error &) {
-            Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        } catch (const bd::Error &e) {
+            Dialogos::Error(MensajeFalla(e));
             return;
         }
     }

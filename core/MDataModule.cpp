@@ -103,6 +103,15 @@ QString MensajeErrorBase(const bd::Error &e) {
     return MensajeErrorBase(e, QString::fromUtf8(Dialogos::ProblemasBase));
 }
 
+QString MensajeFalla(const std::exception &e, const QString &normal) {
+    const auto *b = dynamic_cast<const bd::Error *>(&e);
+    return b && b->esDiscoLleno() ? b->mensaje() : normal;
+}
+
+QString MensajeFalla(const std::exception &e) {
+    return MensajeFalla(e, QString::fromUtf8(Dialogos::ProblemasBase));
+}
+
 void TMainDataModule::RecalculaDeuda(const QString &rut) {
     try {
         Guardar([&](bd::Transaccion &t) { t.procedimiento("RECALCULADEUDA", {{"RUT", rut}}); });

@@ -24,6 +24,12 @@ inline const char *const BaseOcupada =
 QString MensajeErrorBase(const bd::Error &e, const QString &propio);
 QString MensajeErrorBase(const bd::Error &e);
 
+// The message for a failed save or read on a screen that keeps its own text: a full disk with
+// its folder and the room left when the engine had no space, `normal` for any other error (a
+// lock conflict too). Without `normal`: "Problemas con la Base...".
+QString MensajeFalla(const std::exception &e, const QString &normal);
+QString MensajeFalla(const std::exception &e);
+
 // The database's date and time, read in `t`: rows dated "today" or "now" keep the order the
 // tills wrote them in, whatever each till's own clock says.
 QDateTime AhoraBase(bd::Transaccion &t);

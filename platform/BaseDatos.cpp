@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 using namespace Firebird;
 
@@ -179,6 +180,14 @@ Error Error::DiscoLleno(const QString &mensaje, const QString &carpeta, long gds
     Error e(mensaje, gdscode);
     e.carpetaLlena_ = carpeta;
     return e;
+}
+
+namespace {
+Falla falla;
+} // namespace
+
+Falla fijarFalla(Falla f) {
+    return std::exchange(falla, std::move(f));
 }
 
 Error ErrorDeEstado(const intptr_t *estado) {
@@ -921,6 +930,8 @@ QVariant leerBlob(IAttachment *att, ITransaction *tra, ISC_QUAD id) {
 
 void Sentencia::ejecutar(const QVector<QVariant> &params) {
     cerrar();
+    if (falla)
+        falla(sql_);
     t_.asegurarActiva();
     FormaSentencia &f = *forma_;
     if (f.nEntradas != static_cast<unsigned>(params.size()))

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,10 @@ private:
 
 // The error an engine status vector (as IStatus::getErrors gives it) becomes.
 Error ErrorDeEstado(const intptr_t *estado);
+// Tests stand in for the engine refusing a statement (a full disk, say): called with each
+// statement's text right before it runs, it may throw. Returns the previous one (empty = none).
+using Falla = std::function<void(const QString &sql)>;
+Falla fijarFalla(Falla f);
 
 struct ParametrosConexion {
     QString baseDatos; // "path" for embedded, "host/port:path" for a server

@@ -108,9 +108,9 @@ bool EjecutarInforme(const QString &archivo, const QVector<Informe::Valor> &valo
     } catch (const Informe::Error &e) {
         cursor.restaurar();
         Dialogos::Error(e.mensaje());
-    } catch (const bd::Error &) {
+    } catch (const bd::Error &e) {
         cursor.restaurar();
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+        Dialogos::Error(MensajeFalla(e));
     } catch (const std::exception &) {
         cursor.restaurar();
         Dialogos::Error(QStringLiteral("No se pudo emitir el informe %1.").arg(archivo));
@@ -396,8 +396,8 @@ bool ImprimeComprobante(int numero, const QString &rut, const QString &reporte,
                 direccion = (*f)[1].toString();
                 fono = (*f)[2].toString();
             }
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return false;
     }
     using V = Informe::Valor;

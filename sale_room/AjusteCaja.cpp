@@ -158,10 +158,11 @@ void TAjusteCaja::OKClick() {
         ui->ComboTipo->currentIndex() == 1 ? AjusteCaja::CodigoSalida : AjusteCaja::CodigoEntrada;
     // No box (the list failed to load) is never written as box 0. The balances come from the
     // database when the row is written, not from the figure shown.
-    if (caja == 0 || !APICaja::RegistraAjusteCajaAhora(codigo, monto_, ui->Responsable->text(),
-                                                       ui->ComboCausaPos->currentText(),
-                                                       Iniciolb::UsuarioResponsable, caja)) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    QString falla = QString::fromUtf8(Dialogos::ProblemasBase);
+    if (caja == 0 || !APICaja::RegistraAjusteCajaAhora(
+                         codigo, monto_, ui->Responsable->text(), ui->ComboCausaPos->currentText(),
+                         Iniciolb::UsuarioResponsable, caja, &falla)) {
+        Dialogos::Error(falla);
         return;
     }
     Dialogos::Mensaje(QStringLiteral("Ajuste Registrado en el Sistema."));

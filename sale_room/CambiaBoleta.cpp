@@ -80,8 +80,8 @@ void TForm_CambiaBoleta::btnCambiaClick() {
                 ultima = CambiaBoleta::Ultima(t, Definic::ImpresoraCorrelativo);
             return x;
         });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     switch (r) {

@@ -38,8 +38,8 @@ void TFrm_EligePromo::Edt_FiltroChange() {
                                               "like ? escape '\\' order by NOMBRE, CODIGO"),
                                {Busqueda::PatronContiene(ui->Edt_Filtro->text())});
         });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
     }
     ui->DBGridPromo->setRowCount(int(filas.size()));
     for (int i = 0; i < int(filas.size()); ++i) {
@@ -61,8 +61,8 @@ void TFrm_EligePromo::BitBtn1Click() {
     try {
         r = MainDataModule->Guardar(
             [&](bd::Transaccion &t) { return Promociones::AplicarRonda(t, codigo, venta_); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     if (r.rechazo != Promociones::Rechazo::Ninguno)

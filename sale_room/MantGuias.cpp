@@ -165,8 +165,8 @@ void TMantGuias::consultar(bool filtrada) {
     try {
         filas_ = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return NotasVenta::Lista(t, f); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     double total = 0;
@@ -273,8 +273,8 @@ void TMantGuias::AnularClick() {
     try {
         anulada = MainDataModule->Guardar(
             [&](bd::Transaccion &t) { return NotasVenta::Anular(t, nro); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     // Charged or annulled at another till since the list was read.
@@ -299,8 +299,8 @@ void TMantGuias::AnulaTodasClick() {
                 if (r[5].toInt() == 0)
                     NotasVenta::Anular(t, r[0].toInt());
         });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     Inicializa();
@@ -388,8 +388,8 @@ void TForm_DetalleNotaVenta::Cargar(int operacion) {
     try {
         lineas = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return NotasVenta::Detalle(t, operacion); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
     }
     QVector<QStringList> textos;
     for (const bd::Fila &l : lineas)

@@ -55,8 +55,8 @@ void TForm_NotaVenta::NroNotaKeyDown() {
             LineasVenta::Sumar(t, 1, total, subtotal, descuento);
             return x;
         });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     // A note that did not load is no note of this sale, whatever lines the box holds.

@@ -55,8 +55,8 @@ void CargarTicket(const QString &codigo, QStringList &listaTicket) {
     Carga c;
     try {
         c = MainDataModule->Guardar([&](bd::Transaccion &t) { return Cargar(t, codigo); });
-    } catch (const bd::Error &) {
-        Dialogos::Error(QString::fromUtf8(Dialogos::ProblemasBase));
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeFalla(e));
         return;
     }
     if (c.operacion)
