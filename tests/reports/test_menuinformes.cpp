@@ -65,10 +65,11 @@ protected:
     void confirmar(const QString &de, const QString &ha, std::function<void(TDatosInforme &)> llenar = {},
                    const QString &hoDe = "00:00", const QString &hoHa = "23:59") {
         Pantallas::encolarGuion([=, this](QDialog *) {
-            FechaDesde = de;
-            FechaHasta = ha;
-            HoraDesde = hoDe;
-            HoraHasta = hoHa;
+            // "OK" takes what the boxes show.
+            opciones->FechDe->setText(de);
+            opciones->FechHa->setText(ha);
+            opciones->HoDe->setText(hoDe);
+            opciones->HoHa->setText(hoHa);
             if (llenar)
                 llenar(*opciones);
             opciones->OK->click();
@@ -265,7 +266,7 @@ TEST_F(Menu, MensajesDeLasBusquedas) {
     for (const auto &c : casos) {
         r.espera(c.mensaje);
         const QString codigo = c.codigo;
-        confirmar("1/12/2026", "14/12/2026", [codigo](TDatosInforme &) { CodigoInforme = codigo; });
+        confirmar("1/12/2026", "14/12/2026", [codigo](TDatosInforme &d) { d.Vendedor->setText(codigo); });
         pulsar(c.boton);
         EXPECT_FALSE(QFile::exists(pdf)) << c.boton << " " << c.codigo;
     }
@@ -279,7 +280,7 @@ TEST_F(Menu, DetalleDeUnaOperacion) {
     producto("0001", "BEBIDAS", 100, 150);
     producto("0002", "BEBIDAS", 10, 20);
     operacion(41, Hoy, 0, {{"0001", 2, 500, 420, 100, 50}, {"0002", 1, 30, 25, 10, 0}});
-    confirmar("", "", [](TDatosInforme &) { CodigoInforme = "41"; });
+    confirmar("", "", [](TDatosInforme &d) { d.Vendedor->setText("41"); });
     pulsar("detalle");
     const QString t = texto();
     EXPECT_TRUE(t.contains(QRegularExpression("Operación: 41\\s+Documento: 1041\\s+Fecha: 14/12/2026")))
