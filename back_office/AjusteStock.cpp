@@ -227,7 +227,8 @@ void TIngresoAjuStock::CostoMargenEnter(QWidget *siguiente) {
         ui->MkMargen->setFocus();
         return;
     }
-    ui->MkPrecio->setText(Redondeo::Mascara(ReglasProducto::PrecioRedondeado(*costo, *margen), u"0.00"));
+    ui->MkPrecio->setText(
+        Redondeo::Mascara(ReglasProducto::PrecioRedondeado(*costo, *margen), u"0.00"));
     siguiente->setFocus();
 }
 

@@ -210,8 +210,9 @@ void TOprVenta::refrescarGrilla() {
     ui->Grilla->setRowCount(int(lineas.size()));
     for (int i = 0; i < int(lineas.size()); ++i) {
         const auto &l = lineas[i];
-        const QString textos[] = {l.descripcion, pesos(l.precio), Redondeo::Mascara(l.cantidad, u"0.000"),
-                                  pesos(l.descuento), pesos(l.total)};
+        const QString textos[] = {l.descripcion, pesos(l.precio),
+                                  Redondeo::Mascara(l.cantidad, u"0.000"), pesos(l.descuento),
+                                  pesos(l.total)};
         for (int c = 0; c < 5; ++c) {
             auto *item = ui->Grilla->item(i, c);
             if (!item) {

@@ -184,7 +184,7 @@ Visto ajustarPorTeclas(TMenuBodega &menu, RespondedorGuion &r, bool ajusta) {
                 v.soloLectura = hijo<QLineEdit>(d, "RealSala")->isReadOnly();
                 if (!v.soloLectura) {
                     escribeEnter(d, "4");
-                    EXPECT_EQ(hijo<QLineEdit>(d, "AjusteSala")->text(), "-3.00");
+                    EXPECT_EQ(hijo<QLineEdit>(d, "AjusteSala")->text(), "-3,00");
                     escribeEnter(d, "5");
                     EXPECT_EQ(hijo<QLineEdit>(d, "AjusteBodega")->text(), "2,00");
                     hijo<QLineEdit>(d, "MkCosto")->setFocus();

@@ -449,8 +449,8 @@ TEST_F(DatosCompraTest, ComprobanteImpresoDiceLoQueGuardaLaCompra) {
         EXPECT_TRUE(dice(fila)) << fila.toStdString() << "\n" << texto.toStdString();
     }
     // The stored lines: 2.5 at 1190 and 3 at 500.
-    EXPECT_TRUE(dice("0001\\s+Producto 0001\\s+2\\.500\\s+1190\\s+2975"));
-    EXPECT_TRUE(dice("0002\\s+Producto 0002\\s+3\\.000\\s+500\\s+1500"));
+    EXPECT_TRUE(dice("0001\\s+Producto 0001\\s+2,500\\s+1190\\s+2975"));
+    EXPECT_TRUE(dice("0002\\s+Producto 0002\\s+3,000\\s+500\\s+1500"));
     EXPECT_TRUE(dice("Total\\s+" + Redondeo::Formato(suma, 0) + "\\b")) << texto.toStdString();
     EXPECT_EQ(Redondeo::Formato(suma, 0), "4475");
 }

@@ -422,7 +422,7 @@ TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
         EXPECT_EQ(v.Etiqueta->text(), "Valor:");
         teclea(v.IngCodigo, "");
         teclea(v.IngCodigo, "500");
-        EXPECT_EQ(v.Cantidad->text(), "0.500");
+        EXPECT_EQ(v.Cantidad->text(), "0,500");
         EXPECT_EQ(v.SubTotal->text(), "500");
         v.Totalizar->click();
     });

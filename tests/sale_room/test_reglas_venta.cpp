@@ -293,6 +293,6 @@ TEST(ReglasVenta, LeerTecleadoSinLocale) {
     // An amount of a product sold by value is whole pesos.
     const auto r = ValidaCantidad({"500", false, true, "Kilo", 1000, 1000, true});
     EXPECT_TRUE(r.aceptada);
-    EXPECT_EQ(r.textoCantidad, "0.500");
+    EXPECT_EQ(r.textoCantidad, "0,500");
     EXPECT_FALSE(ValidaCantidad({"abc", false, true, "Kilo", 1000, 1000, true}).aceptada);
 }
