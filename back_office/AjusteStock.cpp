@@ -119,8 +119,9 @@ QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Co
 
 QString TextoCantidad(double x) {
     const double q = Redondeo::Cantidad(x);
-    const QString dos = Redondeo::Formato(q, 2);
-    return dos.toDouble() == q ? dos : Redondeo::Formato(q, 3);
+    // Two decimals when they hold the whole quantity, else three.
+    const bool dos = Redondeo::Formato(q, 2).toDouble() == q;
+    return Redondeo::Mascara(q, dos ? u"0.00" : u"0.000");
 }
 
 } // namespace AjusteStock
@@ -180,9 +181,9 @@ void TIngresoAjuStock::Llenar(const QString &descripcion, double sala, double bo
     ui->Producto->setText(descripcion);
     conPrecios_ = precios.has_value();
     if (precios) {
-        ui->MkCosto->setText(Redondeo::Formato(precios->costo, 2));
-        ui->MkMargen->setText(Redondeo::Formato(precios->margen, 2));
-        ui->MkPrecio->setText(Redondeo::Formato(precios->precio, 2));
+        ui->MkCosto->setText(Redondeo::Mascara(precios->costo, u"0.00"));
+        ui->MkMargen->setText(Redondeo::Mascara(precios->margen, u"0.00"));
+        ui->MkPrecio->setText(Redondeo::Mascara(precios->precio, u"0.00"));
     }
 }
 
@@ -244,7 +245,8 @@ void TIngresoAjuStock::CostoMargenEnter(QWidget *siguiente) {
         ui->MkMargen->setFocus();
         return;
     }
-    ui->MkPrecio->setText(Redondeo::Formato(ReglasProducto::PrecioRedondeado(*costo, *margen), 2));
+    ui->MkPrecio->setText(
+        Redondeo::Mascara(ReglasProducto::PrecioRedondeado(*costo, *margen), u"0.00"));
     siguiente->setFocus();
 }
 
@@ -261,7 +263,7 @@ void TIngresoAjuStock::MkPrecioEnter() {
     if (costo) {
         // A zero cost gives the capped margin.
         if (const auto m = ReglasProducto::MargenDesdePrecio(*costo, *precio))
-            ui->MkMargen->setText(Redondeo::Formato(*m, 2));
+            ui->MkMargen->setText(Redondeo::Mascara(*m, u"0.00"));
     }
     ui->OK->setFocus();
 }

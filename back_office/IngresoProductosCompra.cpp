@@ -25,7 +25,7 @@ const char *const MargenInvalido = "El margen debe ser mayor que 0%.";
 const char *const PrecioInvalido = "Precio de Venta debe ser mayor o igual a 0.";
 
 QString dos(double v) {
-    return Redondeo::Formato(v, 2);
+    return Redondeo::Mascara(v, u"0.00");
 }
 QString cero(double v) {
     return Redondeo::Formato(v, 0);

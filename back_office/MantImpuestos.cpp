@@ -162,7 +162,7 @@ void TMantImpuestos::ImpuestosChange() {
         ui->Valor->clear();
         return;
     }
-    ui->Valor->setText(Redondeo::Formato(tasas_[i].valor, 3));
+    ui->Valor->setText(Redondeo::Mascara(tasas_[i].valor, u"0.000"));
 }
 
 void TMantImpuestos::ValorReturn() {

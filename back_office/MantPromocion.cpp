@@ -24,7 +24,7 @@ const char *const FaltaNombre = "Debe ingresar el nombre de la promoción";
 const char *const FaltanProductos = "Debe ingresar productos";
 const char *const CodigoTomado = "Identificación de Promoción ya ingresada. Ingrese Otra.";
 
-QString dos(double x) { return Redondeo::Formato(x, 2); }
+QString dos(double x) { return Redondeo::Mascara(x, u"0.00"); }
 } // namespace
 
 TMantPromocion::TMantPromocion(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantPromocion) {

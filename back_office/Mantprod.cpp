@@ -33,7 +33,7 @@ const char *const CodigoRepetido =
 constexpr int LargoSinCorte = 1000;
 
 QString dinero(double v) {
-    return Redondeo::Formato(v, 2);
+    return Redondeo::Mascara(v, u"0.00");
 }
 
 void aviso(const char *texto) {

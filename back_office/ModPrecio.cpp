@@ -138,8 +138,8 @@ void TModPrecio::abrirProducto(const DatosProducto::Producto &p, const QString &
     precio_ = p.precioVenta;
     ui->Codigo->setText(codigo);
     ui->descripcion->setText(p.descripcion);
-    ui->Costo->setText(Redondeo::Formato(p.costo, 2));
-    ui->Margen->setText(Redondeo::Formato(p.margen, 2));
+    ui->Costo->setText(Redondeo::Mascara(p.costo, u"0.00"));
+    ui->Margen->setText(Redondeo::Mascara(p.margen, u"0.00"));
     ui->Precio->setText(Redondeo::Formato(p.precioVenta, 0));
     mostrarCampos(true);
     ui->Costo->setFocus();
@@ -292,7 +292,7 @@ bool TModPrecio::aplicarPrecio() {
         costoCambiado_ = false;
         margen_ = *m;
         margenCambiado_ = false;
-        ui->Margen->setText(Redondeo::Formato(*m, 2));
+        ui->Margen->setText(Redondeo::Mascara(*m, u"0.00"));
     }
     return true;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 const char *const ValorInvalido = "Valor inválido";
-QString dos(double x) { return Redondeo::Formato(x, 2); }
+QString dos(double x) { return Redondeo::Mascara(x, u"0.00"); }
 } // namespace
 
 TForm_ProdPromo::TForm_ProdPromo(TMantPromocion *mant, const DatosPromocion::Linea *existente,

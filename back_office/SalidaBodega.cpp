@@ -129,8 +129,8 @@ bool TSalidaBodega::leerStock() {
     }
     if (!s)
         return false;
-    ui->StockBodega->setText(Redondeo::Formato((*s)[0].toDouble(), 2));
-    ui->StockSala->setText(Redondeo::Formato((*s)[1].toDouble(), 2));
+    ui->StockBodega->setText(Redondeo::Mascara((*s)[0].toDouble(), u"0.00"));
+    ui->StockSala->setText(Redondeo::Mascara((*s)[1].toDouble(), u"0.00"));
     sala_ = (*s)[1].toDouble();
     negocio_ = (*s)[2].toDouble();
     maxSala_ = (*s)[3].toDouble();

@@ -19,7 +19,7 @@
 using ReglasCredito::TipoDeuda;
 
 namespace {
-QString dos(double x) { return Redondeo::Formato(x, 2); }
+QString dos(double x) { return Redondeo::Mascara(x, u"0.00"); }
 QString palabraTipo(int t) {
     return t == 0 ? QStringLiteral("Boleta") : t == 1 ? QStringLiteral("Libreta")
                                                       : QStringLiteral("Bol./Lib.");

@@ -406,8 +406,8 @@ void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
     v.Medida->setText("Kilo");
     if (e->porValor) {
         v.CantidadLinea = Redondeo::Cantidad(e->monto / p->precio);
-        v.Cantidad->setText(Redondeo::Formato(v.CantidadLinea, 3));
-        v.SubTotal->setText(Redondeo::Formato(e->monto, 2));
+        v.Cantidad->setText(Redondeo::Mascara(v.CantidadLinea, u"0.000"));
+        v.SubTotal->setText(Redondeo::Mascara(e->monto, u"0.00"));
         v.SubtotalLinea = v.TotalLinea = e->monto;
     } else {
         v.Cantidad->setText(e->textoPeso);
@@ -522,7 +522,7 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
     }
     if (!EsPesable(p.medida)) {
         v.LineaPendiente = true;
-        v.Cantidad->setText(Redondeo::Formato(1, 3));
+        v.Cantidad->setText(Redondeo::Mascara(1, u"0.000"));
         v.EsperaCantidad = true;
         if (Valida_Cantidad(v, true)) {
             v.TotalLinea = v.SubtotalLinea;

@@ -213,8 +213,9 @@ void TOprVenta::refrescarGrilla() {
     ui->Grilla->setRowCount(int(lineas.size()));
     for (int i = 0; i < int(lineas.size()); ++i) {
         const auto &l = lineas[i];
-        const QString textos[] = {l.descripcion, pesos(l.precio), Redondeo::Formato(l.cantidad, 3),
-                                  pesos(l.descuento), pesos(l.total)};
+        const QString textos[] = {l.descripcion, pesos(l.precio),
+                                  Redondeo::Mascara(l.cantidad, u"0.000"), pesos(l.descuento),
+                                  pesos(l.total)};
         for (int c = 0; c < 5; ++c) {
             auto *item = ui->Grilla->item(i, c);
             if (!item) {
@@ -267,13 +268,13 @@ void TOprVenta::NotaDeVentaCargada(const QString &operacion, const QString &nume
     OperacionNota = operacion;
     if (!numeroNota.isEmpty())
         NumeroNota = numeroNota;
-    ui->Subtotal->setText(Redondeo::Formato(subtotal, 2));
+    ui->Subtotal->setText(Redondeo::Mascara(subtotal, u"0.00"));
     ui->Descuento->setText(pesos(descuento));
     ui->Descuento->setReadOnly(descuento != 0);
     DescuentoAplicado = descuento > 0;
     if (desdeIngreso)
         return;
-    ui->Total->setText(Redondeo::Formato(subtotal - descuento, 2));
+    ui->Total->setText(Redondeo::Mascara(subtotal - descuento, u"0.00"));
     refrescarGrilla();
     ui->Grilla->setEnabled(true);
     ui->Grilla->setFocus();

@@ -80,7 +80,7 @@ std::optional<Etiqueta> DecodificaEtiqueta(const QString &texto, const QString &
         int kilos = cifras.left(2).toInt();
         int gramos = cifras.mid(2, 3).toInt();
         e.peso = kilos + gramos / 1000.0;
-        e.textoPeso = QString::number(kilos) + '.' + cifras.mid(2, 3);
+        e.textoPeso = QString::number(kilos) + ',' + cifras.mid(2, 3);
     }
     return e;
 }
@@ -170,7 +170,7 @@ ResultadoCantidad ValidaCantidad(const EntradaCantidad &e) {
         return r;
     };
     if (texto.isEmpty()) {
-        texto = Redondeo::Formato(1, 3);
+        texto = Redondeo::Mascara(1, u"0.000");
         cl = 1;
     } else if (e.sobreescribe) {
         cl = LeerTecleado(texto, false).value_or(-1000);
@@ -212,7 +212,7 @@ ResultadoCantidad ValidaCantidad(const EntradaCantidad &e) {
             return rechazo(MensajePrecioCero);
         r.subtotalLinea = Redondeo::Pesos(cl);
         cl = Redondeo::Cantidad(cl / e.precioMostrado);
-        r.textoCantidad = Redondeo::Formato(cl, 3);
+        r.textoCantidad = Redondeo::Mascara(cl, u"0.000");
     } else {
         r.subtotalLinea = Redondeo::Pesos(e.precioUnitario * cl);
     }

@@ -38,7 +38,7 @@ struct Etiqueta {
     bool porValor;     // mode "VAL"
     double peso = 0;   // mode "CAN": kilograms, built from the digits
     double monto = 0;  // mode "VAL": whole pesos
-    QString textoPeso; // "1.500" (mode "CAN")
+    QString textoPeso; // "1,500" (mode "CAN"), with the shop's decimal comma
 };
 // Nothing when the weight or amount positions are not digits.
 std::optional<Etiqueta> DecodificaEtiqueta(const QString &texto, const QString &modo);

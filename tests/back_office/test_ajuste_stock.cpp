@@ -41,8 +41,8 @@ TEST(AjusteStockReglas, MovimientosEncadenados) {
             EXPECT_DOUBLE_EQ(m[i].final, c.esperados[i].final) << i;
         }
     }
-    EXPECT_EQ(TextoCantidad(2.5), "2.50");
-    EXPECT_EQ(TextoCantidad(2.375), "2.375");
+    EXPECT_EQ(TextoCantidad(2.5), "2,50");
+    EXPECT_EQ(TextoCantidad(2.375), "2,375");
 }
 
 namespace {
@@ -236,9 +236,9 @@ Visto ajustarPorTeclas(TMenuBodega &menu, RespondedorGuion &r, bool ajusta) {
                 v.soloLectura = hijo<QLineEdit>(d, "RealSala")->isReadOnly();
                 if (!v.soloLectura) {
                     escribeEnter(d, "4");
-                    EXPECT_EQ(hijo<QLineEdit>(d, "AjusteSala")->text(), "-3.00");
+                    EXPECT_EQ(hijo<QLineEdit>(d, "AjusteSala")->text(), "-3,00");
                     escribeEnter(d, "5");
-                    EXPECT_EQ(hijo<QLineEdit>(d, "AjusteBodega")->text(), "2.00");
+                    EXPECT_EQ(hijo<QLineEdit>(d, "AjusteBodega")->text(), "2,00");
                     hijo<QLineEdit>(d, "MkCosto")->setFocus();
                     escribeEnter(d, "1000");
                     escribeEnter(d, "25");
@@ -268,8 +268,8 @@ TEST_F(Ajuste, DialogoPorTeclas) {
     RespondedorGuion r;
     const Visto v = ajustarPorTeclas(menu, r, true);
     EXPECT_TRUE(v.abierto);
-    EXPECT_EQ(v.precio, "1250.00");
-    EXPECT_EQ(v.margen, "10.00");
+    EXPECT_EQ(v.precio, "1250,00");
+    EXPECT_EQ(v.margen, "10,00");
     EXPECT_EQ(consultar("select PRECIOVENTA, MARGEN from MAESPRDT")[0][0].toDouble(), 1100);
     EXPECT_EQ(consultar("select 1 from TRXSTOCK").size(), 2);
 }

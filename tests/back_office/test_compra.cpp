@@ -280,9 +280,9 @@ TEST_F(CompraTest, CosteoEnPantallaConPackYDescuentos) {
         escribeEnter(d, "1000");
         escribeEnter(d, "12"); // a pack of 12
         escribeEnter(d, "10");
-        EXPECT_EQ(hijo<QLineEdit>(d, "CostoNeto")->text(), "855.00");
-        EXPECT_EQ(hijo<QLineEdit>(d, "CostoUnitario")->text(), "1017.45");
-        EXPECT_EQ(hijo<QLineEdit>(d, "Total")->text(), "24418.80");
+        EXPECT_EQ(hijo<QLineEdit>(d, "CostoNeto")->text(), "855,00");
+        EXPECT_EQ(hijo<QLineEdit>(d, "CostoUnitario")->text(), "1017,45");
+        EXPECT_EQ(hijo<QLineEdit>(d, "Total")->text(), "24418,80");
         enter(d);
         enter(d);
         enter(d);
@@ -462,7 +462,7 @@ TEST_F(CompraTest, CompraRapidaCreaProveedorYGraba) {
         EXPECT_EQ(nombreFoco(d), "Cantidad");
         hijo<QLineEdit>(d, "IngresoCodigo")->setFocus();
         escribeEnter(d, "0001");
-        EXPECT_EQ(hijo<QLineEdit>(d, "Valor")->text(), "1000.00");
+        EXPECT_EQ(hijo<QLineEdit>(d, "Valor")->text(), "1000,00");
         escribeEnter(d, "1");
         escribeEnter(d, "1190");
         EXPECT_EQ(nombreFoco(d), "Margen");

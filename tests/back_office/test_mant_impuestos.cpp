@@ -129,9 +129,9 @@ TEST_F(MantImpuestosTest, PuntosOcultoNoCorreLaTasaSiguiente) {
         auto *c = hijo<QComboBox>(d, "Impuestos");
         for (int i = 0; i < c->count(); ++i)
             listadas << c->itemText(i);
-        EXPECT_EQ(hijo<QLineEdit>(d, "Valor")->text(), "0.190");
+        EXPECT_EQ(hijo<QLineEdit>(d, "Valor")->text(), "0,190");
         tecla(d, Qt::Key_Down);
-        EXPECT_EQ(hijo<QLineEdit>(d, "Valor")->text(), "0.150");
+        EXPECT_EQ(hijo<QLineEdit>(d, "Valor")->text(), "0,150");
         enter(d);
         EXPECT_EQ(nombreFoco(d), "Valor");
         escribeEnter(d, "0.205");

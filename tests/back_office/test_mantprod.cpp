@@ -166,7 +166,7 @@ TEST_F(MantProductosTest, CostoYMargenCalculanElPrecio) {
         escribeEnter(d, "25"); // margin: 1252.5 rounds to the even 1252
         EXPECT_EQ(precio->text(), "1252");
         escribeEnter(d, "400000"); // price: margin capped
-        EXPECT_EQ(hijo<QLineEdit>(d, "Margen")->text(), "32000.00");
+        EXPECT_EQ(hijo<QLineEdit>(d, "Margen")->text(), "32000,00");
     });
 }
 

@@ -99,9 +99,9 @@ TEST_F(ModPrecioTest, PrecioYMargen) {
         {"5", "50", nullptr, "8", nullptr}, // 7.5 goes to the even 8
         {"3", "50", nullptr, "4", nullptr}, // 4.5 goes to the even 4
         {"1000", "-5", nullptr, nullptr, "Margen debe ser mayor que 0%."},
-        {"0.01", nullptr, "500", "32000.00", nullptr},
-        {"0", nullptr, "500", "32000.00", nullptr},
-        {"1000", nullptr, "1190", "19.00", nullptr},
+        {"0.01", nullptr, "500", "32000,00", nullptr},
+        {"0", nullptr, "500", "32000,00", nullptr},
+        {"1000", nullptr, "1190", "19,00", nullptr},
         {"1000", nullptr, "12.5", nullptr, "Debe ingresar un Precio de Venta válido."},
     };
     TModPrecio pantalla;
@@ -113,7 +113,7 @@ TEST_F(ModPrecioTest, PrecioYMargen) {
     Pantallas::encolarGuion([&](QDialog *d) {
         escribeEnter(d, "0001");
         EXPECT_EQ(nombreFoco(d), "Costo");
-        EXPECT_EQ(texto(d, "Costo"), "100.00");
+        EXPECT_EQ(texto(d, "Costo"), "100,00");
         EXPECT_EQ(texto(d, "Precio"), "110");
         for (auto &c : casos) {
             SCOPED_TRACE(std::string(c.costo) + " " + (c.margen ? c.margen : c.precio));

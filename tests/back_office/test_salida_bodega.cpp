@@ -159,7 +159,7 @@ TEST_F(Salida, PantallaPorTeclas) {
             escribeEnter(s, "9999");
             EXPECT_EQ(nombreFoco(s), "IngresoCodigo");
             escribeEnter(s, "7800002"); // by barcode, moved under its basic code
-            EXPECT_EQ(hijo<QLineEdit>(s, "StockBodega")->text(), "8.00");
+            EXPECT_EQ(hijo<QLineEdit>(s, "StockBodega")->text(), "8,00");
             EXPECT_EQ(nombreFoco(s), "Cantidad");
             escribeEnter(s, "1.5"); // whole units only
             EXPECT_EQ(nombreFoco(s), "Cantidad");
@@ -167,14 +167,14 @@ TEST_F(Salida, PantallaPorTeclas) {
             EXPECT_EQ(nombreFoco(s), "Cantidad");
             escribeEnter(s, "9");
             EXPECT_EQ(nombreFoco(s), "OtroProducto");
-            EXPECT_EQ(hijo<QLineEdit>(s, "StockSala")->text(), "11.00");
+            EXPECT_EQ(hijo<QLineEdit>(s, "StockSala")->text(), "11,00");
             EXPECT_EQ(grilla->model()->rowCount(), 1);
             enter(s); // Otro Producto clears the moved product
             EXPECT_EQ(hijo<QLineEdit>(s, "IngresoCodigo")->text(), "");
             EXPECT_EQ(nombreFoco(s), "IngresoCodigo");
             escribeEnter(s, "0001");
             escribeEnter(s, "2.5"); // 2.5 kg moves 2.5 (floor 4.5, maximum 4)
-            EXPECT_EQ(hijo<QLineEdit>(s, "StockSala")->text(), "4.50");
+            EXPECT_EQ(hijo<QLineEdit>(s, "StockSala")->text(), "4,50");
             EXPECT_EQ(grilla->model()->rowCount(), 2);
             tecla(s, Qt::Key_Escape); // the question, answered No
             EXPECT_TRUE(s->isVisible());
@@ -204,7 +204,7 @@ TEST_F(Salida, LlamadaFallidaSeAvisaYNoMarca) {
         Pantallas::encolarGuion([&](QDialog *s) {
             escribeEnter(s, "0001");
             escribeEnter(s, "2");
-            EXPECT_EQ(hijo<QLineEdit>(s, "StockSala")->text(), "2.00");
+            EXPECT_EQ(hijo<QLineEdit>(s, "StockSala")->text(), "2,00");
             enter(s); // Otro Producto: not moved, back to its quantity
             EXPECT_EQ(nombreFoco(s), "Cantidad");
             EXPECT_EQ(hijo<QLineEdit>(s, "IngresoCodigo")->text(), "0001");

@@ -658,13 +658,13 @@ TEST_F(PagoDeuda, PagoDeLibretaPorTeclado) {
         EXPECT_EQ(d->focusWidget(), codigo);
         escribir(codigo, "nadie");
         escribir(codigo, "BB1111"); // the barcode
-        EXPECT_EQ(d->findChild<QLineEdit *>("DeudaLibreta")->text(), "3000.00");
+        EXPECT_EQ(d->findChild<QLineEdit *>("DeudaLibreta")->text(), "3000,00");
         auto *combo = d->findChild<QComboBox *>("ComboDeuda");
         EXPECT_EQ(d->focusWidget(), combo);
         EXPECT_EQ(combo->currentText(), "Libreta");
         QTest::keyClick(combo, Qt::Key_Return);
         auto *monto = d->findChild<QLineEdit *>("TotalPagar");
-        EXPECT_EQ(monto->text(), "3000.00");
+        EXPECT_EQ(monto->text(), "3000,00");
         escribir(monto, "dos mil");
         escribir(monto, "3001");
         escribir(monto, "1000");
@@ -680,4 +680,25 @@ TEST_F(PagoDeuda, PagoDeLibretaPorTeclado) {
     EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 0);
     EXPECT_EQ(contar("select CODOPERACION from TRXCAJA"), 16);
     EXPECT_EQ(sumaCaja(), 1000);
+}
+
+TEST_F(PagoDeuda, LaDeudaMostradaSePagaTalCual) {
+    libreta("0001", 3, 3000);
+    deudas(0, 3000);
+    TCancelaCredCli p;
+    RespondedorGuion r;
+    Pantallas::encolarGuion([](QDialog *d) {
+        auto *codigo = d->findChild<QLineEdit *>("CodigoCliente");
+        QTest::keyClicks(codigo, "BB1111");
+        QTest::keyClick(codigo, Qt::Key_Return);
+        QTest::keyClick(d->findChild<QComboBox *>("ComboDeuda"), Qt::Key_Return);
+        auto *monto = d->findChild<QLineEdit *>("TotalPagar");
+        EXPECT_EQ(monto->text(), "3000,00");
+        QTest::keyClick(monto, Qt::Key_Return); // the shown debt, with its decimal comma
+        EXPECT_EQ(d->findChild<QLineEdit *>("SaldoDeuda")->text(), "0");
+        QTest::keyClick(d->findChild<QPushButton *>("Pagar"), Qt::Key_Return);
+    });
+    Pantallas::MostrarModal(&p);
+    EXPECT_EQ(deuda()[0].toDouble(), 0);
+    EXPECT_EQ(sumaCaja(), 3000);
 }

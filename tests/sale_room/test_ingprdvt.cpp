@@ -144,7 +144,7 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
     Pantallas::encolarGuion([&](QDialog *d) {
         Ventana &v = S(d)->ventana(1);
         teclea(v.IngCodigo, "0042");
-        EXPECT_EQ(v.Cantidad->text(), "1.000");
+        EXPECT_EQ(v.Cantidad->text(), "1,000");
         EXPECT_EQ(v.SubTotal->text(), "500");
         teclea(v.IngCodigo, "0042"); // registers the first, shows the second
         teclea(v.IngCodigo, "3");    // replaces the prepared 1
@@ -204,7 +204,7 @@ TEST_F(PantallaVenta, EtiquetaDeBalanzaEnLaSegundaVenta) {
     Pantallas::encolarGuion([&](QDialog *d) {
         Ventana &v = S(d)->ventana(2);
         teclea(v.IngCodigo, "2090043015007");
-        EXPECT_EQ(v.Cantidad->text(), "1.500");
+        EXPECT_EQ(v.Cantidad->text(), "1,500");
         EXPECT_EQ(v.SubTotal->text(), "1485");
         EXPECT_TRUE(v.LineaPendiente);
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier); // registers it first
@@ -422,7 +422,7 @@ TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
         EXPECT_EQ(v.Etiqueta->text(), "Valor:");
         teclea(v.IngCodigo, "");
         teclea(v.IngCodigo, "500");
-        EXPECT_EQ(v.Cantidad->text(), "0.500");
+        EXPECT_EQ(v.Cantidad->text(), "0,500");
         EXPECT_EQ(v.SubTotal->text(), "500");
         v.Totalizar->click();
     });

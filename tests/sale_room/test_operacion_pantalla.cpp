@@ -206,6 +206,36 @@ TEST_F(Pantalla, RevisionDescuentoContadoYSiguienteEntrada) {
     EXPECT_EQ(sonidos, QStringList{"grabar"});
 }
 
+TEST_F(Pantalla, PesableSeMuestraConComaYGrabaSuCantidad) {
+    pasos.push_back([this](int v) {
+        linea(v, "0003", 1.5, 2000);
+        linea(v, "0001", 10, 1000);
+        EstadoVenta::AfectoVenta[v - 1] = 13000;
+        EstadoVenta::RevisarLineas = true;
+    });
+    abrir([&](QDialog *d) {
+        auto *grilla = w<QTableWidget>(d, "Grilla");
+        ASSERT_EQ(grilla->rowCount(), 2);
+        QStringList cantidades;
+        for (int i = 0; i < 2; ++i)
+            cantidades << grilla->item(i, 2)->text();
+        cantidades.sort();
+        EXPECT_EQ(cantidades, (QStringList{"1,500", "10,000"}));
+        EXPECT_EQ(w(d, "Subtotal")->text(), "13000");
+        enter(grilla);
+        enter(d->focusWidget());
+        escribir(w(d, "Descuento"), "0");
+        Pantallas::encolarGuion(pagar("13000"));
+        enter(w<QComboBox>(d, "ComboPago"));
+        esperar([&] { return entradas >= 2; });
+    });
+    EXPECT_DOUBLE_EQ(T().escalar("select TOTAL from TOTOPERC").toDouble(), 13000);
+    EXPECT_DOUBLE_EQ(
+        T().escalar("select CANTIDAD from TRXSOPER where CODIDBASICO = '0003'").toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(stock("0003"), 8.5);
+    EXPECT_DOUBLE_EQ(sumaCaja(), 13000);
+}
+
 TEST_F(Pantalla, CaminoRapidoConRedondeoYMusica) {
     Definic::RedondeoTotal = true;
     pasos.push_back([this](int v) {

@@ -27,10 +27,10 @@ TEST(EtiquetaBalanza, PesoYMontoDesdeLasCifras) {
         double peso, monto;
         const char *textoPeso;
     } casos[] = {
-        {"2090042015007", "CAN", true, "0042", 1.5, 0, "1.500"},
+        {"2090042015007", "CAN", true, "0042", 1.5, 0, "1,500"},
         {"2010042015009", "VAL", true, "0042", 0, 1500, ""},
-        {"2000042123451", "CAN", true, "0042", 12.345, 0, "12.345"},
-        {"2000042000051", "CAN", true, "0042", 0.005, 0, "0.005"},
+        {"2000042123451", "CAN", true, "0042", 12.345, 0, "12,345"},
+        {"2000042000051", "CAN", true, "0042", 0.005, 0, "0,005"},
         {"200004201,501", "CAN", false, "", 0, 0, ""},
         {"20000420150", "CAN", false, "", 0, 0, ""},
     };
@@ -159,7 +159,7 @@ TEST(Cantidades, ValidaCantidad) {
         double cantidad, subtotal;
         const char *textoCantidad;
     } casos[] = {
-        {"", true, false, "Unidad", 500, true, true, "", 1, 500, "1.000"},
+        {"", true, false, "Unidad", 500, true, true, "", 1, 500, "1,000"},
         {"3", false, false, "Unidad", 500, true, true, "", 3, 1500, "3"},
         {"999.999", false, false, "Kilo", 1000, true, true, "", 999.999, 999999, "999.999"},
         {"1000", false, false, "Kilo", 1000, true, false, "Cantidad o Código no válido.", 1, 0, ""},
@@ -171,7 +171,8 @@ TEST(Cantidades, ValidaCantidad) {
         {"2", false, false, "Unidad", 10, false, false,
          "Problemas con la Base. Contacte su Distribuidor.", 2, 0, ""},
         {"0.355", false, false, "Kilo", 990, true, true, "", 0.355, 351, "0.355"},
-        {"500", false, true, "Kilo", 1000, true, true, "", 0.5, 500, "0.500"},
+        {"0,355", false, false, "Kilo", 990, true, true, "", 0.355, 351, "0,355"},
+        {"500", false, true, "Kilo", 1000, true, true, "", 0.5, 500, "0,500"},
         {"500", false, true, "Kilo", 0, true, false,
          "El producto tiene precio 0: no se puede vender por valor.", 1, 0, ""},
         {"2", false, true, "Unidad", 300, true, true, "", 2, 600, "2"},
@@ -292,6 +293,6 @@ TEST(ReglasVenta, LeerTecleadoSinLocale) {
     // An amount of a product sold by value is whole pesos.
     const auto r = ValidaCantidad({"500", false, true, "Kilo", 1000, 1000, true});
     EXPECT_TRUE(r.aceptada);
-    EXPECT_EQ(r.textoCantidad, "0.500");
+    EXPECT_EQ(r.textoCantidad, "0,500");
     EXPECT_FALSE(ValidaCantidad({"abc", false, true, "Kilo", 1000, 1000, true}).aceptada);
 }
