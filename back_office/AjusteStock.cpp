@@ -211,8 +211,9 @@ bool TIngresoAjuStock::leerConteo(QLineEdit *real, QLineEdit *actual, QLineEdit 
         return false;
     }
     valor = *r;
-    ajuste->setText(porUnidad_ && ajuste == ui->AjusteSala ? Redondeo::Formato(*r - *a, 2)
-                                                           : TextoCantidad(*r - *a));
+    ajuste->setText(porUnidad_ && ajuste == ui->AjusteSala
+                        ? Redondeo::Mascara(Redondeo::Formato(*r - *a, 2).toDouble(), u"0.00")
+                        : TextoCantidad(*r - *a));
     return true;
 }
 
