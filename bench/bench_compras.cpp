@@ -24,6 +24,7 @@ QString codigo(int i) {
 struct Tienda : bench::Base {
     explicit Tienda(bool servidor) : Base(servidor) {
         bd::Transaccion t(con);
+        t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}}); // CAJA1
         for (int i = 1; i <= Productos; ++i) {
             t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, COSTO, MARGEN, "
                        "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 0, 1190, 10, 1309, "

@@ -357,8 +357,11 @@ DECLARE VARIABLE GCOSTONETO DOUBLE PRECISION;
 DECLARE VARIABLE GPRECIONETO DOUBLE PRECISION;
 DECLARE VARIABLE GPVENTAAUX DOUBLE PRECISION;
 BEGIN
-  -- Input checks: the header's kinds and figures and every line's figures (a quantity above
-  -- 0, nothing negative), before anything is filed.
+  -- Input checks: a registered box (a purchase names it by CAJAS.NOMBRE), the header's kinds
+  -- and figures and every line's figures (a quantity above 0, nothing negative), before
+  -- anything is filed.
+  IF (NOT EXISTS (SELECT 1 FROM CAJAS C WHERE C.NOMBRE = :CAJA)) THEN
+    EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
   FOR SELECT C.TIPODOC, C.IVA, C.ESCOMPRA, C.NROFACTURA, C.DESCUENTO, C.TOTAL FROM COMPRASTEMP C
       WHERE C.CAJA = :CAJA
       INTO :GTIPODOC, :GIVA, :GESCOMPRA, :GNROFACTURA, :GDESCUENTO, :GTOTAL

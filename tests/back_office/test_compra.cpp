@@ -30,6 +30,7 @@ class CompraTest : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
+        T().procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
         Definic::NombreCaja = "CAJA1";
         Definic::IVA = 0.19;
         Definic::NombreNegocio = "Almacen Rosita";

@@ -26,8 +26,18 @@ ReglasCompra::Tasas tasas() {
     return t;
 }
 
+// CAJA1 files the purchases; CAJA2 is the other till.
+void registrarCajas(bd::Transaccion &t) {
+    for (const char *pc : {"PC1", "PC2"})
+        t.procedimiento("REGISTRACAJA", {{"NOMBREPC", pc}});
+}
+
 class DatosCompraTest : public BaseFresca {
 protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        dm->Guardar(registrarCajas);
+    }
     void producto(const QString &codigo, int clase, double costo, double neto,
                   std::optional<std::array<double, 3>> stock) {
         T().ejecutar("insert into MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
@@ -465,6 +475,7 @@ struct DosCajas {
         b.Parametros = p;
         a.Abrir();
         b.Abrir();
+        a.Guardar(registrarCajas);
     }
 };
 

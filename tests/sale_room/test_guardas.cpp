@@ -268,6 +268,15 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
         {"compra, cantidad 0", compraCon(0, 600), "Valor no válido en la cantidad de 0001: 0."},
         {"compra, costo negativo", compraCon(2, -600),
          "Valor no válido en el costo de 0001: -600."},
+        // A whole document under a box no till has: it would file but for the box.
+        {"compra, caja inexistente", Trabajo([](bd::Transaccion &t) {
+             t.ejecutar("insert into COMPRASTEMP (CAJA, TIPODOC, IVA, ESCOMPRA, TOTAL) values "
+                        "('CAJA999', 0, 0, 0, 600)");
+             t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, CANTIDAD, "
+                        "COSTOBRUTOUNITARIO) values ('CAJA999', '0001', 1, 600)");
+             t.procedimiento("REGISTRACOMPRA", {{"CAJA", "CAJA999"}});
+         }),
+         "La caja CAJA999 no está registrada."},
         // The data routines, before any SQL.
         {"movimiento de caja, NaN", Trabajo([&](bd::Transaccion &t) {
              APICaja::RegistraAjusteCaja(t, ahora.date(), ahora, 10, NaN, "", "Sencillo", "ana", 1);
