@@ -11,6 +11,7 @@
 #include "core/MDataModule.h"
 #include "core/Ppal.h"
 #include "core/Rutas.h"
+#include "core/Varios.h"
 #include "platform/Archivos.h"
 #include "platform/Dialogos.h"
 #include "platform/Disco.h"
@@ -304,16 +305,8 @@ void AsegurarCorrelativos() {
                 .toInt() == 0)
             t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (?, ?)",
                        {1.0, "IMPRESORA1"});
-        auto fila = t.primera("select VALORTEXTO from VARIOSCORRE where ITEM = ? and CAJA = ?",
-                              {1, NombreCaja});
-        if (!fila)
-            t.ejecutar(
-                "insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA, DESCRIPCION) "
-                "values (?, ?, ?, ?)",
-                {1, "IMPRESORA1", NombreCaja, "Indica la impresora que usara como correlativo"});
-        else if ((*fila)[0].isNull())
-            t.ejecutar("update VARIOSCORRE set VALORTEXTO = ? where ITEM = ? and CAJA = ?",
-                       {"IMPRESORA1", 1, NombreCaja});
+        Varios::AsegurarImpresoraDeCaja(t, NombreCaja, QStringLiteral("IMPRESORA1"),
+                                        QStringLiteral("Indica la impresora que usara como correlativo"));
     });
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/AlEnter.h"
 #include "core/Claves.h"
+#include "core/DatosParametros.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Rutas.h"
+#include "core/Varios.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Numero.h"
@@ -77,8 +79,8 @@ TForm_Parametros::TForm_Parametros(QWidget *parent)
     connect(ui->SinBodega, &QCheckBox::clicked, this, [](bool b) { TraspasoSinBodega = b; });
     connect(ui->Ch_Medio, &QCheckBox::clicked, this, [](bool b) { MediosDePago = b; });
     connect(ui->Ch_TipoVenta, &QCheckBox::clicked, this, [](bool b) { TipoDeVenta = b; });
-    variosAlClic(ui->Check_Visor, 25, &VisorProductos);
-    variosAlClic(ui->Check_VisorSaldos, 34, &VisorSaldos);
+    variosAlClic(ui->Check_Visor, TipoVarios::VisorProductos, &VisorProductos);
+    variosAlClic(ui->Check_VisorSaldos, TipoVarios::VisorSaldos, &VisorSaldos);
     connect(ui->CheckCaja, &QCheckBox::clicked, this, [this] {
         notaVenta(ui->CheckCaja, ui->CheckTerminal, "IngNotaVenta",
                   "No puede tener la opción Terminal Nota de Venta activada...");
@@ -129,13 +131,12 @@ void TForm_Parametros::imagen(QCheckBox *c, const char *clave,
     });
 }
 
-void TForm_Parametros::variosAlClic(QCheckBox *c, int tipo, bool *ajuste) {
+void TForm_Parametros::variosAlClic(QCheckBox *c, TipoVarios tipo, bool *ajuste) {
     connect(c, &QCheckBox::clicked, this, [c, tipo, ajuste] {
         const bool b = c->isChecked();
         try {
-            MainDataModule->Guardar([&](bd::Transaccion &t) {
-                t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = ?", {b ? 1 : 0, tipo});
-            });
+            MainDataModule->Guardar(
+                [&](bd::Transaccion &t) { Varios::FijarValor(t, tipo, b ? 1 : 0); });
         } catch (const bd::Error &e) {
             Dialogos::Error(MensajeErrorBase(e));
             c->setChecked(!b);
@@ -206,10 +207,8 @@ void TForm_Parametros::FormShow() {
     ui->Edt_Pie->clear();
     saldoGuardado_ = false;
     try {
-        QVariant v = MainDataModule->Leer([](bd::Transaccion &t) {
-            return t.escalar("select VALOR from VARIOS where TIPOITEM = 7");
-        });
-        saldoGuardado_ = !v.isNull() && v.toDouble() != 0;
+        saldoGuardado_ = MainDataModule->Leer(
+            [](bd::Transaccion &t) { return DatosParametros::ValidarSaldo(t); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
     }
@@ -291,12 +290,11 @@ void TForm_Parametros::BorraPieClick() {
 
 // Key chords
 
-void TForm_Parametros::cambiaModo(int tipo, bool *modo, const char *nombre) {
+void TForm_Parametros::cambiaModo(TipoVarios tipo, bool *modo, const char *nombre) {
     const bool nuevo = !*modo;
     try {
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = ?", {nuevo ? 1 : 0, tipo});
-        });
+        MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { Varios::FijarValor(t, tipo, nuevo ? 1 : 0); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
@@ -314,9 +312,9 @@ bool TForm_Parametros::eventFilter(QObject *o, QEvent *e) {
         if (mods == (Qt::ShiftModifier | Qt::ControlModifier) &&
             (k->key() == Qt::Key_F7 || k->key() == Qt::Key_F8)) {
             if (k->key() == Qt::Key_F7)
-                cambiaModo(30, &ModoBoletaFiscal, "Modo Boleta Fiscal");
+                cambiaModo(TipoVarios::ModoBoletaFiscal, &ModoBoletaFiscal, "Modo Boleta Fiscal");
             else
-                cambiaModo(29, &ModoNotaVenta, "Modo Nota de Venta");
+                cambiaModo(TipoVarios::ModoNotaVenta, &ModoNotaVenta, "Modo Nota de Venta");
             return true;
         }
     }
@@ -374,23 +372,19 @@ bool TForm_Parametros::guardar() {
             return false;
         }
     }
+    DatosParametros::Parametros p;
+    p.descuentoMaximo = *desMax;
+    p.sinBodega = ui->SinBodega->isChecked();
+    p.puertoGaveta = gaveta;
+    p.mediosDePago = ui->Ch_Medio->isChecked();
+    p.tipoDeVenta = ui->Ch_TipoVenta->isChecked();
+    p.tipoImpresora = *ticket;
+    p.puertoImpresora = puerto;
+    p.largoBoleta = *largo;
+    p.permisoDescuento = permiso;
+    p.porcDescuentoPermiso = *descuento;
     try {
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("update VARIOS set VALOR = ? where ITEM = 'MAXDESC' and TIPOITEM = 8",
-                       {*desMax});
-            t.ejecutar("update VARIOS set VALOR = ? where ITEM = 'SinBodega' and TIPOITEM = 19",
-                       {ui->SinBodega->isChecked() ? 1 : 0});
-            t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 24", {gaveta});
-            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 26",
-                       {ui->Ch_Medio->isChecked() ? 1 : 0});
-            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 33",
-                       {ui->Ch_TipoVenta->isChecked() ? 1 : 0});
-            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 17", {*ticket});
-            t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 22", {puerto});
-            t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 23", {*largo});
-            t.ejecutar("update VARIOS set ITEM = ?, VALOR = ? where TIPOITEM = 28",
-                       {permiso, *descuento});
-        });
+        MainDataModule->Guardar([&](bd::Transaccion &t) { DatosParametros::Grabar(t, p); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return false;
@@ -412,9 +406,8 @@ bool TForm_Parametros::guardar() {
         Dialogos::Pregunta(QStringLiteral(
             "Desea grabar el cambio en la Validación de Saldo de Stock en la Venta?"))) {
         try {
-            MainDataModule->Guardar([&](bd::Transaccion &t) {
-                t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 7", {saldo ? 1 : 0});
-            });
+            MainDataModule->Guardar(
+                [&](bd::Transaccion &t) { DatosParametros::FijarValidarSaldo(t, saldo); });
         } catch (const bd::Error &e) {
             Dialogos::Error(MensajeErrorBase(e));
             return false;

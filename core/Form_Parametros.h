@@ -9,6 +9,8 @@
 
 #include <functional>
 
+enum class TipoVarios : int;
+
 namespace Ui {
 class TForm_Parametros;
 }
@@ -54,9 +56,9 @@ protected:
 
 private:
     void imagen(QCheckBox *c, const char *clave, const std::function<void(bool)> &fijar);
-    void variosAlClic(QCheckBox *c, int tipo, bool *ajuste);
+    void variosAlClic(QCheckBox *c, TipoVarios tipo, bool *ajuste);
     void notaVenta(QCheckBox *marcada, QCheckBox *otra, const char *clave, const char *aviso);
-    void cambiaModo(int tipo, bool *modo, const char *nombre);
+    void cambiaModo(TipoVarios tipo, bool *modo, const char *nombre);
     bool guardar();
     bool campoValido(QLineEdit *e, bool valido, const char *mensaje);
     int puertoFiscal() const;

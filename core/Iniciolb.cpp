@@ -83,15 +83,11 @@ void TInicio::ActualizaVarios() {
     QString impresora;
     bool hayImpresora = false;
     MainDataModule->Guardar([&](bd::Transaccion &t) {
-        for (const bd::Fila &f : t.consultar("select ITEM, VALOR, TIPOITEM from VARIOS"))
-            filas.push_back({f[0].toString(), f[1], f[2].toInt()});
-        for (const bd::Fila &f :
-             t.consultar("select ITEM from VARIOS where TIPOITEM >= 100 group by ITEM"))
-            archivosFuente << f[0].toString();
-        if (auto f = t.primera("select VALORTEXTO from VARIOSCORRE where ITEM = 1 and CAJA = ?",
-                               {NombreCaja})) {
+        filas = Varios::Filas(t);
+        archivosFuente = Varios::ArchivosFuente(t);
+        if (auto v = Varios::DeCaja(t, ItemCaja::Impresora, NombreCaja)) {
             hayImpresora = true;
-            impresora = (*f)[0].toString();
+            impresora = v->toString();
         }
     });
     // A bad setting text is reported after the rest of the load is done.

@@ -3,6 +3,7 @@
 #include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
 #include "core/Claves.h"
+#include "core/DatosOperadores.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
@@ -17,22 +18,10 @@ namespace {
 const char *const LoginRepetido = "Identificación de Usuario ya ingresado. Ingrese Otro.";
 const char *const SinSuperAdmin = "Debe existir al menos un Usuario SuperAdmin habilitado.";
 const char *const AbandonarIngreso = "Desea abandonar el Ingreso?";
-constexpr int SuperAdmin = 3;
+using DatosOperadores::SuperAdmin;
 
 void mensaje(const char *t) { Dialogos::Mensaje(QString::fromUtf8(t)); }
 bool pregunta(const char *t) { return Dialogos::Pregunta(QString::fromUtf8(t)); }
-
-const char *const InsertaOperador =
-    "insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, RUT, NOMBRE, DIRECCION, FONO, ESTADO) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?)";
-
-// Enabled level-3 operators other than `usuario`.
-int otrosSuperAdmin(bd::Transaccion &t, const QString &usuario) {
-    return t.escalar("select count(*) from USUARIOS where PRIVILEGIO = 3 and ESTADO = 0 and "
-                     "USUARIO <> ?",
-                     {usuario})
-        .toInt();
-}
 } // namespace
 
 namespace MantOperadores {
@@ -42,18 +31,6 @@ QStringList NivelesOtorgables(int nivel) {
     if (nivel >= SuperAdmin)
         r << "SuperAdmin";
     return r;
-}
-
-bool PuedeAgregar(bd::Transaccion &t) {
-    // The engine checks the rights when it prepares the statement; nothing is written.
-    try {
-        bd::Sentencia s(t, QString::fromUtf8(InsertaOperador));
-    } catch (const bd::Error &e) {
-        if (e.esSinPermiso())
-            return false;
-        throw;
-    }
-    return true;
 }
 
 RutLeido LeerRut(const QString &textoMascara) {
@@ -192,12 +169,10 @@ void TMantOperadores::activar() {
         ui->Nuevo->setFocus();
         return;
     }
-    std::optional<bd::Fila> f;
+    std::optional<Operador> f;
     try {
         f = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.primera("select USUARIO, RUT, NOMBRE, DIRECCION, FONO, PRIVILEGIO, ESTADO "
-                             "from USUARIOS where USUARIO = ?",
-                             {Iniciolb::UsuarioActual});
+            return DatosOperadores::Leer(t, Iniciolb::UsuarioActual);
         });
     } catch (const bd::Error &) {
     }
@@ -206,8 +181,7 @@ void TMantOperadores::activar() {
         ui->Terminar->setFocus();
         return;
     }
-    original_ = {(*f)[0].toString(), (*f)[1].toString(), (*f)[2].toString(), (*f)[3].toString(),
-                 (*f)[4].toString(),  (*f)[5].toInt(),    (*f)[6].toInt()};
+    original_ = *f;
     estado_ = Estado::Modificando;
     ui->TipoAcceso->clear();
     ui->TipoAcceso->addItems(MantOperadores::NivelesOtorgables(SuperAdmin));
@@ -232,7 +206,7 @@ void TMantOperadores::NuevoClick() {
     bool puede = false;
     try {
         puede = MainDataModule->Guardar(
-            [](bd::Transaccion &t) { return MantOperadores::PuedeAgregar(t); });
+            [](bd::Transaccion &t) { return DatosOperadores::PuedeAgregar(t); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
@@ -258,7 +232,7 @@ void TMantOperadores::IngUserReturn() {
     bool existe = true;
     try {
         existe = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.primera("select 1 from USUARIOS where USUARIO = ?", {login}).has_value();
+            return DatosOperadores::Existe(t, login);
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
@@ -353,8 +327,7 @@ void TMantOperadores::ClaveReturn() {
 bool TMantOperadores::grabarClaveSola() {
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("update USUARIOS set PASSWORD = ? where USUARIO = ?",
-                       {hashNuevo_, original_.usuario});
+            DatosOperadores::FijarClave(t, original_.usuario, hashNuevo_);
         });
         return true;
     } catch (const bd::Error &e) {
@@ -403,31 +376,14 @@ void TMantOperadores::GrabarClick() {
     // A first entry held without its second leaves the stored password as it was.
     const QString hash = hashNuevo_;
     const bool inserta = estado_ == Estado::Insertando;
-    bool quedaSuperAdmin = true;
+    using DatosOperadores::Resultado;
+    Resultado r = Resultado::Grabado;
     try {
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
-            quedaSuperAdmin = true;
-            if (inserta) {
-                t.ejecutar(QString::fromUtf8(InsertaOperador),
-                           {o.usuario, hash, o.privilegio, o.rut, o.nombre, o.direccion, o.fono,
-                            o.estado});
-                return;
-            }
-            bool eraSuperAdmin = original_.privilegio == SuperAdmin && original_.estado == 0;
-            bool sigue = o.privilegio == SuperAdmin && o.estado == 0;
-            if (eraSuperAdmin && !sigue && otrosSuperAdmin(t, o.usuario) == 0) {
-                quedaSuperAdmin = false;
-                return;
-            }
-            if (hash.isEmpty())
-                t.ejecutar("update USUARIOS set NOMBRE = ?, DIRECCION = ?, FONO = ?, "
-                           "PRIVILEGIO = ?, ESTADO = ? where USUARIO = ?",
-                           {o.nombre, o.direccion, o.fono, o.privilegio, o.estado, o.usuario});
-            else
-                t.ejecutar("update USUARIOS set NOMBRE = ?, DIRECCION = ?, FONO = ?, "
-                           "PRIVILEGIO = ?, ESTADO = ?, PASSWORD = ? where USUARIO = ?",
-                           {o.nombre, o.direccion, o.fono, o.privilegio, o.estado, hash,
-                            o.usuario});
+        r = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            if (!inserta)
+                return DatosOperadores::Modificar(t, original_, o, hash);
+            DatosOperadores::Agregar(t, o, hash);
+            return Resultado::Grabado;
         });
     } catch (const bd::Error &e) {
         // Another till may have taken the login since it was accepted here.
@@ -437,7 +393,7 @@ void TMantOperadores::GrabarClick() {
             Dialogos::Error(MensajeErrorBase(e));
         return;
     }
-    if (!quedaSuperAdmin) {
+    if (r == Resultado::SinSuperAdmin) {
         mensaje(SinSuperAdmin);
         ui->TipoAcceso->setFocus();
         return;
@@ -453,9 +409,8 @@ std::optional<TMantOperadores::Operador> TMantOperadores::elegir(const QString &
                                                                  const char *sinOperadores) {
     bool hay = false;
     try {
-        hay = MainDataModule->Leer([](bd::Transaccion &t) {
-            return t.primera("select first 1 1 from USUARIOS").has_value();
-        });
+        hay = MainDataModule->Leer(
+            [](bd::Transaccion &t) { return DatosOperadores::HayOperadores(t); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return std::nullopt;
@@ -472,14 +427,11 @@ std::optional<TMantOperadores::Operador> TMantOperadores::elegir(const QString &
     s.codigo = &CodigoBuscado;
     BusquedaPendiente = true;
     busqueda_->Buscar(s);
-    std::optional<bd::Fila> f;
+    std::optional<Operador> f;
     if (!BusquedaPendiente) {
         try {
-            f = MainDataModule->Leer([&](bd::Transaccion &t) {
-                return t.primera("select USUARIO, RUT, NOMBRE, DIRECCION, FONO, PRIVILEGIO, "
-                                 "ESTADO from USUARIOS where USUARIO = ?",
-                                 {CodigoBuscado});
-            });
+            f = MainDataModule->Leer(
+                [&](bd::Transaccion &t) { return DatosOperadores::Leer(t, CodigoBuscado); });
         } catch (const bd::Error &e) {
             Dialogos::Error(MensajeErrorBase(e));
             return std::nullopt;
@@ -489,9 +441,7 @@ std::optional<TMantOperadores::Operador> TMantOperadores::elegir(const QString &
         mensaje("Ningún Usuario Elegido.");
         return std::nullopt;
     }
-    return Operador{(*f)[0].toString(), (*f)[1].toString(), (*f)[2].toString(),
-                    (*f)[3].toString(), (*f)[4].toString(), (*f)[5].toInt(),
-                    (*f)[6].toInt()};
+    return f;
 }
 
 bool TMantOperadores::tocaSuperAdmin(const Operador &o) {
@@ -540,11 +490,7 @@ void TMantOperadores::EliminarClick() {
     bool borrado = false;
     try {
         borrado = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            if (o->privilegio == SuperAdmin && o->estado == 0 &&
-                otrosSuperAdmin(t, o->usuario) == 0)
-                return false;
-            t.ejecutar("delete from USUARIOS where USUARIO = ?", {o->usuario});
-            return true;
+            return DatosOperadores::Eliminar(t, *o) == DatosOperadores::Resultado::Grabado;
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));

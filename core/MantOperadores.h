@@ -3,6 +3,7 @@
 // password) and the screen on which an operator changes his own password. Passwords are kept
 // only as hashes of a confirmed second entry; the field never shows one.
 
+#include "core/DatosOperadores.h"
 #include "core/Pantalla.h"
 
 #include <QString>
@@ -14,9 +15,6 @@ namespace Ui {
 class TMantOperadores;
 }
 class TBusquedaGral;
-namespace bd {
-class Transaccion;
-}
 
 namespace MantOperadores {
 // Levels an opener of `nivel` may grant, in list order (position = level stored).
@@ -30,8 +28,6 @@ struct RutLeido {
     QString error;
 };
 RutLeido LeerRut(const QString &textoMascara);
-// Whether this connection may add operators (its user's rights, a writable database).
-bool PuedeAgregar(bd::Transaccion &t);
 } // namespace MantOperadores
 
 class TMantOperadores : public TPantalla {
@@ -63,10 +59,7 @@ protected:
 
 private:
     enum class Estado { Navegando, IngresandoLogin, Insertando, Modificando };
-    struct Operador {
-        QString usuario, rut, nombre, direccion, fono;
-        int privilegio = 0, estado = 0;
-    };
+    using Operador = DatosOperadores::Operador;
     void activar();
     void IngUserReturn();
     void RutReturn();

@@ -1,6 +1,7 @@
 #include "core/PrimerOperador.h"
 
 #include "core/Claves.h"
+#include "core/DatosOperadores.h"
 #include "core/MDataModule.h"
 #include "platform/Dialogos.h"
 
@@ -21,9 +22,8 @@ TPrimerOperador::~TPrimerOperador() { delete ui; }
 
 bool TPrimerOperador::HayOperadores() {
     try {
-        return MainDataModule->Guardar([](bd::Transaccion &t) {
-            return !t.escalar("select first 1 1 from USUARIOS").isNull();
-        });
+        return MainDataModule->Guardar(
+            [](bd::Transaccion &t) { return DatosOperadores::HayOperadores(t); });
     } catch (const bd::Error &) {
         return true; // the login dialog then reports the trouble
     }
@@ -54,14 +54,11 @@ void TPrimerOperador::OKClick() {
         return;
     }
     try {
-        int filas = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            // Only while the table is still empty: another till may have been first.
-            return t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) "
-                              "select ?, ?, 3, 0 from RDB$DATABASE "
-                              "where not exists (select 1 from USUARIOS)",
-                              {usuario, hash});
+        // Only while the table is still empty: another till may have been first.
+        const bool agregado = MainDataModule->Guardar([&](bd::Transaccion &t) {
+            return DatosOperadores::AgregarPrimero(t, usuario, hash);
         });
-        if (filas == 0)
+        if (!agregado)
             Dialogos::Mensaje(QStringLiteral("Ya existe un operador registrado en el Sistema."));
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));

@@ -1,6 +1,7 @@
 #include "core/Varios.h"
 
 #include "core/Definic.h"
+#include "platform/BaseDatos.h"
 #include "platform/Redondeo.h"
 
 #include <QHash>
@@ -10,6 +11,8 @@
 using namespace Definic;
 
 namespace {
+
+constexpr int n(TipoVarios t) { return static_cast<int>(t); }
 
 int redondeado(const QVariant &v) { return v.isNull() ? 0 : Redondeo::Entero(v.toDouble()); }
 double numero(const QVariant &v) { return v.isNull() ? 0 : v.toDouble(); }
@@ -74,32 +77,33 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
                           &FuenteGrupos,     &FuenteChecks,      &FuenteReserva, &FuenteGrillas,
                           &FuenteFormularios, &FuenteMascaras,   &FuenteBotones};
 
+    constexpr int tasa = n(TipoVarios::Tasa);
     for (const FilaVarios &f : filas) {
         const QString &it = f.item;
         // Named tax rates and "Puntos" come only from type 0 rows, "MinBoleta" only from type 1,
         // so a family or other list entry of the same name cannot change a rate.
         bool nombrada = true;
-        if (it == "IVA" && f.tipo == 0)
+        if (it == "IVA" && f.tipo == tasa)
             IVA = numero(f.valor);
         else if (it.toUpper() == "COPIAS")
             CopiasBoleta = redondeado(f.valor);
-        else if (it == "Bebida" && f.tipo == 0)
+        else if (it == "Bebida" && f.tipo == tasa)
             TasaBebida = numero(f.valor);
-        else if (it == "Cerveza" && f.tipo == 0)
+        else if (it == "Cerveza" && f.tipo == tasa)
             TasaCerveza = numero(f.valor);
-        else if (it == "Vino" && f.tipo == 0)
+        else if (it == "Vino" && f.tipo == tasa)
             TasaVino = numero(f.valor);
-        else if (it == "Pisco" && f.tipo == 0)
+        else if (it == "Pisco" && f.tipo == tasa)
             TasaPisco = numero(f.valor);
-        else if (it == "Licor" && f.tipo == 0)
+        else if (it == "Licor" && f.tipo == tasa)
             TasaLicor = numero(f.valor);
-        else if (it == "Whisky" && f.tipo == 0)
+        else if (it == "Whisky" && f.tipo == tasa)
             TasaWhisky = numero(f.valor);
-        else if (it == "Bebidas 2" && f.tipo == 0)
+        else if (it == "Bebidas 2" && f.tipo == tasa)
             TasaBebidas2 = numero(f.valor);
-        else if (it == "Puntos" && f.tipo == 0)
+        else if (it == "Puntos" && f.tipo == tasa)
             FactorPuntos = numero(f.valor);
-        else if (it == "MinBoleta" && f.tipo == 1)
+        else if (it == "MinBoleta" && f.tipo == n(TipoVarios::MinimoBoleta))
             MinimoBoleta = numero(f.valor);
         else if (it == "CodigoBalanza") {
             hayBalanza = true;
@@ -108,31 +112,32 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
             nombrada = false;
 
         if (!nombrada) {
-            switch (f.tipo) {
-            case 5: NombreNegocio = it; break;
-            case 6: DireccionNegocio = it; break;
-            case 8: DescuentoMaximo = redondeado(f.valor); break;
-            case 9: EnlaceAyuda1 = it; break;
-            case 10: EnlaceAyuda2 = it; break;
-            case 11: EnlaceAyuda3 = it; break;
-            case 14: tipo14 = it; break;
-            case 18:
+            using enum TipoVarios;
+            switch (static_cast<TipoVarios>(f.tipo)) {
+            case NombreNegocio: Definic::NombreNegocio = it; break;
+            case DireccionNegocio: Definic::DireccionNegocio = it; break;
+            case DescuentoMaximo: Definic::DescuentoMaximo = redondeado(f.valor); break;
+            case EnlaceAyuda1: Definic::EnlaceAyuda1 = it; break;
+            case EnlaceAyuda2: Definic::EnlaceAyuda2 = it; break;
+            case EnlaceAyuda3: Definic::EnlaceAyuda3 = it; break;
+            case EditaFamilias: tipo14 = it; break;
+            case ColorEtiquetas:
                 try {
                     Color(it);
-                    ColorEtiquetas = it;
+                    Definic::ColorEtiquetas = it;
                 } catch (const ErrorConversion &e) {
                     if (!error)
                         error = e;
                 }
                 break;
-            case 22: PuertoImpresora = it; break;
-            case 23: LargoBoleta = redondeado(f.valor); break;
-            case 24: PuertoGaveta = it; break;
-            case 28:
-                PermisoDescuento = it;
+            case PuertoImpresora: Definic::PuertoImpresora = it; break;
+            case LargoBoleta: Definic::LargoBoleta = redondeado(f.valor); break;
+            case PuertoGaveta: Definic::PuertoGaveta = it; break;
+            case PermisoDescuento:
+                Definic::PermisoDescuento = it;
                 PorcDescuentoPermiso = redondeado(f.valor);
                 break;
-            case 31: {
+            case RecargoNocturno: {
                 // An unreadable window charges no surcharge; the rows after it still apply.
                 try {
                     QTime inicio = InicioRecargo, fin = FinRecargo;
@@ -140,7 +145,7 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
                         inicio = hora(it.mid(0, 5), it);
                         fin = hora(it.mid(6, 5), it);
                     }
-                    RecargoNocturno = redondeado(f.valor);
+                    Definic::RecargoNocturno = redondeado(f.valor);
                     VentanaRecargo = it;
                     InicioRecargo = inicio;
                     FinRecargo = fin;
@@ -150,19 +155,20 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
                 }
                 break;
             }
-            case 7: case 17: case 19: case 25: case 26: case 27:
-            case 29: case 30: case 32: case 33: case 34:
+            case ValidarSaldo: case TipoImpresora: case TraspasoSinBodega: case VisorProductos:
+            case MediosDePago: case ExportaArchivos: case ModoNotaVenta: case ModoBoletaFiscal:
+            case RedondeoTotal: case TipoDeVenta: case VisorSaldos:
                 interruptores[f.tipo] = redondeado(f.valor);
                 break;
             default:
-                if (f.tipo >= 100 && f.tipo <= 110)
-                    *fuentes[f.tipo - 100] = it;
+                if (f.tipo >= n(PrimeraFuente) && f.tipo <= n(UltimaFuente))
+                    *fuentes[f.tipo - n(PrimeraFuente)] = it;
                 break;
             }
         }
-        if (f.tipo == 2 && redondeado(f.valor) == 1)
+        if (f.tipo == n(TipoVarios::Familia) && redondeado(f.valor) == 1)
             FamiliasRecargo += it.toUpper() + ' ';
-        if (f.tipo == 15 || f.tipo == 16)
+        if (f.tipo == n(TipoVarios::PuntosActivos) || f.tipo == n(TipoVarios::ListaCompras))
             interruptores[f.tipo] = redondeado(f.valor);
     }
 
@@ -173,28 +179,119 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
         ModoBalanza = "VAL";
         PrefijoBalanza.clear();
     }
-    auto igualUno = [&](int t) { return interruptores.value(t, 0) == 1; };
-    auto noCero = [&](int t) { return interruptores.value(t, 0) != 0; };
-    ValidarSaldo = igualUno(7);
-    int tipoImp = interruptores.value(17, 0);
-    TipoImpresora = (tipoImp == 1 || tipoImp == 2) ? QString::number(tipoImp) : "0";
-    TraspasoSinBodega = igualUno(19);
-    VisorProductos = igualUno(25);
-    MediosDePago = noCero(26);
-    ExportaArchivos = igualUno(27);
-    ModoNotaVenta = igualUno(29);
-    ModoBoletaFiscal = igualUno(30);
-    RedondeoTotal = noCero(32);
-    TipoDeVenta = noCero(33);
-    VisorSaldos = igualUno(34);
-    PuntosActivos = igualUno(15);
-    ListaCompras = igualUno(16);
-    EditaFamilias = tipo14 == "S";
+    auto valor = [&](TipoVarios t) { return interruptores.value(n(t), 0); };
+    auto igualUno = [&](TipoVarios t) { return valor(t) == 1; };
+    auto noCero = [&](TipoVarios t) { return valor(t) != 0; };
+    Definic::ValidarSaldo = igualUno(TipoVarios::ValidarSaldo);
+    int tipoImp = valor(TipoVarios::TipoImpresora);
+    Definic::TipoImpresora = (tipoImp == 1 || tipoImp == 2) ? QString::number(tipoImp) : "0";
+    Definic::TraspasoSinBodega = igualUno(TipoVarios::TraspasoSinBodega);
+    Definic::VisorProductos = igualUno(TipoVarios::VisorProductos);
+    Definic::MediosDePago = noCero(TipoVarios::MediosDePago);
+    Definic::ExportaArchivos = igualUno(TipoVarios::ExportaArchivos);
+    Definic::ModoNotaVenta = igualUno(TipoVarios::ModoNotaVenta);
+    Definic::ModoBoletaFiscal = igualUno(TipoVarios::ModoBoletaFiscal);
+    Definic::RedondeoTotal = noCero(TipoVarios::RedondeoTotal);
+    Definic::TipoDeVenta = noCero(TipoVarios::TipoDeVenta);
+    Definic::VisorSaldos = igualUno(TipoVarios::VisorSaldos);
+    Definic::PuntosActivos = igualUno(TipoVarios::PuntosActivos);
+    Definic::ListaCompras = igualUno(TipoVarios::ListaCompras);
+    Definic::EditaFamilias = tipo14 == "S";
     for (QString *f : fuentes)
         if (!f->isEmpty() && existeArchivoFuente && existeArchivoFuente(*f))
             *f = FuenteArchivo;
     if (error)
         throw *error;
+}
+
+} // namespace Varios
+
+namespace Varios {
+
+QVector<FilaVarios> Filas(bd::Transaccion &t) {
+    QVector<FilaVarios> filas;
+    for (const bd::Fila &f : t.consultar("select ITEM, VALOR, TIPOITEM from VARIOS"))
+        filas.push_back({f[0].toString(), f[1], f[2].toInt()});
+    return filas;
+}
+
+QStringList ArchivosFuente(bd::Transaccion &t) {
+    QStringList r;
+    for (const bd::Fila &f : t.consultar(
+             "select ITEM from VARIOS where TIPOITEM >= ? group by ITEM",
+             {n(TipoVarios::PrimeraFuente)}))
+        r << f[0].toString();
+    return r;
+}
+
+QStringList Familias(bd::Transaccion &t) {
+    QStringList r;
+    for (const bd::Fila &f :
+         t.consultar("select ITEM from VARIOS where TIPOITEM = ?", {n(TipoVarios::Familia)}))
+        r << f[0].toString();
+    return r;
+}
+
+QVariant Valor(bd::Transaccion &t, TipoVarios tipo) {
+    return t.escalar("select VALOR from VARIOS where TIPOITEM = ?", {n(tipo)});
+}
+
+QVariant Copias(bd::Transaccion &t) {
+    return t.escalar("select first 1 VALOR from VARIOS where ITEM = 'Copias'");
+}
+
+int FijarValor(bd::Transaccion &t, TipoVarios tipo, const QVariant &valor) {
+    return t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = ?", {valor, n(tipo)});
+}
+
+int FijarValor(bd::Transaccion &t, TipoVarios tipo, const QString &item, const QVariant &valor) {
+    return t.ejecutar("update VARIOS set VALOR = ? where ITEM = ? and TIPOITEM = ?",
+                      {valor, item, n(tipo)});
+}
+
+int FijarTexto(bd::Transaccion &t, TipoVarios tipo, const QString &texto) {
+    return t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = ?", {texto, n(tipo)});
+}
+
+int FijarTextoYValor(bd::Transaccion &t, TipoVarios tipo, const QString &texto,
+                     const QVariant &valor) {
+    return t.ejecutar("update VARIOS set ITEM = ?, VALOR = ? where TIPOITEM = ?",
+                      {texto, valor, n(tipo)});
+}
+
+void AgregarFamilia(bd::Transaccion &t, const QString &nombre) {
+    t.ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values (?, null, ?)",
+               {nombre, n(TipoVarios::Familia)});
+}
+
+int RenombrarFamilia(bd::Transaccion &t, const QString &anterior, const QString &nuevo) {
+    return t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = ? and ITEM = ?",
+                      {nuevo, n(TipoVarios::Familia), anterior});
+}
+
+int EliminarFamilia(bd::Transaccion &t, const QString &nombre) {
+    return t.ejecutar("delete from VARIOS where TIPOITEM = ? and ITEM = ?",
+                      {n(TipoVarios::Familia), nombre});
+}
+
+std::optional<QVariant> DeCaja(bd::Transaccion &t, ItemCaja item, const QString &caja) {
+    if (auto f = t.primera("select VALORTEXTO from VARIOSCORRE where ITEM = ? and CAJA = ?",
+                           {static_cast<int>(item), caja}))
+        return (*f)[0];
+    return std::nullopt;
+}
+
+void AsegurarImpresoraDeCaja(bd::Transaccion &t, const QString &caja, const QString &impresora,
+                             const QString &descripcion) {
+    const int item = static_cast<int>(ItemCaja::Impresora);
+    const auto actual = DeCaja(t, ItemCaja::Impresora, caja);
+    if (!actual)
+        t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA, DESCRIPCION) "
+                   "values (?, ?, ?, ?)",
+                   {item, impresora, caja, descripcion});
+    else if (actual->isNull())
+        t.ejecutar("update VARIOSCORRE set VALORTEXTO = ? where ITEM = ? and CAJA = ?",
+                   {impresora, item, caja});
 }
 
 } // namespace Varios

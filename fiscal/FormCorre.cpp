@@ -50,36 +50,6 @@ QString TextoFecha(const QDateTime &fecha) {
     return fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despues) {
-    // The box's receipt-counter row is locked first, so two tills correcting to one number
-    // take turns and the second finds the first's receipt. A unique key on BOLETAS would do it
-    // too, but a counter set back would then lose sales to key violations.
-    std::optional<double> contador;
-    const auto impresora =
-        t.primera("select VALORTEXTO from VARIOSCORRE where ITEM = 1 and CAJA = ?", {antes.caja});
-    if (impresora && !(*impresora)[0].isNull()) {
-        const auto k = t.primera(
-            "select CORRELATIVO from CORRELATIVO where IMPRESORA = ? with lock", {(*impresora)[0]});
-        if (k && !(*k)[0].isNull())
-            contador = (*k)[0].toDouble();
-    }
-    if (despues.numero != antes.numero) {
-        if (t.escalar("select count(*) from BOLETAS where BOLETA = ? and CAJA = ?",
-                      {despues.numero, antes.caja})
-                .toInt() > 0)
-            return Resultado::NumeroUsado;
-        // A number past the printer's counter would be issued again by a later sale.
-        if (contador && despues.numero > *contador)
-            return Resultado::SobreContador;
-    }
-    const int filas = t.ejecutar(
-        "update BOLETAS set BOLETA = ?, FECHA = ?, MONTO = ? where BOLETA = ? and CAJA = ?",
-        {despues.numero, despues.fecha, despues.monto, antes.numero, antes.caja});
-    if (filas == 0)
-        return Resultado::SinFila;
-    return filas == 1 ? Resultado::Cambiada : Resultado::Repetida;
-}
-
 QString Mensaje(Resultado r) {
     switch (r) {
     case Resultado::SinFila:
@@ -200,7 +170,7 @@ void TFormModBoleta::OKClick() {
     const Boleta despues{*n, *f, *m, CajaAnterior};
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            const Resultado r = Corregir(t, antes, despues);
+            const Resultado r = DatosCorrelativos::Corregir(t, antes, despues);
             if (r != Resultado::Cambiada)
                 throw Rechazo{r};
         });
@@ -264,22 +234,15 @@ void TFormCorre::CargarInfoCaja() {
 }
 
 void TFormCorre::abrirTablas() {
-    correlativos_->abrir(MainDataModule->TendaroDB,
-                         "select CORRELATIVO, IMPRESORA from CORRELATIVO order by IMPRESORA");
+    DatosCorrelativos::AbrirContadores(*correlativos_, MainDataModule->TendaroDB);
     correlativos_->fijarDecimales(0, 0);
     ComboCajaChange(ui->ComboCaja->currentIndex());
 }
 
-// The receipts as the table keeps them (the order they were issued in): sorting a year of a
-// box's receipts would cost more than reading them.
 void TFormCorre::ComboCajaChange(int indice) {
-    if (indice < 0)
-        boletas_->abrir(MainDataModule->TendaroDB,
-                        "select BOLETA, FECHA, MONTO, CAJA from BOLETAS");
-    else
-        boletas_->abrir(MainDataModule->TendaroDB,
-                        "select BOLETA, FECHA, MONTO, CAJA from BOLETAS where CAJA = ?",
-                        {ui->ComboCaja->itemText(indice)});
+    DatosCorrelativos::AbrirBoletas(*boletas_, MainDataModule->TendaroDB,
+                                    indice < 0 ? std::nullopt
+                                               : std::optional(ui->ComboCaja->itemText(indice)));
     boletas_->fijarDecimales(0, 0);
     boletas_->fijarDecimales(2, 0);
     if (boletas_->rowCount() > 0)

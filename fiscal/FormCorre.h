@@ -4,6 +4,7 @@
 // receipt's number, date and amount.
 
 #include "core/Pantalla.h"
+#include "fiscal/DatosCorrelativos.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,9 +12,6 @@
 
 #include <optional>
 
-namespace bd {
-class Transaccion;
-}
 namespace Ui {
 class TFormCorre;
 class TFormModBoleta;
@@ -41,19 +39,8 @@ std::optional<QDateTime> LeerFecha(const QString &texto, const QTime &hora);
 std::optional<double> LeerMonto(const QString &texto);
 QString TextoFecha(const QDateTime &fecha);
 
-struct Boleta {
-    double numero = 0;
-    QDateTime fecha;
-    double monto = 0;
-    QString caja;
-};
-
-enum class Resultado { Cambiada, SinFila, Repetida, NumeroUsado, SobreContador };
-
-// Corrects the one receipt `antes` (number and box) to `despues` in `t`, holding the lock of
-// the box's receipt-counter row from before its checks until `t` ends. A refused or failed
-// correction leaves no change in `t` (the caller commits only a Cambiada).
-Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despues);
+using DatosCorrelativos::Boleta;
+using DatosCorrelativos::Resultado;
 // Message for a result other than Cambiada.
 QString Mensaje(Resultado r);
 

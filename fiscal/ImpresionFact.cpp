@@ -1,6 +1,7 @@
 #include "fiscal/ImpresionFact.h"
 
 #include "core/MDataModule.h"
+#include "fiscal/DatosImpBoleta.h"
 #include "fiscal/Protegido.h"
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
@@ -16,33 +17,10 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include <iterator>
-#include <utility>
 
 namespace ImpresionFact {
 
 namespace {
-
-// Edit name and IMPBOLETA column of every field; the last three are texts.
-const std::pair<const char *, const char *> Campos[] = {
-    {"NroDocH", "NROBOLETAH"},     {"NroDocV", "NROBOLETAV"},  {"FechaH", "FECHAH"},
-    {"FechaV", "FECHAV"},          {"HoraH", "HORAH"},         {"HoraV", "HORAV"},
-    {"PagarH", "PAGARH"},          {"PagarV", "PAGARV"},       {"DineroH", "DINEROH"},
-    {"DineroV", "DINEROV"},        {"AfectoH", "AFECTOH"},     {"AfectoV", "AFECTOV"},
-    {"VueltoH", "VUELTOH"},        {"VueltoV", "VUELTOV"},     {"CajeroH", "CAJEROH"},
-    {"CajeroV", "CAJEROV"},        {"OperacionH", "OPERACIONH"}, {"OperacionV", "OPERACIONV"},
-    {"PosProd", "POSPRODH"},       {"DistProd", "DISPRODH"},   {"CantidadH", "CANTIDADH"},
-    {"DescripcionH", "DESCRIPCIONH"}, {"PrecioH", "PRECIOH"},  {"SubtotalH", "SUBTOTALH"},
-    {"Tamano", "TAMANO"},          {"Fuente", "FUENTE"},       {"Maximo", "MAXITEM"},
-};
-constexpr int Textos = 3;
-
-QString columnas() {
-    QStringList c;
-    for (const auto &[edit, col] : Campos)
-        c << QString::fromLatin1(col);
-    return c.join(QStringLiteral(", "));
-}
 
 class HojaImpresora : public Hoja {
 public:
@@ -77,37 +55,6 @@ std::optional<int> Posicion(const QString &texto) {
     if (!v || *v <= 0)
         return std::nullopt;
     return int(*v);
-}
-
-Valores Cargar(bd::Transaccion &t) {
-    Valores v;
-    const auto fila = t.primera("select first 1 " + columnas() + " from IMPBOLETA");
-    if (!fila)
-        return v;
-    int i = 0;
-    for (const auto &[edit, col] : Campos) {
-        const QVariant &x = (*fila)[i++];
-        v.insert(QString::fromLatin1(edit), x.isNull() ? QString() : x.toString().trimmed());
-    }
-    return v;
-}
-
-void Grabar(bd::Transaccion &t, const Valores &v) {
-    QVector<QVariant> p;
-    QStringList asignaciones;
-    const int n = int(std::size(Campos));
-    for (int i = 0; i < n; ++i) {
-        const QString edit = QString::fromLatin1(Campos[i].first);
-        asignaciones << QString::fromLatin1(Campos[i].second) + QStringLiteral(" = ?");
-        if (i < n - Textos)
-            p << *Posicion(v.value(edit));
-        else
-            p << v.value(edit);
-    }
-    if (t.ejecutar("update IMPBOLETA set " + asignaciones.join(QStringLiteral(", ")), p) == 0)
-        t.ejecutar("insert into IMPBOLETA (" + columnas() + ") values (" +
-                       QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) + ")",
-                   p);
 }
 
 QString FechaPrueba(const QDate &hoy) {
@@ -164,7 +111,7 @@ void TImpresionFact::showEvent(QShowEvent *e) {
 }
 
 void TImpresionFact::CargarValores() {
-    const Valores v = MainDataModule->Leer([](bd::Transaccion &t) { return Cargar(t); });
+    const Valores v = MainDataModule->Leer([](bd::Transaccion &t) { return DatosImpBoleta::Cargar(t); });
     for (const QString &n : OrdenEnter()) {
         if (n == QLatin1String("Fuente"))
             ui->Fuente->setCurrentIndex(int(Fuentes.indexOf(v.value(n))));
@@ -206,7 +153,7 @@ void TImpresionFact::GrabarClick() {
     if (!validos())
         return;
     const Valores v = valores();
-    MainDataModule->Guardar([&v](bd::Transaccion &t) { Grabar(t, v); });
+    MainDataModule->Guardar([&v](bd::Transaccion &t) { DatosImpBoleta::Grabar(t, v); });
     Dialogos::Mensaje(QString::fromUtf8(Grabado));
 }
 

@@ -14,9 +14,6 @@
 #include <memory>
 #include <optional>
 
-namespace bd {
-class Transaccion;
-}
 namespace Ui {
 class TImpresionFact;
 }
@@ -37,11 +34,6 @@ using Valores = QHash<QString, QString>;
 const QStringList &OrdenEnter();
 // A position (or size, or line count): a whole number above 0.
 std::optional<int> Posicion(const QString &texto);
-
-// The one row of IMPBOLETA as texts by edit name; empty when the row is missing.
-Valores Cargar(bd::Transaccion &t);
-// Writes every field into the row (inserted when missing). The values must be valid.
-void Grabar(bd::Transaccion &t, const Valores &v);
 
 // A printed page: texts placed by their top left corner, in the printer's device units.
 class Hoja {

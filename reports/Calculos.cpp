@@ -72,6 +72,54 @@ std::optional<Informes::MovimientosStock> MovimientosDeStock(bd::Transaccion &t,
     return m;
 }
 
+std::optional<ProductoInforme> Producto(bd::Transaccion &t, const QString &codigo) {
+    const auto f = t.primera("select CODIDBASICO, coalesce(DESCRIPCION, '') from MAESPRDT "
+                             "where CODIDBASICO = ?",
+                             {codigo});
+    if (!f)
+        return std::nullopt;
+    return ProductoInforme{(*f)[0].toString().trimmed(), (*f)[1].toString()};
+}
+
+std::optional<Informes::CabeceraOperacion> DetalleOperacion(bd::Transaccion &t, int operacion,
+                                                            int caja) {
+    t.procedimiento(QStringLiteral("DETALLEOPERVTA"),
+                    {{QStringLiteral("OPERACION"), QVariant(operacion)},
+                     {QStringLiteral("CAJA"), QVariant(caja)}});
+    const auto f = t.primera("select NROOPERACION, coalesce(NRODOC, 0), FECHA, coalesce(SUBTOTAL, 0), "
+                             "coalesce(DESCUENTO, 0), coalesce(TOTAL, 0) from TOTOPERC "
+                             "where NROOPERACION = ?",
+                             {operacion});
+    if (!f)
+        return std::nullopt;
+    Informes::CabeceraOperacion c;
+    c.operacion = operacion;
+    c.documento = (*f)[1].toInt();
+    c.fecha = (*f)[2].toDateTime();
+    c.subtotal = (*f)[3].toDouble();
+    c.descuento = (*f)[4].toDouble();
+    c.total = (*f)[5].toDouble();
+    return c;
+}
+
+std::optional<Informes::ClienteCartola> ClienteDeCartola(bd::Transaccion &t, const QString &codigo) {
+    const auto f = t.primera("select RUT, CODINTDEUDOR, coalesce(NOMBRE, ''), coalesce(FONO, ''), "
+                             "coalesce(DIRECCION, ''), coalesce(PRIFECHPAGO, 0), "
+                             "coalesce(SEGFECHPAGO, 0) from MAESDEUR where CODINTDEUDOR = ?",
+                             {codigo});
+    if (!f)
+        return std::nullopt;
+    Informes::ClienteCartola c;
+    c.rut = (*f)[0].toString();
+    c.codigo = (*f)[1].toString();
+    c.nombre = (*f)[2].toString();
+    c.fono = (*f)[3].toString();
+    c.direccion = (*f)[4].toString();
+    c.primerPago = (*f)[5].toInt();
+    c.segundoPago = (*f)[6].toInt();
+    return c;
+}
+
 int TipoAjuste(int posicion) {
     static constexpr int tipos[] = {2, 3, 4, 5, 10, 11};
     if (posicion < 0 || posicion >= int(std::size(tipos)))

@@ -24,6 +24,20 @@ std::optional<Informes::MovimientosStock> MovimientosDeStock(bd::Transaccion &t,
                                                              const QDate &desde,
                                                              const QDate &hasta);
 
+// The basic code and description of the product with this basic code; nothing when none.
+struct ProductoInforme {
+    QString codigo, descripcion;
+};
+std::optional<ProductoInforme> Producto(bd::Transaccion &t, const QString &codigo);
+
+// Fills this connection's operation detail of `operacion` at `caja` (DETALLEOPERVTA) and
+// reads the operation's header; nothing when the operation does not exist.
+std::optional<Informes::CabeceraOperacion> DetalleOperacion(bd::Transaccion &t, int operacion,
+                                                            int caja);
+
+// The customer of a statement by internal code; nothing when there is none.
+std::optional<Informes::ClienteCartola> ClienteDeCartola(bd::Transaccion &t, const QString &codigo);
+
 // Operation type of the adjustment list position; -4000 for none.
 int TipoAjuste(int posicion);
 

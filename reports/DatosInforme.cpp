@@ -4,6 +4,7 @@
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/Varios.h"
 #include "platform/Dialogos.h"
 #include "platform/Reloj.h"
 #include "reports/Informes.h"
@@ -83,11 +84,9 @@ void TDatosInforme::CargaFamilia() {
             op.soloLectura = true;
             bd::Transaccion t(MainDataModule->TendaroDB, op);
             t.iniciar();
-            for (const bd::Fila &f :
-                 t.consultar(QStringLiteral("select ITEM from VARIOS where TIPOITEM = 2")))
-                Familia->addItem(f[0].toString());
+            Familia->addItems(Varios::Familias(t));
         } catch (const bd::Error &) {
-            // The list keeps "TODAS" and what was read.
+            // The list keeps "TODAS".
         }
     }
     Familia->setCurrentIndex(0);

@@ -170,11 +170,8 @@ void TMenuInformes::StockClick() {
     if (!opciones(30, QStringLiteral("Movimientos de Stock")))
         return anulado();
     const QString codigo = CodigoInforme;
-    const auto producto = MainDataModule->Leer([&](bd::Transaccion &t) {
-        return t.primera("select CODIDBASICO, coalesce(DESCRIPCION, '') from MAESPRDT "
-                         "where CODIDBASICO = ?",
-                         {codigo});
-    });
+    const auto producto = MainDataModule->Leer(
+        [&](bd::Transaccion &t) { return Calculos::Producto(t, codigo); });
     if (!producto) {
         Dialogos::Mensaje(QStringLiteral("Código de producto incorrecto."));
         return;
@@ -187,8 +184,7 @@ void TMenuInformes::StockClick() {
             QStringLiteral("No se registra información para el período y producto consultado."));
         return;
     }
-    InformeStock((*producto)[0].toString().trimmed(), (*producto)[1].toString(), desde(), hasta(),
-                 *m, Destino);
+    InformeStock(producto->codigo, producto->descripcion, desde(), hasta(), *m, Destino);
 }
 
 void TMenuInformes::AjusStockClick() {
@@ -283,26 +279,13 @@ void TMenuInformes::detalleClick() {
     }
     const int operacion = int(n);
     const auto cab = MainDataModule->Guardar([&](bd::Transaccion &t) {
-        t.procedimiento(QStringLiteral("DETALLEOPERVTA"),
-                        {{QStringLiteral("OPERACION"), QVariant(operacion)},
-                         {QStringLiteral("CAJA"), QVariant(Definic::NumeroCaja)}});
-        return t.primera("select NROOPERACION, coalesce(NRODOC, 0), FECHA, coalesce(SUBTOTAL, 0), "
-                         "coalesce(DESCUENTO, 0), coalesce(TOTAL, 0) from TOTOPERC "
-                         "where NROOPERACION = ?",
-                         {operacion});
+        return Calculos::DetalleOperacion(t, operacion, Definic::NumeroCaja);
     });
     if (!cab) {
         Dialogos::Mensaje(noExiste);
         return;
     }
-    CabeceraOperacion c;
-    c.operacion = operacion;
-    c.documento = (*cab)[1].toInt();
-    c.fecha = (*cab)[2].toDateTime();
-    c.subtotal = (*cab)[3].toDouble();
-    c.descuento = (*cab)[4].toDouble();
-    c.total = (*cab)[5].toDouble();
-    InformeDetalleOperacion(c, Destino);
+    InformeDetalleOperacion(*cab, Destino);
 }
 
 void TMenuInformes::CartolaClick() {
@@ -311,26 +294,14 @@ void TMenuInformes::CartolaClick() {
     QString codigo = CodigoInforme;
     if (codigo.isEmpty() || codigo == QLatin1String(" "))
         codigo = QString::fromLatin1(Todos);
-    const auto f = MainDataModule->Leer([&](bd::Transaccion &t) {
-        return t.primera("select RUT, CODINTDEUDOR, coalesce(NOMBRE, ''), coalesce(FONO, ''), "
-                         "coalesce(DIRECCION, ''), coalesce(PRIFECHPAGO, 0), "
-                         "coalesce(SEGFECHPAGO, 0) from MAESDEUR where CODINTDEUDOR = ?",
-                         {codigo});
-    });
-    if (!f) {
+    const auto c = MainDataModule->Leer(
+        [&](bd::Transaccion &t) { return Calculos::ClienteDeCartola(t, codigo); });
+    if (!c) {
         Dialogos::Mensaje(
             QStringLiteral("El Código de Vendedor no existe, no puede mostrar reporte."));
         return;
     }
-    ClienteCartola c;
-    c.rut = (*f)[0].toString();
-    c.codigo = (*f)[1].toString();
-    c.nombre = (*f)[2].toString();
-    c.fono = (*f)[3].toString();
-    c.direccion = (*f)[4].toString();
-    c.primerPago = (*f)[5].toInt();
-    c.segundoPago = (*f)[6].toInt();
-    InformeCartola(c, FechaHora(FechaDesde, HoraDesde), FechaHora(FechaHasta, HoraHasta), Destino);
+    InformeCartola(*c, FechaHora(FechaDesde, HoraDesde), FechaHora(FechaHasta, HoraHasta), Destino);
 }
 
 void TMenuInformes::DeudoresClick() {

@@ -4,6 +4,7 @@
 #include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/Varios.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
@@ -237,7 +238,7 @@ void TVentaCredito::ImprimeDetalleCredito() {
                                 : VentaActiva == 3 ? QStringLiteral("DetalVta3.rpt")
                                                    : QStringLiteral("DetalVta.rpt");
         const QVariant copias = MainDataModule->Leer([](bd::Transaccion &t) {
-            return t.escalar("select first 1 VALOR from VARIOS where ITEM = 'Copias'");
+            return Varios::Copias(t);
         });
         Informes::Destino d;
         d.salida = Informe::Salida::Impresora;

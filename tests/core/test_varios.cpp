@@ -3,6 +3,8 @@
 #include "core/Varios.h"
 #include "tests/support/Fixtures.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Definic;
@@ -142,4 +144,127 @@ TEST_F(CargaVarios, DesdeLaBaseConImpresoraDeLaCaja) {
     T().commit();
     inicio.ActualizaVarios();
     EXPECT_EQ(ImpresoraCorrelativo, "IMPRESORA2");
+}
+
+namespace {
+// Every VARIOS row as "kind|item|value", sorted.
+QStringList contenido(bd::Transaccion &t) {
+    QStringList r;
+    for (const FilaVarios &f : Varios::Filas(t))
+        r << QStringLiteral("%1|%2|%3")
+                 .arg(f.tipo)
+                 .arg(f.item, f.valor.isNull() ? QStringLiteral("null")
+                                               : QString::number(f.valor.toDouble()));
+    r.sort();
+    return r;
+}
+} // namespace
+
+using EscrituraVarios = BaseFresca;
+
+TEST_F(EscrituraVarios, LosTiposNombradosSonLosDeLaBase) {
+    const std::pair<TipoVarios, const char *> casos[] = {
+        {TipoVarios::MinimoBoleta, "MinBoleta"},
+        {TipoVarios::Copias, "Copias"},
+        {TipoVarios::CodigoBalanza, "CodigoBalanza"},
+        {TipoVarios::Familia, "ABARROTES"},
+        {TipoVarios::NombreNegocio, "NOMBRE NEGOCIO"},
+        {TipoVarios::DireccionNegocio, "DIRECCION NEGOCIO"},
+        {TipoVarios::DescuentoMaximo, "MAXDESC"},
+        {TipoVarios::EditaFamilias, "S"},
+        {TipoVarios::ColorEtiquetas, "clNavy"},
+        {TipoVarios::TraspasoSinBodega, "SinBodega"},
+        {TipoVarios::PuertoImpresora, "COM1"},
+        {TipoVarios::PuertoGaveta, "LPT1"},
+        {TipoVarios::PrimeraFuente, "DejaVu Sans"},
+        {TipoVarios::UltimaFuente, "DejaVu Sans"},
+    };
+    const QVector<FilaVarios> filas = Varios::Filas(T());
+    EXPECT_EQ(filas.size(), T().escalar("select count(*) from VARIOS").toInt());
+    for (const auto &[tipo, item] : casos) {
+        int n = 0;
+        for (const FilaVarios &f : filas)
+            n += f.tipo == static_cast<int>(tipo) && f.item == QString::fromUtf8(item);
+        EXPECT_EQ(n, 1) << item;
+    }
+}
+
+TEST_F(EscrituraVarios, Lecturas) {
+    Varios::AgregarFamilia(T(), "LACTEOS");
+    EXPECT_EQ(Varios::Familias(T()), QStringList({"ABARROTES", "LACTEOS"}));
+    EXPECT_EQ(Varios::ArchivosFuente(T()), QStringList({"DejaVu Sans"}));
+    EXPECT_EQ(Varios::Copias(T()).toInt(), 1);
+    EXPECT_EQ(Varios::Valor(T(), TipoVarios::LargoBoleta).toInt(), 1);
+    EXPECT_EQ(Varios::Valor(T(), TipoVarios::RedondeoTotal).toInt(), 1);
+    T().ejecutar("delete from VARIOS where ITEM = 'Copias'");
+    EXPECT_TRUE(Varios::Copias(T()).isNull());
+    EXPECT_TRUE(Varios::Valor(T(), TipoVarios::Copias).isNull());
+}
+
+TEST_F(EscrituraVarios, CadaEscrituraCambiaSoloSusFilas) {
+    struct Caso {
+        const char *que;
+        std::function<int(bd::Transaccion &)> escribe;
+        int filas;
+        QStringList antes, despues; // the rows it changes, as contenido() shows them
+    };
+    using enum TipoVarios;
+    const Caso casos[] = {
+        {"valor de un tipo", [](auto &t) { return Varios::FijarValor(t, DescuentoMaximo, 15); }, 1,
+         {"8|MAXDESC|0"}, {"8|MAXDESC|15"}},
+        {"valor de una tasa",
+         [](auto &t) { return Varios::FijarValor(t, Tasa, QStringLiteral("Vino"), 0.3); }, 1,
+         {"0|Vino|0.205"}, {"0|Vino|0.3"}},
+        {"valor de otro nombre",
+         [](auto &t) { return Varios::FijarValor(t, TraspasoSinBodega, QStringLiteral("X"), 1); },
+         0, {}, {}},
+        {"texto", [](auto &t) { return Varios::FijarTexto(t, PuertoImpresora, "COM3"); }, 1,
+         {"22|COM1|0"}, {"22|COM3|0"}},
+        {"texto y valor",
+         [](auto &t) { return Varios::FijarTextoYValor(t, PermisoDescuento, "clave", 12); }, 1,
+         {"28||0"}, {"28|clave|12"}},
+        {"familia nueva",
+         [](auto &t) {
+             Varios::AgregarFamilia(t, "LACTEOS");
+             return 1;
+         },
+         1, {}, {"2|LACTEOS|null"}},
+        {"familia renombrada",
+         [](auto &t) { return Varios::RenombrarFamilia(t, "ABARROTES", "ALMACEN"); }, 1,
+         {"2|ABARROTES|0"}, {"2|ALMACEN|0"}},
+        {"familia eliminada", [](auto &t) { return Varios::EliminarFamilia(t, "ABARROTES"); }, 1,
+         {"2|ABARROTES|0"}, {}},
+        {"familia que no existe", [](auto &t) { return Varios::EliminarFamilia(t, "NADA"); }, 0,
+         {}, {}},
+    };
+    const QStringList inicial = contenido(T());
+    for (const Caso &c : casos) {
+        EXPECT_EQ(c.escribe(T()), c.filas) << c.que;
+        QStringList esperado = inicial;
+        for (const QString &f : c.antes)
+            EXPECT_TRUE(esperado.removeOne(f)) << c.que << ": " << f.toStdString();
+        esperado << c.despues;
+        esperado.sort();
+        EXPECT_EQ(contenido(T()), esperado) << c.que;
+        T().rollback();
+    }
+}
+
+TEST_F(EscrituraVarios, ImpresoraDeLaCaja) {
+    T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, null, 'SIN')");
+    T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA2', 'CON')");
+    EXPECT_FALSE(Varios::DeCaja(T(), ItemCaja::Impresora, "NUEVA"));
+    ASSERT_TRUE(Varios::DeCaja(T(), ItemCaja::Impresora, "SIN"));
+    EXPECT_TRUE(Varios::DeCaja(T(), ItemCaja::Impresora, "SIN")->isNull());
+    for (const char *caja : {"NUEVA", "SIN", "CON"})
+        Varios::AsegurarImpresoraDeCaja(T(), caja, "IMPRESORA1", "la de siempre");
+    const std::pair<const char *, const char *> esperado[] = {
+        {"NUEVA", "IMPRESORA1"}, {"SIN", "IMPRESORA1"}, {"CON", "IMPRESORA2"}};
+    for (const auto &[caja, impresora] : esperado)
+        EXPECT_EQ(Varios::DeCaja(T(), ItemCaja::Impresora, caja)->toString(), impresora) << caja;
+    EXPECT_EQ(T().escalar("select DESCRIPCION from VARIOSCORRE where CAJA = 'NUEVA'").toString(),
+              "la de siempre");
+    EXPECT_EQ(T().escalar("select count(*) from VARIOSCORRE where CAJA in ('NUEVA', 'SIN', 'CON')")
+                  .toInt(),
+              3);
 }

@@ -290,6 +290,50 @@ TEST_F(Menu, DetalleDeUnaOperacion) {
     EXPECT_EQ(filas("DETOPVTA"), 2);
 }
 
+TEST_F(Menu, LecturasDeProductoOperacionYCliente) {
+    producto("0001", "BEBIDAS", 100, 150);
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("update MAESPRDT set DESCRIPCION = null where CODIDBASICO = '0001'");
+        t.ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, DESCRIPCION) values "
+                   "('0002', 99, 'Pan')");
+        t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE, PRIFECHPAGO) values "
+                   "(1, '1K', '77', 'Ana', 5)");
+    });
+    operacion(41, Hoy, 0, {{"0001", 2, 500, 420, 100, 50}});
+    const auto p = dm->Leer([](bd::Transaccion &t) { return Calculos::Producto(t, "0002"); });
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->codigo, "0002");
+    EXPECT_EQ(p->descripcion, "Pan");
+    const auto sin = dm->Leer([](bd::Transaccion &t) { return Calculos::Producto(t, "0001"); });
+    ASSERT_TRUE(sin);
+    EXPECT_EQ(sin->descripcion, "") << "a missing description reads as empty";
+    EXPECT_FALSE(dm->Leer([](bd::Transaccion &t) { return Calculos::Producto(t, "0003"); }));
+
+    const auto c = dm->Guardar(
+        [](bd::Transaccion &t) { return Calculos::DetalleOperacion(t, 41, Definic::NumeroCaja); });
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->operacion, 41);
+    EXPECT_EQ(c->documento, 1041);
+    EXPECT_EQ(c->fecha.date(), Hoy);
+    EXPECT_DOUBLE_EQ(c->subtotal, 950);
+    EXPECT_DOUBLE_EQ(c->descuento, 0);
+    EXPECT_DOUBLE_EQ(c->total, 950);
+    EXPECT_EQ(filas("DETOPVTA"), 1);
+    EXPECT_FALSE(dm->Guardar(
+        [](bd::Transaccion &t) { return Calculos::DetalleOperacion(t, 42, Definic::NumeroCaja); }));
+
+    const auto k = dm->Leer([](bd::Transaccion &t) { return Calculos::ClienteDeCartola(t, "77"); });
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->rut, "1K");
+    EXPECT_EQ(k->codigo, "77");
+    EXPECT_EQ(k->nombre, "Ana");
+    EXPECT_EQ(k->fono, "");
+    EXPECT_EQ(k->direccion, "");
+    EXPECT_EQ(k->primerPago, 5);
+    EXPECT_EQ(k->segundoPago, 0);
+    EXPECT_FALSE(dm->Leer([](bd::Transaccion &t) { return Calculos::ClienteDeCartola(t, "78"); }));
+}
+
 // One fixture with every kind of movement: each column by hand.
 TEST_F(Menu, CuadroDeMercaderiasColumnaPorColumna) {
     producto("0001", "BEBIDAS", 100, 150, 0, 0, 40);

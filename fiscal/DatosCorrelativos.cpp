@@ -1,0 +1,49 @@
+#include "fiscal/DatosCorrelativos.h"
+
+#include "core/ModeloTabla.h"
+#include "core/Varios.h"
+#include "platform/BaseDatos.h"
+
+namespace DatosCorrelativos {
+
+Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despues) {
+    // The box's receipt-counter row is locked first, so two tills correcting to one number
+    // take turns and the second finds the first's receipt. A unique key on BOLETAS would do it
+    // too, but a counter set back would then lose sales to key violations.
+    std::optional<double> contador;
+    const auto impresora = Varios::DeCaja(t, ItemCaja::Impresora, antes.caja);
+    if (impresora && !impresora->isNull()) {
+        const auto k = t.primera(
+            "select CORRELATIVO from CORRELATIVO where IMPRESORA = ? with lock", {*impresora});
+        if (k && !(*k)[0].isNull())
+            contador = (*k)[0].toDouble();
+    }
+    if (despues.numero != antes.numero) {
+        if (t.escalar("select count(*) from BOLETAS where BOLETA = ? and CAJA = ?",
+                      {despues.numero, antes.caja})
+                .toInt() > 0)
+            return Resultado::NumeroUsado;
+        // A number past the printer's counter would be issued again by a later sale.
+        if (contador && despues.numero > *contador)
+            return Resultado::SobreContador;
+    }
+    const int filas = t.ejecutar(
+        "update BOLETAS set BOLETA = ?, FECHA = ?, MONTO = ? where BOLETA = ? and CAJA = ?",
+        {despues.numero, despues.fecha, despues.monto, antes.numero, antes.caja});
+    if (filas == 0)
+        return Resultado::SinFila;
+    return filas == 1 ? Resultado::Cambiada : Resultado::Repetida;
+}
+
+void AbrirContadores(ModeloTabla &m, bd::Conexion &c) {
+    m.abrir(c, "select CORRELATIVO, IMPRESORA from CORRELATIVO order by IMPRESORA");
+}
+
+void AbrirBoletas(ModeloTabla &m, bd::Conexion &c, const std::optional<QString> &caja) {
+    if (!caja)
+        m.abrir(c, "select BOLETA, FECHA, MONTO, CAJA from BOLETAS");
+    else
+        m.abrir(c, "select BOLETA, FECHA, MONTO, CAJA from BOLETAS where CAJA = ?", {*caja});
+}
+
+} // namespace DatosCorrelativos
