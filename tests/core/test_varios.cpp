@@ -195,7 +195,8 @@ TEST_F(EscrituraVarios, Lecturas) {
     EXPECT_EQ(Varios::ArchivosFuente(T()), QStringList({"DejaVu Sans"}));
     EXPECT_EQ(Varios::Copias(T()).toInt(), 1);
     EXPECT_EQ(Varios::Valor(T(), TipoVarios::LargoBoleta).toInt(), 1);
-    EXPECT_EQ(Varios::Valor(T(), TipoVarios::RedondeoTotal).toInt(), 1);
+    T().ejecutar("update VARIOS set VALOR = 7 where TIPOITEM = 33");
+    EXPECT_EQ(Varios::Valor(T(), TipoVarios::TipoDeVenta).toInt(), 7);
     T().ejecutar("delete from VARIOS where ITEM = 'Copias'");
     EXPECT_TRUE(Varios::Copias(T()).isNull());
     EXPECT_TRUE(Varios::Valor(T(), TipoVarios::Copias).isNull());

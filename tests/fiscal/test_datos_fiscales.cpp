@@ -16,7 +16,7 @@ QStringList filas(ModeloTabla &m) {
     QStringList r;
     for (int i = 0; m.traerHasta(i); ++i) {
         QStringList c;
-        for (const QVariant &v : m.fila(i))
+        for (const QVariant &v : m.fila(i).valores())
             c << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
         r << c.join(' ');
     }
