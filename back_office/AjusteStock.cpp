@@ -19,102 +19,10 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
-#include <cmath>
-
 namespace AjusteStock {
-
-QVector<Movimiento> Movimientos(const Saldo &s, const Conteo &c, bool porUnidad) {
-    QVector<Movimiento> r;
-    double inicial = s.negocio;
-    // Weighed goods keep the three decimals of the scale: two would move the wrong stock.
-    const double sala = porUnidad ? Redondeo::Formato(c.sala - s.sala, 2).toDouble()
-                                  : Redondeo::Cantidad(c.sala - s.sala);
-    for (double diferencia : {sala, Redondeo::Cantidad(c.bodega - s.bodega)}) {
-        if (diferencia == 0)
-            continue;
-        Movimiento m;
-        m.tipo = diferencia >= 0 ? TipoPositivo : TipoNegativo;
-        m.cantidad = std::fabs(diferencia);
-        m.inicial = inicial;
-        m.final = Redondeo::Cantidad(inicial + diferencia);
-        inicial = m.final;
-        r << m;
-    }
-    return r;
-}
 
 bool PuedeAjustar(int nivelAutoriza) {
     return nivelAutoriza >= NivelAjuste;
-}
-
-QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Conteo &c,
-                             const std::optional<Precios> &precios, const QString &responsable,
-                             const ReglasProducto::Tasas &tasas, const QDateTime &ahora) {
-    ExigirValor(c.sala, Numero::Clase::Cantidad, Numero::Signo::SoloPositivo,
-                QStringLiteral("el stock de sala"));
-    ExigirValor(c.bodega, Numero::Clase::Cantidad, Numero::Signo::SoloPositivo,
-                QStringLiteral("el stock de bodega"));
-    if (precios) {
-        ExigirValor(precios->costo, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
-                    QStringLiteral("el costo"));
-        ExigirValor(precios->margen, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
-                    QStringLiteral("el margen"));
-        ExigirValor(precios->precio, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
-                    QStringLiteral("el precio"));
-    }
-    QVector<int> operaciones;
-    // Locked first: a sale or a transfer on another till waits, and the differences are
-    // taken from what the row holds now.
-    const auto fila = t.primera("select coalesce(ACTUALNEGOCIO, 0), coalesce(ACTUALSALA, 0), "
-                                "coalesce(ACTUALBOD, 0) from MAESTOCK where CODIDBASICO = ? "
-                                "with lock",
-                                {codigo});
-    if (!fila)
-        throw bd::Error(QStringLiteral("Producto sin stock: %1").arg(codigo));
-    const Saldo saldo{(*fila)[0].toDouble(), (*fila)[1].toDouble(), (*fila)[2].toDouble()};
-    const auto producto = t.primera("select PRECIOVENTA, COSTONETO, PRECIONETO, COSTO, IMPUESTO, "
-                                    "MEDIDA from MAESPRDT where CODIDBASICO = ?",
-                                    {codigo});
-    const QDateTime hoy(ahora.date(), QTime(0, 0));
-    if (producto) {
-        const double precioVenta = (*producto)[0].toDouble();
-        const bool porUnidad = !ReglasProducto::EsPesable((*producto)[5].toString());
-        for (const Movimiento &m : Movimientos(saldo, c, porUnidad)) {
-            // Valued as it stands: 0.5 of a product at 999 is 499.5.
-            const double valor = precioVenta * m.cantidad;
-            const int n = t.escalar("select next value for GEN_TOTOPERC from RDB$DATABASE").toInt();
-            t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
-                       "STOCKINI, STOCKFIN) values (?, ?, ?, ?, ?, ?, ?)",
-                       {hoy, ahora, m.tipo, codigo, m.cantidad, m.inicial, m.final});
-            t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
-                       "TOTAL, FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, "
-                       "CAUSA, FECHA) values (?, ?, ?, 0, ?, 0, 0, 0, 0, ?, ?, ?)",
-                       {n, m.tipo, valor, valor, responsable,
-                        m.tipo == TipoPositivo ? QStringLiteral("Ajuste Positivo")
-                                               : QStringLiteral("Ajuste Negativo"),
-                        hoy});
-            t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, "
-                       "PRECIOVENTA, PRECIONETO, DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, "
-                       "SUBTOTAL) values (?, ?, ?, ?, ?, ?, 0, 1, null, ?, ?)",
-                       {n, codigo, m.cantidad, (*producto)[1], (*producto)[0], (*producto)[2],
-                        (*producto)[3], valor});
-            operaciones << n;
-        }
-    }
-    const double sala = Redondeo::Cantidad(c.sala);
-    const double bodega = Redondeo::Cantidad(c.bodega);
-    t.ejecutar("update MAESTOCK set ACTUALSALA = ?, ACTUALNEGOCIO = ?, ACTUALBOD = ? "
-               "where CODIDBASICO = ?",
-               {sala, Redondeo::Cantidad(sala + bodega), bodega, codigo});
-    if (producto && precios) {
-        const auto netos = ReglasProducto::Calcula_CostoNeto((*producto)[4].toInt(), precios->costo,
-                                                             precios->precio, tasas);
-        t.ejecutar("update MAESPRDT set COSTONETO = ?, PRECIONETO = ?, PRECIOVENTA = ?, COSTO = ?, "
-                   "MARGEN = ? where CODIDBASICO = ?",
-                   {netos.costoNeto, netos.precioNeto, precios->precio, precios->costo,
-                    precios->margen, codigo});
-    }
-    return operaciones;
 }
 
 QString TextoCantidad(double x) {
@@ -172,7 +80,7 @@ void TIngresoAjuStock::Limpia() {
 }
 
 void TIngresoAjuStock::Llenar(const QString &descripcion, double sala, double bodega,
-                              const std::optional<AjusteStock::Precios> &precios, bool porUnidad) {
+                              const std::optional<DatosBodega::Precios> &precios, bool porUnidad) {
     porUnidad_ = porUnidad;
     ui->Sala->setText(TextoCantidad(sala));
     ui->RealSala->setText(TextoCantidad(sala));
@@ -279,7 +187,7 @@ void TIngresoAjuStock::OKClick() {
     if (!leerConteo(ui->RealSala, ui->Sala, ui->AjusteSala, sala) ||
         !leerConteo(ui->RealBodega, ui->Bodega, ui->AjusteBodega, bodega))
         return;
-    std::optional<AjusteStock::Precios> precios;
+    std::optional<DatosBodega::Precios> precios;
     if (conPrecios_) {
         const auto costo = ReglasProducto::Monto(ui->MkCosto->text());
         const auto margen = ReglasProducto::Monto(ui->MkMargen->text());
@@ -292,7 +200,7 @@ void TIngresoAjuStock::OKClick() {
             malo->setFocus();
             return;
         }
-        precios = AjusteStock::Precios{*costo, *margen, *precio};
+        precios = DatosBodega::Precios{*costo, *margen, *precio};
     }
     conteo_ = {sala, bodega};
     precios_ = precios;
@@ -353,9 +261,7 @@ void TAjusteStock::closeEvent(QCloseEvent *e) {
 void TAjusteStock::cargar() {
     try {
         MainDataModule->Leer([this](bd::Transaccion &t) {
-            modelo_->cargar(t, "select CODIDBASICO, DESCRIPCION, ACTUALSALA, "
-                               "ACTUALNEGOCIO - ACTUALSALA as BODEGA from MAESTOCK "
-                               "order by CODIDBASICO");
+            modelo_->cargar(t, QString::fromLatin1(DatosBodega::SqlStock));
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
@@ -411,17 +317,15 @@ void TAjusteStock::AjustarProducto() {
     QString descripcion;
     try {
         const bool hay = MainDataModule->Leer([&](bd::Transaccion &t) {
-            const auto s = t.primera("select DESCRIPCION, coalesce(ACTUALSALA, 0), "
-                                     "coalesce(ACTUALBOD, 0) from MAESTOCK where CODIDBASICO = ?",
-                                     {codigo});
+            const auto s = DatosBodega::LeerStock(t, codigo);
             if (!s)
                 return false;
             const auto p = DatosProducto::Leer(t, codigo);
-            descripcion = p ? p->descripcion : (*s)[0].toString();
-            std::optional<AjusteStock::Precios> precios;
+            descripcion = p ? p->descripcion : s->descripcion;
+            std::optional<DatosBodega::Precios> precios;
             if (p)
-                precios = AjusteStock::Precios{p->costo, p->margen, p->precioVenta};
-            dialogo_->Llenar(descripcion, (*s)[1].toDouble(), (*s)[2].toDouble(), precios,
+                precios = DatosBodega::Precios{p->costo, p->margen, p->precioVenta};
+            dialogo_->Llenar(descripcion, s->sala, s->bodega, precios,
                              p && !ReglasProducto::EsPesable(p->medida));
             return true;
         });
@@ -438,8 +342,9 @@ void TAjusteStock::AjustarProducto() {
         return;
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            RegistrarAjuste(t, codigo, dialogo_->Conteo(), dialogo_->Precios(), responsable_,
-                            ReglasProducto::TasasActuales(), Reloj::Ahora());
+            DatosBodega::RegistrarAjuste(t, codigo, dialogo_->Conteo(), dialogo_->Precios(),
+                                         responsable_, ReglasProducto::TasasActuales(),
+                                         Reloj::Ahora());
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));

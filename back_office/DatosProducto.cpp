@@ -149,6 +149,30 @@ void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &li
                {p.descripcion, p.codigo});
 }
 
+bool GrabarPrecios(bd::Transaccion &t, const QString &codigo, double costo, double margen,
+                   double precio, const std::optional<Limites> &limites) {
+    auto f = t.primera("select IMPUESTO from MAESPRDT where CODIDBASICO = ?", {codigo});
+    if (!f)
+        return false;
+    auto netos = ReglasProducto::Calcula_CostoNeto((*f)[0].toInt(), costo, precio,
+                                                   ReglasProducto::TasasActuales());
+    t.ejecutar("update MAESPRDT set COSTO = ?, MARGEN = ?, PRECIOVENTA = ?, COSTONETO = ?, "
+               "PRECIONETO = ? where CODIDBASICO = ?",
+               {costo, margen, precio, netos.costoNeto, netos.precioNeto, codigo});
+    if (limites) {
+        // Only the limits: the quantities belong to the tills that sell meanwhile.
+        QVector<QVariant> v;
+        for (const auto &l : *limites)
+            v << (l ? QVariant(Redondeo::Cantidad(*l)) : QVariant());
+        v << codigo;
+        t.ejecutar("update MAESTOCK set MINNEGOCIO = coalesce(?, MINNEGOCIO), "
+                   "MAXNEGOCIO = coalesce(?, MAXNEGOCIO), MINSALA = coalesce(?, MINSALA), "
+                   "MAXSALA = coalesce(?, MAXSALA) where CODIDBASICO = ?",
+                   v);
+    }
+    return true;
+}
+
 ResultadoEliminar Eliminar(bd::Transaccion &t, const QString &codigo, bool *sinStock) {
     auto f = t.primera(
         QStringLiteral("select ACTUALSALA, ACTUALBOD from MAESTOCK where CODIDBASICO = ?"),

@@ -70,6 +70,12 @@ void TomaTurnoCodigos(bd::Transaccion &t);
 // barcode or extended code, bd::Error otherwise; the caller's transaction rolls back.
 void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites);
 
+// Writes the price columns and the net values of one product, and when `limites` holds them the
+// four limit columns of its stock row (a missing one keeps its value); the stock quantities are
+// not touched. The net values follow the stored tax class. False when the product is gone.
+bool GrabarPrecios(bd::Transaccion &t, const QString &codigo, double costo, double margen,
+                   double precio, const std::optional<Limites> &limites);
+
 enum class ResultadoEliminar { Eliminado, ConSaldo };
 // Deletes the product, its stock row and gives its code back to the pool, unless the floor and
 // warehouse stock, each rounded to whole units, add up to something. `sinStock` tells that

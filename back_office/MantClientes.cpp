@@ -1,13 +1,13 @@
 #include "back_office/MantClientes.h"
 
-#include "core/AlEnter.h"
+#include "back_office/DatosClientes.h"
 #include "back_office/ReglasClientes.h"
+#include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
 #include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Rutas.h"
-#include "core/Rut.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Numero.h"
@@ -32,17 +32,8 @@ std::optional<double> entero(const QLineEdit *e) {
 namespace MantClientes {
 
 bool CodigoLibre(const QString &codigo, const QString &rut) {
-    const QString c = codigo.trimmed();
-    const QString comoRut = Rut::Normalizado(c).value_or(c);
-    QVector<QVariant> p{c, c};
-    p += ReglasClientes::FormasRut(comoRut);
-    p += ReglasClientes::FormasRut(rut);
-    return MainDataModule->Leer([&](bd::Transaccion &t) {
-        return t.escalar("select count(*) from MAESDEUR where (CODINTDEUDOR = ? or CODBARRA = ? "
-                         "or RUT in (?, ?)) and RUT not in (?, ?)",
-                         p)
-                   .toInt() == 0;
-    });
+    return MainDataModule->Leer(
+        [&](bd::Transaccion &t) { return DatosClientes::CodigoLibre(t, codigo, rut); });
 }
 
 QString ClaveEspejo() {
@@ -126,8 +117,7 @@ void TMantClientes::volverAConsulta() {
 }
 
 int TMantClientes::contarClientes() {
-    return MainDataModule->Leer(
-        [](bd::Transaccion &t) { return t.escalar("select count(*) from MAESDEUR").toInt(); });
+    return MainDataModule->Leer(DatosClientes::Cuenta);
 }
 
 // ---- new customer --------------------------------------------------------------------------
@@ -168,10 +158,8 @@ void TMantClientes::IngresoRut() {
         return rechazar(MensajeRut(r.resultado));
     bool repetido = false;
     try {
-        repetido = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.escalar("select count(*) from MAESDEUR where RUT in (?, ?)", ReglasClientes::FormasRut(r.rut))
-                       .toInt() > 0;
-        });
+        repetido = MainDataModule->Leer(
+            [&](bd::Transaccion &t) { return DatosClientes::RutRegistrado(t, r.rut); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
@@ -358,51 +346,30 @@ void TMantClientes::GrabarClick() {
         ui->FechaPago2->setFocus();
         return;
     }
-    const QString rut = ui->Rut->text();
-    const double maxB = conBoleta ? *entero(ui->DeuMaxBoleta) : 0;
-    const double maxL = conLibreta ? *entero(ui->DeuMaxLibreta) : 0;
-    const int pago1 = int(*entero(ui->FechaPago1));
-    const qint64 pago2 = qint64(*entero(ui->FechaPago2));
+    DatosClientes::Cliente c;
+    c.rut = ui->Rut->text();
+    c.nombre = ui->Nombre->text();
+    c.direccion = ui->Direccion->text();
+    c.fono = ui->Fono->text();
+    c.codInterno = ui->CodInterno->text().trimmed();
+    c.codBarra = ui->CodBarra->text().trimmed();
+    c.tipoCredito = tipo;
+    c.estadoCredito = estado;
+    c.deudaMaxBoleta = conBoleta ? *entero(ui->DeuMaxBoleta) : 0;
+    c.deudaMaxLibreta = conLibreta ? *entero(ui->DeuMaxLibreta) : 0;
+    c.priFechPago = int(*entero(ui->FechaPago1));
+    c.segFechPago = qint64(*entero(ui->FechaPago2));
+    // Points another till added meanwhile are kept: only the change typed is applied.
+    std::optional<qint64> cambioPuntos;
+    if (ui->FechaPago2->text().trimmed() != puntosLeidos_.trimmed())
+        cambioPuntos =
+            c.segFechPago - qint64(Numero::Leer(puntosLeidos_, Numero::Clase::Pesos).value_or(0));
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            const int id = t.procedimiento(QStringLiteral("IDDEUDOR"), {})["ID"].toInt();
-            QVector<QVariant> datos{id,
-                                    ui->CodInterno->text().trimmed(),
-                                    ui->CodBarra->text().trimmed(),
-                                    ui->Nombre->text(),
-                                    ui->Fono->text(),
-                                    ui->Direccion->text(),
-                                    tipo,
-                                    estado,
-                                    maxB,
-                                    maxL,
-                                    pago1};
-            if (estado_ == Estado::Agregando) {
-                datos << pago2 << rut;
-                t.ejecutar("insert into MAESDEUR (ID, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
-                           "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, "
-                           "DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO, RUT) values "
-                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                           datos);
-                t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) "
-                           "values (?, 0, 0, 0)",
-                           {rut});
-                return;
-            }
-            datos << rut;
-            if (t.ejecutar("update MAESDEUR set ID = ?, CODINTDEUDOR = ?, CODBARRA = ?, "
-                           "NOMBRE = ?, FONO = ?, DIRECCION = ?, TIPOCREDITO = ?, "
-                           "ESTADOCREDITO = ?, DEUDAMAXBOLETA = ?, DEUDAMAXLIBRETA = ?, "
-                           "PRIFECHPAGO = ? where RUT = ?",
-                           datos) != 1)
-                throw bd::Error(QStringLiteral("Cliente no encontrado"));
-            // Points another till added meanwhile are kept: only the change typed is applied.
-            const qint64 antes = Numero::Leer(puntosLeidos_, Numero::Clase::Pesos)
-                                     .value_or(0);
-            if (ui->FechaPago2->text().trimmed() != puntosLeidos_.trimmed())
-                t.ejecutar("update MAESDEUR set SEGFECHPAGO = maxvalue(0, coalesce(SEGFECHPAGO, "
-                           "0) + ?) where RUT = ?",
-                           {pago2 - antes, rut});
+            if (estado_ == Estado::Agregando)
+                DatosClientes::Agregar(t, c);
+            else
+                DatosClientes::Modificar(t, c, cambioPuntos);
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e, QString::fromUtf8(ErrorGrabacion)));
@@ -426,32 +393,28 @@ QString TMantClientes::buscar(const QString &titulo) {
 }
 
 bool TMantClientes::cargar(const QString &rut) {
-    auto f = MainDataModule->Leer([&](bd::Transaccion &t) {
-        return t.primera("select RUT, NOMBRE, DIRECCION, FONO, CODINTDEUDOR, CODBARRA, "
-                         "TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
-                         "PRIFECHPAGO, SEGFECHPAGO from MAESDEUR where RUT = ?",
-                         {rut});
-    });
+    const auto f =
+        MainDataModule->Leer([&](bd::Transaccion &t) { return DatosClientes::Leer(t, rut); });
     if (!f)
         return false;
-    auto texto = [](const QVariant &v) {
-        return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+    auto texto = [](const std::optional<double> &v) {
+        return v ? QString::number(*v, 'g', 15) : QString();
     };
     limpiarCampos();
-    ui->Rut->setText((*f)[0].toString());
-    ui->Nombre->setText((*f)[1].toString());
-    ui->Direccion->setText((*f)[2].toString());
-    ui->Fono->setText((*f)[3].toString());
-    ui->CodInterno->setText((*f)[4].toString());
-    ui->CodBarra->setText((*f)[5].toString());
-    const int tipo = (*f)[6].isNull() ? Ninguno : (*f)[6].toInt();
-    const int estado = (*f)[7].isNull() ? Cerrado : (*f)[7].toInt();
+    ui->Rut->setText(f->rut);
+    ui->Nombre->setText(f->nombre);
+    ui->Direccion->setText(f->direccion);
+    ui->Fono->setText(f->fono);
+    ui->CodInterno->setText(f->codInterno);
+    ui->CodBarra->setText(f->codBarra);
+    const int tipo = f->tipoCredito.value_or(Ninguno);
+    const int estado = f->estadoCredito.value_or(Cerrado);
     ui->TipoCredito->setCurrentIndex(tipo >= 0 && tipo <= 3 ? tipo : Ninguno);
     ui->EstadoCredito->setCurrentIndex(estado >= 0 && estado <= 3 ? estado : Cerrado);
-    ui->DeuMaxBoleta->setText(texto((*f)[8]));
-    ui->DeuMaxLibreta->setText(texto((*f)[9]));
-    ui->FechaPago1->setText(texto((*f)[10]));
-    ui->FechaPago2->setText(texto((*f)[11]));
+    ui->DeuMaxBoleta->setText(texto(f->deudaMaxBoleta));
+    ui->DeuMaxLibreta->setText(texto(f->deudaMaxLibreta));
+    ui->FechaPago1->setText(texto(f->priFechPago));
+    ui->FechaPago2->setText(texto(f->segFechPago));
     puntosLeidos_ = ui->FechaPago2->text();
     const int t = ui->TipoCredito->currentIndex();
     ui->DeuMaxBoleta->setEnabled(t == Boleta || t == BolLib);
@@ -484,22 +447,16 @@ void TMantClientes::ModificarClick() {
     ui->Nombre->setFocus();
 }
 
-void TMantClientes::Elimina_Encriptado(bd::Transaccion &t, const QString &rut) {
-    const QString clave = MantClientes::ClaveEspejo();
-    if (clave.isEmpty())
-        return; // no mirror key: this installation keeps no mirror rows
-    t.ejecutar("delete from TRXDEUDO where RUT = ?",
-               {CifradoEspejo(clave.toUtf8(), rut.toUtf8())});
-}
-
 void TMantClientes::EliminarClick() {
     if (estado_ != Estado::Consulta || NuevoPendiente)
         return;
-    auto deudas = [](const bd::Fila &f) {
+    auto deudas = [](const DatosClientes::Deuda &d) {
         return QStringLiteral("Cliente con deudas. Deuda Boleta: ") +
-               QString::number(f[0].toDouble(), 'g', 15) + QStringLiteral(", Deuda Libreta: ") +
-               QString::number(f[1].toDouble(), 'g', 15) + QStringLiteral(" .");
+               QString::number(d.boleta, 'g', 15) + QStringLiteral(", Deuda Libreta: ") +
+               QString::number(d.libreta, 'g', 15) + QStringLiteral(" .");
     };
+    const QString sinTotales =
+        QStringLiteral("Problema con la base de Totales de Deudas. Contacte su distribuidor.");
     QString rut;
     try {
         if (contarClientes() == 0) {
@@ -509,16 +466,13 @@ void TMantClientes::EliminarClick() {
         rut = buscar(QStringLiteral("Eliminar - Busqueda Cliente"));
         if (rut.isEmpty())
             return;
-        auto f = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ?",
-                             {rut});
-        });
+        const auto f =
+            MainDataModule->Leer([&](bd::Transaccion &t) { return DatosClientes::Deudas(t, rut); });
         if (!f) {
-            Dialogos::Mensaje(QStringLiteral(
-                "Problema con la base de Totales de Deudas. Contacte su distribuidor."));
+            Dialogos::Mensaje(sinTotales);
             return;
         }
-        if ((*f)[0].toDouble() != 0 || (*f)[1].toDouble() != 0) {
+        if (f->boleta != 0 || f->libreta != 0) {
             Dialogos::Mensaje(deudas(*f));
             return;
         }
@@ -533,35 +487,20 @@ void TMantClientes::EliminarClick() {
         volverAConsulta();
         return;
     }
-    std::optional<QString> conDeuda;
+    DatosClientes::ResultadoEliminar r;
     try {
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
-            conDeuda.reset();
-            // Locked and read again: a credit that landed meanwhile keeps the customer.
-            auto f = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? "
-                               "with lock",
-                               {rut});
-            if (!f) {
-                conDeuda = QStringLiteral(
-                    "Problema con la base de Totales de Deudas. Contacte su distribuidor.");
-                return;
-            }
-            if ((*f)[0].toDouble() != 0 || (*f)[1].toDouble() != 0) {
-                conDeuda = deudas(*f);
-                return;
-            }
-            t.ejecutar("delete from MAESDEUR where RUT = ?", {rut});
-            t.ejecutar("delete from TOTDEUDA where RUT = ?", {rut});
-            Elimina_Encriptado(t, rut);
-        });
+        const QString clave = MantClientes::ClaveEspejo();
+        r = MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return DatosClientes::Eliminar(t, rut, clave); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         volverAConsulta();
         return;
     }
     volverAConsulta();
-    if (conDeuda) {
-        Dialogos::Mensaje(*conDeuda);
+    if (r.estado != DatosClientes::ResultadoEliminar::Eliminado) {
+        Dialogos::Mensaje(r.estado == DatosClientes::ResultadoEliminar::ConDeuda ? deudas(r.deuda)
+                                                                                 : sinTotales);
         return;
     }
     Dialogos::Mensaje(QStringLiteral("Cliente Eliminado de la Base."));

@@ -10,9 +10,6 @@ namespace Ui {
 class TMantClientes;
 }
 class QLineEdit;
-namespace bd {
-class Transaccion;
-}
 
 namespace MantClientes {
 // The code is free for the customer `rut`: no other customer has it as internal code,
@@ -41,7 +38,6 @@ public:
     void GrabarClick();
     void ModificarClick();
     void EliminarClick();
-    void Elimina_Encriptado(bd::Transaccion &t, const QString &rut);
     void CancelarClick();
 
 protected:

@@ -1,5 +1,6 @@
 #include "back_office/MantImpuestos.h"
 
+#include "back_office/DatosVarios.h"
 #include "back_office/MenuMantencion.h"
 #include "core/AlEnter.h"
 #include "core/Definic.h"
@@ -98,21 +99,20 @@ void TMantImpuestos::CargaCombo() {
     cambioMinimo_ = cambioNombre_ = cambioDireccion_ = impuestosCambiados_ = false;
     tasas_.clear();
     try {
-        QVector<bd::Fila> filas = MainDataModule->Leer(
-            [](bd::Transaccion &t) { return t.consultar("select ITEM, VALOR, TIPOITEM from VARIOS"); });
-        for (const bd::Fila &f : filas) {
-            QString item = f[0].toString();
-            switch (f[2].toInt()) {
+        const QVector<FilaVarios> filas = MainDataModule->Leer(DatosVarios::Filas);
+        for (const FilaVarios &f : filas) {
+            const QString &item = f.item;
+            switch (f.tipo) {
             case 0:
                 // The points factor stays out of sight (and unchanged) while points are off.
                 if (item == QLatin1String("Puntos") && !Definic::PuntosActivos)
                     break;
-                tasas_.push_back({item, f[1].isNull() ? 0 : f[1].toDouble(), false});
+                tasas_.push_back({item, f.valor.isNull() ? 0 : f.valor.toDouble(), false});
                 ui->Impuestos->addItem(item);
                 break;
             case 1:
-                ui->MinBoleta->setText(f[1].isNull() ? QString()
-                                                     : QString::number(f[1].toDouble(), 'g', 15));
+                ui->MinBoleta->setText(
+                    f.valor.isNull() ? QString() : QString::number(f.valor.toDouble(), 'g', 15));
                 break;
             case 2: ui->Familias->addItem(item); break;
             case 5: ui->Nombre->setText(item); break;
@@ -221,7 +221,7 @@ bool TMantImpuestos::hayCambios() const {
 
 bool TMantImpuestos::GuardaModificaciones() {
     // Everything is checked before anything is written: a refused value stops the whole save.
-    double minimo = 0;
+    DatosVarios::Cambios cambios;
     if (cambioMinimo_) {
         auto v = minimoConfirmado_ ? minimoConfirmado_
                                    : Numero::Leer(ui->MinBoleta->text(), Numero::Clase::Pesos);
@@ -230,26 +230,21 @@ bool TMantImpuestos::GuardaModificaciones() {
             ui->MinBoleta->setFocus();
             return false;
         }
-        minimo = *v;
+        cambios.minimo = *v;
     }
     if (cambioNombre_ && !largoValido(ui->Nombre->text(), NombreLargo, ui->Nombre))
         return false;
     if (cambioDireccion_ && !largoValido(ui->Direccion->text(), DireccionLarga, ui->Direccion))
         return false;
+    if (cambioNombre_)
+        cambios.nombre = ui->Nombre->text();
+    if (cambioDireccion_)
+        cambios.direccion = ui->Direccion->text();
+    for (const Tasa &r : tasas_)
+        if (r.cambiada)
+            cambios.tasas.push_back({r.item, r.valor});
     try {
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
-            if (cambioMinimo_)
-                t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 1", {minimo});
-            if (cambioNombre_)
-                t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 5", {ui->Nombre->text()});
-            if (cambioDireccion_)
-                t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 6",
-                           {ui->Direccion->text()});
-            for (const Tasa &r : tasas_)
-                if (r.cambiada)
-                    t.ejecutar("update VARIOS set VALOR = ? where ITEM = ? and TIPOITEM = 0",
-                               {r.valor, r.item});
-        });
+        MainDataModule->Guardar([&](bd::Transaccion &t) { DatosVarios::Grabar(t, cambios); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return false;
@@ -315,23 +310,18 @@ void TMantImpuestos::FamiliasReturn() {
 
 void TMantImpuestos::borrarFamilia() {
     const QString nombre = ui->Familias->currentText();
-    enum { Borrada, ConProductos, SinFila } r = SinFila;
+    using DatosVarios::ResultadoBorrar;
+    ResultadoBorrar r = ResultadoBorrar::SinFila;
     try {
-        // The product check and the delete share one transaction.
-        r = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            if (t.primera("select first 1 1 from MAESPRDT where FAMILIA = ?", {nombre}))
-                return ConProductos;
-            return t.ejecutar("delete from VARIOS where TIPOITEM = 2 and ITEM = ?", {nombre}) > 0
-                       ? Borrada
-                       : SinFila;
-        });
+        r = MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return DatosVarios::BorrarFamilia(t, nombre); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
     }
-    if (r == ConProductos) {
+    if (r == ResultadoBorrar::ConProductos) {
         error("Imposible Eliminar, existen Productos con esta Familia");
-    } else if (r == SinFila) {
+    } else if (r == ResultadoBorrar::SinFila) {
         error("Imposible Eliminar Familia del Programa. Contacte a su distribuidor.");
     } else {
         mensaje("Familia Eliminada del Programa");
@@ -355,23 +345,17 @@ void TMantImpuestos::VariosFamReturn() {
 }
 
 bool TMantImpuestos::ProductosDeFamilia(const QString &nombre) {
-    return MainDataModule->Leer([&](bd::Transaccion &t) {
-        return t.primera("select first 1 1 from MAESPRDT where FAMILIA = ?", {nombre})
-            .has_value();
-    });
+    return MainDataModule->Leer(
+        [&](bd::Transaccion &t) { return DatosVarios::FamiliaConProductos(t, nombre); });
 }
 
 void TMantImpuestos::RenombraFamilia(const QString &anterior, const QString &nuevo) {
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
-        t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 2 and ITEM = ?", {nuevo, anterior});
-        t.ejecutar("update MAESPRDT set FAMILIA = ? where FAMILIA = ?", {nuevo, anterior});
-    });
+    MainDataModule->Guardar(
+        [&](bd::Transaccion &t) { DatosVarios::RenombrarFamilia(t, anterior, nuevo); });
 }
 
 void TMantImpuestos::agregarFamilia(const QString &nombre) {
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
-        t.ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values (?, null, 2)", {nombre});
-    });
+    MainDataModule->Guardar([&](bd::Transaccion &t) { DatosVarios::AgregarFamilia(t, nombre); });
 }
 
 // Buttons

@@ -2,17 +2,18 @@
 
 #include "core/Marco.h"
 
-#include "back_office/MantClientes.h"
+#include "back_office/DatosClientes.h"
 #include "back_office/EstMargen.h"
 #include "back_office/Limpieza.h"
+#include "back_office/MantClientes.h"
 #include "back_office/MantImpuestos.h"
+#include "back_office/MantPromocion.h"
 #include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
 #include "core/Form_Parametros.h"
-#include "back_office/MantPromocion.h"
 #include "core/Iniciolb.h"
-#include "core/MantOperadores.h"
 #include "core/MDataModule.h"
+#include "core/MantOperadores.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -39,41 +40,11 @@ int NivelRequerido(const QString &boton) {
 
 ResultadoReset CancelaDeudas(const QDateTime &ahora) {
     ResultadoReset r;
-    QDate hoy = ahora.date();
-    QDateTime fecha(hoy, QTime(0, 0));
-    QDateTime manana(hoy.addDays(1), QTime(0, 0));
-    QVector<bd::Fila> deudores = MainDataModule->Guardar(
-        [](bd::Transaccion &t) { return t.consultar("select RUT from TOTDEUDA order by RUT"); });
-    for (const bd::Fila &d : deudores) {
-        QString rut = d[0].toString();
+    const QStringList deudores = MainDataModule->Guardar(DatosClientes::Deudores);
+    for (const QString &rut : deudores) {
         try {
-            bool registrado = MainDataModule->Guardar([&](bd::Transaccion &t) {
-                auto f = t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ?",
-                                   {rut});
-                if (!f)
-                    return false;
-                double b = (*f)[0].toDouble();
-                double p = 0;
-                if ((*f)[1].toDouble() > 0) {
-                    // Instalments dated after today stay owed.
-                    p = t.escalar("select coalesce(sum(SUBTOTAL), 0) from TRXDDLIB where RUT = ? "
-                                  "and FECHA < ?",
-                                  {rut, manana})
-                            .toDouble();
-                    t.ejecutar("delete from TRXDDLIB where RUT = ? and FECHA < ?", {rut, manana});
-                }
-                if (p + b <= 0)
-                    return false;
-                t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, "
-                           "MONTO, FECHA, HORA, NROOPERVTA) values "
-                           "(next value for GEN_OPDEUDA, ?, 0, 1, ?, ?, ?, 0)",
-                           {rut, p + b, fecha, ahora});
-                t.ejecutar("update TOTDEUDA set DEUDABOLETA = 0, DEUDALIBRETA = DEUDALIBRETA - ? "
-                           "where RUT = ?",
-                           {p, rut});
-                return true;
-            });
-            if (registrado)
+            if (MainDataModule->Guardar(
+                    [&](bd::Transaccion &t) { return DatosClientes::CancelaDeuda(t, rut, ahora); }))
                 ++r.clientes;
         } catch (const bd::Error &e) {
             r.completo = false;

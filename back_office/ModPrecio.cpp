@@ -31,30 +31,6 @@ std::optional<double> PrecioValido(const QString &texto) {
     return Numero::Leer(texto, Numero::Clase::Pesos);
 }
 
-bool Grabar(bd::Transaccion &t, const QString &codigo, double costo, double margen,
-            double precio, const std::optional<DatosProducto::Limites> &limites) {
-    auto f = t.primera("select IMPUESTO from MAESPRDT where CODIDBASICO = ?", {codigo});
-    if (!f)
-        return false;
-    auto netos = ReglasProducto::Calcula_CostoNeto((*f)[0].toInt(), costo, precio,
-                                                   ReglasProducto::TasasActuales());
-    t.ejecutar("update MAESPRDT set COSTO = ?, MARGEN = ?, PRECIOVENTA = ?, COSTONETO = ?, "
-               "PRECIONETO = ? where CODIDBASICO = ?",
-               {costo, margen, precio, netos.costoNeto, netos.precioNeto, codigo});
-    if (limites) {
-        // Only the limits: the quantities belong to the tills that sell meanwhile.
-        QVector<QVariant> v;
-        for (const auto &l : *limites)
-            v << (l ? QVariant(Redondeo::Cantidad(*l)) : QVariant());
-        v << codigo;
-        t.ejecutar("update MAESTOCK set MINNEGOCIO = coalesce(?, MINNEGOCIO), "
-                   "MAXNEGOCIO = coalesce(?, MAXNEGOCIO), MINSALA = coalesce(?, MINSALA), "
-                   "MAXSALA = coalesce(?, MAXSALA) where CODIDBASICO = ?",
-                   v);
-    }
-    return true;
-}
-
 } // namespace ModPrecio
 
 TModPrecio::TModPrecio(QWidget *parent)
@@ -363,7 +339,7 @@ void TModPrecio::GrabarClick() {
     bool grabado = false;
     try {
         grabado = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            return ModPrecio::Grabar(t, prod_->codigo, costo, margen, precio, limites_);
+            return DatosProducto::GrabarPrecios(t, prod_->codigo, costo, margen, precio, limites_);
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));

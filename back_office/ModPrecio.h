@@ -19,11 +19,6 @@ class TIngresoStock;
 namespace ModPrecio {
 // A typed sale price: whole pesos >= 0; nothing otherwise.
 std::optional<double> PrecioValido(const QString &texto);
-// Writes the price columns and the net values of one product, and when `limites` holds them the
-// four limit columns of its stock row, in the caller's transaction. The net values follow the
-// stored tax class. Returns false when the product is gone.
-bool Grabar(bd::Transaccion &t, const QString &codigo, double costo, double margen,
-            double precio, const std::optional<DatosProducto::Limites> &limites);
 } // namespace ModPrecio
 
 class TModPrecio : public TPantalla {

@@ -1,6 +1,7 @@
 #include "back_office/SalidaBodega.h"
 
 #include "back_office/BuscaProducto.h"
+#include "back_office/DatosBodega.h"
 #include "back_office/DatosProducto.h"
 #include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
@@ -37,19 +38,6 @@ QString Corto(double x) {
     if (t.endsWith(u'.'))
         t.chop(1);
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
-}
-
-void Mover(bd::Transaccion &t, const QString &codigo, double cantidad, bool sinBodega, int caja) {
-    ExigirValor(cantidad, Numero::Clase::Cantidad, Numero::Signo::SoloPositivo,
-                QStringLiteral("la cantidad"), false);
-    t.procedimiento("SALIDASALAVENTAS", {{"CODIDBASICO", codigo},
-                                         {"CANTIDAD", Redondeo::Cantidad(cantidad)},
-                                         {"BODEGA", sinBodega ? "S" : "N"},
-                                         {"CAJA", caja}});
-}
-
-void VaciarLista(bd::Transaccion &t, const QString &nombreCaja) {
-    t.ejecutar("delete from TMPVENTA where CAJA = ?", {nombreCaja});
 }
 
 } // namespace SalidaBodega
@@ -93,7 +81,8 @@ void TSalidaBodega::showEvent(QShowEvent *e) {
 
 void TSalidaBodega::vaciar() {
     try {
-        MainDataModule->Guardar([](bd::Transaccion &t) { VaciarLista(t, Definic::NombreCaja); });
+        MainDataModule->Guardar(
+            [](bd::Transaccion &t) { DatosBodega::VaciarLista(t, Definic::NombreCaja); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
     }
@@ -102,10 +91,7 @@ void TSalidaBodega::vaciar() {
 void TSalidaBodega::cargarLista() {
     try {
         MainDataModule->Leer([this](bd::Transaccion &t) {
-            lista_->cargar(t,
-                           "select DESCRIPCION, CANTIDAD, PRECIO from TMPVENTA where CAJA = ? "
-                           "order by CODIDBASICO",
-                           {Definic::NombreCaja});
+            lista_->cargar(t, QString::fromLatin1(DatosBodega::SqlLista), {Definic::NombreCaja});
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
@@ -115,25 +101,21 @@ void TSalidaBodega::cargarLista() {
 }
 
 bool TSalidaBodega::leerStock() {
-    std::optional<bd::Fila> s;
+    std::optional<DatosBodega::Stock> s;
     try {
-        s = MainDataModule->Leer([this](bd::Transaccion &t) {
-            return t.primera("select coalesce(ACTUALBOD, 0), coalesce(ACTUALSALA, 0), "
-                             "coalesce(ACTUALNEGOCIO, 0), coalesce(MAXSALA, 0) from MAESTOCK "
-                             "where CODIDBASICO = ?",
-                             {codigo_});
-        });
+        s = MainDataModule->Leer(
+            [this](bd::Transaccion &t) { return DatosBodega::LeerStock(t, codigo_); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return false;
     }
     if (!s)
         return false;
-    ui->StockBodega->setText(Redondeo::Mascara((*s)[0].toDouble(), u"0.00"));
-    ui->StockSala->setText(Redondeo::Mascara((*s)[1].toDouble(), u"0.00"));
-    sala_ = (*s)[1].toDouble();
-    negocio_ = (*s)[2].toDouble();
-    maxSala_ = (*s)[3].toDouble();
+    ui->StockBodega->setText(Redondeo::Mascara(s->bodega, u"0.00"));
+    ui->StockSala->setText(Redondeo::Mascara(s->sala, u"0.00"));
+    sala_ = s->sala;
+    negocio_ = s->negocio;
+    maxSala_ = s->maxSala;
     return true;
 }
 
@@ -198,7 +180,7 @@ void TSalidaBodega::CantidadEnter() {
     }
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            Mover(t, codigo_, *q, Definic::TraspasoSinBodega, Definic::NumeroCaja);
+            DatosBodega::Mover(t, codigo_, *q, Definic::TraspasoSinBodega, Definic::NumeroCaja);
         });
         movido_ = true;
     } catch (const bd::Error &e) {

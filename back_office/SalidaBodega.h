@@ -3,7 +3,6 @@
 // through SALIDASALAVENTAS, listed in this cash box's TMPVENTA rows for the visit.
 
 #include "core/Pantalla.h"
-#include "platform/BaseDatos.h"
 
 #include <QString>
 
@@ -22,11 +21,6 @@ namespace SalidaBodega {
 std::optional<double> Cantidad(const QString &texto, const QString &medida);
 // A figure in its shortest decimal form (three decimals at most).
 QString Corto(double x);
-// Moves `cantidad` of the product to the floor in the caller's transaction: from the
-// warehouse, or (`sinBodega`) added to the shop stock as well.
-void Mover(bd::Transaccion &t, const QString &codigo, double cantidad, bool sinBodega, int caja);
-// Empties this cash box's list.
-void VaciarLista(bd::Transaccion &t, const QString &nombreCaja);
 
 } // namespace SalidaBodega
 

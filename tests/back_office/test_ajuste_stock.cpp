@@ -15,6 +15,7 @@
 
 using namespace teclado;
 using namespace AjusteStock;
+using namespace DatosBodega;
 
 TEST(AjusteStockReglas, MovimientosEncadenados) {
     struct Caso {
@@ -405,7 +406,7 @@ TEST(AjusteServidor, DosCajasALaVez) {
                     t.procedimiento("REGISTRAVENTA", venta(2));
                     t.ejecutar("delete from TMPVENTA where CAJA = 'CAJA2'");
                     if (i % 2 == 0)
-                        AjusteStock::RegistrarAjuste(t, "0003", {500.0 + i, 500}, std::nullopt,
+                        DatosBodega::RegistrarAjuste(t, "0003", {500.0 + i, 500}, std::nullopt,
                                                      "duena", tasas, QDateTime::currentDateTime());
                 });
         } catch (const std::exception &e) {
@@ -419,8 +420,8 @@ TEST(AjusteServidor, DosCajasALaVez) {
             bd::Transaccion t(c);
             for (int i = 0; i < vueltas; ++i)
                 conReintento(t, [&] {
-                    SalidaBodega::Mover(t, "0001", 1, false, 1);
-                    AjusteStock::RegistrarAjuste(t, "0002", {400.0 + i, 600}, std::nullopt, "duena",
+                    DatosBodega::Mover(t, "0001", 1, false, 1);
+                    DatosBodega::RegistrarAjuste(t, "0002", {400.0 + i, 600}, std::nullopt, "duena",
                                                  tasas, QDateTime::currentDateTime());
                 });
         } catch (const std::exception &e) {

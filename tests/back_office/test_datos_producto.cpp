@@ -1,5 +1,7 @@
 #include "back_office/BuscaProducto.h"
 #include "back_office/DatosProducto.h"
+#include "back_office/ReglasProducto.h"
+#include "core/Definic.h"
 #include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -92,6 +94,70 @@ TEST_F(DatosProductoTest, GrabacionFallidaNoDejaNada) {
     EXPECT_EQ(cuenta("MAESPRDT", "0157"), 0);
     EXPECT_EQ(cuenta("MAESTOCK", "0157"), 0);
     EXPECT_EQ(pool("0157"), "*** DISPONIBLE ***");
+}
+
+// Prices follow the stored tax class; the limits given are rounded to three decimals, a
+// missing one keeps its value, and the stock quantities are never touched.
+TEST_F(DatosProductoTest, GrabarPreciosSoloSusColumnas) {
+    const double iva = Definic::IVA, cerveza = Definic::TasaCerveza;
+    Definic::IVA = 0.19;
+    Definic::TasaCerveza = 0.205;
+    D::Producto p = producto("0157", "Cerveza");
+    p.impuesto = 3;
+    grabar(p, true, {6, 12, 6, 12});
+    T().ejecutar("update MAESTOCK set ACTUALNEGOCIO = 9, ACTUALSALA = 4, ACTUALBOD = 5");
+    T().commit();
+    auto precios = [&](const QString &codigo, const std::optional<D::Limites> &l) {
+        return dm->Guardar(
+            [&](bd::Transaccion &t) { return D::GrabarPrecios(t, codigo, 700, 30, 910, l); });
+    };
+    auto stock = [&] {
+        auto f = T().primera("select MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, ACTUALNEGOCIO, "
+                             "ACTUALSALA, ACTUALBOD from MAESTOCK where CODIDBASICO = '0157'");
+        QVector<double> r;
+        for (int i = 0; i < 7; ++i)
+            r << (*f)[i].toDouble();
+        T().commit();
+        return r;
+    };
+    EXPECT_TRUE(precios("0157", std::nullopt));
+    EXPECT_EQ(stock(), (QVector<double>{6, 12, 6, 12, 9, 4, 5}));
+    const auto netos =
+        ReglasProducto::Calcula_CostoNeto(3, 700, 910, ReglasProducto::TasasActuales());
+    auto f = T().primera("select COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, DESCRIPCION "
+                         "from MAESPRDT where CODIDBASICO = '0157'");
+    T().commit();
+    EXPECT_EQ((*f)[0].toDouble(), 700);
+    EXPECT_EQ((*f)[1].toDouble(), 30);
+    EXPECT_EQ((*f)[2].toDouble(), 910);
+    EXPECT_DOUBLE_EQ((*f)[3].toDouble(), netos.costoNeto);
+    EXPECT_DOUBLE_EQ((*f)[4].toDouble(), netos.precioNeto);
+    EXPECT_NE(
+        netos.costoNeto,
+        ReglasProducto::Calcula_CostoNeto(0, 700, 910, ReglasProducto::TasasActuales()).costoNeto);
+    EXPECT_EQ((*f)[5].toString(), "Cerveza");
+    EXPECT_TRUE(precios("0157", D::Limites{1.23456, std::nullopt, 3, std::nullopt}));
+    EXPECT_EQ(stock(), (QVector<double>{1.235, 12, 3, 12, 9, 4, 5}));
+    EXPECT_FALSE(precios("0999", D::Limites{1, 1, 1, 1}));
+    EXPECT_EQ(cuenta("MAESPRDT", "0999"), 0);
+    Definic::IVA = iva;
+    Definic::TasaCerveza = cerveza;
+}
+
+// The limits, written last, fail: the prices written before them are not kept.
+TEST_F(DatosProductoTest, GrabarPreciosFallidoNoDejaNada) {
+    grabar(producto("0157", "Aceite"), true, {6, 12, 6, 12});
+    T().ejecutar("create exception FALLA_PRUEBA 'falla'");
+    T().ejecutar("create trigger MAESTOCK_FALLA for MAESTOCK before update as begin "
+                 "exception FALLA_PRUEBA; end");
+    T().commit();
+    T().iniciar();
+    EXPECT_THROW(dm->Guardar([](bd::Transaccion &t) {
+        return D::GrabarPrecios(t, "0157", 1, 1, 1, D::Limites{1, 1, 1, 1});
+    }),
+                 bd::Error);
+    EXPECT_DOUBLE_EQ(
+        T().escalar("select COSTO from MAESPRDT where CODIDBASICO = '0157'").toDouble(), 10.12);
 }
 
 TEST_F(DatosProductoTest, EliminarSegunSaldoRedondeado) {

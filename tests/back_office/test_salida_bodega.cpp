@@ -1,3 +1,4 @@
+#include "back_office/DatosBodega.h"
 #include "back_office/Mnbodega.h"
 #include "back_office/SalidaBodega.h"
 #include "core/Pendientes.h"
@@ -36,7 +37,7 @@ class Salida : public TiendaBodega {
 protected:
     void mover(const QString &cod, double q, bool sinBodega, int caja = 1) {
         MainDataModule->Guardar(
-            [&](bd::Transaccion &t) { SalidaBodega::Mover(t, cod, q, sinBodega, caja); });
+            [&](bd::Transaccion &t) { DatosBodega::Mover(t, cod, q, sinBodega, caja); });
     }
     QVector<bd::Fila> lista(const QString &caja) {
         return consultar("select CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD from TMPVENTA where "

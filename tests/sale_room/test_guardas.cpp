@@ -2,9 +2,8 @@
 // what the screens' number readers would never let through, with a message the operator
 // reads, and store nothing.
 
-#include "back_office/AjusteStock.h"
+#include "back_office/DatosBodega.h"
 #include "back_office/DatosCompra.h"
-#include "back_office/SalidaBodega.h"
 #include "core/APICaja.h"
 #include "core/Definic.h"
 #include "sale_room/DatosCredito.h"
@@ -170,9 +169,9 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
     ReglasProducto::Tasas tasas;
     tasas.iva = 0.19;
     const QDateTime ahora(QDate(2026, 12, 14), QTime(10, 0));
-    auto ajusteStock = [&](AjusteStock::Conteo c, std::optional<AjusteStock::Precios> p) {
+    auto ajusteStock = [&](DatosBodega::Conteo c, std::optional<DatosBodega::Precios> p) {
         return Trabajo([=](bd::Transaccion &t) {
-            AjusteStock::RegistrarAjuste(t, "0001", c, p, "duena", tasas, ahora);
+            DatosBodega::RegistrarAjuste(t, "0001", c, p, "duena", tasas, ahora);
         });
     };
     auto pago = [&](double monto, const QString &rut = "111111111") {
@@ -287,16 +286,16 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
          }),
          "Valor no válido en el monto: inf. No se grabó nada."},
         {"traspaso, NaN",
-         Trabajo([](bd::Transaccion &t) { SalidaBodega::Mover(t, "0002", NaN, false, 1); }),
+         Trabajo([](bd::Transaccion &t) { DatosBodega::Mover(t, "0002", NaN, false, 1); }),
          "Valor no válido en la cantidad: nan. No se grabó nada."},
         {"traspaso, 0",
-         Trabajo([](bd::Transaccion &t) { SalidaBodega::Mover(t, "0002", 0, false, 1); }),
+         Trabajo([](bd::Transaccion &t) { DatosBodega::Mover(t, "0002", 0, false, 1); }),
          "Valor no válido en la cantidad: 0. No se grabó nada."},
         {"ajuste de stock, sala NaN", ajusteStock({NaN, 6}, std::nullopt),
          "Valor no válido en el stock de sala: nan. No se grabó nada."},
         {"ajuste de stock, bodega infinita", ajusteStock({4, Inf}, std::nullopt),
          "Valor no válido en el stock de bodega: inf. No se grabó nada."},
-        {"ajuste de stock, precio NaN", ajusteStock({4, 6}, AjusteStock::Precios{600, 25, NaN}),
+        {"ajuste de stock, precio NaN", ajusteStock({4, 6}, DatosBodega::Precios{600, 25, NaN}),
          "Valor no válido en el precio: nan. No se grabó nada."},
         {"línea de compra, NaN",
          Trabajo([](bd::Transaccion &t) { DatosCompra::GrabarLinea(t, "CAJA1", linea(NaN)); }),

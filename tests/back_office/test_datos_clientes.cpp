@@ -1,0 +1,233 @@
+#include "back_office/DatosClientes.h"
+#include "back_office/ReglasClientes.h"
+#include "tests/back_office/OtraCaja.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace D = DatosClientes;
+
+namespace {
+D::Cliente cliente(const QString &rut, const QString &cod, const QString &nombre) {
+    D::Cliente c;
+    c.rut = rut;
+    c.codInterno = cod;
+    c.codBarra = "B" + cod;
+    c.nombre = nombre;
+    c.direccion = "Calle 1";
+    c.fono = "555";
+    c.tipoCredito = 2;
+    c.estadoCredito = 2;
+    c.deudaMaxBoleta = 50000;
+    c.deudaMaxLibreta = 30000;
+    c.priFechPago = 5;
+    c.segFechPago = 40;
+    return c;
+}
+
+class DatosClientesTest : public BaseFresca {
+protected:
+    void agregar(const D::Cliente &c) {
+        dm->Guardar([&](bd::Transaccion &t) { D::Agregar(t, c); });
+    }
+    int contar(const QString &sql, const QVector<QVariant> &p = {}) {
+        return dm->Leer([&](bd::Transaccion &t) { return t.escalar(sql, p).toInt(); });
+    }
+    void deuda(const QString &rut, double boleta, double libreta) {
+        dm->Guardar([&](bd::Transaccion &t) {
+            t.ejecutar("update TOTDEUDA set DEUDABOLETA = ?, DEUDALIBRETA = ? where RUT = ?",
+                       {boleta, libreta, rut});
+        });
+    }
+};
+} // namespace
+
+TEST_F(DatosClientesTest, AgregaConSusTotalesYLoLeeComoSeGuardo) {
+    EXPECT_EQ(dm->Leer(D::Cuenta), 0);
+    agregar(cliente("10000013K", "C01", "Marta"));
+    agregar(cliente("123456785", "C02", "Pedro"));
+    EXPECT_EQ(dm->Leer(D::Cuenta), 2);
+    const auto f = dm->Leer([](bd::Transaccion &t) { return D::Leer(t, "10000013K"); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->nombre, "Marta");
+    EXPECT_EQ(f->codInterno, "C01");
+    EXPECT_EQ(f->codBarra, "BC01");
+    EXPECT_EQ(f->direccion, "Calle 1");
+    EXPECT_EQ(f->fono, "555");
+    EXPECT_EQ(f->tipoCredito, 2);
+    EXPECT_EQ(f->estadoCredito, 2);
+    EXPECT_EQ(f->deudaMaxBoleta, 50000);
+    EXPECT_EQ(f->deudaMaxLibreta, 30000);
+    EXPECT_EQ(f->priFechPago, 5);
+    EXPECT_EQ(f->segFechPago, 40);
+    const auto d = dm->Leer([](bd::Transaccion &t) { return D::Deudas(t, "10000013K"); });
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->boleta, 0);
+    EXPECT_EQ(d->libreta, 0);
+    EXPECT_EQ(contar("select count(distinct ID) from MAESDEUR"), 2);
+    EXPECT_FALSE(dm->Leer([](bd::Transaccion &t) { return D::Leer(t, "99999999"); }));
+    EXPECT_FALSE(dm->Leer([](bd::Transaccion &t) { return D::Deudas(t, "99999999"); }));
+}
+
+TEST_F(DatosClientesTest, ColumnasNulasSeLeenComoNada) {
+    T().ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE) values (7, '22222222', 'Sin datos')");
+    T().commit();
+    const auto f = dm->Leer([](bd::Transaccion &t) { return D::Leer(t, "22222222"); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->nombre, "Sin datos");
+    EXPECT_TRUE(f->codInterno.isEmpty());
+    EXPECT_FALSE(f->tipoCredito);
+    EXPECT_FALSE(f->estadoCredito);
+    EXPECT_FALSE(f->deudaMaxBoleta);
+    EXPECT_FALSE(f->deudaMaxLibreta);
+    EXPECT_FALSE(f->priFechPago);
+    EXPECT_FALSE(f->segFechPago);
+}
+
+TEST_F(DatosClientesTest, RutYCodigosOcupados) {
+    agregar(cliente("10000013K", "C01", "Marta"));
+    struct {
+        const char *texto;
+        bool registrado;
+    } ruts[] = {{"10000013K", true}, {"10000013k", true}, {"123456785", false}};
+    for (const auto &c : ruts)
+        EXPECT_EQ(dm->Leer([&](bd::Transaccion &t) { return D::RutRegistrado(t, c.texto); }),
+                  c.registrado)
+            << c.texto;
+    struct {
+        const char *codigo, *rut;
+        bool libre;
+    } codigos[] = {{"C01", "123456785", false},          // another's internal code
+                   {"BC01", "123456785", false},         // another's barcode
+                   {"10000013-k", "123456785", false}, // another's RUT, typed as a RUT
+                   {"C01", "10000013K", true},           // the customer's own
+                   {" C02 ", "123456785", true}};
+    for (const auto &c : codigos)
+        EXPECT_EQ(dm->Leer([&](bd::Transaccion &t) { return D::CodigoLibre(t, c.codigo, c.rut); }),
+                  c.libre)
+            << c.codigo << " " << c.rut;
+}
+
+// A totals row left behind for the RUT stops the add at its second row: no customer stays.
+TEST_F(DatosClientesTest, AgregadoFallidoNoDejaCliente) {
+    T().ejecutar(
+        "insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA) values ('123456785', 7, 0)");
+    T().commit();
+    EXPECT_THROW(agregar(cliente("123456785", "C01", "Marta")), bd::Error);
+    EXPECT_EQ(dm->Leer(D::Cuenta), 0);
+    EXPECT_EQ(contar("select DEUDABOLETA from TOTDEUDA where RUT = '123456785'"), 7);
+}
+
+TEST_F(DatosClientesTest, ModificarReescribeYSoloSumaElCambioDePuntos) {
+    agregar(cliente("10000013K", "C01", "Marta"));
+    const int id = contar("select ID from MAESDEUR");
+    struct {
+        std::optional<qint64> cambio;
+        int puntos;
+    } casos[] = {{std::nullopt, 40}, {-15, 25}, {10, 35}, {-100, 0}};
+    for (const auto &c : casos) {
+        D::Cliente m = cliente("10000013K", "C09", "Marta Rojas");
+        m.tipoCredito = 0;
+        m.segFechPago = 999; // the screen's figure; only the change is applied
+        dm->Guardar([&](bd::Transaccion &t) { D::Modificar(t, m, c.cambio); });
+        EXPECT_EQ(contar("select SEGFECHPAGO from MAESDEUR"), c.puntos);
+    }
+    const auto f = dm->Leer([](bd::Transaccion &t) { return D::Leer(t, "10000013K"); });
+    EXPECT_EQ(f->nombre, "Marta Rojas");
+    EXPECT_EQ(f->codInterno, "C09");
+    EXPECT_EQ(f->tipoCredito, 0);
+    EXPECT_GT(contar("select ID from MAESDEUR"), id);
+    // A customer deleted meanwhile: nothing is written.
+    D::Cliente otro = cliente("123456785", "C02", "Pedro");
+    EXPECT_THROW(dm->Guardar([&](bd::Transaccion &t) { D::Modificar(t, otro, 5); }), bd::Error);
+    EXPECT_EQ(dm->Leer(D::Cuenta), 1);
+}
+
+TEST_F(DatosClientesTest, EliminarSoloSinDeudaYConSuFilaEspejo) {
+    agregar(cliente("10000013K", "C01", "Libre"));
+    agregar(cliente("123456785", "C02", "Deudor"));
+    agregar(cliente("22222222", "C03", "Sin clave"));
+    deuda("123456785", 0, 500);
+    for (const char *rut : {"10000013K", "123456785", "22222222"})
+        T().ejecutar("insert into TRXDEUDO (RUT, NOMBRE) values (?, 'x')",
+                     {ReglasClientes::CifradoEspejo("abc123", rut)});
+    T().ejecutar("delete from TOTDEUDA where RUT = '22222222'");
+    T().commit();
+    auto eliminar = [&](const QString &rut, const QString &clave) {
+        return dm->Guardar([&](bd::Transaccion &t) { return D::Eliminar(t, rut, clave); });
+    };
+    const auto conDeuda = eliminar("123456785", "abc123");
+    EXPECT_EQ(conDeuda.estado, D::ResultadoEliminar::ConDeuda);
+    EXPECT_EQ(conDeuda.deuda.libreta, 500);
+    EXPECT_EQ(eliminar("22222222", "abc123").estado, D::ResultadoEliminar::SinTotales);
+    EXPECT_EQ(dm->Leer(D::Cuenta), 3);
+    EXPECT_EQ(contar("select count(*) from TRXDEUDO"), 3);
+    EXPECT_EQ(eliminar("10000013K", "abc123").estado, D::ResultadoEliminar::Eliminado);
+    EXPECT_EQ(contar("select count(*) from MAESDEUR where RUT = '10000013K'"), 0);
+    EXPECT_EQ(contar("select count(*) from TOTDEUDA where RUT = '10000013K'"), 0);
+    EXPECT_EQ(contar("select count(*) from TRXDEUDO where RUT = ?",
+                     {ReglasClientes::CifradoEspejo("abc123", "10000013K")}),
+              0);
+    EXPECT_EQ(contar("select count(*) from TRXDEUDO"), 2);
+    // Without a mirror key the mirror rows are not looked at.
+    deuda("123456785", 0, 0);
+    EXPECT_EQ(eliminar("123456785", "").estado, D::ResultadoEliminar::Eliminado);
+    EXPECT_EQ(contar("select count(*) from TRXDEUDO"), 2);
+}
+
+// Another till holds the mirror row, the delete's last: it gives up and the customer and its
+// totals, already deleted in the same transaction, are back.
+TEST_F(DatosClientesTest, EliminarFallidoDejaLaBaseComoEstaba) {
+    agregar(cliente("10000013K", "C01", "Libre"));
+    T().ejecutar("insert into TRXDEUDO (RUT, NOMBRE) values (?, 'x')",
+                 {ReglasClientes::CifradoEspejo("abc123", "10000013K")});
+    T().commit();
+    {
+        OtraCajaBloquea otra(*dm, "update TRXDEUDO set NOMBRE = 'y'");
+        OtraCajaBloquea::Choca([&] {
+            dm->Guardar([](bd::Transaccion &t) { return D::Eliminar(t, "10000013K", "abc123"); });
+        });
+    }
+    EXPECT_EQ(dm->Leer(D::Cuenta), 1);
+    EXPECT_EQ(contar("select count(*) from TOTDEUDA"), 1);
+    EXPECT_EQ(contar("select count(*) from TRXDEUDO"), 1);
+}
+
+TEST_F(DatosClientesTest, CancelaDeudaHastaHoyYRegistraLoCancelado) {
+    agregar(cliente("10000013K", "C01", "Ambas"));
+    agregar(cliente("123456785", "C02", "Sin deuda"));
+    agregar(cliente("22222222", "C03", "Solo futura"));
+    deuda("10000013K", 1200, 800);
+    deuda("22222222", 0, 300);
+    const QDateTime ahora(QDate(2026, 12, 14), QTime(18, 0));
+    struct {
+        const char *rut;
+        QDateTime fecha;
+        double subtotal;
+    } cuotas[] = {{"10000013K", QDateTime(QDate(2026, 12, 1), QTime(0, 0)), 500},
+                  {"10000013K", QDateTime(QDate(2026, 12, 14), QTime(23, 0)), 100},
+                  {"10000013K", QDateTime(QDate(2026, 12, 15), QTime(0, 0)), 200},
+                  {"22222222", QDateTime(QDate(2027, 1, 5), QTime(0, 0)), 300}};
+    for (const auto &c : cuotas)
+        T().ejecutar("insert into TRXDDLIB (RUT, FECHA, SUBTOTAL) values (?, ?, ?)",
+                     {c.rut, c.fecha, c.subtotal});
+    T().commit();
+    EXPECT_EQ(dm->Leer(D::Deudores), (QStringList{"10000013K", "123456785", "22222222"}));
+    struct {
+        const char *rut;
+        bool cancelada;
+    } casos[] = {{"10000013K", true}, {"123456785", false}, {"22222222", false}};
+    for (const auto &c : casos)
+        EXPECT_EQ(dm->Guardar([&](bd::Transaccion &t) { return D::CancelaDeuda(t, c.rut, ahora); }),
+                  c.cancelada)
+            << c.rut;
+    const auto d = dm->Leer([](bd::Transaccion &t) { return D::Deudas(t, "10000013K"); });
+    EXPECT_EQ(d->boleta, 0);
+    EXPECT_EQ(d->libreta, 200); // the instalment dated tomorrow stays owed
+    EXPECT_EQ(contar("select count(*) from TRXDDLIB where RUT = '10000013K'"), 1);
+    EXPECT_EQ(contar("select count(*) from TRXDDLIB where RUT = '22222222'"), 1);
+    EXPECT_EQ(contar("select count(*) from OPDEUDA"), 1);
+    EXPECT_EQ(contar("select MONTO from OPDEUDA where RUT = '10000013K' and TIPOOPERACION = 1"),
+              1800);
+    EXPECT_FALSE(dm->Guardar([&](bd::Transaccion &t) { return D::CancelaDeuda(t, "99", ahora); }));
+}
