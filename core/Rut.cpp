@@ -79,8 +79,8 @@ EntradaRut LeerRut(const QString &texto) {
     }
     r.rut = partes->cuerpo + partes->digito;
     const auto dv = DigitoVerificador(partes->cuerpo.toLongLong());
-    r.resultado = dv && *dv == partes->digito.toUpper() ? EntradaRut::Aceptado
-                                                        : EntradaRut::Incorrecto;
+    r.resultado =
+        dv && *dv == partes->digito.toUpper() ? EntradaRut::Aceptado : EntradaRut::Incorrecto;
     return r;
 }
 

@@ -18,7 +18,8 @@
 #include <QLabel>
 
 TForm_MasInf::TForm_MasInf(std::function<void()> productosVendidos, QWidget *parent)
-    : TPantalla(parent), ui(new Ui::TForm_MasInf), productosVendidos_(std::move(productosVendidos)) {
+    : TPantalla(parent), ui(new Ui::TForm_MasInf),
+      productosVendidos_(std::move(productosVendidos)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);

@@ -69,9 +69,9 @@ TEST(ReglaRut, RutDeUnClienteNuevo) {
         const char *guardado;
     } casos[] = {
         {"", E::Vacio, ""},
-        {"12345678-", E::NoValido, ""},     // no check character
-        {"abcdefgh-5", E::NoValido, ""},    // a body that is no number
-        {"00000000-0", E::NoValido, ""},    // body 0
+        {"12345678-", E::NoValido, ""},  // no check character
+        {"abcdefgh-5", E::NoValido, ""}, // a body that is no number
+        {"00000000-0", E::NoValido, ""}, // body 0
         {"12.345.678-5", E::Aceptado, "123456785"},
         {"12345678-6", E::Incorrecto, "123456786"},
         {"10.000.013-k", E::Aceptado, "10000013k"}, // stored as typed

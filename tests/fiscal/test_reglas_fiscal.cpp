@@ -29,6 +29,8 @@ TEST(FiscalTextos, LineaDeBoleta) {
 }
 
 TEST(FiscalTextos, LaDescripcionNoLlevaBytesDeControl) {
-    TProducto p = LineaFiscal(QString::fromUtf16(u"Pan\x1b" u"p000\r\n"), 1, 100);
+    TProducto p = LineaFiscal(QString::fromUtf16(u"Pan\x1b"
+                                                 u"p000\r\n"),
+                              1, 100);
     EXPECT_EQ(p.Descripcion, "Pan p000  ");
 }

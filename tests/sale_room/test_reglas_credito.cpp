@@ -8,8 +8,8 @@ TEST(ReglasCredito, LimitesDelCliente) {
     const QString Sobregiro2001 = QStringLiteral("Cliente se sobregira en  $ 2001 .");
     const QString YaEndeudadoLib = QString::fromUtf8(
         "Crédito Libreta no permitido.Cliente ya se encuentra endeudado sobre el Máximo permitido");
-    const QString PasaLib = QString::fromUtf8(
-        "Crédito Libreta no permitido.Cliente se pasaría del Máximo permitido.");
+    const QString PasaLib =
+        QString::fromUtf8("Crédito Libreta no permitido.Cliente se pasaría del Máximo permitido.");
     const QString YaEndeudadoBol = QString::fromUtf8(
         "Crédito Boleta no permitido.Cliente ya se encuentra endeudado sobre el Máximo permitido.");
     const QString NoBol = QString::fromUtf8("Cliente no está habilitado para crédito boleta.");
@@ -69,8 +69,7 @@ TEST(ReglasCredito, ParteACredito) {
         {"", 0, QString::fromUtf8("Debe ingresar una cantidad válida.")},
     };
     for (const auto &k : casos)
-        EXPECT_EQ(RevisarParte(k.texto, 3000, c, Deudas{k.deuda, 0}).value_or(QString()),
-                  k.mensaje)
+        EXPECT_EQ(RevisarParte(k.texto, 3000, c, Deudas{k.deuda, 0}).value_or(QString()), k.mensaje)
             << k.texto;
 }
 
@@ -108,10 +107,10 @@ TEST(ReglasCredito, PagoDeDeuda) {
         TipoDeuda tipo;
         std::optional<double> monto;
         double bt, lt;
-    } rechazos[] = {{TipoDeuda::Boleta, 0, 100, 0},       {TipoDeuda::Boleta, -5, 100, 0},
-                    {TipoDeuda::Boleta, 101, 100, 0},     {TipoDeuda::Boleta, 10, 0, 100},
-                    {TipoDeuda::Libreta, 10, 100, 0},     {TipoDeuda::Libreta, 101, 0, 100},
-                    {TipoDeuda::BolLib, 201, 100, 100},   {TipoDeuda::BolLib, 1, 0, 0},
+    } rechazos[] = {{TipoDeuda::Boleta, 0, 100, 0},           {TipoDeuda::Boleta, -5, 100, 0},
+                    {TipoDeuda::Boleta, 101, 100, 0},         {TipoDeuda::Boleta, 10, 0, 100},
+                    {TipoDeuda::Libreta, 10, 100, 0},         {TipoDeuda::Libreta, 101, 0, 100},
+                    {TipoDeuda::BolLib, 201, 100, 100},       {TipoDeuda::BolLib, 1, 0, 0},
                     {TipoDeuda::Boleta, std::nullopt, 100, 0}};
     for (const auto &r : rechazos)
         EXPECT_FALSE(MontoValido(r.tipo, r.monto, r.bt, r.lt)) << int(r.tipo);
@@ -125,10 +124,10 @@ TEST(ReglasCredito, PagoDeDeuda) {
 
 TEST(ReglasCredito, ValorDeLaLibreta) {
     const std::vector<LineaLibreta> lineas = {
-        {"0001", 2, 1800, 1000.0},        // priced today at 1000
-        {"0009", 1, 700, std::nullopt},   // product gone: what was owed
-        {"8010", 1, 333.33, 1.0},         // an event share: what was owed
-        {"0002", -1, -400, 450.0},        // a return
+        {"0001", 2, 1800, 1000.0},      // priced today at 1000
+        {"0009", 1, 700, std::nullopt}, // product gone: what was owed
+        {"8010", 1, 333.33, 1.0},       // an event share: what was owed
+        {"0002", -1, -400, 450.0},      // a return
     };
     EXPECT_DOUBLE_EQ(ValorLibreta(lineas, false), 1800 + 700 + 333.33 - 400);
     EXPECT_DOUBLE_EQ(ValorLibreta(lineas, true), 2000 + 700 + 333.33 - 450);
