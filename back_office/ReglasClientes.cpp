@@ -1,53 +1,9 @@
 #include "back_office/ReglasClientes.h"
 
-#include "core/Rut.h"
-
 #include <array>
 #include <cstdint>
 
 namespace ReglasClientes {
-
-EntradaRut LeerRut(const QString &texto) {
-    EntradaRut r;
-    QString t = texto;
-    t.remove(u' ').remove(u'_');
-    if (t.isEmpty() || t == QLatin1String(".-") || t == QLatin1String("..-"))
-        return r;
-    const auto partes = Rut::Separar(t);
-    // A body that is no number, a body of zeros or no check character at all.
-    if (!partes || t.endsWith(u'-')) {
-        r.resultado = EntradaRut::NoValido;
-        return r;
-    }
-    r.rut = partes->cuerpo + partes->digito;
-    const auto dv = Rut::DigitoVerificador(partes->cuerpo.toLongLong());
-    r.resultado = dv && *dv == partes->digito.toUpper() ? EntradaRut::Aceptado
-                                                        : EntradaRut::Incorrecto;
-    return r;
-}
-
-QVector<QVariant> FormasRut(const QString &rut) {
-    QString may = rut, min = rut;
-    if (!rut.isEmpty()) {
-        may.back() = rut.back().toUpper();
-        min.back() = rut.back().toLower();
-    }
-    return {may, min};
-}
-
-QString MensajeRut(EntradaRut::Resultado r) {
-    switch (r) {
-    case EntradaRut::Vacio:
-        return QString::fromUtf8("Debe Ingresar un Número de Rut.");
-    case EntradaRut::NoValido:
-        return QString::fromUtf8("Rut No Válido.");
-    case EntradaRut::Incorrecto:
-        return QString::fromUtf8("Rut Incorrecto.");
-    case EntradaRut::Aceptado:
-        break;
-    }
-    return {};
-}
 
 std::optional<QString> ValidaCreditoEstado(int tipo, int estado) {
     switch (tipo) {

@@ -1,11 +1,11 @@
 #pragma once
-// Rules of the customer screen: the RUT typed for a new customer, the credit kind and state,
-// and the cipher of the customer mirror rows.
+// Rules of the customer screen: the credit kind and state and the cipher of the customer mirror
+// rows. The RUT typed for a new customer is read by the shared RUT rule.
+
+#include "core/Rut.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QVariant>
-#include <QVector>
 
 #include <optional>
 
@@ -15,20 +15,12 @@ namespace ReglasClientes {
 enum TipoCredito { Boleta = 0, Libreta = 1, BolLib = 2, Ninguno = 3 };
 enum EstadoCredito { HabBoleta = 0, HabLibreta = 1, HabAmbos = 2, Cerrado = 3 };
 
-// The RUT box on Enter. `rut` is the stored form (also for Incorrecto: the duplicate test
-// comes before the check digit's).
-struct EntradaRut {
-    enum Resultado { Vacio, NoValido, Incorrecto, Aceptado } resultado = Vacio;
-    QString rut;
-};
-// Classifies the typed text (without the duplicate test, which needs the database).
-EntradaRut LeerRut(const QString &texto);
-// The message of a refusal; empty for Aceptado.
-QString MensajeRut(EntradaRut::Resultado r);
-inline const char *const RutRepetido = "Rut ya ingresado. Ingrese otro.";
-
-// Both forms of a stored RUT's check character ("k" and "K"), as every lookup compares it.
-QVector<QVariant> FormasRut(const QString &rut);
+// The customer screen reads the RUT box by the shared rule.
+using Rut::EntradaRut;
+using Rut::FormasRut;
+using Rut::LeerRut;
+using Rut::MensajeRut;
+using Rut::RutRepetido;
 
 // The kind-and-state rule; the refusal's message, nothing when the pair is allowed.
 std::optional<QString> ValidaCreditoEstado(int tipo, int estado);

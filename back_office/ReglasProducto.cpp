@@ -72,11 +72,6 @@ std::optional<double> MargenDesdePrecio(double costo, double precio) {
     return m > MargenMaximo ? MargenMaximo : m;
 }
 
-bool EsPesable(const QString &medida) {
-    const QString m = medida.trimmed();
-    return m == QLatin1String("Kilo") || m == QLatin1String("Litro");
-}
-
 bool CodigoBasicoValido(const QString &codigo) {
     if (codigo.size() != 4)
         return false;

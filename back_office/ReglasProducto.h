@@ -2,6 +2,8 @@
 // Product rules without widgets or database: net values by tax class, price and margin,
 // and the form of the codes a product is entered with.
 
+#include "core/Medida.h"
+
 #include <QString>
 
 #include <array>
@@ -52,8 +54,7 @@ std::optional<double> MargenDesdePrecio(double costo, double precio);
 // A new basic code: exactly four ASCII digits, 0001 to 9999.
 bool CodigoBasicoValido(const QString &codigo);
 
-// A product sold by weight or volume (`MEDIDA` "Kilo" or "Litro"); any other is sold by the unit.
-bool EsPesable(const QString &medida);
+using Medida::EsPesable;
 
 // How a typed code is looked up, in this order.
 struct FormasBusqueda {

@@ -210,7 +210,8 @@ void TInicio::OKClick() {
     ModoPrimerIngreso = true;
     Pantallas::MostrarModal(IngresoClave);
     if (IngresoValido) {
-        AbrirMenuPrincipal();
+        if (AbrirTPrincipal)
+            AbrirTPrincipal();
         show();
     } else {
         close();

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Ui {
 class TInicio;
 }
@@ -95,8 +97,8 @@ private:
 
 extern TInicio *Inicio;
 
-// Shows the main menu modally (after a successful login).
-void AbrirMenuPrincipal();
+// What a successful login opens: the main menu, installed by the main menu's module.
+inline std::function<void()> AbrirTPrincipal;
 
 // Shown in place of a screen that this version does not have yet.
 inline const char *const OpcionNoDisponible = "Opción no disponible en esta versión.";

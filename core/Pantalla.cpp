@@ -1,6 +1,6 @@
 #include "core/Pantalla.h"
 
-#include "platform/Texto.h"
+#include "platform/ValidadorTexto.h"
 
 #include <QKeyEvent>
 #include <QAbstractButton>

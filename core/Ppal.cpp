@@ -157,6 +157,7 @@ void TPrincipal::closeEvent(QCloseEvent *e) {
 }
 
 void CrearMenus() {
+    AbrirTPrincipal = AbrirMenuPrincipal;
     if (Principal)
         return;
     Principal = new TPrincipal;

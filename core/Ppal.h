@@ -44,7 +44,8 @@ extern TPrincipal *Principal;
 bool Concedido(int nivel);
 
 // Creates the long-lived menu screens (main menu with its glyphs, sale-room and level menus,
-// console warning, help map); once. LiberarMenus frees them at the end of the run.
+// console warning, help map); once. Installs the main menu as what the start form's login
+// opens. LiberarMenus frees them at the end of the run.
 void CrearMenus();
 void LiberarMenus();
 

@@ -4,6 +4,8 @@
 // and "K" are the same check character.
 
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <optional>
 
@@ -30,5 +32,20 @@ bool Valido(const QString &texto);
 
 // Two typed RUTs name the same person ("k" and "K" alike, leading zeros and dots ignored).
 bool Iguales(const QString &a, const QString &b);
+
+// A customer's RUT box on Enter. `rut` is the stored form (also for Incorrecto: the duplicate
+// test comes before the check digit's).
+struct EntradaRut {
+    enum Resultado { Vacio, NoValido, Incorrecto, Aceptado } resultado = Vacio;
+    QString rut;
+};
+// Classifies the typed text (without the duplicate test, which needs the database).
+EntradaRut LeerRut(const QString &texto);
+// The message of a refusal; empty for Aceptado.
+QString MensajeRut(EntradaRut::Resultado r);
+inline const char *const RutRepetido = "Rut ya ingresado. Ingrese otro.";
+
+// Both forms of a stored RUT's check character ("k" and "K"), as every lookup compares it.
+QVector<QVariant> FormasRut(const QString &rut);
 
 } // namespace Rut

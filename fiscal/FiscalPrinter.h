@@ -2,6 +2,7 @@
 // Every job of the fiscal printer, each one self-contained exchange with the printer's control:
 // create the control, open the port, check that the printer answers, send, close, release.
 
+#include "fiscal/ReglasFiscal.h"
 #include "platform/ImpresoraFiscal.h"
 
 #include <QList>
@@ -10,14 +11,6 @@
 
 #include <functional>
 #include <memory>
-
-// One fiscal receipt line.
-struct TProducto {
-    QString Descripcion;
-    int Cantidad = 0;  // whole units of the quantity
-    int Milesimas = 0; // thousandths of the quantity, 0-999
-    int Precio = 0;    // unit price in pesos
-};
 
 namespace FiscalPrinter {
 
@@ -58,10 +51,6 @@ void fijarAvisoAnulada(AvisoAnulada a);
 // The serial port of the fiscal printer: the fourth character of the receipt printer port
 // setting read as a number ("COM3" gives 3); 0 when it is not a digit.
 int PuertoFiscal(const QString &puertoImpresora);
-// The receipt line of a quantity in whole units plus thousandths 0-999, rounded to three
-// decimals: 2.5 is 2 and 500, -2.5 is -3 and 500.
-TProducto LineaFiscal(const QString &descripcion, double cantidad, double precio);
-
 int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
                        int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
                        qint16 Apertura);

@@ -1,5 +1,7 @@
 #include "platform/Texto.h"
 
+#include <QList>
+
 namespace Texto {
 
 bool EsControl(QChar c) {
@@ -20,10 +22,6 @@ QString SinControl(const QString &texto) {
         if (EsControl(c))
             c = u' ';
     return r;
-}
-
-QValidator::State ValidadorSinControl::validate(QString &texto, int &) const {
-    return TieneControl(texto) ? Invalid : Acceptable;
 }
 
 QString Revisar(const QString &campo, const QString &texto, int ancho) {

@@ -4,7 +4,6 @@
 // description would open the drawer.
 
 #include <QString>
-#include <QValidator>
 
 namespace Texto {
 
@@ -13,13 +12,6 @@ bool EsControl(QChar c);
 bool TieneControl(const QString &texto);
 // Each control character becomes a blank, so printed columns keep their width.
 QString SinControl(const QString &texto);
-
-// Refuses any edit that would leave a control character in the field.
-class ValidadorSinControl : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &texto, int &pos) const override;
-};
 
 // What is wrong with a typed text for a column `ancho` characters wide, named `campo` in
 // the screen's words; empty when it fits.

@@ -11,15 +11,15 @@
 #include "platform/Reloj.h"
 #include "reports/Calculos.h"
 #include "reports/DatosInforme.h"
-#include "reports/MenuInformes.h"
 
 #include "ui_TForm_MasInf.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 
-TForm_MasInf::TForm_MasInf(TMenuInformes *menu, QWidget *parent)
-    : TPantalla(parent), ui(new Ui::TForm_MasInf), menu_(menu) {
+TForm_MasInf::TForm_MasInf(std::function<void()> productosVendidos, QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TForm_MasInf),
+      productosVendidos_(std::move(productosVendidos)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
@@ -63,9 +63,8 @@ void TForm_MasInf::keyPressEvent(QKeyEvent *e) {
 }
 
 void TForm_MasInf::ProdVendidosClick() {
-    menu_->ModoCuadro = QStringLiteral("R");
     try {
-        menu_->CuadroMercaderiaClick();
+        productosVendidos_();
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
     }

@@ -6,15 +6,17 @@
 
 #include "core/Pantalla.h"
 
+#include <functional>
+
 namespace Ui {
 class TForm_MasInf;
 }
-class TMenuInformes;
 
 class TForm_MasInf : public TPantalla {
     Q_OBJECT
 public:
-    explicit TForm_MasInf(TMenuInformes *menu, QWidget *parent = nullptr);
+    // `productosVendidos` runs the goods table of the products sold (the reports menu's).
+    explicit TForm_MasInf(std::function<void()> productosVendidos, QWidget *parent = nullptr);
     ~TForm_MasInf() override;
 
     void ProdVendidosClick();
@@ -30,5 +32,9 @@ protected:
 private:
     void soloOpciones(const QString &titulo);
     Ui::TForm_MasInf *ui;
-    TMenuInformes *menu_;
+    std::function<void()> productosVendidos_;
 };
+
+// The further-reports menu and the receipts menu open the receipt counters through this
+// (installed by the program's wiring).
+inline std::function<void(QDialog *llamador)> AbrirTFormCorre;

@@ -385,8 +385,13 @@ void TMenuInformes::BbtRankFamClick() {
 
 void TMenuInformes::MasInformesClick() {
     if (!masInf_)
-        masInf_ = new TForm_MasInf(this);
+        masInf_ = new TForm_MasInf([this] { ProductosVendidos(); });
     Marco::MostrarOcultando(this, masInf_);
+}
+
+void TMenuInformes::ProductosVendidos() {
+    ModoCuadro = QStringLiteral("R");
+    CuadroMercaderiaClick();
 }
 
 void TMenuInformes::cuadromercaClick() {

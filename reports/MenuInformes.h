@@ -9,8 +9,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace Ui {
 class TMenuInformes;
 }
@@ -35,6 +33,8 @@ public:
     void DescuentosClick();
     void AjuCajaClick();
     void CuadroMercaderiaClick();
+    // The goods table of the products sold ("Lista de Productos Vendidos" of the further reports).
+    void ProductosVendidos();
     void ProveedoresClick();
     void ComprasClick();
     void ComprasTotClick();
@@ -75,6 +75,3 @@ private:
 TMenuInformes *MenuInformes();
 // Shows the reports menu modally, hiding the menu that calls it.
 void MostrarTMenuInformes(QDialog *llamador);
-// The further-reports menu opens the receipt counters through this (installed by the receipts
-// menu's module).
-inline std::function<void(QDialog *llamador)> AbrirTFormCorre;

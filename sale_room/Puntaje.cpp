@@ -1,11 +1,11 @@
 #include "sale_room/Puntaje.h"
 
-#include "back_office/ReglasClientes.h"
 #include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/Rut.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
@@ -79,14 +79,14 @@ void TForm_Puntaje::mostrarCliente(const Puntos::Cliente &c) {
 
 void TForm_Puntaje::ConsultaCliente() {
     olvidarCliente();
-    const ReglasClientes::EntradaRut r = ReglasClientes::LeerRut(ui->IngRutBox->text());
-    if (r.resultado == ReglasClientes::EntradaRut::Vacio) {
-        Dialogos::Mensaje(ReglasClientes::MensajeRut(r.resultado));
+    const Rut::EntradaRut r = Rut::LeerRut(ui->IngRutBox->text());
+    if (r.resultado == Rut::EntradaRut::Vacio) {
+        Dialogos::Mensaje(Rut::MensajeRut(r.resultado));
         ui->IngRutBox->setFocus();
         return;
     }
-    if (r.resultado == ReglasClientes::EntradaRut::NoValido) {
-        Dialogos::Mensaje(ReglasClientes::MensajeRut(r.resultado));
+    if (r.resultado == Rut::EntradaRut::NoValido) {
+        Dialogos::Mensaje(Rut::MensajeRut(r.resultado));
         ui->IngRutBox->selectAll();
         return;
     }
@@ -103,8 +103,8 @@ void TForm_Puntaje::ConsultaCliente() {
     }
     ui->Acumulado->setText(QStringLiteral("0"));
     ui->Nuevo->setText(QString::number(venta_));
-    if (r.resultado == ReglasClientes::EntradaRut::Incorrecto) {
-        Dialogos::Mensaje(ReglasClientes::MensajeRut(r.resultado));
+    if (r.resultado == Rut::EntradaRut::Incorrecto) {
+        Dialogos::Mensaje(Rut::MensajeRut(r.resultado));
         ui->IngRutBox->selectAll();
         return;
     }

@@ -1,7 +1,7 @@
 #include "sale_room/Puntos.h"
 
-#include "back_office/ReglasClientes.h"
 #include "core/MDataModule.h"
+#include "core/Rut.h"
 #include "platform/Redondeo.h"
 
 namespace Puntos {
@@ -14,7 +14,7 @@ bool sumar(bd::Transaccion &t, const Cambio &c) {
                                      "coalesce(SEGFECHPAGO, 0) + cast(? as bigint) - cast(? as bigint)) "
                                      "where RUT in (?, ?)"),
                       QVector<QVariant>{c.sumados, c.canjeados} +
-                          ReglasClientes::FormasRut(c.rut)) > 0;
+                          Rut::FormasRut(c.rut)) > 0;
 }
 } // namespace
 
@@ -28,7 +28,7 @@ std::optional<Cliente> Buscar(bd::Transaccion &t, const QString &rut) {
     const auto f = t.primera(
         QStringLiteral("select RUT, NOMBRE, coalesce(SEGFECHPAGO, 0) from MAESDEUR where RUT in "
                        "(?, ?) order by RUT"),
-        ReglasClientes::FormasRut(rut));
+        Rut::FormasRut(rut));
     if (!f)
         return std::nullopt;
     return Cliente{(*f)[0].toString(), (*f)[1].toString(), (*f)[2].toLongLong()};

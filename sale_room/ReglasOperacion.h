@@ -2,7 +2,7 @@
 // Plain rules of one operation: cash rounding, discount spread and limits, fiscal receipt
 // lines and payment code, receipt decision, change and the closing of a payment.
 
-#include "fiscal/FiscalPrinter.h"
+#include "fiscal/ReglasFiscal.h"
 #include "sale_room/LineaVenta.h"
 
 #include <QList>

@@ -1,6 +1,5 @@
 #include "sale_room/ReglasVenta.h"
 
-#include "back_office/ReglasProducto.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
@@ -40,10 +39,6 @@ bool soloDigitos(const QString &s) {
     return true;
 }
 } // namespace
-
-bool EsPesable(const QString &medida) {
-    return ReglasProducto::EsPesable(medida);
-}
 
 ClaseEntrada Clasificar(const QString &texto, int ventana, bool cajaNota, bool terminalNota,
                         const QString &prefijoBalanza) {

@@ -2,6 +2,7 @@
 // Rules of the sale entry with no widget and no database: code classification, scale labels,
 // the night surcharge, quantity checks, the merge of a line into a sale and its tax split.
 
+#include "core/Medida.h"
 #include "sale_room/LineaVenta.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ inline const char *const PromptProducto = "Producto:";
 inline const char *const PromptCantidad = "Cantidad:";
 inline const char *const PromptValor = "Valor:";
 
-bool EsPesable(const QString &medida); // "Kilo" or "Litro"
+using Medida::EsPesable;
 
 // ---- What the typed text is, before any lookup ----
 enum class ClaseEntrada { NotaVenta, Vacia, EtiquetaBalanza, Codigo };

@@ -18,63 +18,6 @@
 using namespace teclado;
 using namespace ReglasClientes;
 
-TEST(ReglasClientes, RutDeUnClienteNuevo) {
-    struct {
-        const char *texto;
-        EntradaRut::Resultado r;
-        const char *guardado;
-    } casos[] = {
-        {"", EntradaRut::Vacio, ""},
-        {"12345678-", EntradaRut::NoValido, ""},     // no check character
-        {"abcdefgh-5", EntradaRut::NoValido, ""},    // a body that is no number
-        {"00000000-0", EntradaRut::NoValido, ""},    // body 0
-        {"12.345.678-5", EntradaRut::Aceptado, "123456785"},
-        {"12345678-6", EntradaRut::Incorrecto, "123456786"},
-        {"10.000.013-k", EntradaRut::Aceptado, "10000013k"}, // stored as typed
-        {"10000013K", EntradaRut::Aceptado, "10000013K"},
-        {"01.234.567-4", EntradaRut::Aceptado, "12345674"}, // no leading zeros
-        {"1234567-4", EntradaRut::Aceptado, "12345674"},    // seven digits
-        {"1.000.005-K", EntradaRut::Aceptado, "1000005K"},
-    };
-    for (const auto &c : casos) {
-        const EntradaRut e = LeerRut(c.texto);
-        EXPECT_EQ(e.resultado, c.r) << c.texto;
-        if (e.resultado == EntradaRut::Aceptado || e.resultado == EntradaRut::Incorrecto) {
-            EXPECT_EQ(e.rut, c.guardado) << c.texto;
-        }
-    }
-    EXPECT_EQ(MensajeRut(EntradaRut::Vacio), QString::fromUtf8("Debe Ingresar un Número de Rut."));
-    EXPECT_EQ(MensajeRut(EntradaRut::NoValido), QString::fromUtf8("Rut No Válido."));
-    EXPECT_EQ(MensajeRut(EntradaRut::Incorrecto), QString::fromUtf8("Rut Incorrecto."));
-}
-
-TEST(ReglasClientes, TipoYEstadoDeCredito) {
-    const QString SinCredito = QString::fromUtf8("Opción no válida. Cliente sin Crédito.");
-    const QString EsBoleta = QString::fromUtf8("Opción no válida. Tipo de Crédito es Boleta.");
-    const QString EsLibreta = QString::fromUtf8("Opción no válida. Tipo de Crédito es Libreta");
-    // Rows: kind Boleta, Libreta, Bol./Lib., Ninguno; columns: the four states.
-    const QString esperado[4][4] = {{"", EsBoleta, EsBoleta, ""},
-                                    {EsLibreta, "", EsLibreta, ""},
-                                    {"", "", "", ""},
-                                    {SinCredito, SinCredito, SinCredito, ""}};
-    for (int tipo = 0; tipo < 4; ++tipo)
-        for (int estado = 0; estado < 4; ++estado)
-            EXPECT_EQ(ValidaCreditoEstado(tipo, estado).value_or(QString()), esperado[tipo][estado])
-                << tipo << "/" << estado;
-}
-
-TEST(ReglasClientes, CifradoEspejoVectoresConocidos) {
-    // Worked out with the published PC1 reference routine (128-bit key, letters a..p).
-    struct {
-        const char *clave, *texto, *cifrado;
-    } casos[] = {{"abc123", "12345678K", "ffippfhfdgcojhkddd"},
-                 {"xyz987", "7654321k", "hceodikagedcooip"},
-                 {"qwe456", "Juan Perez", "ggkefeghnnegcegbjbnc"},
-                 {"abc123", "", ""}};
-    for (const auto &c : casos)
-        EXPECT_EQ(CifradoEspejo(c.clave, c.texto), c.cifrado) << c.texto;
-}
-
 namespace {
 
 class Clientes : public BaseFresca {

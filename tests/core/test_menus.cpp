@@ -255,7 +255,9 @@ TEST_F(Menus, NoALaSalidaMantieneElMenu) {
         pulsar(d, "Terminar");
         tras_si = d->isVisible();
     });
-    AbrirMenuPrincipal();
+    // Opened as the start form's login opens it: through the hook the menus install.
+    ASSERT_TRUE(AbrirTPrincipal);
+    AbrirTPrincipal();
     EXPECT_TRUE(tras_no);
     EXPECT_FALSE(tras_si);
     // The next showing starts on "  Sala de Ventas ".

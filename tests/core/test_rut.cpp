@@ -60,3 +60,40 @@ TEST(ReglaRut, ComparacionConKMayusculaOMinuscula) {
     for (auto c : casos)
         EXPECT_EQ(Rut::Iguales(c.a, c.b), c.iguales) << c.a << " " << c.b;
 }
+
+TEST(ReglaRut, RutDeUnClienteNuevo) {
+    using E = Rut::EntradaRut;
+    struct {
+        const char *texto;
+        E::Resultado r;
+        const char *guardado;
+    } casos[] = {
+        {"", E::Vacio, ""},
+        {"12345678-", E::NoValido, ""},  // no check character
+        {"abcdefgh-5", E::NoValido, ""}, // a body that is no number
+        {"00000000-0", E::NoValido, ""}, // body 0
+        {"12.345.678-5", E::Aceptado, "123456785"},
+        {"12345678-6", E::Incorrecto, "123456786"},
+        {"10.000.013-k", E::Aceptado, "10000013k"}, // stored as typed
+        {"10000013K", E::Aceptado, "10000013K"},
+        {"01.234.567-4", E::Aceptado, "12345674"}, // no leading zeros
+        {"1234567-4", E::Aceptado, "12345674"},    // seven digits
+        {"1.000.005-K", E::Aceptado, "1000005K"},
+    };
+    for (const auto &c : casos) {
+        const E e = Rut::LeerRut(c.texto);
+        EXPECT_EQ(e.resultado, c.r) << c.texto;
+        if (e.resultado == E::Aceptado || e.resultado == E::Incorrecto) {
+            EXPECT_EQ(e.rut, c.guardado) << c.texto;
+        }
+    }
+    EXPECT_EQ(Rut::MensajeRut(E::Vacio), QString::fromUtf8("Debe Ingresar un Número de Rut."));
+    EXPECT_EQ(Rut::MensajeRut(E::NoValido), QString::fromUtf8("Rut No Válido."));
+    EXPECT_EQ(Rut::MensajeRut(E::Incorrecto), QString::fromUtf8("Rut Incorrecto."));
+}
+
+TEST(ReglaRut, AmbasFormasDelDigitoParaBuscar) {
+    for (const char *rut : {"10000013k", "10000013K"})
+        EXPECT_EQ(Rut::FormasRut(rut), (QVector<QVariant>{"10000013K", "10000013k"})) << rut;
+    EXPECT_EQ(Rut::FormasRut("123456785"), (QVector<QVariant>{"123456785", "123456785"}));
+}

@@ -96,6 +96,18 @@ TEST(Varios, TextoInvalidoSeInformaSinDetenerLaCarga) {
     }
 }
 
+TEST(EtiquetaBalanza, PrefijoYModoDesdeCodigoBalanza) {
+    struct Caso {
+        double valor;
+        const char *prefijo, *modo;
+    } casos[] = {{0.2, "20", "CAN"}, {1.21, "21", "VAL"}};
+    for (const auto &c : casos) {
+        Varios::Aplicar({{"CodigoBalanza", c.valor, 0}}, [](const QString &) { return false; });
+        EXPECT_EQ(Definic::PrefijoBalanza, c.prefijo);
+        EXPECT_EQ(Definic::ModoBalanza, c.modo);
+    }
+}
+
 TEST(Varios, Colores) {
     EXPECT_EQ(Varios::Color("clNavy"), QColor(0, 0, 128));
     EXPECT_EQ(Varios::Color("255"), QColor(255, 0, 0)) << "a number is blue-green-red";

@@ -1,4 +1,4 @@
-#include "platform/Texto.h"
+#include "platform/ValidadorTexto.h"
 
 #include <QLineEdit>
 

@@ -545,7 +545,7 @@ TEST_F(Menu, MasInformes) {
     producto("0001", "BEBIDAS", 100, 150, 0, 0, 40);
     producto("0002", "BEBIDAS", 200, 300, 0, 0, 6);
     movimiento(QDateTime(Hoy, QTime(9, 0)), 0, "0001", 4, 30, 26);
-    TForm_MasInf mas(menu.get());
+    TForm_MasInf mas([&] { menu->ProductosVendidos(); });
     for (bool lista : {false, true}) {
         Definic::ListaCompras = lista;
         mas.show();

@@ -1,23 +1,8 @@
-#include "core/Definic.h"
-#include "core/Varios.h"
-#include "platform/Dialogos.h"
 #include "sale_room/ReglasVenta.h"
 
 #include <gtest/gtest.h>
 
 using namespace ReglasVenta;
-
-TEST(EtiquetaBalanza, PrefijoYModoDesdeCodigoBalanza) {
-    struct Caso {
-        double valor;
-        const char *prefijo, *modo;
-    } casos[] = {{0.2, "20", "CAN"}, {1.21, "21", "VAL"}};
-    for (const auto &c : casos) {
-        Varios::Aplicar({{"CodigoBalanza", c.valor, 0}}, [](const QString &) { return false; });
-        EXPECT_EQ(Definic::PrefijoBalanza, c.prefijo);
-        EXPECT_EQ(Definic::ModoBalanza, c.modo);
-    }
-}
 
 TEST(EtiquetaBalanza, PesoYMontoDesdeLasCifras) {
     struct Caso {
