@@ -54,6 +54,8 @@ TBusquedaGral::TBusquedaGral(QWidget *parent)
     prepararTeclado(ui->Cancelar);
     ui->GridProductos->setModel(modelo_);
     ui->GridProductos->verticalHeader()->hide();
+    // Columns fit the rows in view, not every row read so far.
+    ui->GridProductos->horizontalHeader()->setResizeContentsPrecision(0);
     ui->GridProductos->installEventFilter(this);
     ui->Etiqueta->hide();
     Marco::Vestir(this);

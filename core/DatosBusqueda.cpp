@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include <QSet>
+
 namespace Busqueda {
 
 FormasPalabra Formas(const QString &palabra) {
@@ -52,18 +54,29 @@ namespace {
 // The pattern is wider than any column, so a long word is no string overflow.
 const char *const Como = " like cast(? as varchar(500)) escape '\\'";
 
-const char *const ProductosPorClave =
-    "select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT where CODIDBASICO in (";
+// The shown rows, read by key in the order of the keys: `claves` holds them one after another,
+// each padded to the code's width.
+const char *const ProductosPorClave = R"(
+execute block (claves varchar(400) = ?, n integer = ?)
+returns (CODIDBASICO char(4), DESCRIPCION varchar(50), PRECIOVENTA double precision) as
+  declare i integer = 0;
+begin
+  while (i < n) do begin
+    for select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT
+        where CODIDBASICO = substring(:claves from :i * 4 + 1 for 4)
+        into :CODIDBASICO, :DESCRIPCION, :PRECIOVENTA do
+      suspend;
+    i = i + 1;
+  end
+end)";
+constexpr int AnchoCodigo = 4;
 
+// A stretch of the list read in the index's order from its first description on.
+const char *const ProductosDesde =
+    "select first ? CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT where DESCRIPCION >= ? "
+    "order by DESCRIPCION, CODIDBASICO";
 // The shown rows are read by key this many at a time, in one statement.
 constexpr int PorLectura = ModeloTabla::Tanda;
-
-QString porClave() {
-    QString sql = QString::fromLatin1(ProductosPorClave);
-    for (int i = 0; i < PorLectura; ++i)
-        sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    return sql + u')';
-}
 
 // The descriptions one connection read last, with what tells whether they still hold.
 struct Vigentes {
@@ -121,37 +134,60 @@ public:
     }
     bool traer(QVector<bd::Fila> &filas, int n) override {
         for (int puestas = 0; puestas < n && !fin_;) {
-            QVector<QVariant> claves;
-            claves.reserve(PorLectura);
-            while (claves.size() < std::min(PorLectura, n - puestas)) {
+            QVector<int> halladas;
+            while (halladas.size() < std::min(PorLectura, n - puestas)) {
                 const int r = lista_->siguiente(recorrido_, texto_);
                 if (r < 0) {
                     fin_ = true;
                     break;
                 }
-                claves << lista_->codigo(r);
+                halladas << r;
             }
-            if (claves.isEmpty())
+            if (halladas.isEmpty())
                 break;
-            const int pedidas = claves.size();
-            claves.resize(PorLectura);
-            QHash<QString, bd::Fila> leidas;
-            bd::Sentencia s(lectura_, porClave());
-            s.ejecutar(claves);
-            while (s.siguiente())
-                leidas.insert(s.fila()[0].toString(), s.fila());
-            for (int i = 0; i < pedidas; ++i) {
-                auto f = leidas.constFind(claves[i].toString());
-                if (f != leidas.cend() && Busqueda::Contiene((*f)[1].toString(), formas_)) {
-                    filas.push_back(*f);
+            QVector<bd::Fila> leidas;
+            // Matches close together (a common word) come cheapest as a stretch of the index.
+            if (halladas.last() - halladas.first() < 2 * halladas.size())
+                leidas = porTramo(halladas);
+            if (leidas.size() != halladas.size())
+                leidas = porClave(halladas);
+            for (const bd::Fila &f : leidas)
+                if (Busqueda::Contiene(f[1].toString(), formas_)) {
+                    filas.push_back(f);
                     ++puestas;
                 }
-            }
         }
         return !fin_;
     }
 
 private:
+    // The rows of the list's rows `r`, in their order, from one walk of the index; fewer when
+    // the database no longer has them all in that stretch.
+    QVector<bd::Fila> porTramo(const QVector<int> &r) {
+        QSet<QString> buscadas;
+        for (int i : r)
+            buscadas.insert(lista_->codigo(i));
+        const int antes = lista_->igualesAntes(r.first());
+        bd::Sentencia s(lectura_, QString::fromLatin1(ProductosDesde));
+        s.ejecutar({antes + r.last() - r.first() + 1, lista_->descripcion(r.first())});
+        QVector<bd::Fila> leidas;
+        while (s.siguiente())
+            if (buscadas.contains(s.fila()[0].toString()))
+                leidas << s.fila();
+        return leidas;
+    }
+    // The same by key, for matches far apart.
+    QVector<bd::Fila> porClave(const QVector<int> &r) {
+        QString claves;
+        for (int i : r)
+            claves += lista_->codigo(i).leftJustified(AnchoCodigo, u' ', true);
+        bd::Sentencia s(lectura_, QString::fromLatin1(ProductosPorClave));
+        s.ejecutar({claves, int(r.size())});
+        QVector<bd::Fila> leidas;
+        while (s.siguiente())
+            leidas << s.fila();
+        return leidas;
+    }
     bd::Transaccion lectura_;
     Busqueda::FormasPalabra formas_;
     FormasTexto texto_;
@@ -228,6 +264,17 @@ std::shared_ptr<const ListaDescripciones> ListaDescripciones::Leer(bd::Transacci
     }
     l->inicio_ << l->texto_.size();
     return l;
+}
+
+QString ListaDescripciones::descripcion(int i) const {
+    return QString::fromUtf8(texto(i));
+}
+
+int ListaDescripciones::igualesAntes(int i) const {
+    int n = 0;
+    while (i - n > 0 && texto(i - n - 1) == texto(i))
+        ++n;
+    return n;
 }
 
 bool ListaDescripciones::enFila(int r, const FormasTexto &f) const {

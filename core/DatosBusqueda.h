@@ -8,6 +8,7 @@
 #include "platform/BaseDatos.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVector>
 
@@ -66,6 +67,9 @@ public:
     static std::shared_ptr<const ListaDescripciones> Leer(bd::Transaccion &t);
     int filas() const { return codigos_.size(); }
     const QString &codigo(int i) const { return codigos_.at(i); }
+    QString descripcion(int i) const;
+    // How many rows just before row i carry its very description.
+    int igualesAntes(int i) const;
     // Where a walk through the rows for one word stands.
     struct Recorrido {
         int desde = 0; // the next row to look at
@@ -82,6 +86,9 @@ private:
     QVector<int> inicio_;
     QVector<QString> codigos_;
     bool enFila(int r, const FormasTexto &f) const;
+    QByteArrayView texto(int i) const {
+        return QByteArrayView(texto_.constData() + inicio_[i], inicio_[i + 1] - inicio_[i] - 1);
+    }
 };
 
 // The change counter of the product descriptions, read in `t`.
