@@ -520,6 +520,17 @@ TEST_F(BusquedaTest, ListaEnMemoriaAtrasadaNoMuestraFilasQueYaNoCalzan) {
     T().ejecutar(QString("set generator GEN_CAMBIOSDESCRIPCION to %1").arg(marca));
     guardar();
     EXPECT_EQ(codigosHallados(dm->TendaroDB, "arroz"), QStringList({"0002"}));
+    // A product the list does not know, between two it does: the two are still both shown.
+    producto("0003", "Arroz cafe");
+    producto("0004", "Arroz integral 2");
+    guardar();
+    const qint64 conDos = DatosBusqueda::MarcaDescripciones(T());
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "arroz"), QStringList({"0003", "0002", "0004"}));
+    producto("0005", "Arroz grano");
+    guardar();
+    T().ejecutar(QString("set generator GEN_CAMBIOSDESCRIPCION to %1").arg(conDos));
+    guardar();
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "arroz"), QStringList({"0003", "0002", "0004"}));
 }
 
 TEST_F(BusquedaTest, LaCajaQueLeeLasDescripcionesEsperaElCambioAbierto) {
