@@ -75,7 +75,7 @@ constexpr int AnchoCodigo = 4;
 const char *const ProductosDesde =
     "select first ? CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT where DESCRIPCION >= ? "
     "order by DESCRIPCION, CODIDBASICO";
-// The shown rows are read by key this many at a time, in one statement.
+// The shown rows are read this many at a time, in one statement.
 constexpr int PorLectura = ModeloTabla::Tanda;
 
 // The descriptions one connection read last, with what tells whether they still hold.
@@ -87,16 +87,16 @@ struct Vigentes {
 };
 
 std::shared_ptr<const ListaDescripciones> descripciones(bd::Conexion &c, qint64 marca,
-                                                       bool &leidas) {
+                                                       bool &releidas) {
     // The screens run on one thread.
     static std::map<const bd::Conexion *, Vigentes> porConexion;
     Vigentes &v = porConexion[&c];
     if (v.lista && v.marca == marca && v.enlace == c.attachment() &&
         v.base == c.parametros().baseDatos) {
-        leidas = false;
+        releidas = false;
         return v.lista;
     }
-    leidas = true;
+    releidas = true;
     {
         // A change counted before `marca` wrote its row first: reading every row without the
         // last committed version waits for the changes still open.
@@ -111,8 +111,9 @@ std::shared_ptr<const ListaDescripciones> descripciones(bd::Conexion &c, qint64 
     return v.lista;
 }
 
-// The products that hold a word: found in the descriptions in memory, read by key in one
-// snapshot and checked again there, so a list read before a change never shows a wrong row.
+// The products that hold a word: found in the descriptions in memory, then read from the
+// database in one snapshot and checked again there, so a list read before a change never
+// shows a wrong row.
 class PorPalabra : public FuenteFilas {
 public:
     PorPalabra(bd::Conexion &c, const QString &palabra)
@@ -120,10 +121,10 @@ public:
           texto_(formas_) {
         lectura_.iniciar();
         const qint64 marca = MarcaDescripciones(lectura_);
-        bool leidas = false;
-        lista_ = descripciones(c, marca, leidas);
+        bool releidas = false;
+        lista_ = descripciones(c, marca, releidas);
         // This view must see at least what the list saw.
-        if (leidas) {
+        if (releidas) {
             lectura_.rollback();
             lectura_.iniciar();
         }
@@ -287,22 +288,36 @@ bool ListaDescripciones::enFila(int r, const FormasTexto &f) const {
 }
 
 int ListaDescripciones::siguiente(Recorrido &r, const FormasTexto &f) const {
+    // The text is searched a stretch at a time, so a form that is rare is not sought to the
+    // end while another is found in every row.
+    constexpr qsizetype Tramo = 8192;
     const char *base = texto_.constData();
+    const qsizetype total = texto_.size();
     while (r.desde < filas()) {
         // The earliest place any form occurs at from row `desde` on: no row before its row
-        // holds the word. A form's place is looked for again only once the walk passed it.
-        const qsizetype inicio = inicio_[r.desde];
-        qsizetype primero = -1;
-        for (int k = 0; k < 3; ++k) {
-            qsizetype &p = r.proximo[k];
-            if (p == -2 || (p >= 0 && p < inicio)) {
+        // holds the word.
+        qsizetype desde = inicio_[r.desde], primero = -1;
+        while (primero < 0 && desde < total) {
+            const qsizetype hasta = std::min(total, desde + Tramo);
+            for (int k = 0; k < 3; ++k) {
                 const QByteArray &forma = f.formas[k];
-                auto *h = static_cast<const char *>(memmem(base + inicio, texto_.size() - inicio,
-                                                           forma.constData(), forma.size()));
-                p = h ? h - base : -1;
+                qsizetype &p = r.proximo[k];
+                qsizetype &visto = r.visto[k];
+                if (p >= 0 && p < desde)
+                    p = -1;
+                visto = std::max(visto, desde);
+                if (p < 0 && visto < hasta) {
+                    // A place that starts before `hasta` may end after it.
+                    const qsizetype fin = std::min(total, hasta + forma.size() - 1);
+                    auto *h = static_cast<const char *>(
+                        memmem(base + visto, fin - visto, forma.constData(), forma.size()));
+                    p = h ? h - base : -1;
+                    visto = h ? p + 1 : hasta;
+                }
+                if (p >= 0 && p < hasta && (primero < 0 || p < primero))
+                    primero = p;
             }
-            if (p >= 0 && (primero < 0 || p < primero))
-                primero = p;
+            desde = hasta;
         }
         if (primero < 0) {
             r.desde = filas();

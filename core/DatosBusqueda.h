@@ -73,8 +73,10 @@ public:
     // Where a walk through the rows for one word stands.
     struct Recorrido {
         int desde = 0; // the next row to look at
-        // Where each form occurs next at or after some earlier row (-2 unknown, -1 nowhere).
-        qsizetype proximo[3] = {-2, -2, -2};
+        // Where each form occurs next from the row on, or -1: it starts nowhere from the row
+        // up to visto.
+        qsizetype proximo[3] = {-1, -1, -1};
+        qsizetype visto[3] = {0, 0, 0};
     };
     // The next row of the walk whose description holds the word; -1 when none does.
     int siguiente(Recorrido &r, const FormasTexto &f) const;
