@@ -12,10 +12,28 @@
 #include "ui_TBusquedaGral.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 
 using DatosBusqueda::Consulta;
+
+namespace {
+// Cells measured by their text's width alone: the columns fit the rows in view without each
+// being laid out the way the style draws it, which a word search would wait for.
+class MedidaTexto : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override {
+        const QStyle *estilo = o.widget ? o.widget->style() : QApplication::style();
+        const int margen =
+            estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+        return {o.fontMetrics.horizontalAdvance(i.data(Qt::DisplayRole).toString()) + 2 * margen,
+                o.fontMetrics.height() + 2 * margen};
+    }
+};
+} // namespace
 
 // The rows of the list, read-only, with the columns the list shows; the rows come from the
 // database as the grid scrolls.
@@ -56,6 +74,7 @@ TBusquedaGral::TBusquedaGral(QWidget *parent)
     ui->GridProductos->verticalHeader()->hide();
     // Columns fit the rows in view, not every row read so far.
     ui->GridProductos->horizontalHeader()->setResizeContentsPrecision(0);
+    ui->GridProductos->setItemDelegate(new MedidaTexto(ui->GridProductos));
     ui->GridProductos->installEventFilter(this);
     ui->Etiqueta->hide();
     Marco::Vestir(this);
