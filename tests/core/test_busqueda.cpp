@@ -466,8 +466,8 @@ TEST_F(BusquedaTest, PalabraHallaLoMismoQueElFiltroSql) {
                  "'9000', 1)"); // no description at all
     guardar();
     const char *palabras[] = {"aceite", "ACEITE", "AcEiTe", "ñandú", "ÑANDÚ", "té", "50%", "a_b",
-                              "%", "arroz", "comun", "maravilla", "o\nP", "  ", "leche", "e",
-                              "raro aceite"};
+                              "%", "arroz", "comun", "maravilla", "1\nd", "  ", "leche", "e",
+                              "raro aceite"}; // "1\nD" stands across two rows' ends
     for (const char *p : palabras) {
         const QString w = QString::fromUtf8(p);
         EXPECT_EQ(codigosHallados(dm->TendaroDB, w), codigosSql(T(), w)) << p;
