@@ -5,6 +5,9 @@
 // come as it scrolls); PrimeraPagina/9999: the floor, the first page of the unfiltered product
 // list in the same order (description, code) read through the data layer. "maravilla" is in
 // 10 descriptions, "producto" in every one. Target: within 2x of the floor for both words.
+// The dialog matches in the descriptions it keeps in memory and reads them again only after
+// a change: TrasCambio/<word>/9999 times the search right after another till renamed a
+// product (the rename itself untimed), a row without a target.
 // Buscar/<word>/100000: the same over 100,000 products, a stress row without a target.
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_busqueda.
 
@@ -19,6 +22,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace {
 
@@ -49,7 +54,9 @@ Tienda &tienda(int productos) {
     return t;
 }
 
-void Buscar(benchmark::State &state, int productos, TipoBusqueda tipo, const QString &palabra) {
+// `antes` runs untimed before each search.
+void Buscar(benchmark::State &state, int productos, TipoBusqueda tipo, const QString &palabra,
+            const std::function<void()> &antes = {}) {
     tienda(productos);
     TBusquedaGral dialogo;
     bool pendiente = true;
@@ -62,6 +69,11 @@ void Buscar(benchmark::State &state, int productos, TipoBusqueda tipo, const QSt
         auto *b = static_cast<TBusquedaGral *>(d);
         auto *caja = d->findChild<QLineEdit *>("Palabra");
         for (auto _ : state) {
+            if (antes) {
+                state.PauseTiming();
+                antes();
+                state.ResumeTiming();
+            }
             caja->setText(palabra);
             b->PalabraKeyDown();
         }
@@ -116,6 +128,21 @@ int main(int argc, char **argv) {
                     Buscar(s, productos, TipoBusqueda::Productos, QString::fromLatin1(palabra));
                 });
     registrar("PrimeraPagina/9999/embebida", [](benchmark::State &s) { PrimeraPagina(s, 9999); });
+    for (const char *palabra : {"maravilla", "producto"})
+        registrar(std::string("TrasCambio/") + palabra + "/9999/embebida",
+                  [palabra](benchmark::State &s) {
+                      // Another till renames one product back and forth.
+                      bd::Conexion otra;
+                      otra.abrir(tienda(9999).dm.Parametros);
+                      int vez = 0;
+                      Buscar(s, 9999, TipoBusqueda::Productos, QString::fromLatin1(palabra), [&] {
+                          bd::Transaccion t(otra);
+                          t.ejecutar("update MAESPRDT set DESCRIPCION = ? where CODIDBASICO = "
+                                     "'0500'",
+                                     {QString("Producto 0500 comun%1").arg(vez++ % 2 ? "" : ".")});
+                          t.commit();
+                      });
+                  });
     registrar("Clientes", [](benchmark::State &s) {
         Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
     });

@@ -12,49 +12,27 @@
 #include "ui_TBusquedaGral.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 
-namespace Busqueda {
-
-FormasPalabra Formas(const QString &palabra) {
-    FormasPalabra f;
-    f.minusculas = palabra.toLower();
-    f.capital = f.minusculas;
-    if (!f.capital.isEmpty())
-        f.capital[0] = f.capital[0].toUpper();
-    f.mayusculas = f.minusculas.toUpper();
-    return f;
-}
-
-QString PatronContiene(const QString &palabra) {
-    QString p;
-    p.reserve(palabra.size() * 2 + 2);
-    p += u'%';
-    for (QChar c : palabra) {
-        if (c == u'%' || c == u'_' || c == u'\\')
-            p += u'\\';
-        p += c;
-    }
-    p += u'%';
-    return p;
-}
-
-bool ConFiltroPrevio(const FormasPalabra &f) {
-    if (f.mayusculas.size() != f.minusculas.size() || f.capital.size() != f.minusculas.size())
-        return false;
-    for (QChar c : f.minusculas)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
-}
-
-} // namespace Busqueda
+using DatosBusqueda::Consulta;
 
 namespace {
-const char *const Disponible = "*** DISPONIBLE ***";
-// The pattern is wider than any column, so a long word is no string overflow.
-const char *const Como = " like cast(? as varchar(500)) escape '\\'";
+// Cells measured by their text's width alone: the columns fit the rows in view without each
+// being laid out the way the style draws it, which a word search would wait for.
+class MedidaTexto : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override {
+        const QStyle *estilo = o.widget ? o.widget->style() : QApplication::style();
+        const int margen =
+            estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+        return {o.fontMetrics.horizontalAdvance(i.data(Qt::DisplayRole).toString()) + 2 * margen,
+                o.fontMetrics.height() + 2 * margen};
+    }
+};
 } // namespace
 
 // The rows of the list, read-only, with the columns the list shows; the rows come from the
@@ -62,10 +40,7 @@ const char *const Como = " like cast(? as varchar(500)) escape '\\'";
 class TBusquedaGral::Modelo : public ModeloTabla {
 public:
     using ModeloTabla::ModeloTabla;
-    void abrir(const QString &sql, const QVector<QVariant> &params, QVector<Columna> columnas) {
-        columnas_ = std::move(columnas);
-        ModeloTabla::abrir(MainDataModule->TendaroDB, sql, params);
-    }
+    void fijarColumnas(QVector<Columna> columnas) { columnas_ = std::move(columnas); }
     void vaciar() {
         columnas_.clear();
         poner({}, {});
@@ -97,6 +72,9 @@ TBusquedaGral::TBusquedaGral(QWidget *parent)
     prepararTeclado(ui->Cancelar);
     ui->GridProductos->setModel(modelo_);
     ui->GridProductos->verticalHeader()->hide();
+    // Columns fit the rows in view, not every row read so far.
+    ui->GridProductos->horizontalHeader()->setResizeContentsPrecision(0);
+    ui->GridProductos->setItemDelegate(new MedidaTexto(ui->GridProductos));
     ui->GridProductos->installEventFilter(this);
     ui->Etiqueta->hide();
     Marco::Vestir(this);
@@ -135,18 +113,14 @@ void TBusquedaGral::FormClose() {
     lista_ = Lista::Ninguna;
 }
 
-TBusquedaGral::Consulta TBusquedaGral::consultar(const QString &sql,
-                                                 const QVector<QVariant> &params) {
-    return {sql, params};
-}
-
-void TBusquedaGral::mostrar(Lista l, const Consulta &c, QVector<Columna> columnas) {
+template <typename F> void TBusquedaGral::mostrar(Lista l, QVector<Columna> columnas, F &&abrir) {
     lista_ = l;
     // Runs from showEvent and key handlers: a database error is shown, the list stays empty
     // and the dialog stays usable (Cancelar closes it).
     fallaBase_ = false;
     try {
-        modelo_->abrir(c.sql, c.params, columnas);
+        modelo_->fijarColumnas(columnas);
+        abrir();
     } catch (const bd::Error &e) {
         fallaBase_ = true;
         modelo_->vaciar();
@@ -160,6 +134,17 @@ void TBusquedaGral::mostrar(Lista l, const Consulta &c, QVector<Columna> columna
     Marco::AjustarColumnas(ui->GridProductos, minimos);
     if (modelo_->rowCount() > 0)
         ui->GridProductos->selectRow(0);
+}
+
+void TBusquedaGral::mostrar(Lista l, const Consulta &c, QVector<Columna> columnas) {
+    mostrar(l, std::move(columnas),
+            [&] { modelo_->abrir(MainDataModule->TendaroDB, c.sql, c.params); });
+}
+
+// The full product list: description and price.
+QVector<TBusquedaGral::Columna> TBusquedaGral::columnasProductos() const {
+    return {{"DESCRIPCION", "DESCRIPCION", s_.tipo == TipoBusqueda::ProductosVenta ? 35 : 50},
+            {"PRECIOVENTA", "PRECIO", 10, true}};
 }
 
 void TBusquedaGral::VerBuscar() {
@@ -183,42 +168,31 @@ void TBusquedaGral::FormActivate() {
     ui->Palabra->clear();
     ui->Etiqueta->setVisible(s_.conEtiqueta);
     setWindowTitle(s_.titulo);
-    const QVector<Columna> productos = {{"DESCRIPCION", "DESCRIPCION", 50},
-                                        {"PRECIOVENTA", "PRECIO", 10, true}};
     switch (s_.tipo) {
     case TipoBusqueda::Clientes:
         VerBuscar();
-        mostrar(Lista::ConsClientes,
-                consultar("select RUT, CODINTDEUDOR, NOMBRE from MAESDEUR order by NOMBRE"),
+        mostrar(Lista::ConsClientes, DatosBusqueda::Clientes(),
                 {{"CODINTDEUDOR", "COD. INTERNO", 12}, {"NOMBRE", "NOMBRE", 35}});
         break;
     case TipoBusqueda::Productos:
     case TipoBusqueda::ProductosVenta:
         VerBuscar();
-        if (s_.codigosLibres) {
-            mostrar(Lista::NuevoProd,
-                    consultar("select CODIDBASICO, DESCRIPCION from NUEVOPRD order by CODIDBASICO"),
+        if (s_.codigosLibres)
+            mostrar(Lista::NuevoProd, DatosBusqueda::Codigos(),
                     {{"CODIDBASICO", "CODIDBASICO", 6}, {"DESCRIPCION", "DESCRIPCION", 40}});
-        } else {
-            QVector<Columna> c = productos;
-            if (s_.tipo == TipoBusqueda::ProductosVenta)
-                c[0].ancho = 35;
-            mostrar(Lista::Productos,
-                    consultar("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT "
-                              "order by CODIDBASICO"),
-                    c);
-        }
+        else
+            mostrar(Lista::Productos, DatosBusqueda::Productos(), columnasProductos());
         break;
     case TipoBusqueda::Operadores:
-        mostrar(Lista::Users, consultar("select USUARIO, NOMBRE from USUARIOS order by USUARIO"),
+        mostrar(Lista::Users, DatosBusqueda::Operadores(),
                 {{"USUARIO", "USUARIO", 15}, {"NOMBRE", "NOMBRE", 35}});
         break;
     case TipoBusqueda::Proveedores:
-        mostrar(Lista::ConsProvee, consultar("select RUT, NOMBRE from MAESPROV order by NOMBRE"),
+        mostrar(Lista::ConsProvee, DatosBusqueda::Proveedores(),
                 {{"RUT", "RUT", 12}, {"NOMBRE", "NOMBRE", 40}});
         break;
     case TipoBusqueda::Promociones:
-        mostrar(Lista::Promocion, consultar("select CODIGO, NOMBRE from PROMOCION order by CODIGO"),
+        mostrar(Lista::Promocion, DatosBusqueda::Promociones(),
                 {{"CODIGO", "CODIGO", 10}, {"NOMBRE", "NOMBRE", 40}});
         break;
     }
@@ -229,28 +203,9 @@ void TBusquedaGral::FormActivate() {
 }
 
 void TBusquedaGral::PalabraKeyDown() {
-    QString palabra = ui->Palabra->text().left(Busqueda::LargoMaximoPalabra);
-    auto f = Busqueda::Formas(palabra);
-    QVector<QVariant> patrones = {Busqueda::PatronContiene(f.minusculas),
-                                  Busqueda::PatronContiene(f.capital),
-                                  Busqueda::PatronContiene(f.mayusculas)};
-    const bool previo = Busqueda::ConFiltroPrevio(f);
-    if (previo)
-        patrones.prepend(f.minusculas);
-    auto donde = [previo](const char *columna) {
-        QString c = QString::fromLatin1(columna) + QString::fromLatin1(Como);
-        QString tres = QStringLiteral("(%1 or %1 or %1)").arg(c);
-        // One test without regard to case first: most rows fail it and skip the three.
-        if (previo)
-            return QStringLiteral(" where %1 containing cast(? as varchar(500)) and %2 ")
-                .arg(QString::fromLatin1(columna), tres);
-        return QStringLiteral(" where %1 ").arg(tres);
-    };
+    const QString palabra = ui->Palabra->text().left(Busqueda::LargoMaximoPalabra);
     if (s_.tipo == TipoBusqueda::Clientes) {
-        mostrar(Lista::ConsCli2,
-                consultar("select RUT, CODINTDEUDOR, NOMBRE from MAESDEUR" + donde("NOMBRE") +
-                              "order by NOMBRE, RUT",
-                          patrones),
+        mostrar(Lista::ConsCli2, DatosBusqueda::ClientesPorPalabra(palabra),
                 {{"CODINTDEUDOR", "COD. INTERNO", 12}, {"NOMBRE", "NOMBRE", 35}});
         if (fallaBase_)
             return; // already said; an empty list is no "nothing found"
@@ -268,40 +223,26 @@ void TBusquedaGral::PalabraKeyDown() {
         return;
     if (palabra.isEmpty()) {
         if (s_.codigosLibres) {
-            mostrar(Lista::NuevoProd,
-                    consultar("select CODIDBASICO, DESCRIPCION from NUEVOPRD "
-                              "order by DESCRIPCION, CODIDBASICO"),
+            mostrar(Lista::NuevoProd, DatosBusqueda::CodigosPorDescripcion(),
                     {{"CODIDBASICO", "CODIDBASICO", 6}, {"DESCRIPCION", "DESCRIPCION", 40}});
             for (int i = 0; modelo_->traerHasta(i); ++i)
-                if (modelo_->fila(i)["DESCRIPCION"].toString() == QLatin1String(Disponible)) {
+                if (modelo_->fila(i)["DESCRIPCION"].toString() ==
+                    QLatin1String(DatosBusqueda::Disponible)) {
                     ui->GridProductos->selectRow(i);
                     break;
                 }
         } else {
-            QVector<Columna> c = {{"DESCRIPCION", "DESCRIPCION", 50},
-                                  {"PRECIOVENTA", "PRECIO", 10, true}};
-            if (s_.tipo == TipoBusqueda::ProductosVenta)
-                c[0].ancho = 35;
-            mostrar(Lista::Productos,
-                    consultar("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT "
-                              "order by CODIDBASICO"),
-                    c);
+            mostrar(Lista::Productos, DatosBusqueda::Productos(), columnasProductos());
         }
         ui->GridProductos->setFocus();
         return;
     }
-    QVector<Columna> c = {{"DESCRIPCION", "DESCRIPCION", 30}, {"PRECIOVENTA", "PRECIO", 10, true}};
-    if (s_.codigosLibres)
-        c = {{"CODIDBASICO", "CODIDBASICO", 6},
-             {"DESCRIPCION", "DESCRIPCION", 40},
-             {"PRECIOVENTA", "PRECIO", 10, true}};
-    else
-        c.prepend({"CODIDBASICO", "CODIDBASICO", 6});
-    mostrar(Lista::ConsProd,
-            consultar("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT" +
-                          donde("DESCRIPCION") + "order by DESCRIPCION, CODIDBASICO",
-                      patrones),
-            c);
+    QVector<Columna> c = {{"CODIDBASICO", "CODIDBASICO", 6},
+                          {"DESCRIPCION", "DESCRIPCION", s_.codigosLibres ? 40 : 30},
+                          {"PRECIOVENTA", "PRECIO", 10, true}};
+    mostrar(Lista::ConsProd, std::move(c), [&] {
+        modelo_->abrir(DatosBusqueda::ProductosPorPalabra(MainDataModule->TendaroDB, palabra));
+    });
     if (fallaBase_)
         return;
     if (modelo_->rowCount() == 0) {
@@ -321,32 +262,26 @@ int TBusquedaGral::filaActual() const {
 
 QString TBusquedaGral::codigoLibre(const bd::Fila &fila) {
     if (lista_ == Lista::NuevoProd)
-        return fila["DESCRIPCION"].toString() == QLatin1String(Disponible)
+        return fila["DESCRIPCION"].toString() == QLatin1String(DatosBusqueda::Disponible)
                    ? fila["CODIDBASICO"].toString()
                    : QString();
     // Found by word: the first free code at or after the product found, in code order.
-    QString codigo = fila["CODIDBASICO"].toString();
+    const QString codigo = fila["CODIDBASICO"].toString();
+    std::optional<QString> libre;
     try {
-        return libreDesde(codigo);
+        libre = MainDataModule->Guardar(
+            [&](bd::Transaccion &t) { return DatosBusqueda::LibreDesde(t, codigo); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeFalla(e));
         return QString();
     }
-}
-
-QString TBusquedaGral::libreDesde(const QString &codigo) {
-    return MainDataModule->Guardar([&](bd::Transaccion &t) -> QString {
-        if (!t.primera("select 1 from NUEVOPRD where CODIDBASICO = ?", {codigo})) {
-            QString fono = ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "FonoSoporte");
-            Dialogos::Error(QStringLiteral("Problemas con Base de Datos. Contacte al Fono: ") +
-                            fono + QStringLiteral(" y reporte Error al ingresar nuevo producto."));
-            return QString();
-        }
-        auto f = t.primera("select first 1 CODIDBASICO from NUEVOPRD where CODIDBASICO >= ? and "
-                           "DESCRIPCION = ? order by CODIDBASICO",
-                           {codigo, QString::fromLatin1(Disponible)});
-        return f ? (*f)[0].toString() : QString();
-    });
+    if (!libre) {
+        QString fono = ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "FonoSoporte");
+        Dialogos::Error(QStringLiteral("Problemas con Base de Datos. Contacte al Fono: ") + fono +
+                        QStringLiteral(" y reporte Error al ingresar nuevo producto."));
+        return QString();
+    }
+    return *libre;
 }
 
 void TBusquedaGral::Eleccion() {

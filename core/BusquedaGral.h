@@ -4,6 +4,7 @@
 // caller's pending flag (the BusquedaPendiente family) and writes its result slot (the
 // CodigoBuscado family); "Cancelar" leaves both untouched.
 
+#include "core/DatosBusqueda.h"
 #include "core/Pantalla.h"
 #include "platform/BaseDatos.h"
 
@@ -16,22 +17,6 @@ namespace Ui {
 class TBusquedaGral;
 }
 class QModelIndex;
-
-namespace Busqueda {
-// The three forms a word is matched in: all lower case, first letter upper, all upper case.
-struct FormasPalabra {
-    QString minusculas, capital, mayusculas;
-};
-FormasPalabra Formas(const QString &palabra);
-// Whether a row must contain the word without regard to case before its three forms are
-// tried: true where the database's case rules and these forms agree (Latin-1 letters whose
-// forms keep their length).
-bool ConFiltroPrevio(const FormasPalabra &f);
-// "%word%" for LIKE ... ESCAPE '\', so a typed %, _ or \ matches itself.
-QString PatronContiene(const QString &palabra);
-// Longer words cannot be in any name or description; they are cut before the search.
-inline constexpr int LargoMaximoPalabra = 200;
-} // namespace Busqueda
 
 // What the caller searches (the values of ModoBusqueda).
 enum class TipoBusqueda {
@@ -99,16 +84,12 @@ private:
         int ancho; // in characters
         bool pesos = false;
     };
-    // A list's query: its rows are read as the grid shows them.
-    struct Consulta {
-        QString sql;
-        QVector<QVariant> params;
-    };
-    void mostrar(Lista l, const Consulta &c, QVector<Columna> columnas);
-    static Consulta consultar(const QString &sql, const QVector<QVariant> &params = {});
+    void mostrar(Lista l, const DatosBusqueda::Consulta &c, QVector<Columna> columnas);
+    // `abrir` opens the model; a database error is shown and leaves the list empty.
+    template <typename F> void mostrar(Lista l, QVector<Columna> columnas, F &&abrir);
+    QVector<Columna> columnasProductos() const;
     bool buscarPorLetra(QChar letra);
     QString codigoLibre(const bd::Fila &fila);
-    QString libreDesde(const QString &codigo);
     int filaActual() const;
     void FormClose();
 

@@ -2,16 +2,41 @@
 
 #include "platform/Redondeo.h"
 
+namespace {
+// A query's rows in a read-only transaction of its own, open while rows remain.
+class CursorFilas : public FuenteFilas {
+public:
+    CursorFilas(bd::Conexion &c, const QString &sql, const QVector<QVariant> &params)
+        : lectura_(c, opciones()), cursor_(lectura_, sql) {
+        cursor_.ejecutar(params);
+    }
+    QStringList columnas() const override { return cursor_.columnas(); }
+    bool traer(QVector<bd::Fila> &filas, int n) override {
+        for (int i = 0; i < n; ++i) {
+            if (!cursor_.siguiente())
+                return false;
+            filas.push_back(cursor_.fila());
+        }
+        return true;
+    }
+
+private:
+    static bd::Transaccion::Opciones opciones() {
+        bd::Transaccion::Opciones o;
+        o.soloLectura = true;
+        // The rows come in several reads: each sees the database as it was at the first, so
+        // a row another till changes meanwhile is neither shown twice nor skipped.
+        o.instantanea = true;
+        return o;
+    }
+    bd::Transaccion lectura_;
+    bd::Sentencia cursor_;
+};
+} // namespace
+
 ModeloTabla::ModeloTabla(QObject *parent) : QAbstractTableModel(parent) {}
 
-ModeloTabla::~ModeloTabla() { cerrarCursor(); }
-
-void ModeloTabla::cerrarCursor() {
-    cursor_.reset();
-    if (lectura_)
-        lectura_->rollback();
-    lectura_.reset();
-}
+ModeloTabla::~ModeloTabla() = default;
 
 void ModeloTabla::cargar(bd::Transaccion &t, const QString &sql, const QVector<QVariant> &params) {
     cerrarCursor();
@@ -27,43 +52,39 @@ void ModeloTabla::abrir(bd::Conexion &c, const QString &sql, const QVector<QVari
     beginResetModel();
     cerrarCursor();
     filas_.clear();
+    endResetModel();
+    abrir(std::make_unique<CursorFilas>(c, sql, params));
+}
+
+void ModeloTabla::abrir(std::unique_ptr<FuenteFilas> f) {
+    beginResetModel();
+    cerrarCursor();
+    filas_.clear();
     try {
-        bd::Transaccion::Opciones o;
-        o.soloLectura = true;
-        // The rows come in several reads: each sees the database as it was at the first, so
-        // a row another till changes meanwhile is neither shown twice nor skipped.
-        o.instantanea = true;
-        lectura_ = std::make_unique<bd::Transaccion>(c, o);
-        cursor_ = std::make_unique<bd::Sentencia>(*lectura_, sql);
-        cursor_->ejecutar(params);
-        columnas_ = cursor_->columnas();
-        for (int i = 0; i < Tanda && cursor_->siguiente(); ++i)
-            filas_.push_back(cursor_->fila());
-        if (filas_.size() < Tanda)
-            cerrarCursor();
+        columnas_ = f->columnas();
+        if (f->traer(filas_, Tanda))
+            fuente_ = std::move(f);
     } catch (...) {
-        cerrarCursor();
+        filas_.clear();
         endResetModel();
         throw;
     }
     endResetModel();
 }
 
-bool ModeloTabla::canFetchMore(const QModelIndex &p) const { return !p.isValid() && cursor_; }
+bool ModeloTabla::canFetchMore(const QModelIndex &p) const { return !p.isValid() && fuente_; }
 
 void ModeloTabla::fetchMore(const QModelIndex &p) {
-    if (p.isValid() || !cursor_)
+    if (p.isValid() || !fuente_)
         return;
     QVector<bd::Fila> nuevas;
-    bool fin = false;
+    bool mas = false;
     try {
-        while (nuevas.size() < Tanda && !(fin = !cursor_->siguiente()))
-            nuevas.push_back(cursor_->fila());
+        mas = fuente_->traer(nuevas, Tanda);
     } catch (const bd::Error &) {
         // The grid keeps what it has; a lost connection shows at the next screen's read.
-        fin = true;
     }
-    if (fin)
+    if (!mas)
         cerrarCursor();
     if (nuevas.isEmpty())
         return;
@@ -73,7 +94,7 @@ void ModeloTabla::fetchMore(const QModelIndex &p) {
 }
 
 bool ModeloTabla::traerHasta(int r) {
-    while (r >= filas_.size() && cursor_)
+    while (r >= filas_.size() && fuente_)
         fetchMore({});
     return r >= 0 && r < filas_.size();
 }

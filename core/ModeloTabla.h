@@ -7,6 +7,15 @@
 
 #include <memory>
 
+// Where a grid's rows come from when it reads them step by step.
+class FuenteFilas {
+public:
+    virtual ~FuenteFilas() = default;
+    virtual QStringList columnas() const = 0;
+    // Appends up to `n` rows; false when none remain after them.
+    virtual bool traer(QVector<bd::Fila> &filas, int n) = 0;
+};
+
 class ModeloTabla : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -18,6 +27,8 @@ public:
     // Runs the query in a read-only transaction of its own on `c` and shows its first rows;
     // the grid brings the rest as it scrolls (canFetchMore / fetchMore).
     void abrir(bd::Conexion &c, const QString &sql, const QVector<QVariant> &params = {});
+    // Shows the first rows of `f`; the grid brings the rest as it scrolls.
+    void abrir(std::unique_ptr<FuenteFilas> f);
     void poner(QStringList columnas, QVector<bd::Fila> filas);
     // Column captions (by position); the query's names are used where none is set.
     void fijarTitulos(const QStringList &titulos);
@@ -41,12 +52,11 @@ public:
     void fetchMore(const QModelIndex &p) override;
 
 private:
-    void cerrarCursor();
+    void cerrarCursor() { fuente_.reset(); }
     QStringList columnas_;
     QStringList titulos_;
     QHash<int, int> decimales_;
     QVector<bd::Fila> filas_;
-    // The open query while rows remain.
-    std::unique_ptr<bd::Transaccion> lectura_;
-    std::unique_ptr<bd::Sentencia> cursor_;
+    // Where the rest comes from while rows remain.
+    std::unique_ptr<FuenteFilas> fuente_;
 };

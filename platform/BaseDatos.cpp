@@ -556,7 +556,8 @@ void Transaccion::iniciar() {
                     b->insertTag(w, isc_tpb_concurrency);
                 } else {
                     b->insertTag(w, isc_tpb_read_committed);
-                    b->insertTag(w, isc_tpb_rec_version);
+                    b->insertTag(w, op_.sinVersionPrevia ? isc_tpb_no_rec_version
+                                                         : isc_tpb_rec_version);
                 }
                 if (op_.espera) {
                     b->insertTag(w, isc_tpb_wait);

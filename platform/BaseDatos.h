@@ -146,6 +146,9 @@ public:
         int tiempoBloqueo = 10; // seconds a waiting till gives up after; 0 = no wait limit
         // One view of the database from its start (snapshot) instead of the latest commits.
         bool instantanea = false;
+        // Read committed without the last committed version: a read of a row that another
+        // transaction is changing waits for it to end and then reads what it left.
+        bool sinVersionPrevia = false;
     };
     explicit Transaccion(Conexion &c);
     Transaccion(Conexion &c, Opciones o);

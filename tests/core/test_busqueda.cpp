@@ -1,4 +1,5 @@
 #include "core/BusquedaGral.h"
+#include "core/DatosBusqueda.h"
 #include "core/ModeloTabla.h"
 #include "platform/Pantallas.h"
 #include "tests/support/Fixtures.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -416,4 +418,153 @@ TEST_F(BusquedaTest, OtraCajaCambiaProductosMientrasLaListaBaja) {
     // The list is the catalogue as it was when the word was searched: each product once.
     EXPECT_EQ(primeras, esperadas.mid(0, ModeloTabla::Tanda));
     EXPECT_EQ(vistas, esperadas);
+}
+
+namespace {
+// The codes of a word search's every row, in order, as the data module gives them.
+QStringList codigosHallados(bd::Conexion &c, const QString &p) {
+    ModeloTabla m;
+    m.abrir(DatosBusqueda::ProductosPorPalabra(c, p));
+    QStringList r;
+    for (int i = 0; m.traerHasta(i); ++i)
+        r << m.fila(i)["CODIDBASICO"].toString();
+    return r;
+}
+// The same by the plain filter in SQL, with patterns written here.
+QStringList codigosSql(bd::Transaccion &t, const QString &p) {
+    auto patron = [](QString s) {
+        s.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
+        return "%" + s + "%";
+    };
+    QString l = p.toLower(), c = l, u = l.toUpper();
+    if (!c.isEmpty())
+        c[0] = c[0].toUpper();
+    QStringList r;
+    for (const auto &f : t.consultar(
+             "select CODIDBASICO from MAESPRDT where DESCRIPCION like ? escape '\\' or "
+             "DESCRIPCION like ? escape '\\' or DESCRIPCION like ? escape '\\' "
+             "order by DESCRIPCION, CODIDBASICO",
+             {patron(l), patron(c), patron(u)}))
+        r << f[0].toString();
+    return r;
+}
+} // namespace
+
+TEST_F(BusquedaTest, PalabraHallaLoMismoQueElFiltroSql) {
+    const char *descripciones[] = {
+        "Aceite Maravilla", "ACEITE GIRASOL", "Vinagre y aceite", "AcEiTe raro", "aceite",
+        "Jugo Ñandú", "JUGO ÑANDÚ", "jugo ñAndú", "Descuento 50% lunes", "Descuento 500 gr",
+        "Pack a_b", "Pack axb", "Arroz grado 1", "arroz", "Té Maravilla", "TÉ verde", "",
+        "Producto  doble espacio", "Fin o", "Pan"};
+    int i = 0;
+    for (const char *d : descripciones)
+        producto(QString("%1").arg(++i, 4, 10, QChar('0')), QString::fromUtf8(d));
+    // More rows than one read brings, so later reads by key count too.
+    for (int k = 0; k < 2 * ModeloTabla::Tanda + 5; ++k)
+        producto(QString("%1").arg(++i, 4, 10, QChar('0')), QString("Arroz %1 comun").arg(k % 7));
+    T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, PRECIOVENTA) values ('9000', "
+                 "'9000', 1)"); // no description at all
+    guardar();
+    const char *palabras[] = {"aceite", "ACEITE", "AcEiTe", "ñandú", "ÑANDÚ", "té", "50%", "a_b",
+                              "%", "arroz", "comun", "maravilla", "1\nd", "  ", "leche", "e",
+                              "raro aceite"}; // "1\nD" stands across two rows' ends
+    for (const char *p : palabras) {
+        const QString w = QString::fromUtf8(p);
+        EXPECT_EQ(codigosHallados(dm->TendaroDB, w), codigosSql(T(), w)) << p;
+    }
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "leche"), QStringList());
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "comun").size(), 2 * ModeloTabla::Tanda + 5);
+}
+
+TEST_F(BusquedaTest, OtraCajaRenombraAgregaYBorraEntreBusquedas) {
+    producto("0001", "Arroz blanco");
+    producto("0002", "Arroz integral");
+    producto("0003", "Fideos");
+    producto("0004", "Arroz grado 2");
+    guardar();
+    QStringList antes;
+    buscar({}, [&](QDialog *d) {
+        palabra(d, "arroz");
+        antes = filas(d, 0);
+    });
+    EXPECT_EQ(antes, QStringList({"0001", "0004", "0002"}));
+    {
+        bd::Conexion otra;
+        otra.abrir(dm->Parametros);
+        bd::Transaccion t(otra);
+        t.ejecutar("update MAESPRDT set DESCRIPCION = 'Avena' where CODIDBASICO = '0001'");
+        t.ejecutar("update MAESPRDT set DESCRIPCION = 'ARROZ fideo' where CODIDBASICO = '0003'");
+        t.ejecutar("delete from MAESPRDT where CODIDBASICO = '0004'");
+        t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, PRECIOVENTA) "
+                   "values ('0005', '0005', 'Arroz amarillo', 100)");
+        t.commit();
+    }
+    QStringList despues;
+    buscar({}, [&](QDialog *d) {
+        palabra(d, "arroz");
+        despues = filas(d, 0);
+    });
+    EXPECT_EQ(despues, QStringList({"0003", "0005", "0002"}));
+    EXPECT_EQ(despues, codigosSql(T(), "arroz"));
+}
+
+TEST_F(BusquedaTest, ListaEnMemoriaAtrasadaNoMuestraFilasQueYaNoCalzan) {
+    producto("0001", "Arroz blanco");
+    producto("0002", "Arroz integral");
+    guardar();
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "arroz"), QStringList({"0001", "0002"}));
+    // A rename whose count this till never sees: the list in memory still has the old name.
+    const qint64 marca = DatosBusqueda::MarcaDescripciones(T());
+    T().ejecutar("update MAESPRDT set DESCRIPCION = 'Avena' where CODIDBASICO = '0001'");
+    guardar();
+    T().ejecutar(QString("set generator GEN_CAMBIOSDESCRIPCION to %1").arg(marca));
+    guardar();
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "arroz"), QStringList({"0002"}));
+    // A product the list does not know, between two it does: the two are still both shown.
+    producto("0003", "Arroz cafe");
+    producto("0004", "Arroz integral 2");
+    guardar();
+    const qint64 conDos = DatosBusqueda::MarcaDescripciones(T());
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "arroz"), QStringList({"0003", "0002", "0004"}));
+    producto("0005", "Arroz grano");
+    guardar();
+    T().ejecutar(QString("set generator GEN_CAMBIOSDESCRIPCION to %1").arg(conDos));
+    guardar();
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "arroz"), QStringList({"0003", "0002", "0004"}));
+}
+
+TEST_F(BusquedaTest, LaCajaQueLeeLasDescripcionesEsperaElCambioAbierto) {
+    producto("0001", "Arroz blanco");
+    producto("0002", "Fideos");
+    guardar();
+    EXPECT_EQ(codigosHallados(dm->TendaroDB, "arroz"), QStringList({"0001"}));
+    // Another till renames a product and has not committed yet.
+    bd::Conexion otra;
+    otra.abrir(dm->Parametros);
+    bd::Transaccion cambio(otra);
+    cambio.ejecutar("update MAESPRDT set DESCRIPCION = 'Arroz fideo' where CODIDBASICO = '0002'");
+    // This till searches on a connection of its own, from another thread.
+    bd::Conexion esta;
+    esta.abrir(dm->Parametros);
+    const qint64 id = bd::Transaccion(esta).escalar("select current_connection from "
+                                                    "RDB$DATABASE").toLongLong();
+    QStringList hallados;
+    std::unique_ptr<QThread> busca(
+        QThread::create([&] { hallados = codigosHallados(esta, "arroz"); }));
+    busca->start();
+    // It is seen inside the search, waiting, while the change is still open.
+    bool esperando = false;
+    for (int i = 0; i < 500 && !esperando && !busca->isFinished(); ++i) {
+        bd::Transaccion mira(otra, {.soloLectura = true});
+        esperando = mira.escalar("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = ? "
+                                 "and MON$STATE = 1 and MON$SQL_TEXT containing 'count(*)'",
+                                 {id})
+                        .toInt() > 0;
+        if (!esperando)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(esperando);
+    cambio.commit();
+    busca->wait();
+    EXPECT_EQ(hallados, QStringList({"0001", "0002"})) << "it read the rename once it was done";
 }

@@ -1,0 +1,26 @@
+-- The word search keeps the product descriptions in memory: a counter that moves whenever a
+-- product is added, removed or renamed tells each till when to read them again. It moves
+-- after the row is written, so a till that sees the new count and then reads the rows waits
+-- for that change to end.
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_CAMBIOSDESCRIPCION')) THEN
+    EXECUTE STATEMENT 'CREATE SEQUENCE GEN_CAMBIOSDESCRIPCION';
+END^
+
+CREATE OR ALTER TRIGGER MAESPRDT_CAMBIODESCRIPCION FOR MAESPRDT
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+  DECLARE n BIGINT;
+BEGIN
+  IF (INSERTING OR DELETING) THEN
+    n = GEN_ID(GEN_CAMBIOSDESCRIPCION, 1);
+  ELSE IF (NEW.DESCRIPCION IS DISTINCT FROM OLD.DESCRIPCION
+           OR NEW.CODIDBASICO IS DISTINCT FROM OLD.CODIDBASICO) THEN
+    n = GEN_ID(GEN_CAMBIOSDESCRIPCION, 1);
+END^
+
+SET TERM ; ^
