@@ -4,11 +4,20 @@
 // returns), each line with its stock move and each operation with its cash journal row; one
 // 60-line purchase a day with its stock moves. Days `desde`..`hasta` (0 = the first day)
 // always get the same rows, so a shop made from a later day holds exactly the rows of those
-// days of a whole year.
+// days of a whole year. ArchivoAnio keeps each such shop as a file under the build folder, so
+// only the first run makes it.
 
 #include "bench/Catalogo.h"
+#include "core/Esquema.h"
+#include "tests/support/BaseSinRedondeo.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <firebird/Interface.h>
 
 namespace banco {
 
@@ -82,6 +91,81 @@ begin
   end
 end)",
                {desde, hasta, PrimerDia});
+}
+
+// Bump when the rows LlenarAnio writes change (the catalogue's too): kept files of another
+// version are then not used.
+inline const int VersionAnio = 2;
+
+// Turns the engine's forced writes of the closed database `archivo` on or off, by an
+// attachment of its own that asks for it.
+inline void EscrituraForzada(const QString &archivo, bool forzada) {
+    using namespace Firebird;
+    IMaster *m = fb_get_master_interface();
+    IStatus *st = m->getStatus();
+    CheckStatusWrapper w(st);
+    IXpbBuilder *b = m->getUtilInterface()->getXpbBuilder(&w, IXpbBuilder::DPB, nullptr, 0);
+    b->insertString(&w, isc_dpb_user_name, "SYSDBA");
+    b->insertInt(&w, isc_dpb_force_write, forzada ? 1 : 0);
+    IProvider *prov = m->getDispatcher();
+    const QByteArray nombre = archivo.toUtf8();
+    IAttachment *a = prov->attachDatabase(&w, nombre.constData(), b->getBufferLength(&w),
+                                          b->getBuffer(&w));
+    if (a)
+        a->detach(&w);
+    prov->release();
+    b->dispose();
+    const bool fallo = w.getState() & IStatus::STATE_ERRORS;
+    const bd::Error e = fallo ? bd::ErrorDeEstado(st->getErrors()) : bd::Error(QString());
+    st->dispose();
+    if (fallo)
+        throw e;
+}
+
+// Index statistics as a shop's routine upkeep leaves them.
+inline void Estadisticas(bd::Conexion &con) {
+    bd::Transaccion t(con);
+    for (const bd::Fila &f :
+         t.consultar("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$SYSTEM_FLAG = 0"))
+        t.ejecutar("set statistics index " + f[0].toString());
+    t.commit();
+}
+
+// The closed file of a new shop holding days `desde`..`hasta`, with its index statistics.
+// Made once for each version of these rows and of the schema, and kept in the build folder
+// (delete bench/anio there to make it again); a benchmark works on a copy. The engine's
+// forced writes, which make the filling wait on the disk for every page, are off while it
+// fills and on again after, as a new shop has them.
+inline QString ArchivoAnio(int desde, int hasta) {
+    const QString carpeta = QCoreApplication::applicationDirPath() + "/anio";
+    const QString archivo = QStringLiteral("%1/anio-v%2-esquema%3-dias%4-%5.fdb")
+                                .arg(carpeta)
+                                .arg(VersionAnio)
+                                .arg(Esquema::VersionPrograma())
+                                .arg(desde)
+                                .arg(hasta);
+    if (QFile::exists(archivo))
+        return archivo;
+    QDir().mkpath(carpeta + "/lock");
+    bd::fijarCarpetaBloqueos(carpeta + "/lock");
+    QTemporaryDir dir(carpeta + "/haciendo-XXXXXX");
+    bd::ParametrosConexion p;
+    p.baseDatos = dir.path() + "/anio.fdb";
+    CrearBaseSinRedondeo(p);
+    EscrituraForzada(p.baseDatos, false);
+    {
+        bd::Conexion con;
+        con.abrir(p);
+        bd::Transaccion t(con);
+        LlenarAnio(t, desde, hasta);
+        t.commit();
+        Estadisticas(con);
+    }
+    EscrituraForzada(p.baseDatos, true);
+    // Another run may have kept the same file meanwhile: either serves.
+    if (!QFile::rename(p.baseDatos, archivo) && !QFile::exists(archivo))
+        throw std::runtime_error("no se pudo guardar " + archivo.toStdString());
+    return archivo;
 }
 
 } // namespace banco

@@ -9,6 +9,7 @@
 #include "tests/support/BaseSinRedondeo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -28,30 +29,54 @@ inline bool HayServidor() {
     return !qEnvironmentVariableIsEmpty("MORVANTA_TEST_FB_PORT");
 }
 
-// Creates a shop database (in `dir` when embedded) and returns its parameters.
-inline bd::ParametrosConexion BaseNueva(const QTemporaryDir &dir, bool servidor) {
+// Where a shop database goes (in `dir` when embedded, in the server's data folder otherwise):
+// its parameters and its file on this machine.
+struct Lugar {
     bd::ParametrosConexion p;
+    QString archivo;
+};
+inline Lugar LugarNuevo(const QTemporaryDir &dir, bool servidor) {
+    Lugar l;
     if (servidor) {
-        p.baseDatos = QStringLiteral("127.0.0.1/%1:%2/bench-%3.fdb")
-                          .arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"),
-                               qEnvironmentVariable("MORVANTA_TEST_FB_DATA"),
-                               QUuid::createUuid().toString(QUuid::WithoutBraces));
-        p.clave = qEnvironmentVariable("MORVANTA_TEST_FB_PASSWORD");
+        l.archivo = QStringLiteral("%1/bench-%2.fdb")
+                        .arg(qEnvironmentVariable("MORVANTA_TEST_FB_DATA"),
+                             QUuid::createUuid().toString(QUuid::WithoutBraces));
+        l.p.baseDatos =
+            QStringLiteral("127.0.0.1/%1:%2").arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"), l.archivo);
+        l.p.clave = qEnvironmentVariable("MORVANTA_TEST_FB_PASSWORD");
     } else {
         QDir().mkpath(dir.path() + "/lock");
         bd::fijarCarpetaBloqueos(dir.path() + "/lock");
-        p.baseDatos = dir.path() + "/bench.fdb";
+        l.archivo = l.p.baseDatos = dir.path() + "/bench.fdb";
     }
-    // The figures are of unrounded cash totals.
-    CrearBaseSinRedondeo(p);
-    return p;
+    return l;
 }
 
-// A new shop database and its connection; a benchmark's shop adds its rows.
+// Creates a shop database (in `dir` when embedded) and returns its parameters.
+inline bd::ParametrosConexion BaseNueva(const QTemporaryDir &dir, bool servidor) {
+    const Lugar l = LugarNuevo(dir, servidor);
+    // The figures are of unrounded cash totals.
+    CrearBaseSinRedondeo(l.p);
+    return l.p;
+}
+
+// A copy of the closed database file `archivo` as a shop database (in `dir` when embedded);
+// returns its parameters.
+inline bd::ParametrosConexion BaseCopiada(const QTemporaryDir &dir, bool servidor,
+                                          const QString &archivo) {
+    const Lugar l = LugarNuevo(dir, servidor);
+    if (!QFile::copy(archivo, l.archivo))
+        throw std::runtime_error("no se pudo copiar " + archivo.toStdString());
+    return l.p;
+}
+
+// A shop database and its connection: a new one, to which a benchmark's shop adds its rows,
+// or a copy of a kept file.
 struct Base {
     QTemporaryDir dir;
     bd::Conexion con;
     explicit Base(bool servidor) { con.abrir(BaseNueva(dir, servidor)); }
+    Base(bool servidor, const QString &copiaDe) { con.abrir(BaseCopiada(dir, servidor, copiaDe)); }
 };
 
 // The shops of a run, made on first use; cleared before main returns so every database

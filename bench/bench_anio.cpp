@@ -37,21 +37,10 @@ const QDate Hasta = banco::PrimerDia.addDays(banco::DiasAnio - 1);
 const int DiasBorrados = 181;
 const QDate Corte = banco::PrimerDia.addDays(DiasBorrados - 1);
 
-void estadisticas(bd::Conexion &con) {
-    bd::Transaccion t(con);
-    for (const bd::Fila &f :
-         t.consultar("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$SYSTEM_FLAG = 0"))
-        t.ejecutar("set statistics index " + f[0].toString());
-    t.commit();
-}
-
+// A copy of the kept shop of those days.
 struct Tienda : bench::Base {
-    Tienda(bool servidor, int desde, int hasta = banco::DiasAnio - 1) : Base(servidor) {
-        bd::Transaccion t(con);
-        banco::LlenarAnio(t, desde, hasta);
-        t.commit();
-        estadisticas(con);
-    }
+    Tienda(bool servidor, int desde, int hasta = banco::DiasAnio - 1)
+        : Base(servidor, banco::ArchivoAnio(desde, hasta)) {}
 };
 
 bench::Tiendas<Tienda, std::pair<bool, int>> tiendas;

@@ -161,6 +161,11 @@ ResultadoCuadro LlenarCuadro(bd::Transaccion &t, const QDate &desde, const QDate
     // customer returns and shrinkage (each line rounded), and purchase lines. A product
     // without moves opens and closes at its current shop stock, rounded; its opening stock is
     // valued at its frozen values when it has them, else at its current net cost and price.
+    // Each group is summed once and the products join them in one more grouping: a product
+    // left-joined to a grouped table would have the engine sum that table again for every
+    // product. The moves are summed by product and type first (a grouping by product alone
+    // would walk the product's index over the whole table, a period of a day too); the first
+    // and last move of a product are looked up on its first and last day through that index.
     const QString vpv = RedondeoSql("X.V"), vpc = RedondeoSql("X.C"), mv = RedondeoSql("X.P");
     const QString pc = RedondeoSql("coalesce(L.COSTONETO, 0) * coalesce(L.CANTIDAD, 0)");
     const QString pv =
@@ -169,72 +174,83 @@ ResultadoCuadro LlenarCuadro(bd::Transaccion &t, const QDate &desde, const QDate
                  RedondeoSql("coalesce(L.CANTIDAD, 0) * coalesce(L.COSTONETO, 0) * "
                              "(1 + coalesce(L.MARGEN, 0) / 100)"));
     const QString actual = RedondeoSql("coalesce(T.ACTUALNEGOCIO, 0)");
-    const QString saldoAnt = QStringLiteral("(case when M.COD is not null then coalesce(M.INI, 0) "
-                                            "when T.CODIDBASICO is not null then %1 else 0 end)")
-                                 .arg(actual);
-    const QString saldoProx = QStringLiteral("(case when M.COD is not null then coalesce(M.FIN, 0) "
-                                             "when T.CODIDBASICO is not null then %1 else 0 end)")
-                                  .arg(actual);
-    const QString congelado = QStringLiteral("coalesce(P.EXISTPCOSTO, 0) <> 0");
+    const QString saldoAnt = QStringLiteral("(case when G.MOV = 1 then coalesce(G.INI, 0) "
+                                            "when G.STK = 1 then G.ACTUAL else 0 end)");
+    const QString saldoProx = QStringLiteral("(case when G.MOV = 1 then coalesce(G.FIN, 0) "
+                                             "when G.STK = 1 then G.ACTUAL else 0 end)");
+    const QString congelado = QStringLiteral("G.EPC <> 0");
+    // The branches of U, column by column: COD, ES (a product), DESCRIPCION, COSTO, PRECIO,
+    // EPC, EPV (frozen values), STK (a stock row), ACTUAL, MOV (stock moves), INI, FIN,
+    // VENTAS, COMPRAS, MERMAS, SALIDAS, ENTRADAS, VPV, VPC, MC, MV, VC, VP.
     const QString sql =
         columnas +
         QStringLiteral(
-            "select P.CODIDBASICO, P.DESCRIPCION, 'NR', %1,"
-            " iif(M.COD is not null or T.CODIDBASICO is not null, 1, 0),"
-            " coalesce(M.MERMAS, 0), coalesce(M.COMPRAS, 0),"
-            " %1 + coalesce(M.COMPRAS, 0) - coalesce(M.MERMAS, 0),"
-            " coalesce(P.COSTONETO, 0),"
-            " (coalesce(-V.MC, 0) + coalesce(K.VC, 0)) + %1 * (case when %3 then P.EXISTPCOSTO"
-            "  else coalesce(P.COSTONETO, 0) end),"
-            " coalesce(P.PRECIONETO, 0),"
-            " (coalesce(-V.MV, 0) + coalesce(K.VP, 0)) + %1 * (case when %3 then"
-            "  coalesce(P.EXISTPVENTA, 0) else coalesce(P.PRECIONETO, 0) end),"
-            " coalesce(M.VENTAS, 0), coalesce(V.VPV, 0), coalesce(V.VPC, 0),"
-            " %2, %2 * coalesce(P.COSTONETO, 0), %2 * coalesce(P.PRECIONETO, 0),"
-            " coalesce(M.ENTRADAS, 0), coalesce(M.SALIDAS, 0) "
-            "from MAESPRDT P "
-            "left join MAESTOCK T on T.CODIDBASICO = P.CODIDBASICO "
-            "left join ("
-            " select X.COD, max(X.INI) INI, max(X.FIN) FIN,"
-            "  sum(case when X.TIPO in (0, 1, 27, 28) then X.CANT"
-            "      when X.TIPO in (3, 25) then -X.CANT else 0 end) VENTAS,"
-            "  sum(case when X.TIPO = 8 then X.CANT else 0 end) COMPRAS,"
-            "  sum(case when X.TIPO in (2, 12) then X.CANT else 0 end) MERMAS,"
-            "  sum(case when X.TIPO in (4, 5, 11) then X.CANT else 0 end) SALIDAS,"
-            "  sum(case when X.TIPO = 10 then X.CANT else 0 end) ENTRADAS"
-            " from (select S.CODIDBASICO COD, S.TIPOOPERACION TIPO, S.CANTIDAD CANT,"
-            "   first_value(S.STOCKINI) over (partition by S.CODIDBASICO"
-            "    order by S.FECHA, S.HORA, S.RDB$DB_KEY) INI,"
-            "   first_value(S.STOCKFIN) over (partition by S.CODIDBASICO"
-            "    order by S.FECHA desc, S.HORA desc, S.RDB$DB_KEY desc) FIN"
-            "  from TRXSTOCK S where S.FECHA >= ? and S.FECHA < ?) X"
-            " group by X.COD) M on M.COD = P.CODIDBASICO "
-            "left join ("
-            " select X.COD,"
-            "  sum(case when X.TIPO in (0, 1, 27, 28) then %4"
-            "      when X.TIPO in (3, 25) then -%4 else 0 end) VPV,"
-            "  sum(case when X.TIPO in (0, 1, 27, 28) then %5"
-            "      when X.TIPO in (3, 25) then -%5 else 0 end) VPC,"
-            "  sum(case when X.TIPO = 2 then %5 else 0 end) MC,"
-            "  sum(case when X.TIPO = 2 then %6 else 0 end) MV"
-            " from (select L.CODIDBASICO COD, O.TIPOOPERACION TIPO,"
-            "   coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) -"
-            "   coalesce(L.DESCUENTO, 0) / (1 + cast(? as double precision)) V,"
-            "   coalesce(L.COSTONETO, 0) * coalesce(L.CANTIDAD, 0) C,"
-            "   coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) P"
-            "  from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION"
-            "  where O.FECHA >= ? and O.FECHA < ?"
-            "   and O.TIPOOPERACION in (0, 1, 27, 28, 3, 25, 2)) X"
-            " group by X.COD) V on V.COD = P.CODIDBASICO "
-            "left join ("
-            " select L.CODIDBASICO COD,"
-            "  sum(case when coalesce(C.ESCOMPRA, 0) <> 0 then -%7 else %7 end) VC,"
-            "  sum(case when coalesce(C.ESCOMPRA, 0) <> 0 then -%8 else %8 end) VP"
-            " from COMPRAS C join PRODCOMP L on L.NRODOCUMENTO = C.NRODOC"
-            " where C.FECHA >= ? and C.FECHA < ? group by L.CODIDBASICO) K"
-            " on K.COD = P.CODIDBASICO "
-            "where P.CODIDBASICO not in ('8000', '8010')")
-            .arg(saldoAnt, saldoProx, congelado, vpv, vpc, mv, pc, pv);
+            "select G.COD, G.DESCRIPCION, 'NR', %1, iif(G.MOV = 1 or G.STK = 1, 1, 0),"
+            " G.MERMAS, G.COMPRAS, %1 + G.COMPRAS - G.MERMAS, G.COSTO,"
+            " (-G.MC + G.VC) + %1 * (case when %3 then G.EPC else G.COSTO end), G.PRECIO,"
+            " (-G.MV + G.VP) + %1 * (case when %3 then G.EPV else G.PRECIO end),"
+            " G.VENTAS, G.VPV, G.VPC, %2, %2 * G.COSTO, %2 * G.PRECIO, G.ENTRADAS, G.SALIDAS "
+            "from (select U.COD, max(U.ES) ES, max(U.DESCRIPCION) DESCRIPCION, max(U.COSTO) COSTO,"
+            "  max(U.PRECIO) PRECIO, max(U.EPC) EPC, max(U.EPV) EPV, max(U.STK) STK,"
+            "  max(U.ACTUAL) ACTUAL, max(U.MOV) MOV, max(U.INI) INI, max(U.FIN) FIN,"
+            "  sum(U.VENTAS) VENTAS, sum(U.COMPRAS) COMPRAS, sum(U.MERMAS) MERMAS,"
+            "  sum(U.SALIDAS) SALIDAS, sum(U.ENTRADAS) ENTRADAS, sum(U.VPV) VPV, sum(U.VPC) VPC,"
+            "  sum(U.MC) MC, sum(U.MV) MV, sum(U.VC) VC, sum(U.VP) VP"
+            " from ("
+            "  select P.CODIDBASICO COD, 1 ES, P.DESCRIPCION, coalesce(P.COSTONETO, 0) COSTO,"
+            "   coalesce(P.PRECIONETO, 0) PRECIO, coalesce(P.EXISTPCOSTO, 0) EPC,"
+            "   coalesce(P.EXISTPVENTA, 0) EPV, iif(T.CODIDBASICO is not null, 1, 0) STK,"
+            "   %4 ACTUAL, 0 MOV, cast(null as double precision) INI,"
+            "   cast(null as double precision) FIN, 0 VENTAS, 0 COMPRAS, 0 MERMAS, 0 SALIDAS,"
+            "   0 ENTRADAS, 0 VPV, 0 VPC, 0 MC, 0 MV, 0 VC, 0 VP"
+            "  from MAESPRDT P left join MAESTOCK T on T.CODIDBASICO = P.CODIDBASICO"
+            "  where P.CODIDBASICO not in ('8000', '8010')"
+            "  union all"
+            "  select M.COD, 0, null, 0, 0, 0, 0, 0, 0, 1,"
+            "   (select first 1 S.STOCKINI from TRXSTOCK S where S.CODIDBASICO = M.COD"
+            "    and S.FECHA = M.PRIMERO order by S.HORA, S.RDB$DB_KEY),"
+            "   (select first 1 S.STOCKFIN from TRXSTOCK S where S.CODIDBASICO = M.COD"
+            "    and S.FECHA = M.ULTIMO order by S.HORA desc, S.RDB$DB_KEY desc),"
+            "   M.VENTAS, M.COMPRAS, M.MERMAS, M.SALIDAS, M.ENTRADAS, 0, 0, 0, 0, 0, 0"
+            "  from (select X.COD, min(X.PRIMERO) PRIMERO, max(X.ULTIMO) ULTIMO,"
+            "    sum(case when X.TIPO in (0, 1, 27, 28) then X.CANT"
+            "        when X.TIPO in (3, 25) then -X.CANT else 0 end) VENTAS,"
+            "    sum(case when X.TIPO = 8 then X.CANT else 0 end) COMPRAS,"
+            "    sum(case when X.TIPO in (2, 12) then X.CANT else 0 end) MERMAS,"
+            "    sum(case when X.TIPO in (4, 5, 11) then X.CANT else 0 end) SALIDAS,"
+            "    sum(case when X.TIPO = 10 then X.CANT else 0 end) ENTRADAS"
+            "   from (select S.CODIDBASICO COD, S.TIPOOPERACION TIPO, sum(S.CANTIDAD) CANT,"
+            "     min(S.FECHA) PRIMERO, max(S.FECHA) ULTIMO"
+            "    from TRXSTOCK S where S.FECHA >= ? and S.FECHA < ?"
+            "    group by S.CODIDBASICO, S.TIPOOPERACION) X"
+            "   group by X.COD) M"
+            "  union all"
+            "  select X.COD, 0, null, 0, 0, 0, 0, 0, 0, 0, null, null, 0, 0, 0, 0, 0,"
+            "   sum(case when X.TIPO in (0, 1, 27, 28) then %5"
+            "       when X.TIPO in (3, 25) then -%5 else 0 end),"
+            "   sum(case when X.TIPO in (0, 1, 27, 28) then %6"
+            "       when X.TIPO in (3, 25) then -%6 else 0 end),"
+            "   sum(case when X.TIPO = 2 then %6 else 0 end),"
+            "   sum(case when X.TIPO = 2 then %7 else 0 end), 0, 0"
+            "  from (select L.CODIDBASICO COD, O.TIPOOPERACION TIPO,"
+            "    coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) -"
+            "    coalesce(L.DESCUENTO, 0) / (1 + cast(? as double precision)) V,"
+            "    coalesce(L.COSTONETO, 0) * coalesce(L.CANTIDAD, 0) C,"
+            "    coalesce(L.PRECIONETO, 0) * coalesce(L.CANTIDAD, 0) P"
+            "   from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION"
+            "   where O.FECHA >= ? and O.FECHA < ?"
+            "    and O.TIPOOPERACION in (0, 1, 27, 28, 3, 25, 2)) X"
+            "  group by X.COD"
+            "  union all"
+            "  select L.CODIDBASICO, 0, null, 0, 0, 0, 0, 0, 0, 0, null, null, 0, 0, 0, 0, 0,"
+            "   0, 0, 0, 0,"
+            "   sum(case when coalesce(C.ESCOMPRA, 0) <> 0 then -%8 else %8 end),"
+            "   sum(case when coalesce(C.ESCOMPRA, 0) <> 0 then -%9 else %9 end)"
+            "  from COMPRAS C join PRODCOMP L on L.NRODOCUMENTO = C.NRODOC"
+            "  where C.FECHA >= ? and C.FECHA < ? group by L.CODIDBASICO"
+            " ) U group by U.COD) G "
+            "where G.ES = 1")
+            .arg(saldoAnt, saldoProx, congelado, actual, vpv, vpc, mv, pc, pv);
     t.ejecutar(sql, {d, h, iva, d, h, d, h});
     if (oficial)
         t.ejecutar("update MAESPRDT set EXISTPCOSTO = COSTONETO, EXISTPVENTA = PRECIONETO "
