@@ -10,8 +10,8 @@
 //   lines; target within 1.5x.
 // InformeCajaAnio: the cash report's figures over the year against a range read of the
 //   box's rows; target within 3x.
-// RespaldoVerificado: a backup and its test restore against the engine's backup alone;
-//   target within 2x.
+// RespaldoVerificado: a backup and its test restore against the engine's backup and test
+//   restore alone; target within 2x.
 // LimpiezaMedioAnio: the transaction clean-up of the first half year with its garbage pass
 //   (a figure only); then InformeTrasLimpieza: the cash report over the rest, against the
 //   same report on a shop that never held the removed rows; target within 1.2x.
@@ -176,19 +176,25 @@ void RespaldoVerificado(benchmark::State &state, bool servidor) {
     }
 }
 
-// The floor: the engine's backup to a file, nothing more.
+// The floor: the engine's backup to a file and its test restore (indexes left inactive, as the
+// program's check restores), nothing more.
 void RespaldoServicio(benchmark::State &state, bool servidor) {
     Tienda &t = anio(servidor);
     const QString archivo = t.dir.path() + "/piso.fbk";
+    bd::ParametrosConexion prueba;
+    prueba.baseDatos = t.dir.path() + "/piso.fdb";
     try {
         for (auto _ : state) {
             QFile::remove(archivo);
+            QFile::remove(prueba.baseDatos);
             bd::Respaldar(t.con.parametros(), archivo);
+            bd::Restaurar(archivo, prueba, false, true);
         }
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
     QFile::remove(archivo);
+    QFile::remove(prueba.baseDatos);
 }
 
 void LimpiezaMedioAnio(benchmark::State &state, bool servidor) {
