@@ -435,25 +435,6 @@ BEGIN
   RETURN PISO;
 END^
 
--- The average cost a purchase (COMPRA 1) or a return of Q at G leaves on stock S at cost C:
--- no stock gives G; a purchase weighs (C x S + G x Q) / (S + Q); a return of all the stock
--- keeps C, else (C x S - G x Q) / (S - Q), and C again where that goes below 0.
-CREATE OR ALTER FUNCTION PROMEDIOCOSTO (COMPRA SMALLINT, C DOUBLE PRECISION,
-  S DOUBLE PRECISION, G DOUBLE PRECISION, Q DOUBLE PRECISION)
-RETURNS DOUBLE PRECISION
-AS
-DECLARE VARIABLE M DOUBLE PRECISION;
-BEGIN
-  IF (S <= 0) THEN
-    RETURN G;
-  IF (COMPRA = 1) THEN
-    RETURN IIF(S + Q = 0, G, (C * S + G * Q) / (S + Q));
-  IF (S = Q) THEN
-    RETURN C;
-  M = (C * S - G * Q) / (S - Q);
-  RETURN IIF(M < 0, C, M);
-END^
-
 -- Files this cash box's document (REGISTRACOMPRA, which guards the header and every line)
 -- and applies each line in code order: the stock row moves under its lock (the update takes
 -- it; a second purchase of the product waits there), and only then the product's costs are
@@ -483,7 +464,10 @@ DECLARE VARIABLE INI DOUBLE PRECISION;
 DECLARE VARIABLE FIN DOUBLE PRECISION;
 DECLARE VARIABLE COSTO DOUBLE PRECISION;
 DECLARE VARIABLE C DOUBLE PRECISION;
+DECLARE VARIABLE NCOSTO DOUBLE PRECISION;
 DECLARE VARIABLE M DOUBLE PRECISION;
+DECLARE VARIABLE X DOUBLE PRECISION;
+DECLARE VARIABLE FORMULA SMALLINT;
 DECLARE VARIABLE GANANCIA DOUBLE PRECISION;
 DECLARE VARIABLE PERDIDA DOUBLE PRECISION;
 BEGIN
@@ -530,56 +514,86 @@ BEGIN
         SELECT COALESCE(P.COSTO, 0), COALESCE(P.COSTONETO, 0) FROM MAESPRDT P
           WHERE P.CODIDBASICO = :CODIGO
           INTO :COSTO, :C;
+        -- The averages over the stock the line starts from: no stock gives the line's cost;
+        -- a purchase weighs (C x S + G x Q) / (S + Q); a return of all the stock keeps the
+        -- cost, else (C x S - G x Q) / (S - Q), and the cost again where that goes below 0.
+        -- A cost equal to the line's stays as it is.
+        NCOSTO = COSTO;
         M = C;
-        IF (C <> N) THEN
+        FORMULA = 0;
+        IF (INI <= 0 OR (COMPRA = 1 AND INI + Q = 0)) THEN
         BEGIN
-          M = PROMEDIOCOSTO(:COMPRA, :C, :INI, :N, :Q);
-          -- Only where the formula averaged (stock above 0, and not all of it returned).
-          IF (INI > 0 AND IIF(COMPRA = 1, INI + Q <> 0, INI <> Q)) THEN
+          NCOSTO = G;
+          M = N;
+        END
+        ELSE IF (COMPRA = 1) THEN
+        BEGIN
+          FORMULA = 1;
+          IF (COSTO <> G) THEN
+            NCOSTO = (COSTO * INI + G * Q) / (INI + Q);
+          IF (C <> N) THEN
+            M = (C * INI + N * Q) / (INI + Q);
+        END
+        ELSE IF (INI <> Q) THEN
+        BEGIN
+          FORMULA = 1;
+          IF (COSTO <> G) THEN
           BEGIN
-            GANANCIA = 0;
-            PERDIDA = 0;
-            IF (COMPRA = 1) THEN
-            BEGIN
-              IF (C < M) THEN
-              BEGIN
-                GANANCIA = (M - C) * INI;
-                PERDIDA = (N - M) * Q;
-              END
-              ELSE IF (C > M) THEN
-              BEGIN
-                PERDIDA = (C - M) * INI;
-                GANANCIA = (M - N) * Q;
-              END
-              ELSE IF (N > M) THEN
-                PERDIDA = (N - M) * Q;
-              ELSE
-                GANANCIA = (M - N) * Q;
-            END
-            ELSE
-            BEGIN
-              IF (C < M) THEN
-              BEGIN
-                GANANCIA = (M - C) * (INI - Q);
-                PERDIDA = (C - N) * Q;
-              END
-              ELSE IF (C > M) THEN
-              BEGIN
-                PERDIDA = (C - M) * (INI - Q);
-                GANANCIA = (N - C) * Q;
-              END
-              ELSE IF (N > M) THEN
-                GANANCIA = (N - C) * Q;
-              ELSE
-                PERDIDA = (M - N) * Q;
-            END
-            INSERT INTO DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION)
-              VALUES (CAST(:HOY AS TIMESTAMP), :GANANCIA, :PERDIDA, 0);
+            X = (COSTO * INI - G * Q) / (INI - Q);
+            IF (NOT (X < 0)) THEN
+              NCOSTO = X;
+          END
+          IF (C <> N) THEN
+          BEGIN
+            X = (C * INI - N * Q) / (INI - Q);
+            IF (NOT (X < 0)) THEN
+              M = X;
           END
         END
+        -- The net cost's difference, where the formula averaged it.
+        IF (C <> N AND FORMULA = 1) THEN
+        BEGIN
+          GANANCIA = 0;
+          PERDIDA = 0;
+          IF (COMPRA = 1) THEN
+          BEGIN
+            IF (C < M) THEN
+            BEGIN
+              GANANCIA = (M - C) * INI;
+              PERDIDA = (N - M) * Q;
+            END
+            ELSE IF (C > M) THEN
+            BEGIN
+              PERDIDA = (C - M) * INI;
+              GANANCIA = (M - N) * Q;
+            END
+            ELSE IF (N > M) THEN
+              PERDIDA = (N - M) * Q;
+            ELSE
+              GANANCIA = (M - N) * Q;
+          END
+          ELSE
+          BEGIN
+            IF (C < M) THEN
+            BEGIN
+              GANANCIA = (M - C) * (INI - Q);
+              PERDIDA = (C - N) * Q;
+            END
+            ELSE IF (C > M) THEN
+            BEGIN
+              PERDIDA = (C - M) * (INI - Q);
+              GANANCIA = (N - C) * Q;
+            END
+            ELSE IF (N > M) THEN
+              GANANCIA = (N - C) * Q;
+            ELSE
+              PERDIDA = (M - N) * Q;
+          END
+          INSERT INTO DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION)
+            VALUES (CAST(:HOY AS TIMESTAMP), :GANANCIA, :PERDIDA, 0);
+        END
         UPDATE MAESPRDT P
-          SET P.COSTO = IIF(:COSTO = :G, :COSTO, PROMEDIOCOSTO(:COMPRA, :COSTO, :INI, :G, :Q)),
-              P.COSTONETO = :M, P.MARGEN = :MARGEN, P.PRECIOVENTA = :PRECIO,
+          SET P.COSTO = :NCOSTO, P.COSTONETO = :M, P.MARGEN = :MARGEN, P.PRECIOVENTA = :PRECIO,
               P.PRECIONETO = :PRECIONETO
           WHERE P.CODIDBASICO = :CODIGO;
         INSERT INTO TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI,
