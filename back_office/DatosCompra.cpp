@@ -197,54 +197,30 @@ void EscribirLineas(bd::Transaccion &t, const QString &caja, const QVector<Linea
 // ---- Filing
 
 namespace {
-// This box's lines with their product (absent: no product), in code order.
-struct Renglon {
-    QString codigo;
-    bool hayProducto;
-    ReglasCompra::LineaGuardada l;
-    double aSala, margen, precioVenta, costoNeto, precioNeto;
-    QString medida;
-};
-QVector<Renglon> leerLineas(bd::Transaccion &t, const QString &caja) {
-    QVector<Renglon> r;
-    for (const bd::Fila &f :
-         t.consultar("select P.CODIDBASICO, M.CODIDBASICO, P.CANTIDAD, P.COSTOBRUTOUNITARIO, "
-                     "M.IMPUESTO, coalesce(P.ASALA, 0), P.MARGEN, P.PRECIOVENTA, P.COSTONETO, "
-                     "P.PRECIONETO, M.MEDIDA from PRODCOMPTEMP P left join MAESPRDT M on "
-                     "M.CODIDBASICO = P.CODIDBASICO where P.CAJA = ? order by P.CODIDBASICO",
-                     {caja}))
-        r << Renglon{f[0].toString(),
-                     !f[1].isNull(),
-                     {f[2].toDouble(), f[3].toDouble(), f[4].toInt()},
-                     f[5].toDouble(),
-                     f[6].toDouble(),
-                     f[7].toDouble(),
-                     f[8].toDouble(),
-                     f[9].toDouble(),
-                     f[10].toString()};
-    return r;
-}
-QVector<ReglasCompra::LineaGuardada> guardadas(const QVector<Renglon> &filas) {
+// The stored lines whose product is in the catalogue, as the totals count them.
+QVector<ReglasCompra::LineaGuardada> guardadas(bd::Transaccion &t, const QString &caja) {
     QVector<ReglasCompra::LineaGuardada> g;
-    for (const Renglon &x : filas)
-        if (x.hayProducto)
-            g << x.l;
+    for (const bd::Fila &f :
+         t.consultar("select P.CANTIDAD, P.COSTOBRUTOUNITARIO, M.IMPUESTO from PRODCOMPTEMP P "
+                     "join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO where P.CAJA = ? "
+                     "order by P.CODIDBASICO",
+                     {caja}))
+        g << ReglasCompra::LineaGuardada{f[0].toDouble(), f[1].toDouble(), f[2].toInt()};
     return g;
 }
 } // namespace
 
 ReglasCompra::Totales TotalesDe(bd::Transaccion &t, const QString &caja,
                                 const ReglasCompra::Tasas &tasas) {
-    return ReglasCompra::TotalesDocumento(guardadas(leerLineas(t, caja)), tasas);
+    return ReglasCompra::TotalesDocumento(guardadas(t, caja), tasas);
 }
 
 Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tasas &tasas,
                  const QDate &hoy) {
     if (d.rapida)
         EscribirLineas(t, d.caja, d.lineas);
-    const QVector<Renglon> filas = leerLineas(t, d.caja);
     Filado r;
-    r.totales = ReglasCompra::TotalesDocumento(guardadas(filas), tasas);
+    r.totales = TotalesDe(t, d.caja, tasas);
     // The document shows its figures in whole pesos and files them as shown.
     const double subtotal = Redondeo::Formato(r.totales.subtotal, 0).toDouble();
     const double impuesto = Redondeo::Formato(r.totales.impuesto, 0).toDouble();
@@ -255,61 +231,13 @@ Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tas
                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {d.caja, d.fecha, d.hora, d.tipoDoc, d.iva, d.rut, d.descuento,
                 d.compra ? subtotal : -subtotal, d.nroFactura, d.compra ? 0 : 1, impuesto});
-    r.numero =
-        t.procedimiento("REGISTRACOMPRA", {{"CAJA", d.caja}})["NUMERODOCUMENTO"].toInt();
-
-    for (const Renglon &x : filas) {
-        const double q = x.l.cantidad;
-        const double g = x.l.bruto;
-        const double n = x.costoNeto;
-        auto p = x.hayProducto ? t.primera("select COSTO, COSTONETO from MAESPRDT where "
-                                           "CODIDBASICO = ?",
-                                           {x.codigo})
-                               : std::nullopt;
-        if (!p) {
-            r.omitidas << QString::fromUtf8(ProductoFaltante);
-            continue;
-        }
-        // The stock row is locked first: S is what this line finds, whatever another till
-        // sold meanwhile, and a second purchase of the product waits here.
-        auto e = t.primera("select ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD from MAESTOCK where "
-                           "CODIDBASICO = ? with lock",
-                           {x.codigo});
-        if (!e) {
-            // Neither cost nor journal moves for stock that is not there.
-            r.omitidas << QString::fromUtf8(StockFaltante);
-            continue;
-        }
-        const ReglasCompra::Movimiento mov = ReglasCompra::MoverStock(
-            d.compra, d.rapida && ReglasCompra::PorUnidad(x.medida),
-            {(*e)[0].toDouble(), (*e)[1].toDouble(), (*e)[2].toDouble()}, q, x.aSala);
-        t.ejecutar("update MAESTOCK set ACTUALNEGOCIO = ?, ACTUALSALA = ?, ACTUALBOD = ? where "
-                   "CODIDBASICO = ?",
-                   {mov.tras.negocio, mov.tras.sala, mov.tras.bodega, x.codigo});
-        // The averages weigh the stock the line starts from, as the journal records it.
-        const double S = mov.inicial;
-        const double costo = (*p)[0].toDouble();
-        const double c = (*p)[1].toDouble();
-        const double nuevoCosto =
-            costo == g ? costo : ReglasCompra::Promediar(d.compra, costo, S, g, q).valor;
-        double nuevoNeto = c;
-        if (c != n) {
-            const auto m = ReglasCompra::Promediar(d.compra, c, S, n, q);
-            nuevoNeto = m.valor;
-            if (m.formula) {
-                const auto dif = ReglasCompra::DifCostos(d.compra, c, m.valor, n, S, q);
-                t.ejecutar("insert into DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION) "
-                           "values (?, ?, ?, 0)",
-                           {QDateTime(hoy, QTime(0, 0)), dif.ganancia, dif.perdida});
-            }
-        }
-        t.ejecutar("update MAESPRDT set COSTO = ?, COSTONETO = ?, MARGEN = ?, PRECIOVENTA = ?, "
-                   "PRECIONETO = ? where CODIDBASICO = ?",
-                   {nuevoCosto, nuevoNeto, x.margen, x.precioVenta, x.precioNeto, x.codigo});
-        t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
-                   "STOCKINI, STOCKFIN) values (?, ?, ?, ?, ?, ?, ?)",
-                   {d.fecha, d.hora, d.compra ? 8 : 12, x.codigo, q, S, mov.final});
-    }
+    // One call files the document and applies every line in the database, each under its
+    // stock row's lock.
+    const bd::Fila f = t.procedimiento(
+        "ARCHIVACOMPRA", {{"CAJA", d.caja}, {"RAPIDA", d.rapida ? 1 : 0}, {"HOY", hoy}});
+    r.numero = f["NUMERODOCUMENTO"].toInt();
+    for (const QChar falta : f["OMITIDAS"].toString())
+        r.omitidas << QString::fromUtf8(falta == u'P' ? ProductoFaltante : StockFaltante);
     return r;
 }
 

@@ -129,9 +129,9 @@ struct Filado {
     // One message per line left without its effects (product or stock row missing).
     QStringList omitidas;
 };
-// Files the document (header, REGISTRACOMPRA) and applies each line: product cost, margin,
-// prices and net values, stock moved from its locked row, TRXSTOCK (8 purchase, 12 return)
-// and DIFCOSTOS, all in `t`. `hoy` dates the cost-difference rows. A line whose product or
+// Files the document (header, then ARCHIVACOMPRA in the database) and applies each line:
+// product cost, margin, prices and net values, stock moved under its row's lock, TRXSTOCK
+// (8 purchase, 12 return) and DIFCOSTOS, all in `t`. `hoy` dates the cost-difference rows. A line whose product or
 // stock row is missing is filed with the document but changes nothing: it is reported in
 // `omitidas` and skipped.
 Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tasas &tasas,

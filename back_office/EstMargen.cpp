@@ -1,7 +1,7 @@
 #include "back_office/EstMargen.h"
 
 #include "back_office/BuscaProducto.h"
-#include "back_office/DatosProducto.h"
+#include "back_office/DatosMargenes.h"
 #include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
 #include "core/AlEnter.h"
@@ -17,11 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-namespace {
-const char *const Activo = "ACTIVO";
-const char *const Inactivo = "------";
-enum Columna { Codigo, Descripcion, Costo, Margen, Precio, Estado };
-} // namespace
+using namespace DatosMargenes;
 
 namespace EstMargen {
 QString EstadoSiguiente(const QString &estado) {
@@ -55,9 +51,9 @@ TEstMargen::~TEstMargen() {
 void TEstMargen::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
     modo_ = MenuMantencion::ModoMargen == 1 ? 1 : 2;
-    setWindowTitle(Definic::TituloVentana + (modo_ == 1
-                                                 ? QStringLiteral(" - Modificación de Estado de Productos")
-                                                 : QStringLiteral(" - Modificación de Margen de Productos")));
+    setWindowTitle(Definic::TituloVentana +
+                   (modo_ == 1 ? QStringLiteral(" - Modificación de Estado de Productos")
+                               : QStringLiteral(" - Modificación de Margen de Productos")));
     ui->Titulo->setText(modo_ == 1 ? QStringLiteral("ACTIVA/DESACTIVA")
                                    : QStringLiteral("Modificación de Márgenes de Productos"));
     ui->Grilla->setFixedHeight(modo_ == 1 ? 293 : 520);
@@ -70,9 +66,7 @@ void TEstMargen::showEvent(QShowEvent *e) {
 
 void TEstMargen::abrirTabla(const QString &posicion) {
     try {
-        modelo_->abrir(MainDataModule->TendaroDB,
-                       "select CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA, ESTADO "
-                       "from MAESPRDT order by CODIDBASICO");
+        modelo_->abrir(MainDataModule->TendaroDB, QString::fromLatin1(SqlGrilla));
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
@@ -169,13 +163,7 @@ void TEstMargen::GrillaReturn() {
 
 void TEstMargen::cambiarEstado(const QString &codigo) {
     try {
-        // Decided on the stored state, so two tills switching at once stay consistent.
-        MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("update MAESPRDT set ESTADO = case when ESTADO = ? then ? else ? end "
-                       "where CODIDBASICO = ?",
-                       {QString::fromLatin1(Activo), QString::fromLatin1(Inactivo),
-                        QString::fromLatin1(Activo), codigo});
-        });
+        MainDataModule->Guardar([&](bd::Transaccion &t) { CambiarEstado(t, codigo); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
     }

@@ -1,11 +1,12 @@
 #include "back_office/IngresoStock.h"
 
-#include "core/AlEnter.h"
+#include "back_office/DatosLimitesStock.h"
 #include "back_office/ReglasProducto.h"
+#include "core/AlEnter.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
-#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
+#include "platform/Redondeo.h"
 
 #include "ui_TIngresoStock.h"
 
@@ -15,8 +16,8 @@
 namespace {
 const char *const CantidadInvalida = "Debe ingresar una cantidad mayor a 0.";
 
-QString texto(const QVariant &v) {
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+QString texto(const std::optional<double> &v) {
+    return v ? QString::number(*v, 'g', 15) : QString();
 }
 } // namespace
 
@@ -55,13 +56,10 @@ void TIngresoStock::abrir() {
     // A product opened for the first time shows its stored limits; limits already confirmed
     // for the product in hand show again as they were typed.
     if (ModoStock == 1 || DesdePrecios) {
-        std::optional<bd::Fila> f;
+        std::optional<DatosProducto::Limites> f;
         try {
-            f = MainDataModule->Guardar([&](bd::Transaccion &t) {
-                return t.primera("select MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA from MAESTOCK "
-                                 "where CODIDBASICO = ?",
-                                 {Codigo});
-            });
+            f = MainDataModule->Guardar(
+                [&](bd::Transaccion &t) { return DatosLimitesStock::Leer(t, Codigo); });
         } catch (const bd::Error &e) {
             Dialogos::Error(MensajeFalla(e));
         }

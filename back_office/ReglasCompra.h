@@ -2,6 +2,8 @@
 // Purchase rules without widgets or database: the costing of one line from its typed value and
 // discounts, the average cost a purchase or a return leaves, the cost-difference log and the
 // document totals.
+// The averages, the stock moves and the cost differences are applied at the save by the
+// database's ARCHIVACOMPRA; these are their reference, tested against it.
 
 #include "back_office/ReglasProducto.h"
 
@@ -43,7 +45,8 @@ struct Promedio {
 Promedio PromedioCompra(double c, double S, double g, double q);
 // After a return of q at g: S <= 0 gives g; S = q keeps c; else (c x S - g x q) / (S - q),
 // except that a negative result (what is left would be worth less than nothing) keeps c.
-// The same rule for the preview and the save.
+// The line entry previews with it; the save's procedure (ARCHIVACOMPRA) holds the same rule,
+// and a test holds the two equal.
 Promedio PromedioDevolucion(double c, double S, double g, double q);
 inline Promedio Promediar(bool compra, double c, double S, double g, double q) {
     return compra ? PromedioCompra(c, S, g, q) : PromedioDevolucion(c, S, g, q);

@@ -335,7 +335,7 @@ END^
 -- Files this cash box's purchase being entered: its one COMPRASTEMP header and its
 -- PRODCOMPTEMP lines become a new COMPRAS row and its PRODCOMP lines under a number from
 -- the generator, so two tills filing at once get different numbers. The work rows stay;
--- costs, prices and stock are the caller's, in the same transaction.
+-- costs, prices and stock are ARCHIVACOMPRA's, in the same transaction.
 CREATE OR ALTER PROCEDURE REGISTRACOMPRA (CAJA VARCHAR(20))
 RETURNS (NUMERODOCUMENTO INTEGER)
 AS
@@ -421,6 +421,187 @@ BEGIN
     SELECT :NUMERODOCUMENTO, P.CODIDBASICO, P.FECHA, P.HORA, P.COSTOBRUTOUNITARIO, P.CANTIDAD,
            P.DESCUENTO, P.MARGEN, P.PRECIOVENTA, P.ASALA, P.COSTONETO, P.PRECIONETO, P.PVENTAAUX
       FROM PRODCOMPTEMP P WHERE P.CAJA = :CAJA;
+END^
+
+-- A figure to whole units, ties to the even neighbour (the program's rounding of units).
+CREATE OR ALTER FUNCTION ENTEROPAR (VALOR DOUBLE PRECISION)
+RETURNS DOUBLE PRECISION
+AS
+DECLARE VARIABLE PISO DOUBLE PRECISION;
+BEGIN
+  PISO = FLOOR(VALOR);
+  IF (VALOR - PISO > 0.5 OR (VALOR - PISO = 0.5 AND MOD(CAST(PISO AS BIGINT), 2) <> 0)) THEN
+    RETURN PISO + 1;
+  RETURN PISO;
+END^
+
+-- Files this cash box's document (REGISTRACOMPRA, which guards the header and every line)
+-- and applies each line in code order: the stock row moves under its lock (the update takes
+-- it; a second purchase of the product waits there), and only then the product's costs are
+-- read and averaged over the stock the line starts from, its margin and prices replaced,
+-- TRXSTOCK journalled (8 purchase, 12 return) and a DIFCOSTOS row dated HOY logged where the
+-- net cost was averaged. RAPIDA 1 (the quick purchase) counts the stock of goods sold by the
+-- unit in whole units first. A line whose product or stock row is missing changes nothing:
+-- OMITIDAS holds one letter per such line, in order, P (no product) or S (no stock row).
+CREATE OR ALTER PROCEDURE ARCHIVACOMPRA (CAJA VARCHAR(20), RAPIDA SMALLINT, HOY DATE)
+RETURNS (NUMERODOCUMENTO INTEGER, OMITIDAS VARCHAR(8000))
+AS
+DECLARE VARIABLE COMPRA SMALLINT;
+DECLARE VARIABLE SIGNO DOUBLE PRECISION;
+DECLARE VARIABLE FECHA TIMESTAMP;
+DECLARE VARIABLE HORA TIMESTAMP;
+DECLARE VARIABLE CODIGO CHAR(4);
+DECLARE VARIABLE PRODUCTO CHAR(4);
+DECLARE VARIABLE ENTEROS SMALLINT;
+DECLARE VARIABLE Q DOUBLE PRECISION;
+DECLARE VARIABLE G DOUBLE PRECISION;
+DECLARE VARIABLE A DOUBLE PRECISION;
+DECLARE VARIABLE N DOUBLE PRECISION;
+DECLARE VARIABLE MARGEN DOUBLE PRECISION;
+DECLARE VARIABLE PRECIO DOUBLE PRECISION;
+DECLARE VARIABLE PRECIONETO DOUBLE PRECISION;
+DECLARE VARIABLE INI DOUBLE PRECISION;
+DECLARE VARIABLE FIN DOUBLE PRECISION;
+DECLARE VARIABLE COSTO DOUBLE PRECISION;
+DECLARE VARIABLE C DOUBLE PRECISION;
+DECLARE VARIABLE NCOSTO DOUBLE PRECISION;
+DECLARE VARIABLE M DOUBLE PRECISION;
+DECLARE VARIABLE X DOUBLE PRECISION;
+DECLARE VARIABLE FORMULA SMALLINT;
+DECLARE VARIABLE GANANCIA DOUBLE PRECISION;
+DECLARE VARIABLE PERDIDA DOUBLE PRECISION;
+BEGIN
+  IF (RAPIDA IS NULL OR RAPIDA NOT IN (0, 1)) THEN
+    EXCEPTION E_DATO 'Valor no válido en RAPIDA: ' || COALESCE(:RAPIDA, 'vacío') || '.';
+  IF (HOY IS NULL) THEN
+    EXCEPTION E_DATO 'Valor no válido en HOY: vacío.';
+  EXECUTE PROCEDURE REGISTRACOMPRA (:CAJA) RETURNING_VALUES :NUMERODOCUMENTO;
+  SELECT FIRST 1 IIF(COALESCE(C.ESCOMPRA, 0) = 0, 1, 0), C.FECHA, C.HORA FROM COMPRASTEMP C
+    WHERE C.CAJA = :CAJA
+    INTO :COMPRA, :FECHA, :HORA;
+  SIGNO = IIF(COMPRA = 1, 1, -1);
+  OMITIDAS = '';
+  FOR SELECT P.CODIDBASICO, M.CODIDBASICO,
+        IIF(:RAPIDA = 1 AND TRIM(COALESCE(M.MEDIDA, '')) = 'Unidad', 1, 0),
+        COALESCE(P.CANTIDAD, 0), COALESCE(P.COSTOBRUTOUNITARIO, 0), COALESCE(P.ASALA, 0),
+        COALESCE(P.COSTONETO, 0), COALESCE(P.MARGEN, 0), COALESCE(P.PRECIOVENTA, 0),
+        COALESCE(P.PRECIONETO, 0)
+      FROM PRODCOMPTEMP P LEFT JOIN MAESPRDT M ON M.CODIDBASICO = P.CODIDBASICO
+      WHERE P.CAJA = :CAJA
+      ORDER BY P.CODIDBASICO
+      INTO :CODIGO, :PRODUCTO, :ENTEROS, :Q, :G, :A, :N, :MARGEN, :PRECIO, :PRECIONETO
+  DO
+  BEGIN
+    IF (PRODUCTO IS NULL) THEN
+      OMITIDAS = OMITIDAS || 'P';
+    ELSE
+    BEGIN
+      UPDATE MAESTOCK S
+        SET S.ACTUALNEGOCIO = ROUND(IIF(:ENTEROS = 1, ENTEROPAR(COALESCE(S.ACTUALNEGOCIO, 0)),
+                                        COALESCE(S.ACTUALNEGOCIO, 0)) + :SIGNO * :Q, 3),
+            S.ACTUALSALA = ROUND(IIF(:ENTEROS = 1 AND :A <> 0,
+                                     ENTEROPAR(COALESCE(S.ACTUALSALA, 0)),
+                                     COALESCE(S.ACTUALSALA, 0)) + :SIGNO * :A, 3),
+            S.ACTUALBOD = ROUND(COALESCE(S.ACTUALBOD, 0) + :SIGNO * (:Q - :A), 3)
+        WHERE S.CODIDBASICO = :CODIGO
+        RETURNING COALESCE(OLD.ACTUALNEGOCIO, 0), NEW.ACTUALNEGOCIO INTO :INI, :FIN;
+      IF (ROW_COUNT = 0) THEN
+        OMITIDAS = OMITIDAS || 'S';
+      ELSE
+      BEGIN
+        IF (ENTEROS = 1) THEN
+          INI = ENTEROPAR(INI);
+        SELECT COALESCE(P.COSTO, 0), COALESCE(P.COSTONETO, 0) FROM MAESPRDT P
+          WHERE P.CODIDBASICO = :CODIGO
+          INTO :COSTO, :C;
+        -- The averages over the stock the line starts from: no stock gives the line's cost;
+        -- a purchase weighs (C x S + G x Q) / (S + Q); a return of all the stock keeps the
+        -- cost, else (C x S - G x Q) / (S - Q), and the cost again where that goes below 0.
+        -- A cost equal to the line's stays as it is.
+        NCOSTO = COSTO;
+        M = C;
+        FORMULA = 0;
+        IF (INI <= 0 OR (COMPRA = 1 AND INI + Q = 0)) THEN
+        BEGIN
+          NCOSTO = G;
+          M = N;
+        END
+        ELSE IF (COMPRA = 1) THEN
+        BEGIN
+          FORMULA = 1;
+          IF (COSTO <> G) THEN
+            NCOSTO = (COSTO * INI + G * Q) / (INI + Q);
+          IF (C <> N) THEN
+            M = (C * INI + N * Q) / (INI + Q);
+        END
+        ELSE IF (INI <> Q) THEN
+        BEGIN
+          FORMULA = 1;
+          IF (COSTO <> G) THEN
+          BEGIN
+            X = (COSTO * INI - G * Q) / (INI - Q);
+            IF (NOT (X < 0)) THEN
+              NCOSTO = X;
+          END
+          IF (C <> N) THEN
+          BEGIN
+            X = (C * INI - N * Q) / (INI - Q);
+            IF (NOT (X < 0)) THEN
+              M = X;
+          END
+        END
+        -- The net cost's difference, where the formula averaged it.
+        IF (C <> N AND FORMULA = 1) THEN
+        BEGIN
+          GANANCIA = 0;
+          PERDIDA = 0;
+          IF (COMPRA = 1) THEN
+          BEGIN
+            IF (C < M) THEN
+            BEGIN
+              GANANCIA = (M - C) * INI;
+              PERDIDA = (N - M) * Q;
+            END
+            ELSE IF (C > M) THEN
+            BEGIN
+              PERDIDA = (C - M) * INI;
+              GANANCIA = (M - N) * Q;
+            END
+            ELSE IF (N > M) THEN
+              PERDIDA = (N - M) * Q;
+            ELSE
+              GANANCIA = (M - N) * Q;
+          END
+          ELSE
+          BEGIN
+            IF (C < M) THEN
+            BEGIN
+              GANANCIA = (M - C) * (INI - Q);
+              PERDIDA = (C - N) * Q;
+            END
+            ELSE IF (C > M) THEN
+            BEGIN
+              PERDIDA = (C - M) * (INI - Q);
+              GANANCIA = (N - C) * Q;
+            END
+            ELSE IF (N > M) THEN
+              GANANCIA = (N - C) * Q;
+            ELSE
+              PERDIDA = (M - N) * Q;
+          END
+          INSERT INTO DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION)
+            VALUES (CAST(:HOY AS TIMESTAMP), :GANANCIA, :PERDIDA, 0);
+        END
+        UPDATE MAESPRDT P
+          SET P.COSTO = :NCOSTO, P.COSTONETO = :M, P.MARGEN = :MARGEN, P.PRECIOVENTA = :PRECIO,
+              P.PRECIONETO = :PRECIONETO
+          WHERE P.CODIDBASICO = :CODIGO;
+        INSERT INTO TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI,
+                              STOCKFIN)
+          VALUES (:FECHA, :HORA, IIF(:COMPRA = 1, 8, 12), :CODIGO, :Q, :INI, :FIN);
+      END
+    END
+  END
 END^
 
 -- Sales less customer returns per product over whole days (FECHAFIN's day included), for one

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <thread>
 
 namespace D = DatosCompra;
@@ -297,6 +298,76 @@ TEST_F(DatosCompraTest, DevolucionSegunSuFormulaYSusFilasDeDiferencia) {
     for (int i = 0; i < filas.size(); ++i) {
         EXPECT_NEAR(filas[i].first, esperadas[i].first, 1e-6) << i;
         EXPECT_NEAR(filas[i].second, esperadas[i].second, 1e-6) << i;
+    }
+}
+
+// The save in the database gives, to the last bit, what the rules the line entry previews
+// with give: the stock moved, both averaged costs and the cost-difference rows, for a
+// purchase and then a return of lines with decimals, no stock, negative stock, all the stock
+// and a cost equal to the line's.
+TEST_F(DatosCompraTest, ArchivoDaLoQueDicenLasReglas) {
+    struct Caso {
+        const char *codigo;
+        ReglasCompra::Existencias e;
+        double costo, neto, g, n, q, a;
+    };
+    const Caso compras[] = {
+        {"0001", {10.5, 4.25, 6.25}, 1190.37, 1000.31, 1309.11, 1100.09, 2.125, 1.5},
+        {"0002", {0, 0, 0}, 500, 420.17, 600, 504.2, 3, 0},
+        {"0003", {-2.5, -2.5, 0}, 300, 252.1, 310, 260.5, 4.75, 4.75},
+        {"0004", {7, 3, 4}, 1190, 1000, 1190, 1000, 1, 1}, // costs equal to the line's
+    };
+    const Caso devoluciones[] = {
+        {"0005", {9.75, 2, 7.75}, 1190.37, 1000.31, 1250.5, 1050.25, 2.5, 0.5},
+        {"0006", {3, 0, 3}, 100, 100, 100.5, 90.25, 3, 0},    // all the stock
+        {"0007", {3, 1, 2}, 100, 84.03, 200, 168.07, 2, 1},   // below 0: kept
+        {"0008", {-1, 0, -1}, 100, 84.03, 120, 100.84, 1, 0}, // no stock
+    };
+    for (const auto &[compra, casos] : {std::pair{true, std::span<const Caso>(compras)},
+                                        {false, std::span<const Caso>(devoluciones)}}) {
+        SCOPED_TRACE(compra ? "compra" : "devolución");
+        T().ejecutar("delete from DIFCOSTOS");
+        T().commit();
+        nuevoDocumento();
+        QVector<std::pair<double, double>> esperadas;
+        for (const Caso &c : casos) {
+            producto(c.codigo, 0, c.costo, c.neto, {{c.e.negocio, c.e.sala, c.e.bodega}});
+            linea(c.codigo, c.q, c.g, c.n, Destino::BodSala, c.a);
+            const auto m = ReglasCompra::MoverStock(compra, false, c.e, c.q, c.a);
+            const auto dif = ReglasCompra::Promediar(compra, c.neto, m.inicial, c.n, c.q);
+            if (c.neto != c.n && dif.formula) {
+                const auto d =
+                    ReglasCompra::DifCostos(compra, c.neto, dif.valor, c.n, m.inicial, c.q);
+                esperadas << std::pair{d.ganancia, d.perdida};
+            }
+        }
+        registrar(compra);
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(c.codigo);
+            const auto m = ReglasCompra::MoverStock(compra, false, c.e, c.q, c.a);
+            EXPECT_EQ(stock(c.codigo),
+                      (std::array<double, 3>{m.tras.negocio, m.tras.sala, m.tras.bodega}));
+            const double costo =
+                c.costo == c.g
+                    ? c.costo
+                    : ReglasCompra::Promediar(compra, c.costo, m.inicial, c.g, c.q).valor;
+            const double neto =
+                c.neto == c.n ? c.neto
+                              : ReglasCompra::Promediar(compra, c.neto, m.inicial, c.n, c.q).valor;
+            EXPECT_EQ(costos(c.codigo), (std::pair{costo, neto}));
+            auto j = T().primera("select STOCKINI, STOCKFIN from TRXSTOCK where CODIDBASICO = ?",
+                                 {c.codigo});
+            ASSERT_TRUE(j);
+            EXPECT_EQ((*j)[0].toDouble(), m.inicial);
+            EXPECT_EQ((*j)[1].toDouble(), m.final);
+        }
+        QVector<std::pair<double, double>> filas;
+        for (const bd::Fila &f : T().consultar("select GANANCIA, PERDIDA from DIFCOSTOS"))
+            filas << std::pair{f[0].toDouble(), f[1].toDouble()};
+        std::sort(filas.begin(), filas.end());
+        std::sort(esperadas.begin(), esperadas.end());
+        EXPECT_EQ(filas, esperadas);
+        EXPECT_FALSE(esperadas.isEmpty());
     }
 }
 

@@ -155,15 +155,18 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
     auto proc = [](const char *nombre, const Entradas &e) {
         return Trabajo([=](bd::Transaccion &t) { t.procedimiento(nombre, e); });
     };
-    // The purchase line as a caller could leave it in this box's work rows.
-    auto compraCon = [](double cantidad, double costo) {
+    // Filing that applies the lines too, as the program files a purchase.
+    const Entradas archivo = {{"CAJA", "CAJA1"}, {"RAPIDA", 0}, {"HOY", QDate(2026, 12, 14)}};
+    // The purchase line as a caller could leave it in this box's work rows, then filed.
+    auto compraCon = [](double cantidad, double costo, const char *nombre = "REGISTRACOMPRA",
+                        const Entradas &e = {{"CAJA", "CAJA1"}}) {
         return Trabajo([=](bd::Transaccion &t) {
             t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, FECHA, HORA, "
                        "COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN, PRECIOVENTA, ASALA, "
                        "COSTONETO, PRECIONETO, PVENTAAUX) values ('CAJA1', '0001', null, null, ?, "
                        "?, 0, 25, 750, 0, 504.2, 630, 750)",
                        {costo, cantidad});
-            t.procedimiento("REGISTRACOMPRA", {{"CAJA", "CAJA1"}});
+            t.procedimiento(nombre, e);
         });
     };
     ReglasProducto::Tasas tasas;
@@ -267,6 +270,19 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
         {"compra, cantidad 0", compraCon(0, 600), "Valor no válido en la cantidad de 0001: 0."},
         {"compra, costo negativo", compraCon(2, -600),
          "Valor no válido en el costo de 0001: -600."},
+        {"compra archivada, cantidad infinita", compraCon(Inf, 600, "ARCHIVACOMPRA", archivo),
+         "Valor no válido en la cantidad de 0001: inf."},
+        {"compra archivada, costo NaN", compraCon(2, NaN, "ARCHIVACOMPRA", archivo),
+         "Valor no válido en el costo de 0001: nan."},
+        {"compra archivada, RAPIDA 2",
+         compraCon(2, 600, "ARCHIVACOMPRA", con(archivo, "RAPIDA", 2)),
+         "Valor no válido en RAPIDA: 2."},
+        {"compra archivada, sin fecha",
+         compraCon(2, 600, "ARCHIVACOMPRA", con(archivo, "HOY", QVariant())),
+         "Valor no válido en HOY: vacío."},
+        {"compra archivada, caja inexistente",
+         proc("ARCHIVACOMPRA", con(archivo, "CAJA", "CAJA999")),
+         "La caja CAJA999 no está registrada."},
         // A whole document under a box no till has: it would file but for the box.
         {"compra, caja inexistente", Trabajo([](bd::Transaccion &t) {
              t.ejecutar("insert into COMPRASTEMP (CAJA, TIPODOC, IVA, ESCOMPRA, TOTAL) values "
@@ -330,14 +346,14 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
     }
     // The same values within bounds go through: the refusals above are the guards', not the
     // fixture's.
-    MainDataModule->Guardar([](bd::Transaccion &t) {
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
         t.procedimiento("REGISTRAVENTA", venta());
         t.procedimiento("REGISTRACREDITO", con(con(credito(), "TIPOPAGO", 3), "PARTE", 1500.0));
         t.procedimiento("AJUSTECAJA", ajuste(10, 12.5));
         t.procedimiento("SALIDASALAVENTAS", salida(2.5, "N", "0002"));
         t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, CANTIDAD, COSTOBRUTOUNITARIO) "
                    "values ('CAJA1', '0001', 1, 600)");
-        t.procedimiento("REGISTRACOMPRA", {{"CAJA", "CAJA1"}});
+        t.procedimiento("ARCHIVACOMPRA", archivo);
     });
     EXPECT_DOUBLE_EQ(T().escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 2500);
     EXPECT_DOUBLE_EQ(T().escalar("select TOTALCAJA from MAESTCJ where ID = 1").toDouble(),
@@ -345,4 +361,7 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
     EXPECT_DOUBLE_EQ(
         T().escalar("select ACTUALSALA from MAESTOCK where CODIDBASICO = '0002'").toDouble(), 6.5);
     EXPECT_EQ(T().escalar("select count(*) from COMPRAS").toInt(), 1);
+    EXPECT_DOUBLE_EQ(
+        T().escalar("select ACTUALNEGOCIO from MAESTOCK where CODIDBASICO = '0001'").toDouble(),
+        10 - 2 + 1); // the sale took two, the purchase brought one
 }

@@ -1,0 +1,4 @@
+-- A purchase is filed and its lines applied (stock, costs, prices, journal and cost
+-- differences) by one procedure in the database, under the same row locks, instead of one
+-- statement per line from the program. The routines are re-created with this step; no table
+-- changes.

@@ -1,0 +1,61 @@
+#include "back_office/DatosMargenes.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace D = DatosMargenes;
+
+namespace {
+class DatosMargenesTest : public BaseFresca {
+protected:
+    void SetUp() override {
+        BaseFresca::SetUp();
+        // Inserted out of order: the grid brings them in code order.
+        for (const auto &[codigo, estado] : {std::pair<const char *, QVariant>{"0003", "ACTIVO"},
+                                             {"0001", "------"},
+                                             {"0002", QVariant()}})
+            T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, COSTO, MARGEN, "
+                         "PRECIOVENTA, ESTADO) values (?, ?, 100, 25, 125, ?)",
+                         {codigo, QStringLiteral("Producto %1").arg(codigo), estado});
+        T().commit();
+    }
+    QString estado(const QString &codigo) {
+        return T()
+            .escalar("select ESTADO from MAESPRDT where CODIDBASICO = ?", {codigo})
+            .toString();
+    }
+};
+} // namespace
+
+TEST_F(DatosMargenesTest, GrillaEnOrdenDeCodigo) {
+    const auto filas = T().consultar(D::SqlGrilla);
+    ASSERT_EQ(filas.size(), 3);
+    QStringList codigos;
+    for (const bd::Fila &f : filas)
+        codigos << f[D::Codigo].toString();
+    EXPECT_EQ(codigos, QStringList({"0001", "0002", "0003"}));
+    EXPECT_EQ(filas[2][D::Descripcion].toString(), "Producto 0003");
+    EXPECT_EQ(filas[2][D::Costo].toDouble(), 100);
+    EXPECT_EQ(filas[2][D::Margen].toDouble(), 25);
+    EXPECT_EQ(filas[2][D::Precio].toDouble(), 125);
+    EXPECT_EQ(filas[2][D::Estado].toString(), "ACTIVO");
+    EXPECT_EQ(filas[0][D::Estado].toString(), "------");
+}
+
+// Active becomes inactive; inactive and an empty state become active; twice is back.
+TEST_F(DatosMargenesTest, CambiarEstadoSegunLoGuardado) {
+    const struct {
+        const char *codigo, *tras, *trasDos;
+    } casos[] = {
+        {"0003", "------", "ACTIVO"}, {"0001", "ACTIVO", "------"}, {"0002", "ACTIVO", "------"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        dm->Guardar([&](bd::Transaccion &t) { D::CambiarEstado(t, c.codigo); });
+        EXPECT_EQ(estado(c.codigo), c.tras);
+        dm->Guardar([&](bd::Transaccion &t) { D::CambiarEstado(t, c.codigo); });
+        EXPECT_EQ(estado(c.codigo), c.trasDos);
+    }
+    // A code with no product changes nothing.
+    dm->Guardar([](bd::Transaccion &t) { D::CambiarEstado(t, "0009"); });
+    EXPECT_EQ(T().escalar("select count(*) from MAESPRDT").toInt(), 3);
+}
