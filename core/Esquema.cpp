@@ -76,7 +76,8 @@ QVector<Paso> pasosSinTexto() {
     QVector<Paso> r;
     for (const QString &archivo : QDir(":/schema/pasos").entryList(QDir::Files, QDir::Name))
         if (archivo.endsWith(QLatin1String(".sql")))
-            r.push_back({archivo.section('_', 0, 0).toInt(), archivo.section('.', 0, 0), QString()});
+            r.push_back(
+                {archivo.section('_', 0, 0).toInt(), archivo.section('.', 0, 0), QString()});
     return r;
 }
 

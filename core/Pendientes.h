@@ -24,17 +24,16 @@ QStringList Pendientes();
 
 template <typename F> bool Registrar(const char *nombre, const std::function<F> &gancho) {
     const std::type_info *inicial = &gancho.target_type();
-    return RegistrarEstado(nombre, [&gancho, inicial] {
-        return gancho && gancho.target_type() != *inicial;
-    });
+    return RegistrarEstado(
+        nombre, [&gancho, inicial] { return gancho && gancho.target_type() != *inicial; });
 }
 } // namespace Ganchos
 
 // A screen hook: its default reports the programming error.
-#define MORVANTA_GANCHO(nombre, ...)                                                             \
-    inline std::function<void(__VA_ARGS__)> nombre = [](auto &&...) {                            \
-        Ganchos::SinInstalar(#nombre);                                                           \
-    };                                                                                           \
+#define MORVANTA_GANCHO(nombre, ...)                                                               \
+    inline std::function<void(__VA_ARGS__)> nombre = [](auto &&...) {                              \
+        Ganchos::SinInstalar(#nombre);                                                             \
+    };                                                                                             \
     inline const bool nombre##Registrado = Ganchos::Registrar(#nombre, nombre)
 
 MORVANTA_GANCHO(AbrirTOprVenta, QDialog *llamador);

@@ -16,10 +16,11 @@ namespace paradox {
 namespace {
 // pxlib and the libraries it brings (GSF, XML, GLib's objects) are loaded when a Paradox
 // table is first read or written: a start that reads none does not pay for them.
-#define MORVANTA_PX_FUNCIONES(X)                                                             \
-    X(PX_boot) X(PX_new) X(PX_open_file) X(PX_create_file) X(PX_insert_record)                   \
-        X(PX_retrieve_record) X(PX_close) X(PX_delete) X(PX_get_fields) X(PX_get_num_fields)     \
-            X(PX_get_num_records) X(PX_set_value)
+#define MORVANTA_PX_FUNCIONES(X)                                                                   \
+    X(PX_boot)                                                                                     \
+    X(PX_new) X(PX_open_file) X(PX_create_file) X(PX_insert_record) X(PX_retrieve_record)          \
+        X(PX_close) X(PX_delete) X(PX_get_fields) X(PX_get_num_fields) X(PX_get_num_records)       \
+            X(PX_set_value)
 
 struct Px {
 #define MORVANTA_PX(f) decltype(&::f) f = nullptr;
@@ -28,7 +29,7 @@ struct Px {
 };
 
 const Px *cargar() {
-    static const Px *cargada = [] () -> const Px * {
+    static const Px *cargada = []() -> const Px * {
         void *h = ::dlopen("libpx.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!h)
             return nullptr;
@@ -206,8 +207,8 @@ bool Crear(const QString &archivo, const QVector<Campo> &campos,
             break;
         }
     }
-    if (px->PX_create_file(d.doc, pxf, n, QFile::encodeName(archivo).constData(), pxfFileTypIndexDB) <
-        0) {
+    if (px->PX_create_file(d.doc, pxf, n, QFile::encodeName(archivo).constData(),
+                           pxfFileTypIndexDB) < 0) {
         if (error)
             *error = "no se pudo crear " + archivo;
         return false;

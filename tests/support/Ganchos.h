@@ -10,9 +10,9 @@
 namespace ganchos_prueba {
 inline auto todos() {
     return std::tie(AbrirTOprVenta, AbrirTModPrecio, AbrirTCancelaCredCli, AbrirTCancelaProratas,
-                    AbrirTAjusteCaja, AbrirTFormMenuBoletas, AbrirTMenuBodega,
-                    AbrirTMenuMantencion, AbrirTMenuInformes, AbrirTOperacionCompra,
-                    AbrirTIngresoProductosCompraRapida, AbrirTMantGuias, AbrirTFormCorre);
+                    AbrirTAjusteCaja, AbrirTFormMenuBoletas, AbrirTMenuBodega, AbrirTMenuMantencion,
+                    AbrirTMenuInformes, AbrirTOperacionCompra, AbrirTIngresoProductosCompraRapida,
+                    AbrirTMantGuias, AbrirTFormCorre);
 }
 using Copias = decltype(std::apply([](auto &...g) { return std::make_tuple(g...); }, todos()));
 } // namespace ganchos_prueba
