@@ -1,7 +1,12 @@
 #include "app/Pantallas.h"
 
+#include "core/Arranque.h"
+
+#include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <memory>
 
 #include "back_office/Compra.h"
 #include "back_office/IngresoProductosCompraRapida.h"
@@ -47,6 +52,17 @@
 
 namespace {
 
+// The operation screen, made when the sale room first opens it; it lives until the run ends.
+std::unique_ptr<TOprVenta> operacionCreada;
+
+TOprVenta &opr() {
+    if (!OprVenta) {
+        operacionCreada = std::make_unique<TOprVenta>();
+        OprVenta = operacionCreada.get();
+    }
+    return *OprVenta;
+}
+
 TMantProductos *productos() {
     static TMantProductos *m = nullptr;
     if (!m)
@@ -74,7 +90,7 @@ bool buscarProducto(TipoBusqueda tipo, const QString &titulo, QString &codigo) {
 // The saved operation as the receipt printing reads it from the operation screen.
 Recibos::OperacionGrabada operacion() {
     Recibos::OperacionGrabada op;
-    const TOprVenta &o = *OprVenta;
+    const TOprVenta &o = opr();
     op.venta = o.VentaActiva;
     op.boletaGrabada = o.BoletaGrabada;
     op.notaGrabada = o.NotaGrabada;
@@ -100,17 +116,17 @@ Recibos::OperacionGrabada operacion() {
 // The sale-note dialog, from the operation screen (0) or by itself from the sale entry (-1).
 void dialogoNotaVenta(int desdeIngreso) {
     QWidget *padre = desdeIngreso && IngresoProductoVenta ? static_cast<QWidget *>(IngresoProductoVenta)
-                                                          : OprVenta;
-    TForm_NotaVenta f(OprVenta->ListaTicket, OprVenta->OperacionNota, padre);
+                                                          : &opr();
+    TForm_NotaVenta f(opr().ListaTicket, opr().OperacionNota, padre);
     f.DesdeIngreso = desdeIngreso;
     const bool cargada = Pantallas::MostrarModal(&f) == QDialog::Accepted;
     if (f.AutomaticaApagada) {
-        OprVenta->NotaVentaAutomatica = false;
+        opr().NotaVentaAutomatica = false;
         Opventa::NotaVentaAutomatica = false;
     }
     if (!cargada)
         return;
-    OprVenta->NotaDeVentaCargada(f.OperacionNota, f.NumeroNota, f.Subtotal, f.Descuento,
+    opr().NotaDeVentaCargada(f.OperacionNota, f.NumeroNota, f.Subtotal, f.Descuento,
                                  desdeIngreso != 0);
     if (desdeIngreso && IngresoProductoVenta)
         IngresoProductoVenta->MostrarNotaCargada(f.Subtotal);
@@ -120,14 +136,14 @@ void instalarOperacion() {
     namespace E = EnlacesOperacion;
     E::MostrarIngresoProductoVenta = [](int venta) {
         Opventa::VentaElegida = venta;
-        Opventa::Boleta = OprVenta->TextoBoleta();
-        Opventa::NotaVentaAutomatica = OprVenta->NotaVentaAutomatica;
+        Opventa::Boleta = opr().TextoBoleta();
+        Opventa::NotaVentaAutomatica = opr().NotaVentaAutomatica;
         AbrirTIngresoProductoVenta();
         // Page keys may have moved to another sale; TOTALIZAR names the one to go on with.
-        OprVenta->VentaActiva = Opventa::VentaActiva;
-        OprVenta->VentaElegida = Opventa::VentaElegida;
-        OprVenta->NotaVentaAutomatica = Opventa::NotaVentaAutomatica;
-        OprVenta->MarcarVentaPendiente(Opventa::VentaPendiente);
+        opr().VentaActiva = Opventa::VentaActiva;
+        opr().VentaElegida = Opventa::VentaElegida;
+        opr().NotaVentaAutomatica = Opventa::NotaVentaAutomatica;
+        opr().MarcarVentaPendiente(Opventa::VentaPendiente);
     };
     E::SubtotalVisible = [](int venta) {
         return IngresoProductoVenta &&
@@ -154,7 +170,7 @@ void instalarOperacion() {
     E::ImprimirTicketNota = [](double total, int boleta, int nota, int venta) {
         try {
             Recibos::ImprimeTicketNota(total, QString::number(boleta), venta,
-                                       QString::number(nota), OprVenta->VendedorVenta);
+                                       QString::number(nota), opr().VendedorVenta);
         } catch (const bd::Error &e) {
             Dialogos::Error(MensajeErrorBase(e));
         } catch (const std::exception &e) {
@@ -172,19 +188,19 @@ void instalarOperacion() {
         return true;
     };
     E::AbrirGaveta = [] { Recibos::AbreGaveta(); };
-    E::MostrarAyuda = [](int codigo) { Marco::AyudaClick(OprVenta, codigo); };
-    E::MostrarUltimoVuelto = [] { TForm_UltimoVuelto::Mostrar(OprVenta->UltimaGrabada, OprVenta); };
+    E::MostrarAyuda = [](int codigo) { Marco::AyudaClick(&opr(), codigo); };
+    E::MostrarUltimoVuelto = [] { TForm_UltimoVuelto::Mostrar(opr().UltimaGrabada, &opr()); };
     E::MostrarNotaVenta = [] { dialogoNotaVenta(0); };
-    E::AceptarNotaVenta = [] { return TForm_AceptaNV::Preguntar(OprVenta); };
-    E::CambiarBoleta = [](QString &boleta) { TForm_CambiaBoleta::Mostrar(boleta, OprVenta); };
+    E::AceptarNotaVenta = [] { return TForm_AceptaNV::Preguntar(&opr()); };
+    E::CambiarBoleta = [](QString &boleta) { TForm_CambiaBoleta::Mostrar(boleta, &opr()); };
     E::MostrarMerma = MostrarTMerma;
     E::MostrarPromociones = [] {
-        TFrm_EligePromo f(OprVenta->VentaActiva, OprVenta);
+        TFrm_EligePromo f(opr().VentaActiva, &opr());
         Pantallas::MostrarModal(&f);
         if (f.DescuentoPromocionRonda != 0)
-            OprVenta->PromocionEnVenta(f.DescuentoPromocionRonda, f.TotalConPromocion);
+            opr().PromocionEnVenta(f.DescuentoPromocionRonda, f.TotalConPromocion);
     };
-    AbrirTOprVenta = [](QDialog *llamador) { Marco::MostrarOcultando(llamador, OprVenta); };
+    AbrirTOprVenta = [](QDialog *llamador) { Marco::MostrarOcultando(llamador, &opr()); };
 }
 
 } // namespace
@@ -251,17 +267,17 @@ void InstalarPantallas() {
         return Mantprod::ProductoCreado;
     };
     g.cargarNotaVenta = [](const QString &codigo) {
-        NotasVenta::CargarTicket(codigo, OprVenta->ListaTicket);
+        NotasVenta::CargarTicket(codigo, opr().ListaTicket);
     };
     g.dialogoNotaVenta = [] { dialogoNotaVenta(-1); };
     g.notasCargadas = [] {
-        return NotasVenta::DeLaVenta(OprVenta->ListaTicket, OprVenta->OperacionNota);
+        return NotasVenta::DeLaVenta(opr().ListaTicket, opr().OperacionNota);
     };
     g.cambiaBoleta = [] {
         // The sale entry shows the operation screen's number; both keep the new one.
-        QString boleta = OprVenta->TextoBoleta();
+        QString boleta = opr().TextoBoleta();
         TForm_CambiaBoleta::Mostrar(boleta, IngresoProductoVenta);
-        OprVenta->FijarBoleta(boleta);
+        opr().FijarBoleta(boleta);
         Opventa::Boleta = boleta;
     };
     g.cancelaCredCli = [] { MostrarTCancelaCredCli(nullptr); }; // the sale entry hides itself
@@ -281,6 +297,20 @@ void InstalarPantallas() {
             d.BusquedaPendiente = false;
         }
     };
+}
+
+int Ejecutar(QApplication &app, const QStringList &argumentos) {
+    InstalarPantallas();
+    std::unique_ptr<TDatosInforme> datosInforme;
+    const int r = Arranque::Ejecutar(app, argumentos, [&] {
+        datosInforme = std::make_unique<TDatosInforme>();
+        // A receipt printed just before the program was stopped, or left open on the printer.
+        BoletasFiscales::Conciliar();
+    });
+    if (OprVenta == operacionCreada.get())
+        OprVenta = nullptr;
+    operacionCreada.reset();
+    return r;
 }
 
 } // namespace Programa

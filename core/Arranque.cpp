@@ -120,7 +120,11 @@ QSet<QString> abiertosPorProcesos() {
 // those of killed processes; a file a live process holds open is still in use.
 void limpiarTrazas() {
     QDir lock(Rutas::CarpetaBloqueos());
-    const QStringList trazas = lock.entryList({"fb_trace_*"}, QDir::Files | QDir::Hidden);
+    // Filtered by hand: a name filter would bring in the regular-expression engine.
+    QStringList trazas;
+    for (const QString &f : lock.entryList(QDir::Files | QDir::Hidden))
+        if (f.startsWith(QLatin1String("fb_trace_")))
+            trazas << f;
     if (trazas.isEmpty())
         return;
     const QSet<QString> abiertos = abiertosPorProcesos();
@@ -433,8 +437,9 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
     TInicio inicio;
     Inicio = &inicio;
     inicio.FormCreate();
-    // 10-11. main menu with its glyphs, the other menus, then the login dialog's frame
-    CrearMenus();
+    // 10-11. the main menu's glyphs (the menus are made when first shown), then the login
+    // dialog's frame
+    LeerGlifos();
     ingreso.FormCreate();
     if (crearPantallas)
         crearPantallas();

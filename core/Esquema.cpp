@@ -68,6 +68,24 @@ QString recurso(const QString &nombre) {
     return QString::fromUtf8(f.readAll());
 }
 
+// The program's steps by number and name; their SQL is read only for a step that runs (an
+// up-to-date database needs the last number alone). The names are filtered by hand: a name
+// filter would bring in the regular-expression engine at every start.
+QVector<Paso> pasosSinTexto() {
+    registrarScripts();
+    QVector<Paso> r;
+    for (const QString &archivo : QDir(":/schema/pasos").entryList(QDir::Files, QDir::Name))
+        if (archivo.endsWith(QLatin1String(".sql")))
+            r.push_back(
+                {archivo.section('_', 0, 0).toInt(), archivo.section('.', 0, 0), QString()});
+    return r;
+}
+
+// A step of the program without its text (null) reads it from the resources.
+QString textoDe(const Paso &p) {
+    return p.sql.isNull() ? recurso("pasos/" + p.nombre + ".sql") : p.sql;
+}
+
 // Scripts re-created on every upgrade: only CREATE OR ALTER, so running them again is safe.
 const QStringList rutinas = {"02_procedimientos.sql", "04_venta.sql"};
 
@@ -215,7 +233,7 @@ bool correrPaso(bd::Conexion &c, const Paso &paso, bool ultimo, int programa) {
         if (marca >= paso.numero)
             return false;
         try {
-            correrEn(t, paso.sql);
+            correrEn(t, textoDe(paso));
             if (ultimo)
                 for (const QString &r : rutinas)
                     correrEn(t, recurso(r));
@@ -295,12 +313,9 @@ void CorrerScript(bd::Conexion &c, const QString &script) {
 }
 
 QVector<Paso> Pasos() {
-    registrarScripts();
-    QVector<Paso> r;
-    for (const QString &archivo :
-         QDir(":/schema/pasos").entryList({"*.sql"}, QDir::Files, QDir::Name))
-        r.push_back({archivo.section('_', 0, 0).toInt(), archivo.section('.', 0, 0),
-                     recurso("pasos/" + archivo)});
+    QVector<Paso> r = pasosSinTexto();
+    for (Paso &p : r)
+        p.sql = textoDe(p);
     return r;
 }
 
@@ -314,7 +329,7 @@ BaseMasNueva::BaseMasNueva(int base, int programa)
       base(base), programa(programa) {}
 
 int VersionPrograma() {
-    const QVector<Paso> p = Pasos();
+    const QVector<Paso> p = pasosSinTexto();
     return p.isEmpty() ? 1 : p.last().numero;
 }
 
@@ -327,7 +342,7 @@ int VersionBase(bd::Conexion &c) {
 }
 
 int Actualizar(bd::Conexion &c) {
-    return Actualizar(c, Pasos());
+    return Actualizar(c, pasosSinTexto());
 }
 
 int Actualizar(bd::Conexion &c, const QVector<Paso> &pasos) {

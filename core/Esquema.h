@@ -21,7 +21,8 @@ QStringList Sentencias(const QString &script);
 // COMMIT (new objects must be committed before rows use them).
 void CorrerScript(bd::Conexion &c, const QString &script);
 
-// One upgrade step: its number and its DDL.
+// One upgrade step: its number and its DDL (null: read from the program's resources when the
+// step runs).
 struct Paso {
     int numero;
     QString nombre;

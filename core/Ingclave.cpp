@@ -9,6 +9,8 @@
 
 #include "ui_TIngresoClave.h"
 
+#include <QFile>
+
 using namespace Iniciolb;
 
 TIngresoClave *IngresoClave = nullptr;
@@ -17,9 +19,9 @@ TIngresoClave::TIngresoClave(QWidget *parent) : TPantalla(parent), ui(new Ui::TI
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     prepararTeclado(ui->Cancelar);
-    QPixmap p;
-    if (p.load(Rutas::En(Rutas::Utilitarios(), "Ini2.bmp")))
-        ui->Imagen->setPixmap(p);
+    QFile imagen(Rutas::En(Rutas::Utilitarios(), "Ini2.bmp"));
+    if (imagen.open(QIODevice::ReadOnly))
+        imagen_ = imagen.readAll();
     IngresoValido = false;
     IntentosFallidos = 0;
     connect(ui->User, &QLineEdit::returnPressed, this, &TIngresoClave::UserReturn);
@@ -34,6 +36,12 @@ TIngresoClave::~TIngresoClave() { delete ui; }
 void TIngresoClave::FormCreate() { Marco::Aplicar(this, false); }
 
 void TIngresoClave::showEvent(QShowEvent *e) {
+    if (!imagen_.isEmpty()) {
+        QPixmap p;
+        if (p.loadFromData(imagen_))
+            ui->Imagen->setPixmap(p);
+        imagen_.clear();
+    }
     TPantalla::showEvent(e);
     ui->Password->clear();
     ui->User->setFocus();

@@ -3,6 +3,8 @@
 
 #include "core/Pantalla.h"
 
+#include <QByteArray>
+
 namespace Ui {
 class TIngresoClave;
 }
@@ -29,6 +31,9 @@ private:
     void UserReturn();
     void intentoFallido();
     Ui::TIngresoClave *ui;
+    // Ini2.bmp as it was when the dialog was made (the file goes at the end of the start),
+    // decoded when the dialog is first shown.
+    QByteArray imagen_;
 };
 
 extern TIngresoClave *IngresoClave;

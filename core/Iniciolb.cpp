@@ -5,6 +5,7 @@
 #include "core/Ingclave.h"
 #include "core/Marco.h"
 #include "core/MDataModule.h"
+#include "core/Ppal.h"
 #include "core/PrimerOperador.h"
 #include "core/Respaldo.h"
 #include "core/Rut.h"
@@ -210,8 +211,7 @@ void TInicio::OKClick() {
     ModoPrimerIngreso = true;
     Pantallas::MostrarModal(IngresoClave);
     if (IngresoValido) {
-        if (AbrirTPrincipal)
-            AbrirTPrincipal();
+        AbrirMenuPrincipal();
         show();
     } else {
         close();

@@ -97,8 +97,5 @@ private:
 
 extern TInicio *Inicio;
 
-// What a successful login opens: the main menu, installed by the main menu's module.
-inline std::function<void()> AbrirTPrincipal;
-
 // Shown in place of a screen that this version does not have yet.
 inline const char *const OpcionNoDisponible = "Opción no disponible en esta versión.";

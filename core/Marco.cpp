@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -99,11 +100,31 @@ void ponerWeb(TMyWeb *web) {
     }
 }
 
+// Every screen shows the same logo: it is decoded once while its file stays the same.
+QPixmap logo() {
+    static QPixmap p;
+    static QDateTime cambio;
+    static qint64 largo = -1;
+    const QFileInfo f(Rutas::En(Rutas::Utilitarios(), QStringLiteral("Log1.bmp")));
+    if (!f.exists()) {
+        p = QPixmap();
+        largo = -1;
+        return p;
+    }
+    if (f.size() != largo || f.lastModified() != cambio) {
+        if (!p.load(f.filePath()))
+            p = QPixmap();
+        largo = f.size();
+        cambio = f.lastModified();
+    }
+    return p;
+}
+
 void cargarLogo(QWidget *forma) {
-    if (auto *logo = forma->findChild<QLabel *>(QStringLiteral("Image9"))) {
-        QPixmap p;
-        if (p.load(Rutas::En(Rutas::Utilitarios(), QStringLiteral("Log1.bmp"))))
-            logo->setPixmap(p);
+    if (auto *l = forma->findChild<QLabel *>(QStringLiteral("Image9"))) {
+        const QPixmap p = logo();
+        if (!p.isNull())
+            l->setPixmap(p);
     }
 }
 

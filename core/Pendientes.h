@@ -1,50 +1,56 @@
 #pragma once
-// Screens the menus open that live in other folders, one entry per screen's class. Each shows
-// "Opción no disponible en esta versión." until the program installs the real screen at
-// start-up (app/Pantallas.cpp). `llamador` is the menu, hidden while the screen is shown.
+// Screens the menus open that live in other folders, one entry per screen's class. The
+// program's wiring (app/Pantallas.cpp) installs every one, and a test checks that none is left
+// after it. Calling one nobody installed is a programming error, not something a shop meets:
+// it is logged as such (a debug build stops there) and nothing opens. `llamador` is the menu,
+// hidden while the screen is shown.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <typeinfo>
 
 class QDialog;
 
-void PantallaNoDisponible();
+namespace Ganchos {
+// Logs the call of a hook nobody installed.
+void SinInstalar(const char *nombre);
+// Keeps a hook on the list; a hook counts as installed once its target is no longer the
+// default it was registered with.
+bool RegistrarEstado(const char *nombre, const std::function<bool()> &instalado);
+// The hooks still at their default (or emptied).
+QStringList Pendientes();
 
-inline std::function<void(QDialog *llamador)> AbrirTOprVenta = [](QDialog *) {
-    PantallaNoDisponible();
-};
+template <typename F> bool Registrar(const char *nombre, const std::function<F> &gancho) {
+    const std::type_info *inicial = &gancho.target_type();
+    return RegistrarEstado(
+        nombre, [&gancho, inicial] { return gancho && gancho.target_type() != *inicial; });
+}
+} // namespace Ganchos
+
+// A screen hook: its default reports the programming error.
+#define MORVANTA_GANCHO(nombre, ...)                                                               \
+    inline std::function<void(__VA_ARGS__)> nombre = [](auto &&...) {                              \
+        Ganchos::SinInstalar(#nombre);                                                             \
+    };                                                                                             \
+    inline const bool nombre##Registrado = Ganchos::Registrar(#nombre, nombre)
+
+MORVANTA_GANCHO(AbrirTOprVenta, QDialog *llamador);
 // `codigo`: a product code the opener has typed, processed at once; empty for none.
-inline std::function<void(QDialog *llamador, const QString &codigo)> AbrirTModPrecio =
-    [](QDialog *, const QString &) { PantallaNoDisponible(); };
-inline std::function<void(QDialog *llamador)> AbrirTCancelaCredCli = [](QDialog *) {
-    PantallaNoDisponible();
-};
-inline std::function<void(QDialog *llamador)> AbrirTCancelaProratas = [](QDialog *) {
-    PantallaNoDisponible();
-};
-inline std::function<void(QDialog *llamador)> AbrirTAjusteCaja = [](QDialog *) {
-    PantallaNoDisponible();
-};
-inline std::function<void(QDialog *llamador)> AbrirTFormMenuBoletas = [](QDialog *) {
-    PantallaNoDisponible();
-};
-inline std::function<void(QDialog *llamador)> AbrirTMenuBodega = [](QDialog *) {
-    PantallaNoDisponible();
-};
-inline std::function<void(QDialog *llamador)> AbrirTMenuMantencion = [](QDialog *) {
-    PantallaNoDisponible();
-};
-inline std::function<void(QDialog *llamador)> AbrirTMenuInformes = [](QDialog *) {
-    PantallaNoDisponible();
-};
+MORVANTA_GANCHO(AbrirTModPrecio, QDialog *llamador, const QString &codigo);
+MORVANTA_GANCHO(AbrirTCancelaCredCli, QDialog *llamador);
+MORVANTA_GANCHO(AbrirTCancelaProratas, QDialog *llamador);
+MORVANTA_GANCHO(AbrirTAjusteCaja, QDialog *llamador);
+MORVANTA_GANCHO(AbrirTFormMenuBoletas, QDialog *llamador);
+MORVANTA_GANCHO(AbrirTMenuBodega, QDialog *llamador);
+MORVANTA_GANCHO(AbrirTMenuMantencion, QDialog *llamador);
+MORVANTA_GANCHO(AbrirTMenuInformes, QDialog *llamador);
 // The purchase screen (`modoCompra` true: purchase, false: return to a supplier) and the quick
 // purchase, opened by the warehouse menu.
-inline std::function<void(QDialog *llamador, bool modoCompra)> AbrirTOperacionCompra =
-    [](QDialog *, bool) { PantallaNoDisponible(); };
-inline std::function<void(QDialog *llamador)> AbrirTIngresoProductosCompraRapida =
-    [](QDialog *) { PantallaNoDisponible(); };
+MORVANTA_GANCHO(AbrirTOperacionCompra, QDialog *llamador, bool modoCompra);
+MORVANTA_GANCHO(AbrirTIngresoProductosCompraRapida, QDialog *llamador);
 // The sale-note list, opened by the receipts menu.
-inline std::function<void(QDialog *llamador)> AbrirTMantGuias = [](QDialog *) {
-    PantallaNoDisponible();
-};
+MORVANTA_GANCHO(AbrirTMantGuias, QDialog *llamador);
+// The receipt counters, opened by the receipts menu and the further-reports menu.
+MORVANTA_GANCHO(AbrirTFormCorre, QDialog *llamador);

@@ -54,17 +54,33 @@ void TPrincipal::FormCreate() {
     ui->SalaVentas->setFocus();
 }
 
+namespace {
+// The glyph pictures as read at start-up, ico1..ico4 (empty where there was none).
+QList<QByteArray> glifos;
+} // namespace
+
+void LeerGlifos() {
+    glifos.clear();
+    for (int i = 1; i <= 4; ++i) {
+        const QString nombre = QStringLiteral("ico%1").arg(i);
+        const QString dat = Rutas::En(Rutas::Utilitarios(), nombre + ".Dat");
+        QByteArray bytes;
+        if (QFileInfo::exists(dat)) {
+            const QString bmp = Rutas::En(Rutas::Utilitarios(), nombre + ".bmp");
+            archivos::copiarSiDistinto(dat, bmp);
+            QFile f(bmp);
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+        }
+        glifos << bytes;
+    }
+}
+
 void TPrincipal::CargarGlifos() {
     QPushButton *botones[] = {ui->SalaVentas, ui->bBodega, ui->bMantencion, ui->Informes};
-    for (int i = 0; i < 4; ++i) {
-        const QString nombre = QStringLiteral("ico%1").arg(i + 1);
-        const QString dat = Rutas::En(Rutas::Utilitarios(), nombre + ".Dat");
-        if (!QFileInfo::exists(dat))
-            continue;
-        const QString bmp = Rutas::En(Rutas::Utilitarios(), nombre + ".bmp");
-        archivos::copiarSiDistinto(dat, bmp);
+    for (int i = 0; i < 4 && i < glifos.size(); ++i) {
         QPixmap p;
-        if (p.load(bmp))
+        if (!glifos[i].isEmpty() && p.loadFromData(glifos[i]))
             botones[i]->setIcon(QIcon(p));
     }
 }
@@ -156,12 +172,15 @@ void TPrincipal::closeEvent(QCloseEvent *e) {
     TPantalla::closeEvent(e);
 }
 
-void CrearMenus() {
-    AbrirTPrincipal = AbrirMenuPrincipal;
+void CrearMenuPrincipal() {
     if (Principal)
         return;
     Principal = new TPrincipal;
     Principal->CargarGlifos();
+}
+
+void CrearMenus() {
+    CrearMenuPrincipal();
     TSalaVenta::Instancia();
     TNivelOperaciones::Instancia();
     TNivelGestion::Instancia();
@@ -188,6 +207,6 @@ void LiberarMenus() {
 }
 
 void AbrirMenuPrincipal() {
-    CrearMenus();
+    CrearMenuPrincipal();
     Pantallas::MostrarModal(Principal);
 }

@@ -16,7 +16,7 @@ public:
 
     void FormCreate();
     void FormActivate();
-    // Start-up: the four big buttons take ico1..ico4 from their .Dat pictures.
+    // The four big buttons take the ico1..ico4 pictures LeerGlifos read.
     void CargarGlifos();
 
     void SalaVentasClick();
@@ -43,9 +43,14 @@ extern TPrincipal *Principal;
 // The access check of a menu button: true when the operator (or an authorising one) has the level.
 bool Concedido(int nivel);
 
-// Creates the long-lived menu screens (main menu with its glyphs, sale-room and level menus,
-// console warning, help map); once. Installs the main menu as what the start form's login
-// opens. LiberarMenus frees them at the end of the run.
+// Start-up: ico1..ico4 copied from their .Dat pictures and read, for the main menu's buttons
+// (the .bmp files go at the end of the start).
+void LeerGlifos();
+// The main menu with those glyphs, once; made when first shown, like the other menus (their
+// Instancia()).
+void CrearMenuPrincipal();
+// Every long-lived menu screen at once (main menu, sale-room and level menus, console warning,
+// help map). LiberarMenus frees them at the end of the run.
 void CrearMenus();
 void LiberarMenus();
 

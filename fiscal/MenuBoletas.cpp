@@ -215,10 +215,7 @@ void TFormMenuBoletas::CorrelativoClick() {
         Inicio->Verifica_Privilegios(0, autorizado);
     if (!autorizado)
         return;
-    if (AbrirTFormCorre)
-        AbrirTFormCorre(this);
-    else
-        PantallaNoDisponible();
+    AbrirTFormCorre(this);
 }
 
 void TFormMenuBoletas::NotaVentaClick() {

@@ -1,7 +1,11 @@
 #include "platform/Paradox.h"
 
 #include <QFile>
+
 #include <cstring>
+#include <type_traits>
+
+#include <dlfcn.h>
 
 extern "C" {
 #include <paradox.h>
@@ -10,21 +14,60 @@ extern "C" {
 namespace paradox {
 
 namespace {
-struct Iniciador {
-    Iniciador() { PX_boot(); }
+// pxlib and the libraries it brings (GSF, XML, GLib's objects) are loaded when a Paradox
+// table is first read or written: a start that reads none does not pay for them.
+#define MORVANTA_PX_FUNCIONES(X)                                                                   \
+    X(PX_boot)                                                                                     \
+    X(PX_new) X(PX_open_file) X(PX_create_file) X(PX_insert_record) X(PX_retrieve_record)          \
+        X(PX_close) X(PX_delete) X(PX_get_fields) X(PX_get_num_fields) X(PX_get_num_records)       \
+            X(PX_set_value)
+
+struct Px {
+#define MORVANTA_PX(f) decltype(&::f) f = nullptr;
+    MORVANTA_PX_FUNCIONES(MORVANTA_PX)
+#undef MORVANTA_PX
 };
-void iniciar() {
-    static Iniciador i;
+
+const Px *cargar() {
+    static const Px *cargada = []() -> const Px * {
+        void *h = ::dlopen("libpx.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!h)
+            return nullptr;
+        static Px p;
+        bool completa = true;
+        auto resolver = [&](auto &f, const char *nombre) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(::dlsym(h, nombre));
+            completa = completa && f;
+        };
+#define MORVANTA_PX(f) resolver(p.f, #f);
+        MORVANTA_PX_FUNCIONES(MORVANTA_PX)
+#undef MORVANTA_PX
+        if (!completa)
+            return nullptr;
+        p.PX_boot();
+        return &p;
+    }();
+    return cargada;
+}
+
+// The loaded library, or nullptr with the reason in `error`.
+const Px *iniciar(QString *error) {
+    const Px *p = cargar();
+    if (!p && error)
+        *error = QStringLiteral("no se pudo cargar la biblioteca de tablas Paradox (libpx.so.0)");
+    return p;
 }
 
 struct Documento {
-    pxdoc_t *doc = PX_new();
+    explicit Documento(const Px &p) : px(p), doc(p.PX_new()) {}
+    const Px &px;
+    pxdoc_t *doc;
     bool abierto = false;
     ~Documento() {
         if (doc) {
             if (abierto)
-                PX_close(doc);
-            PX_delete(doc);
+                px.PX_close(doc);
+            px.PX_delete(doc);
         }
     }
 };
@@ -67,24 +110,26 @@ void liberar(pxdoc_t *doc, pxval_t **vals, int n) {
 }
 
 template <typename F> bool recorrer(const QString &archivo, QString *error, F &&porRegistro) {
-    iniciar();
     if (!QFile::exists(archivo)) {
         if (error)
             *error = "no existe " + archivo;
         return false;
     }
-    Documento d;
-    if (!d.doc || PX_open_file(d.doc, QFile::encodeName(archivo).constData()) < 0) {
+    const Px *px = iniciar(error);
+    if (!px)
+        return false;
+    Documento d(*px);
+    if (!d.doc || px->PX_open_file(d.doc, QFile::encodeName(archivo).constData()) < 0) {
         if (error)
             *error = "no se pudo abrir " + archivo;
         return false;
     }
     d.abierto = true;
-    const int n = PX_get_num_fields(d.doc);
-    pxfield_t *campos = PX_get_fields(d.doc);
-    const int registros = PX_get_num_records(d.doc);
+    const int n = px->PX_get_num_fields(d.doc);
+    pxfield_t *campos = px->PX_get_fields(d.doc);
+    const int registros = px->PX_get_num_records(d.doc);
     for (int r = 0; r < registros; ++r) {
-        pxval_t **vals = PX_retrieve_record(d.doc, r);
+        pxval_t **vals = px->PX_retrieve_record(d.doc, r);
         if (!vals)
             continue;
         Registro reg;
@@ -126,8 +171,10 @@ std::optional<QVector<Registro>> Leer(const QString &archivo, QString *error) {
 
 bool Crear(const QString &archivo, const QVector<Campo> &campos,
            const QVector<QVector<QVariant>> &filas, QString *error) {
-    iniciar();
-    Documento d;
+    const Px *px = iniciar(error);
+    if (!px)
+        return false;
+    Documento d(*px);
     const int n = campos.size();
     auto *pxf = static_cast<pxfield_t *>(
         d.doc->malloc(d.doc, n * sizeof(pxfield_t), const_cast<char *>("campos")));
@@ -160,14 +207,14 @@ bool Crear(const QString &archivo, const QVector<Campo> &campos,
             break;
         }
     }
-    if (PX_create_file(d.doc, pxf, n, QFile::encodeName(archivo).constData(), pxfFileTypIndexDB) <
-        0) {
+    if (px->PX_create_file(d.doc, pxf, n, QFile::encodeName(archivo).constData(),
+                           pxfFileTypIndexDB) < 0) {
         if (error)
             *error = "no se pudo crear " + archivo;
         return false;
     }
     d.abierto = true;
-    PX_set_value(d.doc, "numprimkeys", 1);
+    px->PX_set_value(d.doc, "numprimkeys", 1);
     for (const auto &fila : filas) {
         auto **vals = static_cast<pxval_t **>(
             d.doc->malloc(d.doc, n * sizeof(pxval_t *), const_cast<char *>("fila")));
@@ -195,7 +242,7 @@ bool Crear(const QString &archivo, const QVector<Campo> &campos,
                 break;
             }
         }
-        int r = PX_insert_record(d.doc, vals);
+        int r = px->PX_insert_record(d.doc, vals);
         for (int i = 0; i < n; ++i)
             d.doc->free(d.doc, vals[i]);
         d.doc->free(d.doc, vals);

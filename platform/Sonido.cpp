@@ -1,77 +1,63 @@
 #include "platform/Sonido.h"
 
-#include <QAudioOutput>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QTimer>
-#include <QUrl>
+#include <QLibrary>
+#include <QStringList>
 
 namespace Sonido {
 
 namespace {
 
-class Multimedia : public Reproductor {
+// The Qt Multimedia player lives in a module of its own, loaded when a sound is first
+// opened; a module that cannot be loaded makes every sound fail with the reason.
+class Diferido : public Reproductor {
 public:
     void cerrar() override {
-        if (player_)
-            player_->stop();
-        player_.reset();
-        salida_.reset();
+        if (real_)
+            real_->cerrar();
     }
-
     bool abrir(const QString &archivo, QString *error) override {
-        cerrar();
-        const QFileInfo f(archivo);
-        if (!f.isFile() || !f.isReadable()) {
-            if (error)
-                *error = QStringLiteral("No se puede leer el archivo %1.").arg(archivo);
+        if (!cargar(error))
             return false;
-        }
-        // The ffmpeg backend crashes here; GStreamer plays WAV and OGG.
-        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "gstreamer");
-        player_ = std::make_unique<QMediaPlayer>();
-        salida_ = std::make_unique<QAudioOutput>();
-        player_->setAudioOutput(salida_.get());
-        player_->setSource(QUrl::fromLocalFile(f.absoluteFilePath()));
-        return true;
+        return real_->abrir(archivo, error);
     }
-
     bool reproducir(QString *error) override {
-        if (!player_) {
+        if (!real_) {
             if (error)
                 *error = QStringLiteral("No hay un archivo de sonido abierto.");
             return false;
         }
-        if (player_->error() == QMediaPlayer::NoError)
-            player_->play();
-        // A caller that wants no error text does not wait for one: a short sound never holds
-        // the till.
-        if (!error)
-            return player_->error() == QMediaPlayer::NoError;
-        // Errors come asynchronously: wait briefly until it plays or fails.
-        if (player_->error() == QMediaPlayer::NoError &&
-            player_->playbackState() != QMediaPlayer::PlayingState) {
-            QEventLoop bucle;
-            QTimer::singleShot(1500, &bucle, &QEventLoop::quit);
-            QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, &bucle,
-                             &QEventLoop::quit);
-            QObject::connect(player_.get(), &QMediaPlayer::playbackStateChanged, &bucle,
-                             &QEventLoop::quit);
-            bucle.exec();
-        }
-        if (player_->error() != QMediaPlayer::NoError) {
-            if (error)
-                *error = player_->errorString();
-            return false;
-        }
-        return true;
+        return real_->reproducir(error);
     }
 
 private:
-    std::unique_ptr<QMediaPlayer> player_;
-    std::unique_ptr<QAudioOutput> salida_;
+    bool cargar(QString *error) {
+        if (real_)
+            return true;
+        using Fabrica = Reproductor *(*)();
+        QStringList problemas;
+        const QString junto =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/libmorvanta_sonido.so");
+        for (const QString &camino : {junto, QStringLiteral(MORVANTA_MODULO_SONIDO)}) {
+            if (!QFileInfo::exists(camino))
+                continue;
+            QLibrary modulo(camino);
+            auto crear = reinterpret_cast<Fabrica>(modulo.resolve("morvanta_crear_reproductor"));
+            if (crear) {
+                real_.reset(crear());
+                return true;
+            }
+            problemas << modulo.errorString();
+        }
+        if (error)
+            *error = QStringLiteral("No se pudo cargar el reproductor de sonido%1.")
+                         .arg(problemas.isEmpty() ? QString()
+                                                  : QStringLiteral(": ") + problemas.join("; "));
+        return false;
+    }
+
+    std::unique_ptr<Reproductor> real_;
 };
 
 Reproductor *instalado = nullptr;
@@ -79,7 +65,7 @@ Reproductor *instalado = nullptr;
 } // namespace
 
 std::unique_ptr<Reproductor> CrearMultimedia() {
-    return std::make_unique<Multimedia>();
+    return std::make_unique<Diferido>();
 }
 
 Reproductor &Actual() {

@@ -89,10 +89,7 @@ void TForm_MasInf::CorrelativoClick() {
         Inicio->Verifica_Privilegios(1, autorizado);
     if (!autorizado)
         return;
-    if (AbrirTFormCorre)
-        AbrirTFormCorre(this);
-    else
-        PantallaNoDisponible();
+    AbrirTFormCorre(this);
 }
 
 void TForm_MasInf::soloOpciones(const QString &titulo) {

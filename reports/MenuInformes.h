@@ -5,6 +5,7 @@
 // work table and ask the options.
 
 #include "core/Pantalla.h"
+#include "core/Pendientes.h"
 #include "reports/Informes.h"
 
 #include <QString>
@@ -75,3 +76,4 @@ private:
 TMenuInformes *MenuInformes();
 // Shows the reports menu modally, hiding the menu that calls it.
 void MostrarTMenuInformes(QDialog *llamador);
+// The further-reports menu opens the receipt counters through AbrirTFormCorre (core/Pendientes.h).

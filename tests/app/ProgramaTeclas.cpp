@@ -69,26 +69,16 @@ void ProgramaTeclas::soltarBase() {
 
 int ProgramaTeclas::correr() {
     soltarBase();
-    Programa::InstalarPantallas();
     QTimer::singleShot(0, [] { // the start form: "&Entrar"
         if (!Inicio)
             return;
         Inicio->findChild<QPushButton *>("OK")->setFocus();
         QTest::keyClick(Inicio, Qt::Key_Return);
     });
-    // The long-lived screens the program's main creates.
-    std::unique_ptr<TDatosInforme> datosInforme;
-    std::unique_ptr<TOprVenta> opr;
     const bool alCerrar = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
-    const int rc = Arranque::Ejecutar(*qApp, {"morvanta"}, [&] {
-        datosInforme = std::make_unique<TDatosInforme>();
-        opr = std::make_unique<TOprVenta>();
-        OprVenta = opr.get();
-        BoletasFiscales::Conciliar();
-    });
+    const int rc = Programa::Ejecutar(*qApp, {"morvanta"});
     QApplication::setQuitOnLastWindowClosed(alCerrar);
-    OprVenta = nullptr;
     EXPECT_EQ(Pantallas::guionesPendientes(), 0) << "screens that never opened";
     return rc;
 }

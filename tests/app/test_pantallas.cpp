@@ -27,6 +27,7 @@
 #include "core/Rutas.h"
 #include "core/SalaVenta.h"
 #include "platform/Pantallas.h"
+#include "core/Pendientes.h"
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
 #include "sale_room/AjusteCaja.h"
@@ -296,6 +297,8 @@ TEST_F(PantallasNuevoUsuario, InicioYLoginMuestranSusImagenes) {
     TInicio i;
     i.FormCreate();
     TIngresoClave l;
+    // The login decodes its picture when it is first shown.
+    l.show();
     for (auto [d, nombre] : {std::pair<QWidget *, const char *>{&i, "Image3"},
                              std::pair<QWidget *, const char *>{&l, "Imagen"}}) {
         auto *img = d->findChild<QLabel *>(nombre);
@@ -303,4 +306,15 @@ TEST_F(PantallasNuevoUsuario, InicioYLoginMuestranSusImagenes) {
         EXPECT_FALSE(img->pixmap().isNull()) << nombre << " is empty";
         EXPECT_EQ(img->pixmap().size(), img->size()) << nombre;
     }
+}
+
+// The program's wiring leaves no screen hook at its default; an emptied one is listed.
+TEST(Cableado, InstalaCadaGanchoDePantalla) {
+    Programa::InstalarPantallas();
+    EXPECT_EQ(Ganchos::Pendientes(), QStringList());
+    const auto antes = AbrirTMantGuias;
+    AbrirTMantGuias = nullptr;
+    EXPECT_EQ(Ganchos::Pendientes(), QStringList({"AbrirTMantGuias"}));
+    AbrirTMantGuias = antes;
+    EXPECT_EQ(Ganchos::Pendientes(), QStringList());
 }

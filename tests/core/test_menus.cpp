@@ -15,9 +15,11 @@
 #include "core/Ppal.h"
 #include "core/Rutas.h"
 #include "core/SalaVenta.h"
+#include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Ganchos.h"
 #include "tests/support/Respondedor.h"
 
 #include <QApplication>
@@ -31,7 +33,8 @@ using namespace Definic;
 
 namespace {
 
-const QString NoDisponible = QString::fromUtf8("Opción no disponible en esta versión.");
+// What the stand-ins of the screens of other folders say here.
+const QString OtraCarpeta = QStringLiteral("pantalla de otra carpeta");
 const QString SinPrivilegio = QStringLiteral("Usuario Sin Privilegio para esta Operación.");
 const QString OtroUsuario = QStringLiteral("Desea Ingresar Otro Usuario para esta Operación?");
 const QString SinPrivilegioOtro = QStringLiteral("Usuario sin privilegio para esta operación.");
@@ -102,6 +105,7 @@ protected:
     }
     int terminado = 0;
     QStringList abiertas;
+    GanchosSuplentes suplentes{[] { Dialogos::Mensaje(OtraCarpeta); }};
 };
 
 } // namespace
@@ -173,7 +177,7 @@ TEST_F(Menus, AccesoPorBotonNivelYAutorizador) {
         }
         ASSERT_EQ(habilitado, c.abre != nullptr);
         if (c.abre && QByteArray(c.abre) == "pendiente")
-            r.espera(NoDisponible);
+            r.espera(OtraCarpeta);
 
         QDialog *menu = QByteArray(c.menu) == "Principal" ? static_cast<QDialog *>(Principal)
                         : QByteArray(c.menu) == "SalaVenta" ? static_cast<QDialog *>(SalaVenta)
@@ -255,9 +259,8 @@ TEST_F(Menus, NoALaSalidaMantieneElMenu) {
         pulsar(d, "Terminar");
         tras_si = d->isVisible();
     });
-    // Opened as the start form's login opens it: through the hook the menus install.
-    ASSERT_TRUE(AbrirTPrincipal);
-    AbrirTPrincipal();
+    // Opened as the start form's login opens it.
+    AbrirMenuPrincipal();
     EXPECT_TRUE(tras_no);
     EXPECT_FALSE(tras_si);
     // The next showing starts on "  Sala de Ventas ".
@@ -453,7 +456,7 @@ TEST_F(Menus, ProrratasConF7DesdeNivelUno) {
         if (nivel == 0)
             r.espera(SinPrivilegio).pregunta(OtroUsuario, false);
         else
-            r.espera(NoDisponible); // the screen lives in the sale room, not installed here
+            r.espera(OtraCarpeta); // the screen lives in the sale room
         bool sigueVisible = false;
         Pantallas::encolarGuion([&](QDialog *d) {
             QTest::keyClick(d, Qt::Key_F7);
@@ -462,4 +465,27 @@ TEST_F(Menus, ProrratasConF7DesdeNivelUno) {
         Pantallas::MostrarModal(SalaVenta);
         EXPECT_TRUE(sigueVisible);
     }
+}
+
+// A hook nobody installed is a programming error: logged with its name, nothing shown to the
+// shop (the responder fails on any message).
+TEST(GanchosSinInstalar, SeRegistranComoErrorSinMensaje) {
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "a debug build stops at the assertion";
+#endif
+    ASSERT_TRUE(Ganchos::Pendientes().contains("AbrirTMenuInformes"));
+    static QStringList registrados;
+    registrados.clear();
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &, const QString &m) {
+            if (tipo == QtCriticalMsg)
+                registrados << m;
+        });
+    {
+        RespondedorGuion r;
+        AbrirTMenuInformes(nullptr);
+    }
+    qInstallMessageHandler(anterior);
+    ASSERT_EQ(registrados.size(), 1);
+    EXPECT_TRUE(registrados[0].contains("AbrirTMenuInformes")) << registrados[0].toStdString();
 }
