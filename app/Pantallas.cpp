@@ -22,7 +22,6 @@
 #include "platform/Sonido.h"
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
-#include "reports/Form_MasInf.h"
 #include "reports/MenuInformes.h"
 #include "core/Form_Parametros.h"
 #include "core/Iniciolb.h"

@@ -15,7 +15,6 @@
 #include "platform/Reloj.h"
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
-#include "reports/Form_MasInf.h"
 #include "reports/MenuInformes.h"
 
 #include "ui_TFormMenuBoletas.h"

@@ -34,7 +34,3 @@ private:
     Ui::TForm_MasInf *ui;
     std::function<void()> productosVendidos_;
 };
-
-// The further-reports menu and the receipts menu open the receipt counters through this
-// (installed by the program's wiring).
-inline std::function<void(QDialog *llamador)> AbrirTFormCorre;
