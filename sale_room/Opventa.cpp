@@ -14,6 +14,7 @@
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/DatosEventos.h"
+#include "sale_room/DatosVenta.h"
 #include "sale_room/LineasVenta.h"
 #include "sale_room/Puntaje.h"
 #include "sale_room/SelectEven.h"
@@ -163,16 +164,13 @@ double TOprVenta::numero(const QString &t) const {
 }
 
 int TOprVenta::VentaConLineas() {
+    std::optional<std::array<int, 3>> filas; // read once, when a sale shows no subtotal
     for (int v = 1; v <= 3; ++v) {
         if (EnlacesOperacion::SubtotalVisible(v))
             return v;
-        const int n = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.escalar(QStringLiteral("select count(*) from %1 where CAJA = ?")
-                                 .arg(LineasVenta::TablaVenta(v)),
-                             {Definic::NombreCaja})
-                .toInt();
-        });
-        if (n > 0)
+        if (!filas)
+            filas = MainDataModule->Leer(DatosVenta::ContarFilasVentas);
+        if ((*filas)[v - 1] > 0)
             return v;
     }
     return 0;
@@ -208,8 +206,11 @@ void TOprVenta::MarcarVentaPendiente(bool pendiente) {
 }
 
 void TOprVenta::refrescarGrilla() {
-    const auto lineas =
-        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
+    mostrarLineas(
+        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); }));
+}
+
+void TOprVenta::mostrarLineas(const LineasDeVenta &lineas) {
     ui->Grilla->setRowCount(int(lineas.size()));
     for (int i = 0; i < int(lineas.size()); ++i) {
         const auto &l = lineas[i];
@@ -322,7 +323,7 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     EstadoVenta::SubtotalVenta[i] = 0;
 
     VentaElegida = 0;
-    refrescarGrilla();
+    mostrarLineas({}); // its lines were just deleted
     MontoPago = 0;
     ui->Fecha->setText(Reloj::Hoy().toString(Iniciolb::FormatoFecha));
     VentaEnCurso = false;
@@ -417,16 +418,18 @@ void TOprVenta::BoletaEnter() {
     }
     VentaEnCurso = true;
     const int i = EstadoVenta::Indice(VentaActiva);
-    MainDataModule->Leer([&](bd::Transaccion &t) {
-        LineasVenta::Sumar(t, VentaActiva, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
-                           EstadoVenta::DescuentoVenta[i]);
-    });
+    // One read of the lines gives the totals and the grid.
+    const auto lineas =
+        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
+    LineasVenta::Sumar(lineas, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
+                       EstadoVenta::DescuentoVenta[i]);
     ui->Subtotal->setText(pesos(EstadoVenta::SubtotalVenta[i]));
     ui->Total->setText(pesos(EstadoVenta::TotalVenta[i]));
     ui->Descuento->setText(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : EstadoVenta::DescuentoVenta[i]));
     if (DescuentoAnterior > 0)
-        RepartirDescuento();
-    refrescarGrilla();
+        RepartirDescuento(); // writes the spread and shows the lines as written
+    else
+        mostrarLineas(lineas);
 
     VerificaStock(VentaActiva);
     if (FaltaStock) {
@@ -663,7 +666,7 @@ void TOprVenta::DescuentoEnter() {
 
 bool TOprVenta::totalCuadra() {
     double total = 0, subtotal = 0, descuento = 0;
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         LineasVenta::Sumar(t, VentaActiva, total, subtotal, descuento);
     });
     const double s = numero(ui->Subtotal->text()), d = numero(ui->Descuento->text()),

@@ -126,6 +126,7 @@ private:
     bool FormCloseQuery();
     bool FormKeyDown(QKeyEvent *k);
     void refrescarGrilla();
+    void mostrarLineas(const LineasDeVenta &lineas);
     void limpiarMontos();
     void borrarTemporales();
     void cancelarIngreso();
