@@ -105,8 +105,9 @@ void BorrarFilas(int venta) {
     });
 }
 
-Fusion RegistrarLinea(int venta, const Linea &l) {
+Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
     bool habia = false;
+    LineaVenta escrita;
     Fusion hecho = MainDataModule->Guardar([&](bd::Transaccion &t) {
         // The product's row and whether the sale had any, in one read under the write.
         const QString tabla = Tabla(venta);
@@ -120,6 +121,9 @@ Fusion RegistrarLinea(int venta, const Linea &l) {
         habia = (*g)["HABIA"].toInt() == 1;
         ResultadoFusion r = Fusionar(actual, l);
         const LineaVenta &f = r.fila;
+        escrita = f;
+        if (r.accion == Fusion::Insertar)
+            escrita.descripcion = f.descripcion.left(50);
         switch (r.accion) {
         case Fusion::Insertar:
             t.ejecutar("INSERT INTO " + Tabla(venta) +
@@ -145,6 +149,8 @@ Fusion RegistrarLinea(int venta, const Linea &l) {
     });
     if (hecho == Fusion::Rechazar)
         return hecho;
+    if (fila)
+        *fila = escrita;
     int i = venta - 1;
     if (!habia) {
         Ingprdvt::SubtotalVenta[i] = l.subtotal;

@@ -46,8 +46,10 @@ std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &cod
 void BorrarFilas(int venta);
 
 // Merges a line into sale n's scratch table and commits; keeps TotalVenta and SubtotalVenta.
-// Returns what was done (Rechazar writes nothing).
-ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l);
+// Returns what was done (Rechazar writes nothing); `fila`, when given, receives the row as
+// written (for Borrar the row deleted).
+ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l,
+                                   LineaVenta *fila = nullptr);
 
 // Splits sale n's total into AfectoVenta and ExentoVenta.
 void CalculaAfectoexento(int venta);

@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace ReglasVenta;
 
 TIngresoProductoVenta *IngresoProductoVenta = nullptr;
@@ -234,6 +236,35 @@ void TIngresoProductoVenta::cargarGrilla(bd::Transaccion &t, Ventana &v) {
     v.Modelo->fijarTitulos({"Cod.", "Desc.", "Cant.", "TOTAL"});
     v.Modelo->fijarDecimales(2, 3);
     v.Modelo->fijarDecimales(3, 0);
+    mostrarCantidad(v);
+}
+
+void TIngresoProductoVenta::ponerEnGrilla(Ventana &v, Fusion hecho, const LineaVenta &f) {
+    // The grid's columns, as its query names them; the code as its CHAR(4) column gives it.
+    static const auto nombres = std::make_shared<const QStringList>(
+        QStringList{"CODIDBASICO", "DESCRIPCION", "CANTIDAD", "TOTAL"});
+    const QString codigo = f.codigo.leftJustified(4);
+    QVector<bd::Fila> filas = v.Modelo->filas();
+    // Rows in code order: the first at or after this code.
+    auto it = std::find_if(filas.begin(), filas.end(), [&](const bd::Fila &x) {
+        return x[0].toString().trimmed() >= f.codigo;
+    });
+    const bool esta = it != filas.end() && (*it)[0].toString().trimmed() == f.codigo;
+    if (hecho == Fusion::Borrar) {
+        if (esta)
+            filas.erase(it);
+    } else {
+        bd::Fila nueva(nombres, {codigo, f.descripcion, f.cantidad, f.total});
+        if (esta)
+            *it = std::move(nueva);
+        else
+            filas.insert(it, std::move(nueva));
+    }
+    v.Modelo->poner(*nombres, std::move(filas));
+    mostrarCantidad(v);
+}
+
+void TIngresoProductoVenta::mostrarCantidad(Ventana &v) {
     int filas = v.Modelo->rowCount();
     v.LblCantidad->setVisible(filas > 0);
     if (filas > 0)
@@ -599,13 +630,16 @@ void TIngresoProductoVenta::RegistrarProductos(Ventana &v) {
         Ingprdvt::MusicaEspecial = true;
     Linea l{v.CodigoActual,  v.Descripcion->text(), numeroCaja(v.Precio->text()),
             v.CantidadLinea, v.SubtotalLinea,       v.TotalLinea};
-    if (DatosVenta::RegistrarLinea(v.n, l) == Fusion::Rechazar) {
+    LineaVenta escrita;
+    const Fusion hecho = DatosVenta::RegistrarLinea(v.n, l, &escrita);
+    if (hecho == Fusion::Rechazar) {
         Dialogos::Mensaje(MensajeSoloPositivas);
         Limpiar_Boxs(v);
     } else {
         v.Total->setText(Redondeo::Formato(Ingprdvt::TotalVenta[v.n - 1], 0));
+        // Only this row changed, and it is known as written.
+        ponerEnGrilla(v, hecho, escrita);
     }
-    refrescar(v); // only this sale's rows changed
     if (v.n == 1)
         MuestraTotalGeneral();
 }
