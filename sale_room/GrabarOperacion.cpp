@@ -158,6 +158,16 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
             efectivoAparte += l.monto;
     const double totalConBol = d.tipo == 1 ? d.montoContado : efectivoAparte;
 
+    // No text card receipt for card payments.
+    const bool boletaPorImprimir =
+        !(Definic::TipoImpresora == QLatin1String("1") &&
+          (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")));
+    // When no receipt or sale-note ticket reads the sale's lines after the save, they go in the
+    // save's own commit rather than in one of their own.
+    const bool lineasDespues =
+        Definic::TerminalNotaVenta ||
+        (c.imprimir && boletaPorImprimir && EnlacesOperacion::ImprimirBoletaMarcada());
+
     double fiscal = 0;
     try {
         // Conflicts with another till are retried here: only the database part, with the same
@@ -236,8 +246,11 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
                 insDelTrxCaja(t, QStringLiteral("1"), l.causa,
                               ReglasOperacion::SentidoCaja(d.tipo) * l.monto);
             // Only this sale's promoted units: another window's sale keeps its own.
-            t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
-                       {Definic::NombreCaja, d.venta});
+            if (lineasDespues)
+                t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
+                           {Definic::NombreCaja, d.venta});
+            else
+                LineasVenta::Borrar(t, d.venta); // its lines with its promoted units
             // Every note of the sale is marked, only while still pending: one charged or
             // annulled meanwhile by another till undoes the whole save.
             for (const QString &n : notas)
@@ -280,10 +293,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         Olvidar(); // printed for this operation, then saved as another kind
     fiscalImpreso_ = 0;
 
-    r.boletaPorImprimir = true;
-    if (Definic::TipoImpresora == QLatin1String("1") &&
-        (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")))
-        r.boletaPorImprimir = false; // no text receipt for card payments
+    r.boletaPorImprimir = boletaPorImprimir;
+    r.lineasBorradas = !lineasDespues;
 
     if (Definic::TerminalNotaVenta && r.nota != 0) {
         const bool hay = MainDataModule->Leer([&](bd::Transaccion &t) {

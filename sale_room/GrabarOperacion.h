@@ -69,6 +69,7 @@ struct ResultadoGrabacion {
     int operConBol = 0;
     bool imprimirComprobante = false;
     bool boletaPorImprimir = false;
+    bool lineasBorradas = false; // the sale's scratch lines went with the save
     int montoPago = 0;
 };
 

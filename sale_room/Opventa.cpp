@@ -317,7 +317,8 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     PromocionAplicada = false;
     ui->Descuento->setReadOnly(false); // a promotion or a note's discount ends with its sale
 
-    MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
+    if (!std::exchange(lineasBorradas_, false)) // a save may have taken them already
+        MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
     const int i = EstadoVenta::Indice(VentaActiva);
     EstadoVenta::TotalVenta[i] = 0;
     EstadoVenta::SubtotalVenta[i] = 0;
@@ -945,6 +946,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
         NumeroNota = NotaGrabada;
     ImprimirComprobante = r.imprimirComprobante;
     ImpresionPendiente = true;
+    lineasBorradas_ = r.lineasBorradas;
     anotarUltimaOperacion(d);
     MontoContado = 0;
     Credito.reset();

@@ -144,6 +144,7 @@ private:
 
     Ui::TOprVenta *ui;
     ::GrabarOperacion grabador_;
+    bool lineasBorradas_ = false; // the last save took the sale's scratch lines with it
     std::vector<ReglasOperacion::LineaCaja> lineasCaja_;
     std::optional<Puntos::Cambio> puntos_; // confirmed in the change dialog, for the next save
     int tipoConfirmado_ = 0; // ComboTipo index that last passed VerTipo
