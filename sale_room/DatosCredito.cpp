@@ -4,7 +4,16 @@
 #include "core/MDataModule.h"
 #include "core/Rut.h"
 
+#include <algorithm>
+
 namespace DatosCredito {
+
+int CopiasDetalle() {
+    const QVariant copias = MainDataModule->Leer([](bd::Transaccion &t) {
+        return t.escalar("select first 1 VALOR from VARIOS where ITEM = 'Copias'");
+    });
+    return copias.isNull() ? 1 : std::max(1, copias.toInt());
+}
 
 QStringList FormasRut(const QString &rut) {
     const QString n = Rut::Normalizado(rut).value_or(rut.trimmed());
