@@ -68,7 +68,9 @@ void procedimiento(benchmark::State &state, bd::Transaccion &t) {
 void sentencias(benchmark::State &state, bd::Transaccion &t);
 
 // The floor: the rows REGISTRAVENTA writes, by the fewest round trips: one EXECUTE BLOCK of the
-// same statements, prepared once (the data layer keeps it) and run once per sale.
+// same statements, prepared once (the data layer keeps it) and run once per sale. It does the
+// procedure's checks too, each in its cheapest form: the box's name and printer looked up, the
+// figures tested in one condition, each line's product found by the join that reads it.
 void ConSentencias(benchmark::State &state, bool servidor) {
     bd::Transaccion t(tiendas(servidor).con);
     try {
@@ -92,17 +94,24 @@ execute block as
   declare ini double precision;
   declare fin double precision;
   declare boleta integer;
+  declare caja varchar(20);
+  declare impresora varchar(25);
+  declare prod char(4);
 begin
+  select first 1 NOMBRE from CAJAS where CAJA_ID = 1 into :caja;
+  if (caja is null) then exception E_DATO;
+  if (not (10000e0 < 1e9 and 0e0 < 1e9 and 10000e0 >= 0)) then exception E_DATO;
   oper = next value for GEN_TOTOPERC;
   insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, FORMAPAGO,
                         TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, CAUSA, FECHA)
     values (:oper, 0, 10000, 0, 10000, 1, 0, 0, 0, '1', 'ana', current_date);
-  for select T.CODIDBASICO, T.CANTIDAD, T.DESCUENTO, T.SUBTOTAL, P.COSTONETO, P.PRECIOVENTA,
-             P.PRECIONETO, P.COSTO
+  for select T.CODIDBASICO, T.CANTIDAD, T.DESCUENTO, T.SUBTOTAL, P.CODIDBASICO, P.COSTONETO,
+             P.PRECIOVENTA, P.PRECIONETO, P.COSTO
         from TMPVENTA T left join MAESPRDT P on P.CODIDBASICO = T.CODIDBASICO
-        where T.CAJA = 'CAJA1'
-        into :cod, :cant, :des, :sub, :cn, :pv, :pn, :co do
+        where T.CAJA = :caja
+        into :cod, :cant, :des, :sub, :prod, :cn, :pv, :pn, :co do
   begin
+    if (prod is null or not (cant > -1e6 and cant < 1e6)) then exception E_VENTA;
     insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA,
                           PRECIONETO, DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL)
       values (:oper, :cod, :cant, :cn, :pv, :pn, :des, 1, 1, :co, :sub);
@@ -111,10 +120,11 @@ begin
     insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
       values (current_date, current_timestamp, 0, :cod, :cant, :ini, :fin);
   end
-  update CORRELATIVO set CORRELATIVO = CORRELATIVO + 1 where IMPRESORA = 'IMPRESORA1'
+  select first 1 VALORTEXTO from VARIOSCORRE where ITEM = 1 and CAJA = :caja into :impresora;
+  update CORRELATIVO set CORRELATIVO = CORRELATIVO + 1 where IMPRESORA = :impresora
     returning CORRELATIVO into :boleta;
   insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA)
-    values (:boleta, current_timestamp, 10000, :oper, 'CAJA1');
+    values (:boleta, current_timestamp, 10000, :oper, :caja);
   update TOTOPERC set NRODOC = :boleta where NROOPERACION = :oper;
   ini = null;
   update MAESTCJ set TOTALCAJA = coalesce(TOTALCAJA, 0) + 10000 where ID = 1

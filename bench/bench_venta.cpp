@@ -2,9 +2,9 @@
 // server when MORVANTA_TEST_FB_PORT, MORVANTA_TEST_FB_PASSWORD and MORVANTA_TEST_FB_DATA name
 // one (the private server of scripts/test).
 // Escaneo: what the sale entry does for a scanned barcode: classify the code, look the product
-// up (read path), price it and merge it into this cash box's scratch table (one save).
-// Piso: the same work in the fewest statements: the barcode select, one scratch-row write and
-// the commit, in one read-write transaction.
+// up with its stock row (read path), price it and merge it into this cash box's scratch table
+// (one save). Piso: the barcode select, one scratch-row write and the commit, in one read-write
+// transaction (it reads no stock row).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_venta. Target: within 1.3x of the floor
 // in wall time and within 1.15x in CPU time.
 

@@ -7,6 +7,7 @@
 #include "core/ModeloTabla.h"
 #include "platform/Dialogos.h"
 #include "platform/Redondeo.h"
+#include "sale_room/DatosEventos.h"
 #include "sale_room/ReglasEventos.h"
 #include "sale_room/SelectEven.h"
 
@@ -64,7 +65,7 @@ void TCancelaProratas::FormActivate() {
 
 bool TCancelaProratas::cargarConsumo() {
     MainDataModule->Leer([&](bd::Transaccion &t) {
-        ConsProd->cargar(t, "select * from TRXSEVENTO where CODEVENTO = ?", {CodigoEventoProrrata});
+        DatosEventos::CargarConsumo(t, *ConsProd, CodigoEventoProrrata);
     });
     total_ = 0;
     for (const bd::Fila &f : ConsProd->filas())
@@ -101,8 +102,7 @@ void TCancelaProratas::ListaEventosEnter() {
 
 void TCancelaProratas::recontar() {
     MainDataModule->Leer([&](bd::Transaccion &t) {
-        ConsTrip->cargar(t, "select CODEVENTO, RUT, NOMBRE from TRIPEVE where CODEVENTO = ?",
-                         {CodigoEventoProrrata});
+        DatosEventos::CargarTripulacion(t, *ConsTrip, CodigoEventoProrrata);
     });
     consTripAbierta_ = true;
     const int k = int(ConsTrip->filas().size());

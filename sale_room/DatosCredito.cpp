@@ -3,8 +3,17 @@
 #include "core/APICaja.h"
 #include "core/MDataModule.h"
 #include "core/Rut.h"
+#include "core/Varios.h"
+
+#include <algorithm>
 
 namespace DatosCredito {
+
+int CopiasDetalle() {
+    const QVariant copias =
+        MainDataModule->Leer([](bd::Transaccion &t) { return Varios::Copias(t); });
+    return copias.isNull() ? 1 : std::max(1, copias.toInt());
+}
 
 QStringList FormasRut(const QString &rut) {
     const QString n = Rut::Normalizado(rut).value_or(rut.trimmed());

@@ -39,6 +39,8 @@ std::vector<ReglasCredito::LineaLibreta> LineasLibreta(bd::Transaccion &t, const
 // After the lookup of the payment screen: the passbook value goes to AUXDDLIB (valued at
 // today's prices) or to DEUDALIBRETA (0 when negative).
 void FijarValorLibreta(const QString &rut, double valor, bool precioActual);
+// Copies of the credit detail the shop prints (VARIOS 'Copias'; at least 1).
+int CopiasDetalle();
 
 struct Pago {
     QString rut;

@@ -1,6 +1,7 @@
 #include "sale_room/DatosEventos.h"
 
 #include "core/MDataModule.h"
+#include "core/ModeloTabla.h"
 #include "platform/Redondeo.h"
 #include "sale_room/LineasVenta.h"
 #include "sale_room/ReglasCredito.h"
@@ -9,6 +10,14 @@
 #include <algorithm>
 
 namespace DatosEventos {
+
+void CargarConsumo(bd::Transaccion &t, ModeloTabla &m, int codigo) {
+    m.cargar(t, "select * from TRXSEVENTO where CODEVENTO = ?", {codigo});
+}
+
+void CargarTripulacion(bd::Transaccion &t, ModeloTabla &m, int codigo) {
+    m.cargar(t, "select CODEVENTO, RUT, NOMBRE from TRIPEVE where CODEVENTO = ?", {codigo});
+}
 
 namespace {
 // Leaves Guardar with a rollback; the result is then built outside.

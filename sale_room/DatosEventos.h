@@ -9,6 +9,7 @@
 #include <vector>
 
 class TMainDataModule;
+class ModeloTabla;
 namespace bd {
 class Transaccion;
 }
@@ -19,6 +20,11 @@ struct Evento {
     int codigo = 0;
     QString nombre;
 };
+// The grids of the pro-rata screen: an event's consumed products (TRXSEVENTO, every column)
+// and its crew (code, RUT, name).
+void CargarConsumo(bd::Transaccion &t, ModeloTabla &m, int codigo);
+void CargarTripulacion(bd::Transaccion &t, ModeloTabla &m, int codigo);
+
 // The open events (ESTADO 0) in order of creation.
 std::vector<Evento> Abiertos(TMainDataModule &dm);
 // An event, open or billed, already has this name (letter case counts).

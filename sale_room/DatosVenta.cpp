@@ -16,9 +16,11 @@ using namespace ReglasVenta;
 namespace DatosVenta {
 
 namespace {
+// The stock row comes in the same read: the entry shows it with the product.
 const char *const columnasProducto =
-    "SELECT CODIDBASICO, CODIDAMPLIADO, CODBARRA, DESCRIPCION, MEDIDA, PRECIOVENTA, FAMILIA, "
-    "IMPUESTO FROM MAESPRDT WHERE ";
+    "SELECT P.CODIDBASICO, P.CODIDAMPLIADO, P.CODBARRA, P.DESCRIPCION, P.MEDIDA, P.PRECIOVENTA, "
+    "P.FAMILIA, P.IMPUESTO, S.CODIDBASICO AS STOCK, S.ACTUALNEGOCIO, S.MINNEGOCIO "
+    "FROM MAESPRDT P LEFT JOIN MAESTOCK S ON S.CODIDBASICO = P.CODIDBASICO WHERE P.";
 
 Producto aProducto(const bd::Fila &f) {
     Producto p;
@@ -30,6 +32,8 @@ Producto aProducto(const bd::Fila &f) {
     p.precio = f["PRECIOVENTA"].toDouble();
     p.familia = f["FAMILIA"].toString();
     p.impuesto = f["IMPUESTO"].toInt();
+    if (!f["STOCK"].isNull())
+        p.stock = Stock{f["ACTUALNEGOCIO"].toDouble(), f["MINNEGOCIO"].toDouble()};
     return p;
 }
 
@@ -72,18 +76,19 @@ std::optional<Producto> ProductoPorCodigo(bd::Transaccion &t, const QString &cod
     return porColumna(t, "CODIDBASICO", codigo);
 }
 
-std::optional<Stock> StockDe(bd::Transaccion &t, const QString &codigo) {
-    auto f =
-        t.primera("SELECT ACTUALNEGOCIO, MINNEGOCIO FROM MAESTOCK WHERE CODIDBASICO = ?", {codigo});
-    if (!f)
-        return std::nullopt;
-    return Stock{(*f)["ACTUALNEGOCIO"].toDouble(), (*f)["MINNEGOCIO"].toDouble()};
-}
-
 int ContarFilas(bd::Transaccion &t, int venta) {
     return t
         .escalar("SELECT COUNT(*) FROM " + Tabla(venta) + " WHERE CAJA = ?", {Definic::NombreCaja})
         .toInt();
+}
+
+std::array<int, 3> ContarFilasVentas(bd::Transaccion &t) {
+    const QString &caja = Definic::NombreCaja;
+    auto f = t.primera("SELECT (SELECT COUNT(*) FROM TMPVENTA WHERE CAJA = ?), "
+                       "(SELECT COUNT(*) FROM TMPVENT2 WHERE CAJA = ?), "
+                       "(SELECT COUNT(*) FROM TMPVENT3 WHERE CAJA = ?) FROM RDB$DATABASE",
+                       {caja, caja, caja});
+    return {(*f)[0].toInt(), (*f)[1].toInt(), (*f)[2].toInt()};
 }
 
 std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo) {
@@ -94,29 +99,31 @@ std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &cod
     return LineasVenta::DeFila(*f);
 }
 
-double SumaTotal(bd::Transaccion &t, int venta) {
-    return t
-        .escalar("SELECT COALESCE(SUM(TOTAL), 0) FROM " + Tabla(venta) + " WHERE CAJA = ?",
-                 {Definic::NombreCaja})
-        .toDouble();
-}
-
 void BorrarFilas(int venta) {
     MainDataModule->Guardar([&](bd::Transaccion &t) {
         t.ejecutar("DELETE FROM " + Tabla(venta) + " WHERE CAJA = ?", {Definic::NombreCaja});
     });
 }
 
-Fusion RegistrarLinea(int venta, const Linea &l) {
+Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
     bool habia = false;
+    LineaVenta escrita;
     Fusion hecho = MainDataModule->Guardar([&](bd::Transaccion &t) {
-        auto actual = Fila(t, venta, l.codigo);
-        habia = actual.has_value() || t.primera("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM " +
-                                        Tabla(venta) + " WHERE CAJA = ?)",
-                                    {Definic::NombreCaja})
-                                          .has_value();
+        // The product's row and whether the sale had any, in one read under the write.
+        const QString tabla = Tabla(venta);
+        auto g = t.primera("SELECT T.*, IIF(EXISTS (SELECT 1 FROM " + tabla +
+                               " WHERE CAJA = ?), 1, 0) AS HABIA FROM RDB$DATABASE LEFT JOIN " +
+                               tabla + " T ON T.CODIDBASICO = ? AND T.CAJA = ?",
+                           {Definic::NombreCaja, l.codigo, Definic::NombreCaja});
+        std::optional<LineaVenta> actual;
+        if (!(*g)["CODIDBASICO"].isNull())
+            actual = LineasVenta::DeFila(*g);
+        habia = (*g)["HABIA"].toInt() == 1;
         ResultadoFusion r = Fusionar(actual, l);
         const LineaVenta &f = r.fila;
+        escrita = f;
+        if (r.accion == Fusion::Insertar)
+            escrita.descripcion = f.descripcion.left(50);
         switch (r.accion) {
         case Fusion::Insertar:
             t.ejecutar("INSERT INTO " + Tabla(venta) +
@@ -142,6 +149,8 @@ Fusion RegistrarLinea(int venta, const Linea &l) {
     });
     if (hecho == Fusion::Rechazar)
         return hecho;
+    if (fila)
+        *fila = escrita;
     int i = venta - 1;
     if (!habia) {
         Ingprdvt::SubtotalVenta[i] = l.subtotal;

@@ -7,6 +7,8 @@
 #include "sale_room/ReglasVenta.h"
 
 #include <QString>
+
+#include <array>
 #include <optional>
 
 namespace DatosVenta {
@@ -14,6 +16,10 @@ namespace DatosVenta {
 // Scratch table of sale 1..3.
 QString Tabla(int venta);
 
+struct Stock {
+    double actual = 0; // ACTUALNEGOCIO
+    double minimo = 0; // MINNEGOCIO
+};
 struct Producto {
     QString codigo; // CODIDBASICO
     QString ampliado;
@@ -23,27 +29,27 @@ struct Producto {
     double precio = 0;
     QString familia;
     int impuesto = 0;
-};
-struct Stock {
-    double actual = 0; // ACTUALNEGOCIO
-    double minimo = 0; // MINNEGOCIO
+    std::optional<Stock> stock; // its MAESTOCK row, read with it
 };
 
-// Lookup of a typed code: CODIDBASICO (4 characters), CODIDAMPLIADO (1 to 6), CODBARRA.
+// Lookup of a typed code: CODIDBASICO (4 characters), CODIDAMPLIADO (1 to 6), CODBARRA. The
+// product comes with its stock row, which the sale entry shows.
 std::optional<Producto> BuscaProducto(bd::Transaccion &t, const QString &texto);
 std::optional<Producto> ProductoPorCodigo(bd::Transaccion &t, const QString &codigo);
-std::optional<Stock> StockDe(bd::Transaccion &t, const QString &codigo);
 
 // Rows of this cash box only.
 int ContarFilas(bd::Transaccion &t, int venta);
+// The same for the three sales at once, sale 1 first.
+std::array<int, 3> ContarFilasVentas(bd::Transaccion &t);
 // The row of one product (the sale's lines as a whole come from LineasVenta::Leer).
 std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo);
-double SumaTotal(bd::Transaccion &t, int venta);
 void BorrarFilas(int venta);
 
 // Merges a line into sale n's scratch table and commits; keeps TotalVenta and SubtotalVenta.
-// Returns what was done (Rechazar writes nothing).
-ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l);
+// Returns what was done (Rechazar writes nothing); `fila`, when given, receives the row as
+// written (for Borrar the row deleted).
+ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l,
+                                   LineaVenta *fila = nullptr);
 
 // Splits sale n's total into AfectoVenta and ExentoVenta.
 void CalculaAfectoexento(int venta);

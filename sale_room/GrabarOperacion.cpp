@@ -80,6 +80,165 @@ int GrabarOperacion::ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo,
                                              montoPago, 0, qint16(codigo), 1, 1);
 }
 
+// What stops a save, and what the cashier is told.
+struct GrabarOperacion::Parada {
+    ResultadoGrabacion::Estado estado;
+    QString texto;
+    bool error = false; // an error box instead of a message
+};
+
+// The one place a save's outcome reaches the cashier.
+ResultadoGrabacion GrabarOperacion::Parar(ResultadoGrabacion r, const Parada &p) {
+    if (!p.texto.isEmpty())
+        p.error ? Dialogos::Error(p.texto) : Dialogos::Mensaje(p.texto);
+    r.estado = p.estado;
+    return r;
+}
+
+std::optional<GrabarOperacion::Parada> GrabarOperacion::Revisar(const DatosOperacion &d,
+                                                                const QStringList &notas,
+                                                                bool conFiscal) const {
+    // The sale's notes must still be pending before any receipt is printed for them.
+    if (!notas.isEmpty()) {
+        bool pendientes = false;
+        try {
+            pendientes = MainDataModule->Leer(
+                [&](bd::Transaccion &t) { return NotasVenta::Pendientes(t, notas); });
+        } catch (const bd::Error &e) {
+            return Parada{ResultadoGrabacion::ErrorBase, MensajeErrorBase(e), true};
+        }
+        if (!pendientes)
+            return Parada{ResultadoGrabacion::NoGrabada, QString::fromUtf8(NotasVenta::NoDisponible)};
+    }
+    if (!conFiscal)
+        return std::nullopt;
+    if (Redondeo::Entero(d.descuento) > Redondeo::Entero(d.subtotal) / 2.0)
+        return Parada{ResultadoGrabacion::Rechazada,
+                      QString::fromUtf8("Para Boletas Fiscales el descuento no puede exceder el "
+                                        "50% del Subtotal. Por favor modifique precio y/o "
+                                        "descuentos.")};
+    if (fiscalImpreso_ > 0 && Redondeo::Entero(d.total) != Redondeo::Entero(totalImpreso_))
+        return Parada{ResultadoGrabacion::NoGrabada,
+                      QString::fromUtf8("La boleta fiscal N° %1 ya se imprimió por $%2 y la venta "
+                                        "no puede cambiar. Grábela con ese total o anúlela.")
+                          .arg(BoletaImpresa())
+                          .arg(Redondeo::Entero(totalImpreso_))};
+    return std::nullopt;
+}
+
+double GrabarOperacion::BoletaFiscal(const DatosOperacion &d, bool conFiscal, bool modoFiscal,
+                                     const LineasDeVenta *lineas, int &montoPago) {
+    double fiscal = 0;
+    if (conFiscal) {
+        if (fiscalImpreso_ == 0) {
+            const int n = ImprimirBoletaFiscal(*lineas, d.tipo, d.formaPago, d.descuento, montoPago);
+            if (n == 0)
+                throw ImpresoraFallida{};
+            fiscalImpreso_ = n;
+            totalImpreso_ = d.total;
+        }
+        fiscal = fiscalImpreso_; // printed on an earlier try of this same operation
+    }
+    if (modoFiscal && !imprimeBoleta())
+        fiscal = -1;
+    // The printer owns the receipt numbers: a sale it printed no receipt for takes none of them.
+    if (fiscal == 0 && BoletasFiscales::ModoFiscal() && (d.tipo == 0 || d.tipo == 1))
+        fiscal = -1;
+    return fiscal;
+}
+
+bd::Fila GrabarOperacion::Registrar(bd::Transaccion &t, const DatosOperacion &d, int operConBol,
+                                    double totalConBol, double afecto, double fiscal) {
+    bd::Fila s = t.procedimiento(QStringLiteral("REGISTRAVENTA"),
+                                 {{"TEMPORAL", d.venta},
+                                  {"TIPOVENTA", d.tipo},
+                                  {"SUBTOTALVENTA", d.subtotal},
+                                  {"DESCUENTOVENTA", d.descuento},
+                                  {"TOTALVENTA", d.total},
+                                  {"VENDEDOR", QString::number(d.vendedor)},
+                                  {"USUARIO", Iniciolb::UsuarioActual},
+                                  {"TIPOCREDITO", d.tipoCredito},
+                                  {"IDAUX", d.idAux},
+                                  {"CAUSAAUX", d.causaAux},
+                                  {"OPERCONBOL", operConBol},
+                                  {"TIPOCREDITOAUX", d.tipoCreditoAux},
+                                  {"TOTALCONBOL", totalConBol},
+                                  {"CAJA", Definic::NumeroCaja},
+                                  {"CODEVENTO", d.codEvento},
+                                  {"CODVENDEDOR", d.vendedor},
+                                  {"AFECTO", afecto},
+                                  {"DOCUMENTO", d.documento},
+                                  {"FORMAPAGO", d.formaPago},
+                                  {"BOLETAFISCAL", fiscal},
+                                  {"PARTECREDITO", d.parteCredito},
+                                  {"TIPOVENTA2", d.tipoDocumento}});
+    // After the sale: its operation number names the credit.
+    if (d.credito) {
+        const CreditoVenta &k = *d.credito;
+        t.procedimiento(QStringLiteral("REGISTRACREDITO"),
+                        {{"DESCUENTOTOT", k.descuentoTot},
+                         {"RUT", k.rut},
+                         {"CAJA", k.caja},
+                         {"TOTAL", k.total},
+                         {"REPRES", k.repres.left(30)},
+                         {"TEMPORAL", k.temporal},
+                         {"TIPO", k.tipo},
+                         {"TIPOCREDITO", k.tipoCredito},
+                         {"TIPOPAGO", k.tipoPago},
+                         {"PARTE", k.parte}});
+    }
+    if (d.puntos)
+        Puntos::Aplicar(t, *d.puntos);
+    return s;
+}
+
+void GrabarOperacion::AsientosCaja(bd::Transaccion &t, const DatosOperacion &d,
+                                   const QStringList &notas, bool lineasDespues) {
+    // After the sale, so the lines carry its type and number.
+    for (const auto &l : d.lineasCaja)
+        insDelTrxCaja(t, QStringLiteral("1"), l.causa,
+                      ReglasOperacion::SentidoCaja(d.tipo) * l.monto);
+    // Only this sale's promoted units: another window's sale keeps its own.
+    if (lineasDespues)
+        t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
+                   {Definic::NombreCaja, d.venta});
+    else
+        LineasVenta::Borrar(t, d.venta); // its lines with its promoted units
+    // Every note of the sale is marked, only while still pending: one charged or annulled
+    // meanwhile by another till undoes the whole save.
+    for (const QString &n : notas)
+        if (t.ejecutar(QStringLiteral("update TOTOPERC set TIPODOC = 1 where NROOPERACION = ? "
+                                      "and TIPOOPERACION = 16 and TIPODOC = 0"),
+                       {n.toInt()}) != 1)
+            throw NotaNoDisponible{};
+}
+
+std::optional<GrabarOperacion::Parada> GrabarOperacion::DespuesDeGrabar(const DatosOperacion &d,
+                                                                        const ResultadoGrabacion &r,
+                                                                        double fiscal) {
+    if (fiscalImpreso_ > 0 && fiscal != fiscalImpreso_)
+        Olvidar(); // printed for this operation, then saved as another kind
+    fiscalImpreso_ = 0;
+    if (!(Definic::TerminalNotaVenta && r.nota != 0))
+        return std::nullopt;
+    const bool hay = MainDataModule->Leer([&](bd::Transaccion &t) {
+        return t.escalar(QStringLiteral("select count(*) from TOTOPERC where NROOPERACION = ?"),
+                         {r.boleta}).toInt() > 0 &&
+               t.escalar(QStringLiteral("select count(*) from TRXSOPER where NROOPERACION = ?"),
+                         {r.boleta}).toInt() > 0;
+    });
+    if (!hay)
+        return Parada{ResultadoGrabacion::NotaPerdida,
+                      QString::fromUtf8("Hubo un problema al grabar la Nota de Venta N°") +
+                          QString::number(r.boleta) +
+                          QString::fromUtf8(". Esta deberá ser creada nuevamente antes de pasar "
+                                            "por Caja")};
+    EnlacesOperacion::ImprimirTicketNota(d.total, r.boleta, r.nota, d.venta);
+    return std::nullopt;
+}
+
+// The check, the fiscal receipt, the procedure call and the journal lines in one transaction,
+// then the work after the commit.
 ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
     ResultadoGrabacion r;
     r.montoPago = d.montoPago;
@@ -98,51 +257,17 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         afecto = EstadoVenta::AfectoVenta[i];
     }
 
-    // The sale's notes must still be pending before any receipt is printed for them.
     const QStringList notas = NotasVenta::DeLaVenta(d.listaTicket, d.operacionNota);
-    if (!notas.isEmpty()) {
-        bool pendientes = false;
-        try {
-            pendientes = MainDataModule->Leer(
-                [&](bd::Transaccion &t) { return NotasVenta::Pendientes(t, notas); });
-        } catch (const bd::Error &e) {
-            Dialogos::Error(MensajeErrorBase(e));
-            r.estado = ResultadoGrabacion::ErrorBase;
-            return r;
-        }
-        if (!pendientes) {
-            Dialogos::Mensaje(QString::fromUtf8(NotasVenta::NoDisponible));
-            r.estado = ResultadoGrabacion::NoGrabada;
-            return r;
-        }
-    }
-
     const bool modoFiscal = Definic::TipoImpresora == QLatin1String("2");
     const bool conFiscal = afecto != 0 && imprimeBoleta() && modoFiscal &&
                            Definic::ModoBoletaFiscal && (d.tipo == 0 || d.tipo == 1);
-    if (conFiscal) {
-        if (Redondeo::Entero(d.descuento) > Redondeo::Entero(d.subtotal) / 2.0) {
-            Dialogos::Mensaje(QString::fromUtf8(
-                "Para Boletas Fiscales el descuento no puede exceder el 50% del Subtotal. Por "
-                "favor modifique precio y/o descuentos."));
-            r.estado = ResultadoGrabacion::Rechazada;
-            return r;
-        }
-        if (fiscalImpreso_ > 0 && Redondeo::Entero(d.total) != Redondeo::Entero(totalImpreso_)) {
-            Dialogos::Mensaje(
-                QString::fromUtf8("La boleta fiscal N° %1 ya se imprimió por $%2 y la venta no "
-                                  "puede cambiar. Grábela con ese total o anúlela.")
-                    .arg(BoletaImpresa())
-                    .arg(Redondeo::Entero(totalImpreso_)));
-            r.estado = ResultadoGrabacion::NoGrabada;
-            return r;
-        }
-        if (fiscalImpreso_ == 0) {
-            // A receipt printed with no sale behind it (a kill before the commit) is found
-            // first; the lines are read before the save's transaction holds any row.
-            BoletasFiscales::Conciliar();
-            lineas();
-        }
+    if (auto p = Revisar(d, notas, conFiscal))
+        return Parar(r, *p);
+    if (conFiscal && fiscalImpreso_ == 0) {
+        // A receipt printed with no sale behind it (a kill before the commit) is found
+        // first; the lines are read before the save's transaction holds any row.
+        BoletasFiscales::Conciliar();
+        lineas();
     }
 
     const ReglasOperacion::Comprobante c = ReglasOperacion::DecisionComprobante(
@@ -157,6 +282,15 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         if (l.causa == QLatin1String("EFECTIVO"))
             efectivoAparte += l.monto;
     const double totalConBol = d.tipo == 1 ? d.montoContado : efectivoAparte;
+    // No text card receipt for card payments.
+    const bool boletaPorImprimir =
+        !(Definic::TipoImpresora == QLatin1String("1") &&
+          (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")));
+    // When no receipt or sale-note ticket reads the sale's lines after the save, they go in the
+    // save's own commit rather than in one of their own.
+    const bool lineasDespues =
+        Definic::TerminalNotaVenta ||
+        (c.imprimir && boletaPorImprimir && EnlacesOperacion::ImprimirBoletaMarcada());
 
     double fiscal = 0;
     try {
@@ -171,80 +305,11 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
                                                           k.parte, k.tipo == 7))
                     throw CreditoRechazado{*m};
             }
-            fiscal = 0;
-            if (conFiscal) {
-                if (fiscalImpreso_ == 0) {
-                    const int n = ImprimirBoletaFiscal(*leidas, d.tipo, d.formaPago, d.descuento,
-                                                       r.montoPago);
-                    if (n == 0)
-                        throw ImpresoraFallida{};
-                    fiscalImpreso_ = n;
-                    totalImpreso_ = d.total;
-                }
-                fiscal = fiscalImpreso_; // printed on an earlier try of this same operation
-            }
-            if (modoFiscal && !imprimeBoleta())
-                fiscal = -1;
-            // The printer owns the receipt numbers: a sale it printed no receipt for takes none
-            // of them.
-            if (fiscal == 0 && BoletasFiscales::ModoFiscal() && (d.tipo == 0 || d.tipo == 1))
-                fiscal = -1;
+            fiscal = BoletaFiscal(d, conFiscal, modoFiscal, leidas ? &*leidas : nullptr,
+                                  r.montoPago);
             r.boletaFiscal = fiscal;
-            bd::Fila s = t.procedimiento(
-                QStringLiteral("REGISTRAVENTA"),
-                {{"TEMPORAL", d.venta},
-                 {"TIPOVENTA", d.tipo},
-                 {"SUBTOTALVENTA", d.subtotal},
-                 {"DESCUENTOVENTA", d.descuento},
-                 {"TOTALVENTA", d.total},
-                 {"VENDEDOR", QString::number(d.vendedor)},
-                 {"USUARIO", Iniciolb::UsuarioActual},
-                 {"TIPOCREDITO", d.tipoCredito},
-                 {"IDAUX", d.idAux},
-                 {"CAUSAAUX", d.causaAux},
-                 {"OPERCONBOL", c.operConBol},
-                 {"TIPOCREDITOAUX", d.tipoCreditoAux},
-                 {"TOTALCONBOL", totalConBol},
-                 {"CAJA", Definic::NumeroCaja},
-                 {"CODEVENTO", d.codEvento},
-                 {"CODVENDEDOR", d.vendedor},
-                 {"AFECTO", afecto},
-                 {"DOCUMENTO", d.documento},
-                 {"FORMAPAGO", d.formaPago},
-                 {"BOLETAFISCAL", fiscal},
-                 {"PARTECREDITO", d.parteCredito},
-                 {"TIPOVENTA2", d.tipoDocumento}});
-            // After the sale: its operation number names the credit.
-            if (d.credito) {
-                const CreditoVenta &k = *d.credito;
-                t.procedimiento(QStringLiteral("REGISTRACREDITO"),
-                                {{"DESCUENTOTOT", k.descuentoTot},
-                                 {"RUT", k.rut},
-                                 {"CAJA", k.caja},
-                                 {"TOTAL", k.total},
-                                 {"REPRES", k.repres.left(30)},
-                                 {"TEMPORAL", k.temporal},
-                                 {"TIPO", k.tipo},
-                                 {"TIPOCREDITO", k.tipoCredito},
-                                 {"TIPOPAGO", k.tipoPago},
-                                 {"PARTE", k.parte}});
-            }
-            if (d.puntos)
-                Puntos::Aplicar(t, *d.puntos);
-            // After the sale, so the lines carry its type and number.
-            for (const auto &l : d.lineasCaja)
-                insDelTrxCaja(t, QStringLiteral("1"), l.causa,
-                              ReglasOperacion::SentidoCaja(d.tipo) * l.monto);
-            // Only this sale's promoted units: another window's sale keeps its own.
-            t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
-                       {Definic::NombreCaja, d.venta});
-            // Every note of the sale is marked, only while still pending: one charged or
-            // annulled meanwhile by another till undoes the whole save.
-            for (const QString &n : notas)
-                if (t.ejecutar(QStringLiteral("update TOTOPERC set TIPODOC = 1 where NROOPERACION "
-                                              "= ? and TIPOOPERACION = 16 and TIPODOC = 0"),
-                               {n.toInt()}) != 1)
-                    throw NotaNoDisponible{};
+            bd::Fila s = Registrar(t, d, c.operConBol, totalConBol, afecto, fiscal);
+            AsientosCaja(t, d, notas, lineasDespues);
             return s;
         });
         r.boleta = salida["BOLETA"].toInt();
@@ -254,54 +319,24 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         if (!Dialogos::Pregunta(QString::fromUtf8(
                 "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. Por favor "
                 "revise su impresora antes de realizar una nueva venta. ¿ Desea grabar "
-                "internamente esta venta en su computador ?"))) {
-            r.estado = ResultadoGrabacion::NoGrabada;
-            return r;
-        }
+                "internamente esta venta en su computador ?")))
+            return Parar(r, {ResultadoGrabacion::NoGrabada, {}});
         fiscalImpreso_ = -1;
         totalImpreso_ = d.total;
         DatosOperacion otra = d;
         otra.montoPago = r.montoPago;
         return Grabar(otra);
     } catch (const CreditoRechazado &x) {
-        Dialogos::Mensaje(x.mensaje);
-        r.estado = ResultadoGrabacion::CreditoRechazado;
-        return r;
+        return Parar(r, {ResultadoGrabacion::CreditoRechazado, x.mensaje});
     } catch (const NotaNoDisponible &) {
-        Dialogos::Mensaje(QString::fromUtf8(NotasVenta::NoDisponible));
-        r.estado = ResultadoGrabacion::NoGrabada;
-        return r;
+        return Parar(r, {ResultadoGrabacion::NoGrabada, QString::fromUtf8(NotasVenta::NoDisponible)});
     } catch (const bd::Error &e) {
-        Dialogos::Error(MensajeErrorBase(e));
-        r.estado = ResultadoGrabacion::ErrorBase;
-        return r;
+        return Parar(r, {ResultadoGrabacion::ErrorBase, MensajeErrorBase(e), true});
     }
-    if (fiscalImpreso_ > 0 && fiscal != fiscalImpreso_)
-        Olvidar(); // printed for this operation, then saved as another kind
-    fiscalImpreso_ = 0;
-
-    r.boletaPorImprimir = true;
-    if (Definic::TipoImpresora == QLatin1String("1") &&
-        (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")))
-        r.boletaPorImprimir = false; // no text receipt for card payments
-
-    if (Definic::TerminalNotaVenta && r.nota != 0) {
-        const bool hay = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.escalar(QStringLiteral("select count(*) from TOTOPERC where NROOPERACION = ?"),
-                             {r.boleta}).toInt() > 0 &&
-                   t.escalar(QStringLiteral("select count(*) from TRXSOPER where NROOPERACION = ?"),
-                             {r.boleta}).toInt() > 0;
-        });
-        if (!hay) {
-            Dialogos::Mensaje(QString::fromUtf8("Hubo un problema al grabar la Nota de Venta N°") +
-                              QString::number(r.boleta) +
-                              QString::fromUtf8(". Esta deberá ser creada nuevamente antes de "
-                                                "pasar por Caja"));
-            r.estado = ResultadoGrabacion::NotaPerdida;
-            return r;
-        }
-        EnlacesOperacion::ImprimirTicketNota(d.total, r.boleta, r.nota, d.venta);
-    }
+    r.boletaPorImprimir = boletaPorImprimir;
+    r.lineasBorradas = !lineasDespues;
+    if (auto p = DespuesDeGrabar(d, r, fiscal))
+        return Parar(r, *p);
     r.estado = ResultadoGrabacion::Grabada;
     return r;
 }

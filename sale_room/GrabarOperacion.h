@@ -3,6 +3,7 @@
 // transaction with REGISTRAVENTA, the payment's cash-journal lines, this cash box's promotion
 // quantities and the marks of the charged sale notes.
 
+#include "platform/BaseDatos.h"
 #include "sale_room/Puntos.h"
 #include "sale_room/ReglasOperacion.h"
 
@@ -69,6 +70,7 @@ struct ResultadoGrabacion {
     int operConBol = 0;
     bool imprimirComprobante = false;
     bool boletaPorImprimir = false;
+    bool lineasBorradas = false; // the sale's scratch lines went with the save
     int montoPago = 0;
 };
 
@@ -92,6 +94,26 @@ public:
     static bool TRXCAJAPASO(const QString &operacion, const QString &causa, double monto);
 
 private:
+    // The save's named steps; each says what stops it, and Parar tells the cashier.
+    struct Parada;
+    static ResultadoGrabacion Parar(ResultadoGrabacion r, const Parada &p);
+    // The sale's notes still pending, and a fiscal receipt's limits.
+    std::optional<Parada> Revisar(const DatosOperacion &d, const QStringList &notas,
+                                  bool conFiscal) const;
+    // The fiscal receipt number the sale is saved with (printed once), 0 or -1.
+    double BoletaFiscal(const DatosOperacion &d, bool conFiscal, bool modoFiscal,
+                        const LineasDeVenta *lineas, int &montoPago);
+    // REGISTRAVENTA, then the credit and the points that go with it.
+    static bd::Fila Registrar(bd::Transaccion &t, const DatosOperacion &d, int operConBol,
+                              double totalConBol, double afecto, double fiscal);
+    // The payment's cash-journal lines, the scratch rows that go with the save, the notes'
+    // marks.
+    static void AsientosCaja(bd::Transaccion &t, const DatosOperacion &d, const QStringList &notas,
+                             bool lineasDespues);
+    // After the commit: the fiscal receipt's bookkeeping, a sale note's check and ticket.
+    std::optional<Parada> DespuesDeGrabar(const DatosOperacion &d, const ResultadoGrabacion &r,
+                                          double fiscal);
+
     // A fiscal receipt already printed for the operation in hand, so a retry never prints
     // a second one.
     double fiscalImpreso_ = 0;

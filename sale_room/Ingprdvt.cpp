@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace ReglasVenta;
 
 TIngresoProductoVenta *IngresoProductoVenta = nullptr;
@@ -217,25 +219,63 @@ void TIngresoProductoVenta::mostrarVentana(int n) {
 
 void TIngresoProductoVenta::refrescar() {
     MainDataModule->Leer([&](bd::Transaccion &t) {
-        for (Ventana &v : v_) {
-            v.Modelo->cargar(t,
-                             "SELECT CODIDBASICO, DESCRIPCION, CANTIDAD, TOTAL FROM " +
-                                 DatosVenta::Tabla(v.n) + " WHERE CAJA = ? ORDER BY CODIDBASICO",
-                             {Definic::NombreCaja});
-            v.Modelo->fijarTitulos({"Cod.", "Desc.", "Cant.", "TOTAL"});
-            v.Modelo->fijarDecimales(2, 3);
-            v.Modelo->fijarDecimales(3, 0);
-            int filas = v.Modelo->rowCount();
-            v.LblCantidad->setVisible(filas > 0);
-            if (filas > 0)
-                v.LblCantidad->setText(QString::number(filas) + "  Productos en esta Venta");
-        }
+        for (Ventana &v : v_)
+            cargarGrilla(t, v);
     });
 }
 
+void TIngresoProductoVenta::refrescar(Ventana &v) {
+    MainDataModule->Leer([&](bd::Transaccion &t) { cargarGrilla(t, v); });
+}
+
+void TIngresoProductoVenta::cargarGrilla(bd::Transaccion &t, Ventana &v) {
+    v.Modelo->cargar(t,
+                     "SELECT CODIDBASICO, DESCRIPCION, CANTIDAD, TOTAL FROM " +
+                         DatosVenta::Tabla(v.n) + " WHERE CAJA = ? ORDER BY CODIDBASICO",
+                     {Definic::NombreCaja});
+    v.Modelo->fijarTitulos({"Cod.", "Desc.", "Cant.", "TOTAL"});
+    v.Modelo->fijarDecimales(2, 3);
+    v.Modelo->fijarDecimales(3, 0);
+    mostrarCantidad(v);
+}
+
+void TIngresoProductoVenta::ponerEnGrilla(Ventana &v, Fusion hecho, const LineaVenta &f) {
+    // The grid's columns, as its query names them; the code as its CHAR(4) column gives it.
+    static const auto nombres = std::make_shared<const QStringList>(
+        QStringList{"CODIDBASICO", "DESCRIPCION", "CANTIDAD", "TOTAL"});
+    const QString codigo = f.codigo.leftJustified(4);
+    QVector<bd::Fila> filas = v.Modelo->filas();
+    // Rows in code order: the first at or after this code.
+    auto it = std::find_if(filas.begin(), filas.end(), [&](const bd::Fila &x) {
+        return x[0].toString().trimmed() >= f.codigo;
+    });
+    const bool esta = it != filas.end() && (*it)[0].toString().trimmed() == f.codigo;
+    if (hecho == Fusion::Borrar) {
+        if (esta)
+            filas.erase(it);
+    } else {
+        bd::Fila nueva(nombres, {codigo, f.descripcion, f.cantidad, f.total});
+        if (esta)
+            *it = std::move(nueva);
+        else
+            filas.insert(it, std::move(nueva));
+    }
+    v.Modelo->poner(*nombres, std::move(filas));
+    mostrarCantidad(v);
+}
+
+void TIngresoProductoVenta::mostrarCantidad(Ventana &v) {
+    int filas = v.Modelo->rowCount();
+    v.LblCantidad->setVisible(filas > 0);
+    if (filas > 0)
+        v.LblCantidad->setText(QString::number(filas) + "  Productos en esta Venta");
+}
+
 void TIngresoProductoVenta::MuestraTotalGeneral() {
-    double total =
-        MainDataModule->Leer([](bd::Transaccion &t) { return DatosVenta::SumaTotal(t, 1); });
+    // Sale 1's grid holds every row of its scratch table with its TOTAL.
+    double total = 0;
+    for (const bd::Fila &f : v_[0].Modelo->filas())
+        total += f["TOTAL"].toDouble();
     ui->Edt_Total->setText(Redondeo::Formato(total, 0));
     ui->pan_Total->show();
 }
@@ -275,8 +315,8 @@ void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
                 v.LineaPendiente = false;
                 v.EsperaCantidad = false;
                 Enlaces::CargarNotaVenta(s);
-                MuestraTotalGeneral();
                 refrescar();
+                MuestraTotalGeneral();
             }
             v.IngCodigo->clear();
             v.IngCodigo->setFocus();
@@ -378,13 +418,8 @@ void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
         RegistrarProductos(v);
         v.LineaPendiente = false; // registered once, even when the label is refused
     }
-    std::optional<DatosVenta::Producto> p;
-    std::optional<DatosVenta::Stock> stock;
-    MainDataModule->Leer([&](bd::Transaccion &t) {
-        p = DatosVenta::ProductoPorCodigo(t, e->codigo);
-        if (p)
-            stock = DatosVenta::StockDe(t, p->codigo);
-    });
+    auto p = MainDataModule->Leer(
+        [&](bd::Transaccion &t) { return DatosVenta::ProductoPorCodigo(t, e->codigo); });
     if (!p) {
         Dialogos::Mensaje(noValido);
         seleccionar(v.IngCodigo);
@@ -419,7 +454,7 @@ void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
     if (AplicaRecargo(Reloj::Ahora().time(), Definic::InicioRecargo, Definic::FinRecargo,
                       p->familia, Definic::FamiliasRecargo))
         v.PrecioUnitario += Definic::RecargoNocturno;
-    v.HayStock = stock.has_value();
+    v.HayStock = p->stock.has_value();
     v.Total->setText(v.SubTotal->text());
     v.CodigoActual = p->codigo;
     v.ProductoMostrado = true;
@@ -484,8 +519,7 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
     v.PrecioUnitario = precio;
     v.Precio->setText(Redondeo::Formato(precio, 0));
 
-    auto stock = MainDataModule->Leer(
-        [&](bd::Transaccion &t) { return DatosVenta::StockDe(t, p.codigo); });
+    const auto &stock = p.stock;
     v.HayStock = stock.has_value();
     if (!stock) {
         // Without its stock row the product cannot be sold: nothing stays in hand.
@@ -596,13 +630,16 @@ void TIngresoProductoVenta::RegistrarProductos(Ventana &v) {
         Ingprdvt::MusicaEspecial = true;
     Linea l{v.CodigoActual,  v.Descripcion->text(), numeroCaja(v.Precio->text()),
             v.CantidadLinea, v.SubtotalLinea,       v.TotalLinea};
-    if (DatosVenta::RegistrarLinea(v.n, l) == Fusion::Rechazar) {
+    LineaVenta escrita;
+    const Fusion hecho = DatosVenta::RegistrarLinea(v.n, l, &escrita);
+    if (hecho == Fusion::Rechazar) {
         Dialogos::Mensaje(MensajeSoloPositivas);
         Limpiar_Boxs(v);
     } else {
         v.Total->setText(Redondeo::Formato(Ingprdvt::TotalVenta[v.n - 1], 0));
+        // Only this row changed, and it is known as written.
+        ponerEnGrilla(v, hecho, escrita);
     }
-    refrescar();
     if (v.n == 1)
         MuestraTotalGeneral();
 }
@@ -824,10 +861,9 @@ void TIngresoProductoVenta::keyPressEvent(QKeyEvent *e) {
 bool TIngresoProductoVenta::FormCloseQuery() {
     const int n = Opventa::VentaActiva;
     int activas = 0, otras = 0;
-    MainDataModule->Leer([&](bd::Transaccion &t) {
-        for (int i = 1; i <= 3; ++i)
-            (i == n ? activas : otras) += DatosVenta::ContarFilas(t, i);
-    });
+    const auto filas = MainDataModule->Leer(DatosVenta::ContarFilasVentas);
+    for (int i = 1; i <= 3; ++i)
+        (i == n ? activas : otras) += filas[i - 1];
     Opventa::VentaPendiente = otras > 0;
     Ventana &v = activa();
     Opventa::BoletaPorImprimir = v.CheckImprimir->isChecked();
@@ -867,15 +903,13 @@ void AbrirTIngresoProductoVenta() {
     int venta = Opventa::VentaElegida;
     if (venta == 0) {
         venta = 1;
-        MainDataModule->Leer([&](bd::Transaccion &t) {
-            for (int i = 1; i <= 3; ++i) {
-                if (!IngresoProductoVenta->ventana(i).SubTotal->text().isEmpty() ||
-                    DatosVenta::ContarFilas(t, i) > 0) {
-                    venta = i;
-                    return;
-                }
+        const auto filas = MainDataModule->Leer(DatosVenta::ContarFilasVentas);
+        for (int i = 1; i <= 3; ++i) {
+            if (!IngresoProductoVenta->ventana(i).SubTotal->text().isEmpty() || filas[i - 1] > 0) {
+                venta = i;
+                break;
             }
-        });
+        }
     }
     Opventa::VentaActiva = venta;
     Ingprdvt::RevisarLineas = true;

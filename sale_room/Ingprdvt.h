@@ -115,7 +115,13 @@ private:
     void productoDesconocido(Ventana &v, const QString &s);
     void cotizar(Ventana &v);
     void ponerPrompt(Ventana &v, const QString &prompt);
+    // Reloads the grids of the three sales, or of one.
     void refrescar();
+    void refrescar(Ventana &v);
+    void cargarGrilla(bd::Transaccion &t, Ventana &v);
+    // Sale v's grid after one of its rows was written, without reading the table again.
+    void ponerEnGrilla(Ventana &v, ReglasVenta::Fusion hecho, const LineaVenta &f);
+    void mostrarCantidad(Ventana &v);
     void seleccionar(QLineEdit *e);
     bool esperaPeso(Ventana &v);
 

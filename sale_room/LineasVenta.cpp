@@ -98,6 +98,15 @@ void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, doubl
     descuento = (*f)[2].toDouble();
 }
 
+void Sumar(const LineasDeVenta &lineas, double &total, double &subtotal, double &descuento) {
+    total = subtotal = descuento = 0;
+    for (const LineaVenta &l : lineas) {
+        total += l.total;
+        subtotal += l.subtotal;
+        descuento += l.descuento;
+    }
+}
+
 FaltaStock VerificaStock(bd::Transaccion &t, int venta) {
     FaltaStock r;
     if (!Definic::ValidarSaldo)

@@ -28,6 +28,8 @@ void Borrar(bd::Transaccion &t, int venta);
 void Borrar(bd::Transaccion &t, int venta, const QString &caja);
 // TOTAL, SUBTOTAL and DESCUENTO summed over this cash box's rows.
 void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, double &descuento);
+// The same over lines already read.
+void Sumar(const LineasDeVenta &lineas, double &total, double &subtotal, double &descuento);
 
 // The first line that asks for more than the shop's stock.
 struct FaltaStock {

@@ -14,6 +14,7 @@
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/DatosEventos.h"
+#include "sale_room/DatosVenta.h"
 #include "sale_room/LineasVenta.h"
 #include "sale_room/Puntaje.h"
 #include "sale_room/SelectEven.h"
@@ -163,16 +164,13 @@ double TOprVenta::numero(const QString &t) const {
 }
 
 int TOprVenta::VentaConLineas() {
+    std::optional<std::array<int, 3>> filas; // read once, when a sale shows no subtotal
     for (int v = 1; v <= 3; ++v) {
         if (EnlacesOperacion::SubtotalVisible(v))
             return v;
-        const int n = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.escalar(QStringLiteral("select count(*) from %1 where CAJA = ?")
-                                 .arg(LineasVenta::TablaVenta(v)),
-                             {Definic::NombreCaja})
-                .toInt();
-        });
-        if (n > 0)
+        if (!filas)
+            filas = MainDataModule->Leer(DatosVenta::ContarFilasVentas);
+        if ((*filas)[v - 1] > 0)
             return v;
     }
     return 0;
@@ -208,8 +206,11 @@ void TOprVenta::MarcarVentaPendiente(bool pendiente) {
 }
 
 void TOprVenta::refrescarGrilla() {
-    const auto lineas =
-        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
+    mostrarLineas(
+        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); }));
+}
+
+void TOprVenta::mostrarLineas(const LineasDeVenta &lineas) {
     ui->Grilla->setRowCount(int(lineas.size()));
     for (int i = 0; i < int(lineas.size()); ++i) {
         const auto &l = lineas[i];
@@ -227,10 +228,27 @@ void TOprVenta::refrescarGrilla() {
     }
 }
 
+void TOprVenta::mostrarSubtotal(const QString &texto) {
+    ui->Subtotal->setText(texto);
+    cifras_.subtotal = numero(texto);
+    cifras_.hay = !texto.isEmpty();
+}
+
+void TOprVenta::mostrarDescuento(const QString &texto) {
+    ui->Descuento->setText(texto);
+    cifras_.descuento = numero(texto);
+}
+
+void TOprVenta::mostrarTotal(const QString &texto) {
+    ui->Total->setText(texto);
+    cifras_.total = numero(texto);
+}
+
 void TOprVenta::limpiarMontos() {
     ui->Subtotal->clear();
     ui->Descuento->clear();
     ui->Total->clear();
+    cifras_ = {};
 }
 
 std::optional<int> TOprVenta::tipoContado() const {
@@ -251,8 +269,8 @@ void TOprVenta::PromocionEnVenta(double descuento, double totalConPromocion) {
     DescuentoPromocion += descuento;
     // The discount already on the lines (typed, earlier promotions) stays in the box with this
     // promotion's: the header's discount is the subtotal less what the lines add up to.
-    ui->Descuento->setText(pesos(numero(ui->Subtotal->text()) - totalConPromocion));
-    ui->Total->setText(pesos(totalConPromocion));
+    mostrarDescuento(pesos(cifras_.subtotal - totalConPromocion));
+    mostrarTotal(pesos(totalConPromocion));
     PromocionAplicada = true;
     ui->Descuento->setReadOnly(true);
     refrescarGrilla();
@@ -268,13 +286,13 @@ void TOprVenta::NotaDeVentaCargada(const QString &operacion, const QString &nume
     OperacionNota = operacion;
     if (!numeroNota.isEmpty())
         NumeroNota = numeroNota;
-    ui->Subtotal->setText(Redondeo::Mascara(subtotal, u"0.00"));
-    ui->Descuento->setText(pesos(descuento));
+    mostrarSubtotal(Redondeo::Mascara(subtotal, u"0.00"));
+    mostrarDescuento(pesos(descuento));
     ui->Descuento->setReadOnly(descuento != 0);
     DescuentoAplicado = descuento > 0;
     if (desdeIngreso)
         return;
-    ui->Total->setText(Redondeo::Mascara(subtotal - descuento, u"0.00"));
+    mostrarTotal(Redondeo::Mascara(subtotal - descuento, u"0.00"));
     refrescarGrilla();
     ui->Grilla->setEnabled(true);
     ui->Grilla->setFocus();
@@ -316,13 +334,14 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     PromocionAplicada = false;
     ui->Descuento->setReadOnly(false); // a promotion or a note's discount ends with its sale
 
-    MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
+    if (!std::exchange(lineasBorradas_, false)) // a save may have taken them already
+        MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
     const int i = EstadoVenta::Indice(VentaActiva);
     EstadoVenta::TotalVenta[i] = 0;
     EstadoVenta::SubtotalVenta[i] = 0;
 
     VentaElegida = 0;
-    refrescarGrilla();
+    mostrarLineas({}); // its lines were just deleted
     MontoPago = 0;
     ui->Fecha->setText(Reloj::Hoy().toString(Iniciolb::FormatoFecha));
     VentaEnCurso = false;
@@ -417,16 +436,18 @@ void TOprVenta::BoletaEnter() {
     }
     VentaEnCurso = true;
     const int i = EstadoVenta::Indice(VentaActiva);
-    MainDataModule->Leer([&](bd::Transaccion &t) {
-        LineasVenta::Sumar(t, VentaActiva, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
-                           EstadoVenta::DescuentoVenta[i]);
-    });
-    ui->Subtotal->setText(pesos(EstadoVenta::SubtotalVenta[i]));
-    ui->Total->setText(pesos(EstadoVenta::TotalVenta[i]));
-    ui->Descuento->setText(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : EstadoVenta::DescuentoVenta[i]));
+    // One read of the lines gives the totals and the grid.
+    const auto lineas =
+        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
+    LineasVenta::Sumar(lineas, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
+                       EstadoVenta::DescuentoVenta[i]);
+    mostrarSubtotal(pesos(EstadoVenta::SubtotalVenta[i]));
+    mostrarTotal(pesos(EstadoVenta::TotalVenta[i]));
+    mostrarDescuento(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : EstadoVenta::DescuentoVenta[i]));
     if (DescuentoAnterior > 0)
-        RepartirDescuento();
-    refrescarGrilla();
+        RepartirDescuento(); // writes the spread and shows the lines as written
+    else
+        mostrarLineas(lineas);
 
     VerificaStock(VentaActiva);
     if (FaltaStock) {
@@ -445,12 +466,12 @@ void TOprVenta::BoletaEnter() {
     }
 
     // Quick path: straight to the change dialog as a cash sale.
-    DescuentoOperacion = numero(ui->Descuento->text());
+    DescuentoOperacion = cifras_.descuento;
     if (!Definic::TerminalNotaVenta) {
         const double afecto = EstadoVenta::AfectoVenta[i] - DescuentoOperacion;
         AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
         if (!mostrarVuelto(EstadoVenta::AfectoVenta[i], EstadoVenta::ExentoVenta[i],
-                           numero(ui->Total->text()))) {
+                           cifras_.total)) {
             ui->Grilla->setEnabled(true);
             ui->Grilla->setFocus();
             EnlacesOperacion::SonarCotizacion();
@@ -563,7 +584,7 @@ void TOprVenta::VerTipo() {
 }
 
 void TOprVenta::RepartirDescuento() {
-    const double d = numero(ui->Descuento->text()), s = numero(ui->Subtotal->text());
+    const double d = cifras_.descuento, s = cifras_.subtotal;
     MainDataModule->Guardar([&](bd::Transaccion &t) {
         auto lineas = LineasVenta::Leer(t, VentaActiva);
         ReglasOperacion::RepartirDescuento(lineas, d, s, Definic::CajaNotaVenta);
@@ -578,14 +599,14 @@ void TOprVenta::DescuentoEnter() {
     // A permission code: compared with its stored hash, never kept in the field.
     if (texto.size() > 7) {
         if (!Claves::Verificar(texto, Definic::PermisoDescuento)) {
-            ui->Descuento->setText(QStringLiteral("0"));
+            mostrarDescuento(QStringLiteral("0"));
             Dialogos::Mensaje(QString::fromUtf8("Permiso para Descuento Inválido."));
             return;
         }
-        const double s = numero(ui->Subtotal->text());
+        const double s = cifras_.subtotal;
         const double d = ReglasOperacion::DescuentoPermiso(s, Definic::PorcDescuentoPermiso);
-        ui->Descuento->setText(pesos(d));
-        ui->Total->setText(pesos(s - d));
+        mostrarDescuento(pesos(d));
+        mostrarTotal(pesos(s - d));
         RepartirDescuento();
         ui->ComboPago->setEnabled(true);
         ui->ComboPago->setFocus();
@@ -606,13 +627,13 @@ void TOprVenta::DescuentoEnter() {
             ui->Descuento->selectAll();
             return;
         }
-        if (ui->Subtotal->text().isEmpty()) {
+        if (!cifras_.hay) {
             Dialogos::Mensaje(SinProductos);
             ui->CodVendedor->setFocus();
             return;
         }
         if (n > 0) {
-            const double s = numero(ui->Subtotal->text());
+            const double s = cifras_.subtotal;
             const auto lineas = MainDataModule->Leer(
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
             const auto r = ReglasOperacion::EvaluarDescuento(
@@ -625,29 +646,31 @@ void TOprVenta::DescuentoEnter() {
                 return;
             case ReglasOperacion::Descuento::SobreMaximo:
                 Dialogos::Mensaje(QString::fromUtf8("El Descuento no puede Exceder el Máximo permitido."));
-                ui->Descuento->setText(QStringLiteral("0"));
+                mostrarDescuento(QStringLiteral("0"));
                 ui->Descuento->selectAll();
                 return;
             case ReglasOperacion::Descuento::SobreAfecto:
                 Dialogos::Mensaje(QString::fromUtf8("El Descuento no puede Exceder el Subtotal afecto de la venta."));
-                ui->Descuento->setText(QStringLiteral("0"));
+                mostrarDescuento(QStringLiteral("0"));
                 ui->Descuento->selectAll();
                 return;
             case ReglasOperacion::Descuento::Aceptado:
                 break;
             }
-            ui->Descuento->setText(pesos(r.monto));
-            ui->Total->setText(pesos(s - r.monto));
+            mostrarDescuento(pesos(r.monto));
+            mostrarTotal(pesos(s - r.monto));
             DescuentoAplicado = true;
             RepartirDescuento();
-        } else if (DescuentoAplicado || numero(ui->Total->text()) != numero(ui->Subtotal->text())) {
+        } else if (DescuentoAplicado || cifras_.total != cifras_.subtotal) {
             // Back to 0: the lines lose the spread, so they add up to what is saved.
-            ui->Descuento->setText(QStringLiteral("0"));
-            ui->Total->setText(ui->Subtotal->text());
+            mostrarDescuento(QStringLiteral("0"));
+            mostrarTotal(ui->Subtotal->text());
             DescuentoAplicado = false;
             RepartirDescuento();
         }
     }
+    // The discount the cashier confirmed, as the box now shows it.
+    cifras_.descuento = numero(ui->Descuento->text());
     if (Definic::TerminalNotaVenta) {
         if (EnlacesOperacion::AceptarNotaVenta())
             GrabarOperacion(16, VentaActiva);
@@ -663,11 +686,11 @@ void TOprVenta::DescuentoEnter() {
 
 bool TOprVenta::totalCuadra() {
     double total = 0, subtotal = 0, descuento = 0;
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         LineasVenta::Sumar(t, VentaActiva, total, subtotal, descuento);
     });
-    const double s = numero(ui->Subtotal->text()), d = numero(ui->Descuento->text()),
-                 tt = numero(ui->Total->text());
+    const double s = cifras_.subtotal, d = cifras_.descuento,
+                 tt = cifras_.total;
     using Redondeo::Pesos;
     return Pesos(s - d) == Pesos(tt) && Pesos(tt) == Pesos(total) && Pesos(s) == Pesos(subtotal);
 }
@@ -675,8 +698,8 @@ bool TOprVenta::totalCuadra() {
 void TOprVenta::ComboPagoEnter() {
     RutaOperacion ruta(this);
     const int i = EstadoVenta::Indice(VentaActiva);
-    AfectoOperacion = pesos(EstadoVenta::AfectoVenta[i] - numero(ui->Descuento->text()));
-    if (ui->Subtotal->text().isEmpty()) {
+    AfectoOperacion = pesos(EstadoVenta::AfectoVenta[i] - cifras_.descuento);
+    if (!cifras_.hay) {
         Dialogos::Mensaje(SinProductos);
         ui->CodVendedor->setFocus();
         return;
@@ -713,7 +736,7 @@ void TOprVenta::ComboPagoEnter() {
         const double afecto = EstadoVenta::AfectoVenta[i];
         AfectoOperacion = Redondeo::Formato(afecto, 2);
         AfectoPago = afecto;
-        TotalPago = numero(ui->Total->text());
+        TotalPago = cifras_.total;
         ui->ComboTipoCredito->setEnabled(true);
         ui->ComboTipoCredito->setFocus();
         return;
@@ -728,10 +751,10 @@ void TOprVenta::ComboPagoEnter() {
         ui->ComboTipo->setFocus(); // Enter there confirms the type
         return;
     }
-    DescuentoOperacion = numero(ui->Descuento->text());
+    DescuentoOperacion = cifras_.descuento;
     grabador_.RecalculaAfectoExento(VentaActiva);
     const double afecto = EstadoVenta::AfectoVenta[i], exento = EstadoVenta::ExentoVenta[i];
-    const double total = numero(ui->Total->text());
+    const double total = cifras_.total;
     AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
     if (!mostrarVuelto(total - exento, exento, total)) {
         ui->Grilla->setEnabled(true);
@@ -771,7 +794,7 @@ void TOprVenta::ComboTipoCreditoEnter() {
         grabarCredito(25);
         return;
     }
-    DescuentoOperacion = numero(ui->Descuento->text());
+    DescuentoOperacion = cifras_.descuento;
     AfectoOperacion = pesos(EstadoVenta::AfectoVenta[EstadoVenta::Indice(VentaActiva)]);
     grabarCredito(1);
 }
@@ -873,9 +896,9 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     DatosOperacion d;
     d.tipo = tipo;
     d.venta = venta;
-    d.subtotal = numero(ui->Subtotal->text());
-    d.descuento = numero(ui->Descuento->text());
-    d.total = numero(ui->Total->text());
+    d.subtotal = cifras_.subtotal;
+    d.descuento = cifras_.descuento;
+    d.total = cifras_.total;
     // The seller typed in the sale's own window of the sale entry.
     d.vendedor = Redondeo::Entero(
         Numero::Leer(EnlacesOperacion::VendedorVenta(venta), Numero::Clase::Decimal).value_or(0));
@@ -942,6 +965,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
         NumeroNota = NotaGrabada;
     ImprimirComprobante = r.imprimirComprobante;
     ImpresionPendiente = true;
+    lineasBorradas_ = r.lineasBorradas;
     anotarUltimaOperacion(d);
     MontoContado = 0;
     Credito.reset();
@@ -1092,7 +1116,7 @@ bool TOprVenta::eventFilter(QObject *o, QEvent *e) {
                                                     "productos. Grábela o anúlela.")
                                       .arg(boleta));
             } else if (!PromocionAplicada && !DescuentoAplicado) {
-                DescuentoAnterior = numero(ui->Descuento->text());
+                DescuentoAnterior = cifras_.descuento;
                 VentaElegida = VentaActiva;
                 BoletaEnter();
             }

@@ -126,6 +126,12 @@ private:
     bool FormCloseQuery();
     bool FormKeyDown(QKeyEvent *k);
     void refrescarGrilla();
+    void mostrarLineas(const LineasDeVenta &lineas);
+    // The sale's figures shown, each kept as its text reads (so a sum shown in whole pesos
+    // is saved as shown).
+    void mostrarSubtotal(const QString &texto);
+    void mostrarDescuento(const QString &texto);
+    void mostrarTotal(const QString &texto);
     void limpiarMontos();
     void borrarTemporales();
     void cancelarIngreso();
@@ -143,6 +149,11 @@ private:
 
     Ui::TOprVenta *ui;
     ::GrabarOperacion grabador_;
+    struct Cifras {
+        bool hay = false; // a subtotal is shown
+        double subtotal = 0, descuento = 0, total = 0;
+    } cifras_;
+    bool lineasBorradas_ = false; // the last save took the sale's scratch lines with it
     std::vector<ReglasOperacion::LineaCaja> lineasCaja_;
     std::optional<Puntos::Cambio> puntos_; // confirmed in the change dialog, for the next save
     int tipoConfirmado_ = 0; // ComboTipo index that last passed VerTipo

@@ -237,12 +237,9 @@ void TVentaCredito::ImprimeDetalleCredito() {
         const QString archivo = VentaActiva == 2   ? QStringLiteral("DetalVta2.rpt")
                                 : VentaActiva == 3 ? QStringLiteral("DetalVta3.rpt")
                                                    : QStringLiteral("DetalVta.rpt");
-        const QVariant copias = MainDataModule->Leer([](bd::Transaccion &t) {
-            return Varios::Copias(t);
-        });
         Informes::Destino d;
         d.salida = Informe::Salida::Impresora;
-        d.copias = copias.isNull() ? 1 : std::max(1, copias.toInt());
+        d.copias = DatosCredito::CopiasDetalle();
         Informes::EjecutarInforme(archivo,
                                   {Informe::Valor::Texto(Definic::NombreNegocio),
                                    Informe::Valor::Texto(cliente_->fono),

@@ -1,5 +1,6 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/ModeloTabla.h"
 #include "core/Rutas.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
@@ -288,6 +289,57 @@ TEST_F(PantallaVenta, BusquedaYFilasDeOtraCaja) {
     AbrirTIngresoProductoVenta();
     EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 500);
     Definic::VisorProductos = false;
+}
+
+// The grid follows each registered line without reading the table again: after every kind of
+// write it shows what a fresh read of the sale's rows shows, in code order.
+TEST_F(PantallaVenta, LaGrillaSigueALaTablaSinReleerla) {
+    dm->Guardar([](bd::Transaccion &t) {
+        // A row of the sale already there, as a loaded note leaves it.
+        AgregaProducto(t, "0041", "CAFE", 1500);
+        AgregaProducto(t, "0045", "TE", 800);
+        t.ejecutar("INSERT INTO TMPVENT2 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
+                   "DESCUENTO, TOTAL, CAJA) VALUES ('0043', 'PAN', 990, 1, 990, 0, 990, 'CAJA1')");
+    });
+    Opventa::VentaElegida = 2;
+    struct Paso {
+        const char *entrada;
+        int filas;
+    } pasos[] = {
+        {"0045", 1}, // shown, not registered yet
+        {"0041", 2}, // registers 0045 (after 0043), shows 0041
+        {"3", 3},    // 0041 before the others, with its quantity
+        {"0041", 3}, // shown again
+        {"", 3},     // added to its row
+        {"0045", 3},
+        {"-1", 2}, // takes 0045's only unit back: its row goes
+    };
+    RespondedorGuion r;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(2);
+        for (const Paso &p : pasos) {
+            SCOPED_TRACE(p.entrada);
+            teclea(v.IngCodigo, p.entrada);
+            ModeloTabla leido;
+            leido.cargar(T(), "SELECT CODIDBASICO, DESCRIPCION, CANTIDAD, TOTAL FROM TMPVENT2 "
+                              "WHERE CAJA = 'CAJA1' ORDER BY CODIDBASICO");
+            T().commit();
+            leido.fijarDecimales(2, 3);
+            leido.fijarDecimales(3, 0);
+            QAbstractItemModel *m = v.Grilla->model();
+            ASSERT_EQ(m->rowCount(), p.filas);
+            ASSERT_EQ(leido.rowCount(), p.filas);
+            for (int f = 0; f < p.filas; ++f)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(m->index(f, c).data(), leido.index(f, c).data()) << f << "," << c;
+            EXPECT_EQ(v.LblCantidad->text(),
+                      QString::number(p.filas) + "  Productos en esta Venta");
+        }
+        EXPECT_DOUBLE_EQ(cantidad("TMPVENT2", "0041").value_or(-1), 4);
+        EXPECT_FALSE(cantidad("TMPVENT2", "0045"));
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
 }
 
 TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {

@@ -122,6 +122,45 @@ TEST_F(Grabar, BajoElMinimoNoHayBoleta) {
     EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 57);
 }
 
+// A save that no receipt will read the lines of afterwards takes this till's scratch lines
+// in its own commit; one whose receipt prints from them leaves them for the printing.
+TEST_F(Grabar, LasLineasVanConLaVentaSiNingunaBoletaLasLee) {
+    struct Caso {
+        const char *nombre;
+        bool marcada; // "Imprimir" ticked in the sale entry
+        const char *modo, *forma;
+        double total;
+        bool quedan;
+    } casos[] = {
+        {"boleta marcada", true, "1", "EFECTIVO", 2000, true},
+        {"sin marcar", false, "1", "EFECTIVO", 2000, false},
+        {"bajo el minimo", true, "1", "EFECTIVO", 400, false},
+        {"tarjeta en impresora de texto", true, "1", "T. DEBITO", 2000, false},
+        {"tarjeta en formulario", true, "0", "T. DEBITO", 2000, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Definic::TipoImpresora = c.modo;
+        EnlacesOperacion::ImprimirBoletaMarcada = [&] { return c.marcada; };
+        linea(1, "0001", 2, c.total / 2);
+        linea(1, "0001", 5, 1000, "CAJA2"); // another till's line
+        T().ejecutar("insert into VENTAPROMO (CAJA, VENTA) values ('CAJA1', 1)");
+        T().commit();
+        EstadoVenta::AfectoVenta[0] = c.total;
+        DatosOperacion d = venta(0, c.total, c.total);
+        d.formaPago = c.forma;
+        const ResultadoGrabacion r = g.Grabar(d);
+        ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
+        EXPECT_EQ(r.lineasBorradas, !c.quedan);
+        EXPECT_EQ(contar("select count(*) from TMPVENTA where CAJA = 'CAJA1'"), c.quedan ? 1 : 0);
+        EXPECT_EQ(contar("select count(*) from TMPVENTA where CAJA = 'CAJA2'"), 1);
+        EXPECT_EQ(contar("select count(*) from VENTAPROMO"), 0);
+        T().ejecutar("delete from TMPVENTA");
+        T().commit();
+    }
+    EnlacesOperacion::ImprimirBoletaMarcada = [] { return false; };
+}
+
 TEST_F(Grabar, TarjetaYEfectivoSumanLoRecibido) {
     linea(1, "0001", 5, 1000);
     DatosOperacion d = venta(0, 5000, 5000);
