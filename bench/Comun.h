@@ -4,12 +4,16 @@
 // the loop that runs one piece of work per iteration, the registration in both places, and a
 // reporter that prints each measured benchmark against its floor.
 
+#include "bench/Pantallas.h"
 #include "core/Esquema.h"
+#include "core/MDataModule.h"
 #include "platform/BaseDatos.h"
 #include "tests/support/BaseSinRedondeo.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -19,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,8 +46,8 @@ inline Lugar LugarNuevo(const QTemporaryDir &dir, bool servidor) {
         l.archivo = QStringLiteral("%1/bench-%2.fdb")
                         .arg(qEnvironmentVariable("MORVANTA_TEST_FB_DATA"),
                              QUuid::createUuid().toString(QUuid::WithoutBraces));
-        l.p.baseDatos =
-            QStringLiteral("127.0.0.1/%1:%2").arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"), l.archivo);
+        l.p.baseDatos = QStringLiteral("127.0.0.1/%1:%2")
+                            .arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"), l.archivo);
         l.p.clave = qEnvironmentVariable("MORVANTA_TEST_FB_PASSWORD");
     } else {
         QDir().mkpath(dir.path() + "/lock");
@@ -78,6 +83,32 @@ struct Base {
     explicit Base(bool servidor) { con.abrir(BaseNueva(dir, servidor)); }
     Base(bool servidor, const QString &copiaDe) { con.abrir(BaseCopiada(dir, servidor, copiaDe)); }
 };
+
+// A new shop opened through the program's data module, as the screens use it, and made the one
+// they read (MainDataModule); `llenar` adds the benchmark's rows in one transaction.
+struct Modulo {
+    QTemporaryDir dir;
+    TMainDataModule dm;
+    Modulo(bool servidor, const std::function<void(bd::Transaccion &)> &llenar) {
+        dm.Parametros = BaseNueva(dir, servidor);
+        dm.Abrir();
+        MainDataModule = &dm;
+        if (llenar)
+            dm.Guardar(llenar);
+    }
+    ~Modulo() {
+        if (MainDataModule == &dm)
+            MainDataModule = nullptr;
+    }
+};
+
+// This computer registered as CAJA1, with the receipt counter and printer a sale's save reads.
+inline void CajaConImpresora(bd::Transaccion &t) {
+    t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
+    t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (0, 'IMPRESORA1')");
+    t.ejecutar(
+        "insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', 'CAJA1')");
+}
 
 // The shops of a run, made on first use; cleared before main returns so every database
 // closes while the engine is still up.
@@ -180,5 +211,36 @@ private:
     std::map<std::string, double> tiempos_, cpu_;
     std::set<std::string> medianas_;
 };
+
+// What a benchmark program needs of Qt: the core alone, painting (reports to PDF) or the
+// screens, drawn offscreen with every question answered `respuesta`.
+enum class Aplicacion { Nucleo, Pintura, Pantallas };
+
+// Every benchmark program's main: its application, the benchmarks `registrar` registers (it
+// gives the pairs to compare), the run with the ratio reporter, then `cerrar` (the shops),
+// while the engine is still up.
+inline int Principal(int argc, char **argv, Aplicacion a,
+                     const std::function<std::vector<Razones::Par>()> &registrar,
+                     const std::function<void()> &cerrar, bool respuesta = false) {
+    if (a != Aplicacion::Nucleo)
+        SinPantalla();
+    std::unique_ptr<QCoreApplication> app;
+    if (a == Aplicacion::Pantallas)
+        app = std::make_unique<QApplication>(argc, argv);
+    else if (a == Aplicacion::Pintura)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    SinPersona sinPersona(respuesta);
+    if (a == Aplicacion::Pantallas)
+        Dialogos::instalar(&sinPersona);
+    benchmark::Initialize(&argc, argv);
+    Razones razones(registrar());
+    benchmark::RunSpecifiedBenchmarks(&razones);
+    cerrar();
+    if (a == Aplicacion::Pantallas)
+        Dialogos::instalar(nullptr);
+    return 0;
+}
 
 } // namespace bench

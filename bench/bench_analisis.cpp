@@ -116,12 +116,12 @@ end)",
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::EnAmbos("AnalisisStock", Analisis);
-    bench::EnAmbos("AgrupadoEInsertos", Agrupado);
-    bench::Razones razones({{"AnalisisStock", "AgrupadoEInsertos", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Nucleo,
+        [] {
+            bench::EnAmbos("AnalisisStock", Analisis);
+            bench::EnAmbos("AgrupadoEInsertos", Agrupado);
+            return std::vector<bench::Razones::Par>{{"AnalisisStock", "AgrupadoEInsertos", 1.5}};
+        },
+        [] { tiendas.clear(); });
 }

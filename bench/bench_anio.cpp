@@ -223,35 +223,37 @@ void InformeSinHistoria(benchmark::State &state, bool servidor) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::EnAmbos("CuadroMercaderia", Cuadro);
-    bench::EnAmbos("LecturasAgrupadas", LecturasAgrupadas);
-    bench::EnAmbos("CuadroDiaAnio", CuadroDiaAnio);
-    bench::EnAmbos("CuadroDiaSolo", CuadroDiaSolo);
-    bench::EnAmbos("VentasFamilia", VentasFamilia);
-    bench::EnAmbos("VentasAgrupadas", VentasAgrupadas);
-    bench::EnAmbos("InformeCajaAnio", InformeCajaAnio);
-    bench::EnAmbos("CajaAnio", CajaAnio);
-    for (auto *b : bench::EnAmbos("RespaldoVerificado", RespaldoVerificado))
-        b->Iterations(2);
-    for (auto *b : bench::EnAmbos("RespaldoServicio", RespaldoServicio))
-        b->Iterations(2);
-    // Once each, whatever repetitions the run asks for: the clean-up changes the shop, and
-    // the first report after it is the one that would meet the removed rows' garbage.
-    for (auto *b : bench::EnAmbos("LimpiezaMedioAnio", LimpiezaMedioAnio))
-        b->Iterations(1)->Repetitions(1);
-    for (auto *b : bench::EnAmbos("InformeTrasLimpieza", InformeTrasLimpieza))
-        b->Iterations(1)->Repetitions(1);
-    for (auto *b : bench::EnAmbos("InformeSinHistoria", InformeSinHistoria))
-        b->Iterations(1)->Repetitions(1);
-    bench::Razones razones({{"CuadroMercaderia", "LecturasAgrupadas", 2},
-                            {"CuadroDiaAnio", "CuadroDiaSolo", 1.5},
-                            {"VentasFamilia", "VentasAgrupadas", 1.5},
-                            {"InformeCajaAnio", "CajaAnio", 3},
-                            {"RespaldoVerificado", "RespaldoServicio", 2},
-                            {"InformeTrasLimpieza", "InformeSinHistoria", 1.2}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Nucleo,
+        [] {
+            bench::EnAmbos("CuadroMercaderia", Cuadro);
+            bench::EnAmbos("LecturasAgrupadas", LecturasAgrupadas);
+            bench::EnAmbos("CuadroDiaAnio", CuadroDiaAnio);
+            bench::EnAmbos("CuadroDiaSolo", CuadroDiaSolo);
+            bench::EnAmbos("VentasFamilia", VentasFamilia);
+            bench::EnAmbos("VentasAgrupadas", VentasAgrupadas);
+            bench::EnAmbos("InformeCajaAnio", InformeCajaAnio);
+            bench::EnAmbos("CajaAnio", CajaAnio);
+            for (auto *b : bench::EnAmbos("RespaldoVerificado", RespaldoVerificado))
+                b->Iterations(2);
+            for (auto *b : bench::EnAmbos("RespaldoServicio", RespaldoServicio))
+                b->Iterations(2);
+            // Once each, whatever repetitions the run asks for: the clean-up changes the shop,
+            // and the first report after it is the one that would meet the removed rows'
+            // garbage.
+            for (auto *b : bench::EnAmbos("LimpiezaMedioAnio", LimpiezaMedioAnio))
+                b->Iterations(1)->Repetitions(1);
+            for (auto *b : bench::EnAmbos("InformeTrasLimpieza", InformeTrasLimpieza))
+                b->Iterations(1)->Repetitions(1);
+            for (auto *b : bench::EnAmbos("InformeSinHistoria", InformeSinHistoria))
+                b->Iterations(1)->Repetitions(1);
+            return std::vector<bench::Razones::Par>{
+                {"CuadroMercaderia", "LecturasAgrupadas", 2},
+                {"CuadroDiaAnio", "CuadroDiaSolo", 1.5},
+                {"VentasFamilia", "VentasAgrupadas", 1.5},
+                {"InformeCajaAnio", "CajaAnio", 3},
+                {"RespaldoVerificado", "RespaldoServicio", 2},
+                {"InformeTrasLimpieza", "InformeSinHistoria", 1.2}};
+        },
+        [] { tiendas.clear(); });
 }

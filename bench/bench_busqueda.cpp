@@ -27,22 +27,16 @@
 
 namespace {
 
-struct Tienda {
-    QTemporaryDir dir;
-    TMainDataModule dm;
-    explicit Tienda(int productos) {
-        dm.Parametros = bench::BaseNueva(dir, false);
-        dm.Abrir();
-        MainDataModule = &dm;
-        dm.Guardar([&](bd::Transaccion &t) {
-            banco::LlenarCatalogo(t, productos);
-            for (int i = 1; i <= 5000; ++i)
-                t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE, TIPOCREDITO, "
-                           "ESTADOCREDITO) values (?, ?, ?, ?, 0, 0)",
-                           {i, QString("%1K").arg(1000000 + i), QString::number(i),
-                            QString("Cliente %1 Perez").arg(i)});
-        });
-    }
+struct Tienda : bench::Modulo {
+    explicit Tienda(int productos)
+        : Modulo(false, [&](bd::Transaccion &t) {
+              banco::LlenarCatalogo(t, productos);
+              for (int i = 1; i <= 5000; ++i)
+                  t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE, TIPOCREDITO, "
+                             "ESTADOCREDITO) values (?, ?, ?, ?, 0, 0)",
+                             {i, QString("%1K").arg(1000000 + i), QString::number(i),
+                              QString("Cliente %1 Perez").arg(i)});
+          }) {}
 };
 
 bench::Tiendas<Tienda, int> tiendas;
@@ -112,44 +106,46 @@ void AbrirProductoPorCodigo(benchmark::State &state) {
 } // namespace
 
 int main(int argc, char **argv) {
-    bench::SinPantalla();
-    QApplication app(argc, argv);
-    bench::SinPersona sinPersona(false);
-    Dialogos::instalar(&sinPersona);
-    benchmark::Initialize(&argc, argv);
-    auto registrar = [](const std::string &nombre, auto f) {
-        benchmark::RegisterBenchmark(nombre.c_str(), f)->Unit(benchmark::kMillisecond);
-    };
-    for (int productos : {9999, 100000})
-        for (const char *palabra : {"maravilla", "producto"})
-            registrar(
-                std::string("Buscar/") + palabra + "/" + std::to_string(productos) + "/embebida",
-                [productos, palabra](benchmark::State &s) {
-                    Buscar(s, productos, TipoBusqueda::Productos, QString::fromLatin1(palabra));
-                });
-    registrar("PrimeraPagina/9999/embebida", [](benchmark::State &s) { PrimeraPagina(s, 9999); });
-    for (const char *palabra : {"maravilla", "producto"})
-        registrar(std::string("TrasCambio/") + palabra + "/9999/embebida",
-                  [palabra](benchmark::State &s) {
-                      // Another till renames one product back and forth.
-                      bd::Conexion otra;
-                      otra.abrir(tienda(9999).dm.Parametros);
-                      int vez = 0;
-                      Buscar(s, 9999, TipoBusqueda::Productos, QString::fromLatin1(palabra), [&] {
-                          bd::Transaccion t(otra);
-                          t.ejecutar("update MAESPRDT set DESCRIPCION = ? where CODIDBASICO = "
-                                     "'0500'",
-                                     {QString("Producto 0500 comun%1").arg(vez++ % 2 ? "" : ".")});
-                          t.commit();
-                      });
-                  });
-    registrar("Clientes", [](benchmark::State &s) {
-        Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
-    });
-    registrar("AbrirProductoPorCodigo", AbrirProductoPorCodigo);
-    bench::Razones razones({{"Buscar/maravilla/9999", "PrimeraPagina/9999", 2},
-                            {"Buscar/producto/9999", "PrimeraPagina/9999", 2}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Pantallas,
+        [] {
+            auto registrar = [](const std::string &nombre, auto f) {
+                benchmark::RegisterBenchmark(nombre.c_str(), f)->Unit(benchmark::kMillisecond);
+            };
+            for (int productos : {9999, 100000})
+                for (const char *palabra : {"maravilla", "producto"})
+                    registrar(std::string("Buscar/") + palabra + "/" + std::to_string(productos) +
+                                  "/embebida",
+                              [productos, palabra](benchmark::State &s) {
+                                  Buscar(s, productos, TipoBusqueda::Productos,
+                                         QString::fromLatin1(palabra));
+                              });
+            registrar("PrimeraPagina/9999/embebida",
+                      [](benchmark::State &s) { PrimeraPagina(s, 9999); });
+            for (const char *palabra : {"maravilla", "producto"})
+                registrar(
+                    std::string("TrasCambio/") + palabra + "/9999/embebida",
+                    [palabra](benchmark::State &s) {
+                        // Another till renames one product back and forth.
+                        bd::Conexion otra;
+                        otra.abrir(tienda(9999).dm.Parametros);
+                        int vez = 0;
+                        Buscar(s, 9999, TipoBusqueda::Productos, QString::fromLatin1(palabra), [&] {
+                            bd::Transaccion t(otra);
+                            t.ejecutar(
+                                "update MAESPRDT set DESCRIPCION = ? where CODIDBASICO = "
+                                "'0500'",
+                                {QString("Producto 0500 comun%1").arg(vez++ % 2 ? "" : ".")});
+                            t.commit();
+                        });
+                    });
+            registrar("Clientes", [](benchmark::State &s) {
+                Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
+            });
+            registrar("AbrirProductoPorCodigo", AbrirProductoPorCodigo);
+            return std::vector<bench::Razones::Par>{
+                {"Buscar/maravilla/9999", "PrimeraPagina/9999", 2},
+                {"Buscar/producto/9999", "PrimeraPagina/9999", 2}};
+        },
+        [] { tiendas.clear(); });
 }

@@ -36,22 +36,14 @@ QString barra(int i) {
     return QString::number(7800000000000LL + 1 + (i * 37) % Productos);
 }
 
-struct Tienda {
-    QTemporaryDir dir;
-    TMainDataModule dm;
-    explicit Tienda(bool servidor) {
-        dm.Parametros = bench::BaseNueva(dir, servidor);
-        dm.Abrir();
-        dm.Guardar([](bd::Transaccion &t) {
-            banco::LlenarCatalogo(t, Productos);
-            t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
-            t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (0, 'IMPRESORA1')");
-            t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, "
-                       "'IMPRESORA1', 'CAJA1')");
-            // Stock enough for every iteration.
-            t.ejecutar("update MAESTOCK set ACTUALNEGOCIO = 1e9, ACTUALSALA = 1e9");
-        });
-    }
+struct Tienda : bench::Modulo {
+    explicit Tienda(bool servidor)
+        : Modulo(servidor, [](bd::Transaccion &t) {
+              banco::LlenarCatalogo(t, Productos);
+              bench::CajaConImpresora(t);
+              // Stock enough for every iteration.
+              t.ejecutar("update MAESTOCK set ACTUALNEGOCIO = 1e9, ACTUALSALA = 1e9");
+          }) {}
 };
 
 bench::Tiendas<Tienda> tiendas;
@@ -201,18 +193,18 @@ void Piso(benchmark::State &state, bool servidor) {
 } // namespace
 
 int main(int argc, char **argv) {
-    bench::SinPantalla();
     QTemporaryDir raiz; // the data root of the till's files
     qputenv("MORVANTA_HOME", QFile::encodeName(raiz.path()));
-    QApplication app(argc, argv);
-    bench::SinPersona sinPersona(true);
-    Dialogos::instalar(&sinPersona);
-    benchmark::Initialize(&argc, argv);
-    bench::EnAmbos("Caja", Caja);
-    bench::EnAmbos("PisoCaja", Piso);
-    bench::Razones razones({{"Caja", "PisoCaja", 1.3}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    delete IngresoProductoVenta;
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Pantallas,
+        [] {
+            bench::EnAmbos("Caja", Caja);
+            bench::EnAmbos("PisoCaja", Piso);
+            return std::vector<bench::Razones::Par>{{"Caja", "PisoCaja", 1.3}};
+        },
+        [] {
+            delete IngresoProductoVenta;
+            tiendas.clear();
+        },
+        true);
 }

@@ -182,15 +182,15 @@ void ClaveProducto(benchmark::State &state) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::EnAmbos("RegistraCompra", Registrar);
-    bench::EnAmbos("SentenciasCompra", Sentencias);
-    benchmark::RegisterBenchmark("UltimaCompra/embebida", UltimaCompra);
-    benchmark::RegisterBenchmark("ClaveProducto/embebida", ClaveProducto);
-    bench::Razones razones(
-        {{"RegistraCompra", "SentenciasCompra", 1.2}, {"UltimaCompra", "ClaveProducto", 2.0}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Nucleo,
+        [] {
+            bench::EnAmbos("RegistraCompra", Registrar);
+            bench::EnAmbos("SentenciasCompra", Sentencias);
+            benchmark::RegisterBenchmark("UltimaCompra/embebida", UltimaCompra);
+            benchmark::RegisterBenchmark("ClaveProducto/embebida", ClaveProducto);
+            return std::vector<bench::Razones::Par>{{"RegistraCompra", "SentenciasCompra", 1.2},
+                                                    {"UltimaCompra", "ClaveProducto", 2.0}};
+        },
+        [] { tiendas.clear(); });
 }

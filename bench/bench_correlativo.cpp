@@ -19,27 +19,23 @@ namespace {
 
 constexpr int Boletas = 110000;
 
-struct Tienda {
-    QTemporaryDir dir;
-    TMainDataModule dm;
+struct Tienda : bench::Modulo {
     QStringList cajas;
-    Tienda() {
-        dm.Parametros = bench::BaseNueva(dir, false);
-        dm.Abrir();
-        MainDataModule = &dm;
+    Tienda() : Modulo(false, nullptr) {
         for (const char *pc : {"PC1", "PC2", "PC3"})
             cajas << APICaja::RegistraCaja(pc);
         dm.Guardar([this](bd::Transaccion &t) {
             // One receipt every five minutes or so through a year, the boxes in turn.
             for (int c = 0; c < cajas.size(); ++c)
-                t.ejecutar("execute block (CAJA varchar(25) = ?, PRIMERA integer = ?, "
-                           "CANTIDAD integer = ?) as declare i integer = 0; begin "
-                           "while (i < CANTIDAD) do begin "
-                           "insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values ("
-                           ":PRIMERA + :i, dateadd(((:i * 3) + :PRIMERA) * 286 second to "
-                           "timestamp '2026-01-01 08:00:00'), 1000 + mod(:i * 37, 9000), "
-                           ":PRIMERA + :i, :CAJA); i = i + 1; end end",
-                           {cajas[c], c * (Boletas / 3) + 1, Boletas / 3 + (c == 0 ? Boletas % 3 : 0)});
+                t.ejecutar(
+                    "execute block (CAJA varchar(25) = ?, PRIMERA integer = ?, "
+                    "CANTIDAD integer = ?) as declare i integer = 0; begin "
+                    "while (i < CANTIDAD) do begin "
+                    "insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values ("
+                    ":PRIMERA + :i, dateadd(((:i * 3) + :PRIMERA) * 286 second to "
+                    "timestamp '2026-01-01 08:00:00'), 1000 + mod(:i * 37, 9000), "
+                    ":PRIMERA + :i, :CAJA); i = i + 1; end end",
+                    {cajas[c], c * (Boletas / 3) + 1, Boletas / 3 + (c == 0 ? Boletas % 3 : 0)});
         });
     }
 };
@@ -84,12 +80,10 @@ BENCHMARK(Piso)->Name("Piso/embebida")->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    bench::SinPantalla();
-    QApplication app(argc, argv);
-    bench::SinPersona sinPersona(false);
-    Dialogos::instalar(&sinPersona);
-    benchmark::Initialize(&argc, argv);
-    bench::Razones razones({{"Pantalla", "Piso", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Pantallas,
+        [] {
+            return std::vector<bench::Razones::Par>{{"Pantalla", "Piso", 1.5}};
+        },
+        [] {});
 }

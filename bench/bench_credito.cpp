@@ -25,43 +25,35 @@ QString codigo(int i) {
     return QString("%1").arg(i, 4, 10, QChar('0'));
 }
 
-struct Tienda {
-    QTemporaryDir dir;
-    TMainDataModule dm;
-    Tienda() {
-        dm.Parametros = bench::BaseNueva(dir, false);
-        dm.Abrir();
-        MainDataModule = &dm;
-        dm.Guardar([](bd::Transaccion &t) {
-            t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
-            t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (0, 'IMPRESORA1')");
-            t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, "
-                       "'IMPRESORA1', 'CAJA1')");
-            for (int i = 1; i <= 200; ++i) {
-                t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, "
-                           "COSTO, PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', "
-                           "0, 600, 1000, 504, 840)",
-                           {codigo(i), QString("Producto %1").arg(i)});
-                t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, "
-                           "MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values (?, 0, 0, 0, 0, "
-                           "1e9, 1e9, 0)",
-                           {codigo(i)});
-            }
-            for (int i = 1; i <= 10; ++i)
-                t.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
-                           "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, 'P', 1000, 1, 1000, 0, "
-                           "1000, 'CAJA1')",
-                           {codigo(i)});
-            t.ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
-                       "DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) values (1, ?, "
-                       "'Juan', 2, 2, 1e12, 1e12, 5, 0)",
-                       {Rut});
-            for (int i = 0; i < 30; ++i)
-                t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) "
-                           "values (?, 0, 0, 0)",
-                           {i == 0 ? Rut : QString("2%1-1").arg(i, 7, 10, QChar('0'))});
-        });
-    }
+struct Tienda : bench::Modulo {
+    Tienda()
+        : Modulo(false, [](bd::Transaccion &t) {
+              bench::CajaConImpresora(t);
+              for (int i = 1; i <= 200; ++i) {
+                  t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, "
+                             "COSTO, PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', "
+                             "0, 600, 1000, 504, 840)",
+                             {codigo(i), QString("Producto %1").arg(i)});
+                  t.ejecutar(
+                      "insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, "
+                      "MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values (?, 0, 0, 0, 0, "
+                      "1e9, 1e9, 0)",
+                      {codigo(i)});
+              }
+              for (int i = 1; i <= 10; ++i)
+                  t.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
+                             "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, 'P', 1000, 1, 1000, 0, "
+                             "1000, 'CAJA1')",
+                             {codigo(i)});
+              t.ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
+                         "DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) values (1, ?, "
+                         "'Juan', 2, 2, 1e12, 1e12, 5, 0)",
+                         {Rut});
+              for (int i = 0; i < 30; ++i)
+                  t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) "
+                             "values (?, 0, 0, 0)",
+                             {i == 0 ? Rut : QString("2%1-1").arg(i, 7, 10, QChar('0'))});
+          }) {}
 };
 std::unique_ptr<Tienda> tienda;
 
@@ -269,20 +261,20 @@ end)",
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tienda = std::make_unique<Tienda>();
-    benchmark::RegisterBenchmark("VentaCredito/embebida", VentaCredito);
-    benchmark::RegisterBenchmark("VentaCreditoSentencias/embebida", VentaCreditoSentencias);
-    benchmark::RegisterBenchmark("PagoLibreta/embebida", Pago);
-    benchmark::RegisterBenchmark("PagoLibretaSentencias/embebida", PagoSentencias);
-    benchmark::RegisterBenchmark("FacturaEvento/embebida", Factura);
-    benchmark::RegisterBenchmark("FacturaEventoSentencias/embebida", FacturaSentencias);
-    bench::Razones razones({{"VentaCredito", "VentaCreditoSentencias", 1.2},
-                            {"PagoLibreta", "PagoLibretaSentencias", 1.2},
-                            {"FacturaEvento", "FacturaEventoSentencias", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    MainDataModule = nullptr;
-    tienda.reset();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Nucleo,
+        [] {
+            tienda = std::make_unique<Tienda>();
+            benchmark::RegisterBenchmark("VentaCredito/embebida", VentaCredito);
+            benchmark::RegisterBenchmark("VentaCreditoSentencias/embebida", VentaCreditoSentencias);
+            benchmark::RegisterBenchmark("PagoLibreta/embebida", Pago);
+            benchmark::RegisterBenchmark("PagoLibretaSentencias/embebida", PagoSentencias);
+            benchmark::RegisterBenchmark("FacturaEvento/embebida", Factura);
+            benchmark::RegisterBenchmark("FacturaEventoSentencias/embebida", FacturaSentencias);
+            return std::vector<bench::Razones::Par>{
+                {"VentaCredito", "VentaCreditoSentencias", 1.2},
+                {"PagoLibreta", "PagoLibretaSentencias", 1.2},
+                {"FacturaEvento", "FacturaEventoSentencias", 1.5}};
+        },
+        [] { tienda.reset(); });
 }

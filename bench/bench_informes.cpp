@@ -104,21 +104,21 @@ void Agrupado(benchmark::State &state, bool servidor, int periodo) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::vector<bench::Razones::Par> pares;
-    for (int i = 0; i < 3; ++i) {
-        const std::string n = NombresPeriodo[i];
-        bench::EnAmbos("InformeCaja" + n,
-                       [i](benchmark::State &s, bool servidor) { ConInforme(s, servidor, i); });
-        bench::EnAmbos("Agrupado" + n,
-                       [i](benchmark::State &s, bool servidor) { Agrupado(s, servidor, i); });
-        pares.push_back({"InformeCaja" + n, "Agrupado" + n, 1.5});
-    }
-    bench::Razones razones(pares);
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Pintura,
+        [] {
+            std::vector<bench::Razones::Par> pares;
+            for (int i = 0; i < 3; ++i) {
+                const std::string n = NombresPeriodo[i];
+                bench::EnAmbos("InformeCaja" + n, [i](benchmark::State &s, bool servidor) {
+                    ConInforme(s, servidor, i);
+                });
+                bench::EnAmbos("Agrupado" + n, [i](benchmark::State &s, bool servidor) {
+                    Agrupado(s, servidor, i);
+                });
+                pares.push_back({"InformeCaja" + n, "Agrupado" + n, 1.5});
+            }
+            return pares;
+        },
+        [] { tiendas.clear(); });
 }

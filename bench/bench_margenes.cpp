@@ -24,14 +24,9 @@ namespace {
 const int Productos = 9999;
 const QString Recordado = QStringLiteral("5000");
 
-struct Tienda {
-    QTemporaryDir dir;
-    TMainDataModule dm;
-    explicit Tienda(bool servidor) {
-        dm.Parametros = bench::BaseNueva(dir, servidor);
-        dm.Abrir();
-        dm.Guardar([](bd::Transaccion &t) { banco::LlenarCatalogo(t, Productos); });
-    }
+struct Tienda : bench::Modulo {
+    explicit Tienda(bool servidor)
+        : Modulo(servidor, [](bd::Transaccion &t) { banco::LlenarCatalogo(t, Productos); }) {}
 };
 
 bench::Tiendas<Tienda> tiendas;
@@ -82,16 +77,12 @@ void Select(benchmark::State &state, bool servidor) {
 } // namespace
 
 int main(int argc, char **argv) {
-    bench::SinPantalla();
-    QApplication app(argc, argv);
-    bench::SinPersona sinPersona(true); // the price screen's "Cancelar" asks
-    Dialogos::instalar(&sinPersona);
-    benchmark::Initialize(&argc, argv);
-    bench::EnAmbos("GrillaMargenes", Grilla);
-    bench::EnAmbos("SelectColumnas", Select);
-    bench::Razones razones({{"GrillaMargenes", "SelectColumnas", 1.25}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    MainDataModule = nullptr;
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Pantallas,
+        [] {
+            bench::EnAmbos("GrillaMargenes", Grilla);
+            bench::EnAmbos("SelectColumnas", Select);
+            return std::vector<bench::Razones::Par>{{"GrillaMargenes", "SelectColumnas", 1.25}};
+        },
+        [] { tiendas.clear(); }, true); // the price screen's "Cancelar" asks
 }

@@ -27,68 +27,65 @@ const int Aplicaciones = 20;
 const QDate Primero(2026, 1, 1);
 const char *const Caja = "CAJA1";
 
-struct Tienda {
-    QTemporaryDir dir;
-    TMainDataModule dm;
-    explicit Tienda(bool servidor) {
-        dm.Parametros = bench::BaseNueva(dir, servidor);
-        dm.Abrir();
-        dm.Guardar([](bd::Transaccion &t) {
-            t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
-            t.ejecutar("execute block (N INTEGER = ?) as declare I integer = 1; "
-                       "begin "
-                       "  while (I <= N) do begin "
-                       "    insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA, COSTO) "
-                       "      values (lpad(:I, 4, '0'), 'Producto ' || :I, 1000, 600); "
-                       "    I = I + 1; "
-                       "  end "
-                       "end",
-                       {Productos});
-            // A year of notes in every state; note 1 is pending and has the lines.
-            t.ejecutar("execute block (N INTEGER = ?, PRIMERO DATE = ?) as "
-                       "declare I integer = 1; "
-                       "begin "
-                       "  while (I <= N) do begin "
-                       "    insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
-                       "      TOTAL, FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, FECHA) values "
-                       "      (:I, 16, 5000 + mod(:I, 97), 0, 5000 + mod(:I, 97), 1, "
-                       "       iif(:I = 1, 0, mod(:I, 3)), :I, 0, "
-                       "       dateadd(mod(:I, 365) day to cast(:PRIMERO as timestamp))); "
-                       "    I = I + 1; "
-                       "  end "
-                       "end",
-                       {Notas, Primero});
-            t.ejecutar("execute block (N INTEGER = ?) as declare I integer = 1; "
-                       "begin "
-                       "  while (I <= N) do begin "
-                       "    insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, PRECIOVENTA, "
-                       "      DESCUENTO, SUBTOTAL) values (1, lpad(:I * 7, 4, '0'), 2, 1000, "
-                       "      mod(:I, 3) * 10, 2000); "
-                       "    I = I + 1; "
-                       "  end "
-                       "end",
-                       {LineasNota});
-            // Sale 2 of this box: 100 lines; the promotion takes one of 0001 and two of 0002.
-            t.ejecutar("execute block (N INTEGER = ?, A INTEGER = ?) as "
-                       "declare I integer = 1; declare Q integer; "
-                       "begin "
-                       "  while (I <= N) do begin "
-                       "    Q = decode(I, 1, A, 2, 2 * A, 1); "
-                       "    insert into TMPVENT2 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
-                       "      SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (lpad(:I, 4, '0'), "
-                       "      'Producto ' || :I, 1000, :Q, 1000 * :Q, 0, 1000 * :Q, 'CAJA1'); "
-                       "    I = I + 1; "
-                       "  end "
-                       "end",
-                       {LineasVenta, Aplicaciones});
-            t.ejecutar("insert into PROMOCION (CODIGO, NOMBRE) values ('P1', 'Pack')");
-            t.ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, "
-                       "CANTIDAD) values ('P1', '0001', 1000, 500, 1)");
-            t.ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, "
-                       "CANTIDAD) values ('P1', '0002', 1000, 800, 2)");
-        });
-        dm.Guardar([](bd::Transaccion &t) { t.ejecutar("set statistics index IDX_TOTOPERC_FECHA"); });
-    }
+struct Tienda : bench::Modulo {
+    explicit Tienda(bool servidor)
+        : Modulo(servidor, [](bd::Transaccion &t) {
+              t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
+              t.ejecutar("execute block (N INTEGER = ?) as declare I integer = 1; "
+                         "begin "
+                         "  while (I <= N) do begin "
+                         "    insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA, COSTO) "
+                         "      values (lpad(:I, 4, '0'), 'Producto ' || :I, 1000, 600); "
+                         "    I = I + 1; "
+                         "  end "
+                         "end",
+                         {Productos});
+              // A year of notes in every state; note 1 is pending and has the lines.
+              t.ejecutar(
+                  "execute block (N INTEGER = ?, PRIMERO DATE = ?) as "
+                  "declare I integer = 1; "
+                  "begin "
+                  "  while (I <= N) do begin "
+                  "    insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
+                  "      TOTAL, FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, FECHA) values "
+                  "      (:I, 16, 5000 + mod(:I, 97), 0, 5000 + mod(:I, 97), 1, "
+                  "       iif(:I = 1, 0, mod(:I, 3)), :I, 0, "
+                  "       dateadd(mod(:I, 365) day to cast(:PRIMERO as timestamp))); "
+                  "    I = I + 1; "
+                  "  end "
+                  "end",
+                  {Notas, Primero});
+              t.ejecutar(
+                  "execute block (N INTEGER = ?) as declare I integer = 1; "
+                  "begin "
+                  "  while (I <= N) do begin "
+                  "    insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, PRECIOVENTA, "
+                  "      DESCUENTO, SUBTOTAL) values (1, lpad(:I * 7, 4, '0'), 2, 1000, "
+                  "      mod(:I, 3) * 10, 2000); "
+                  "    I = I + 1; "
+                  "  end "
+                  "end",
+                  {LineasNota});
+              // Sale 2 of this box: 100 lines; the promotion takes one of 0001 and two of 0002.
+              t.ejecutar("execute block (N INTEGER = ?, A INTEGER = ?) as "
+                         "declare I integer = 1; declare Q integer; "
+                         "begin "
+                         "  while (I <= N) do begin "
+                         "    Q = decode(I, 1, A, 2, 2 * A, 1); "
+                         "    insert into TMPVENT2 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
+                         "      SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (lpad(:I, 4, '0'), "
+                         "      'Producto ' || :I, 1000, :Q, 1000 * :Q, 0, 1000 * :Q, 'CAJA1'); "
+                         "    I = I + 1; "
+                         "  end "
+                         "end",
+                         {LineasVenta, Aplicaciones});
+              t.ejecutar("insert into PROMOCION (CODIGO, NOMBRE) values ('P1', 'Pack')");
+              t.ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, "
+                         "CANTIDAD) values ('P1', '0001', 1000, 500, 1)");
+              t.ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, "
+                         "CANTIDAD) values ('P1', '0002', 1000, 800, 2)");
+          });
+    dm.Guardar([](bd::Transaccion &t) { t.ejecutar("set statistics index IDX_TOTOPERC_FECHA"); }) {}
 };
 
 bench::Tiendas<Tienda> tiendas;
@@ -137,18 +134,18 @@ void ListaNotas(benchmark::State &state, bool servidor) {
 
 // The floor: the shown columns of every note and their total.
 void SelectNotas(benchmark::State &state, bool servidor) {
-    bench::Correr(state, tienda(servidor).dm.TendaroDB, bench::Fin::SoloLeer,
-                  [](bd::Transaccion &t) {
-                      const auto filas = t.consultar(
-                          "select NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, "
-                          "FECHA from TOTOPERC where TIPOOPERACION = 16 order by NROOPERACION");
-                      double total = 0;
-                      for (const bd::Fila &f : filas)
-                          total += f[4].toDouble();
-                      if (filas.size() != Notas)
-                          throw std::runtime_error("faltan notas");
-                      benchmark::DoNotOptimize(total);
-                  });
+    bench::Correr(
+        state, tienda(servidor).dm.TendaroDB, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
+            const auto filas =
+                t.consultar("select NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, "
+                            "FECHA from TOTOPERC where TIPOOPERACION = 16 order by NROOPERACION");
+            double total = 0;
+            for (const bd::Fila &f : filas)
+                total += f[4].toDouble();
+            if (filas.size() != Notas)
+                throw std::runtime_error("faltan notas");
+            benchmark::DoNotOptimize(total);
+        });
 }
 
 void RondaPromocion(benchmark::State &state, bool servidor) {
@@ -193,20 +190,18 @@ end)",
 } // namespace
 
 int main(int argc, char **argv) {
-    bench::SinPantalla();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::EnAmbos("CargaNota", CargaNota);
-    bench::EnAmbos("SentenciasCarga", SentenciasCarga);
-    bench::EnAmbos("ListaNotas", ListaNotas);
-    bench::EnAmbos("SelectNotas", SelectNotas);
-    bench::EnAmbos("RondaPromocion", RondaPromocion);
-    bench::EnAmbos("SentenciasPromocion", SentenciasPromocion);
-    bench::Razones razones({{"CargaNota", "SentenciasCarga", 1.2},
-                            {"ListaNotas", "SelectNotas", 1.5},
-                            {"RondaPromocion", "SentenciasPromocion", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    MainDataModule = nullptr;
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Pantallas,
+        [] {
+            bench::EnAmbos("CargaNota", CargaNota);
+            bench::EnAmbos("SentenciasCarga", SentenciasCarga);
+            bench::EnAmbos("ListaNotas", ListaNotas);
+            bench::EnAmbos("SelectNotas", SelectNotas);
+            bench::EnAmbos("RondaPromocion", RondaPromocion);
+            bench::EnAmbos("SentenciasPromocion", SentenciasPromocion);
+            return std::vector<bench::Razones::Par>{{"CargaNota", "SentenciasCarga", 1.2},
+                                                    {"ListaNotas", "SelectNotas", 1.5},
+                                                    {"RondaPromocion", "SentenciasPromocion", 1.5}};
+        },
+        [] { tiendas.clear(); });
 }

@@ -21,14 +21,9 @@ namespace {
 
 const int Escaneados = 50; // distinct products cycled through
 
-struct Tienda {
-    QTemporaryDir dir;
-    TMainDataModule dm;
-    Tienda(bool servidor, int productos) {
-        dm.Parametros = bench::BaseNueva(dir, servidor);
-        dm.Abrir();
-        dm.Guardar([&](bd::Transaccion &t) { banco::LlenarCatalogo(t, productos); });
-    }
+struct Tienda : bench::Modulo {
+    Tienda(bool servidor, int productos)
+        : Modulo(servidor, [&](bd::Transaccion &t) { banco::LlenarCatalogo(t, productos); }) {}
 };
 
 bench::Tiendas<Tienda, std::pair<bool, int>> tiendas;
@@ -39,7 +34,9 @@ Tienda &tienda(bool servidor, int productos) {
     return *t;
 }
 
-QString barra(int i) { return QString::number(7800000000000LL + 1 + (i % Escaneados)); }
+QString barra(int i) {
+    return QString::number(7800000000000LL + 1 + (i % Escaneados));
+}
 
 void Escaneo(benchmark::State &state, bool servidor, int productos) {
     Tienda &t = tienda(servidor, productos);
@@ -82,23 +79,22 @@ void Piso(benchmark::State &state, bool servidor, int productos) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::vector<bench::Razones::Par> pares;
-    for (int productos : {9999, 100000}) {
-        const std::string n = std::to_string(productos);
-        bench::EnAmbos("Escaneo/" + n,
-                       [productos](benchmark::State &s, bool servidor) {
-                           Escaneo(s, servidor, productos);
-                       });
-        bench::EnAmbos("Piso/" + n, [productos](benchmark::State &s, bool servidor) {
-            Piso(s, servidor, productos);
-        });
-        pares.push_back({"Escaneo/" + n, "Piso/" + n, 1.3});
-        pares.push_back({"Escaneo/" + n, "Piso/" + n, 1.15, true});
-    }
-    bench::Razones razones(pares);
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Nucleo,
+        [] {
+            std::vector<bench::Razones::Par> pares;
+            for (int productos : {9999, 100000}) {
+                const std::string n = std::to_string(productos);
+                bench::EnAmbos("Escaneo/" + n, [productos](benchmark::State &s, bool servidor) {
+                    Escaneo(s, servidor, productos);
+                });
+                bench::EnAmbos("Piso/" + n, [productos](benchmark::State &s, bool servidor) {
+                    Piso(s, servidor, productos);
+                });
+                pares.push_back({"Escaneo/" + n, "Piso/" + n, 1.3});
+                pares.push_back({"Escaneo/" + n, "Piso/" + n, 1.15, true});
+            }
+            return pares;
+        },
+        [] { tiendas.clear(); });
 }
