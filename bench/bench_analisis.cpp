@@ -8,7 +8,6 @@
 #include "back_office/AnalisisStock.h"
 #include "bench/Comun.h"
 
-#include <QCoreApplication>
 
 namespace {
 

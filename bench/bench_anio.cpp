@@ -26,7 +26,6 @@
 #include "reports/Calculos.h"
 #include "reports/Informes.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace {

@@ -20,7 +20,6 @@
 #include "core/ModeloTabla.h"
 #include "platform/Pantallas.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include <functional>

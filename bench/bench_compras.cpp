@@ -7,7 +7,6 @@
 #include "back_office/DatosCompra.h"
 #include "bench/Comun.h"
 
-#include <QCoreApplication>
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "core/ModeloTabla.h"
 #include "fiscal/FormCorre.h"
 
-#include <QApplication>
 #include <QComboBox>
 
 namespace {

@@ -11,7 +11,6 @@
 #include "sale_room/DatosCredito.h"
 #include "sale_room/DatosEventos.h"
 
-#include <QCoreApplication>
 
 #include <memory>
 

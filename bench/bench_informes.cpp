@@ -10,7 +10,6 @@
 #include "platform/Informe.h"
 #include "reports/Informes.h"
 
-#include <QGuiApplication>
 
 namespace {
 

@@ -15,8 +15,6 @@
 #include "sale_room/NotasVenta.h"
 #include "sale_room/Promociones.h"
 
-#include <QApplication>
-
 namespace {
 
 const int Productos = 1000;
@@ -84,8 +82,10 @@ struct Tienda : bench::Modulo {
                          "CANTIDAD) values ('P1', '0001', 1000, 500, 1)");
               t.ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, "
                          "CANTIDAD) values ('P1', '0002', 1000, 800, 2)");
-          });
-    dm.Guardar([](bd::Transaccion &t) { t.ejecutar("set statistics index IDX_TOTOPERC_FECHA"); }) {}
+          }) {
+        dm.Guardar(
+            [](bd::Transaccion &t) { t.ejecutar("set statistics index IDX_TOTOPERC_FECHA"); });
+    }
 };
 
 bench::Tiendas<Tienda> tiendas;

@@ -5,8 +5,6 @@
 
 #include "bench/Comun.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 const int Lineas = 10;
@@ -14,9 +12,7 @@ const int Lineas = 10;
 struct Tienda : bench::Base {
     explicit Tienda(bool servidor) : Base(servidor) {
         bd::Transaccion t(con);
-        t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
-        t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (0, 'IMPRESORA1')");
-        t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', 'CAJA1')");
+        bench::CajaConImpresora(t);
         for (int i = 1; i <= Lineas; ++i) {
             const QString cod = QString("%1").arg(i, 4, 10, QChar('0'));
             t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
@@ -150,12 +146,12 @@ void sentencias(benchmark::State &state, bd::Transaccion &t) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::EnAmbos("RegistraVenta", ConProcedimiento);
-    bench::EnAmbos("Sentencias", ConSentencias);
-    bench::Razones razones({{"RegistraVenta", "Sentencias", 1.2}});
-    benchmark::RunSpecifiedBenchmarks(&razones);
-    tiendas.clear();
-    return 0;
+    return bench::Principal(
+        argc, argv, bench::Aplicacion::Nucleo,
+        [] {
+            bench::EnAmbos("RegistraVenta", ConProcedimiento);
+            bench::EnAmbos("Sentencias", ConSentencias);
+            return std::vector<bench::Razones::Par>{{"RegistraVenta", "Sentencias", 1.2}};
+        },
+        [] { tiendas.clear(); });
 }

@@ -15,7 +15,6 @@
 #include "sale_room/DatosVenta.h"
 #include "sale_room/ReglasVenta.h"
 
-#include <QCoreApplication>
 
 namespace {
 

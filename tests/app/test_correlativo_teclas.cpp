@@ -5,7 +5,7 @@
 #include "app/Pantallas.h"
 #include "core/APICaja.h"
 #include "platform/Pantallas.h"
-#include "reports/Form_MasInf.h"
+#include "core/Pendientes.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
 #include "tests/app/ProgramaTeclas.h"
