@@ -1,9 +1,10 @@
 #include "back_office/AnalisisStock.h"
 
-#include "back_office/DatosProducto.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
+#include "core/Varios.h"
+#include "platform/BaseDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
@@ -206,7 +207,7 @@ void TFormPar::CargaFamilias() {
     ui->Familia->addItem(QStringLiteral("TODAS"));
     try {
         ui->Familia->addItems(
-            MainDataModule->Leer([](bd::Transaccion &t) { return DatosProducto::Familias(t); }));
+            MainDataModule->Leer([](bd::Transaccion &t) { return Varios::Familias(t); }));
     } catch (const bd::Error &) {
         // The list keeps "TODAS".
     }

@@ -23,7 +23,7 @@ int Cuenta(bd::Transaccion &t) {
 
 bool RutRegistrado(bd::Transaccion &t, const QString &rut) {
     return t.escalar("select count(*) from MAESDEUR where RUT in (?, ?)",
-                     ReglasClientes::FormasRut(rut))
+                     Rut::FormasRut(rut))
                .toInt() > 0;
 }
 
@@ -31,8 +31,8 @@ bool CodigoLibre(bd::Transaccion &t, const QString &codigo, const QString &rut) 
     const QString c = codigo.trimmed();
     const QString comoRut = Rut::Normalizado(c).value_or(c);
     QVector<QVariant> p{c, c};
-    p += ReglasClientes::FormasRut(comoRut);
-    p += ReglasClientes::FormasRut(rut);
+    p += Rut::FormasRut(comoRut);
+    p += Rut::FormasRut(rut);
     return t.escalar("select count(*) from MAESDEUR where (CODINTDEUDOR = ? or CODBARRA = ? "
                      "or RUT in (?, ?)) and RUT not in (?, ?)",
                      p)

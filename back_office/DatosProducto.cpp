@@ -224,12 +224,4 @@ void DejaDisponible(bd::Transaccion &t, const QString &codigo) {
                {QString::fromLatin1(Disponible), codigo, codigo});
 }
 
-QStringList Familias(bd::Transaccion &t) {
-    QStringList r;
-    for (const bd::Fila &f :
-         t.consultar(QStringLiteral("select ITEM from VARIOS where TIPOITEM = 2")))
-        r << f[0].toString();
-    return r;
-}
-
 } // namespace DatosProducto

@@ -90,7 +90,4 @@ std::optional<QString> TomaCodigoLibre(bd::Transaccion &t, const QString &descri
 // Gives a code back to the pool when no product holds it.
 void DejaDisponible(bd::Transaccion &t, const QString &codigo);
 
-// Family names (VARIOS rows of type 2) in table order.
-QStringList Familias(bd::Transaccion &t);
-
 } // namespace DatosProducto

@@ -2,22 +2,16 @@
 
 namespace DatosVarios {
 
-QVector<FilaVarios> Filas(bd::Transaccion &t) {
-    QVector<FilaVarios> r;
-    for (const bd::Fila &f : t.consultar("select ITEM, VALOR, TIPOITEM from VARIOS"))
-        r.push_back({f[0].toString(), f[1], f[2].toInt()});
-    return r;
-}
-
 void Grabar(bd::Transaccion &t, const Cambios &c) {
+    using enum TipoVarios;
     if (c.minimo)
-        t.ejecutar("update VARIOS set VALOR = ? where TIPOITEM = 1", {*c.minimo});
+        Varios::FijarValor(t, MinimoBoleta, *c.minimo);
     if (c.nombre)
-        t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 5", {*c.nombre});
+        Varios::FijarTexto(t, NombreNegocio, *c.nombre);
     if (c.direccion)
-        t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 6", {*c.direccion});
+        Varios::FijarTexto(t, DireccionNegocio, *c.direccion);
     for (const auto &[item, valor] : c.tasas)
-        t.ejecutar("update VARIOS set VALOR = ? where ITEM = ? and TIPOITEM = 0", {valor, item});
+        Varios::FijarValor(t, Tasa, item, valor);
 }
 
 bool FamiliaConProductos(bd::Transaccion &t, const QString &nombre) {
@@ -27,18 +21,13 @@ bool FamiliaConProductos(bd::Transaccion &t, const QString &nombre) {
 ResultadoBorrar BorrarFamilia(bd::Transaccion &t, const QString &nombre) {
     if (FamiliaConProductos(t, nombre))
         return ResultadoBorrar::ConProductos;
-    return t.ejecutar("delete from VARIOS where TIPOITEM = 2 and ITEM = ?", {nombre}) > 0
-               ? ResultadoBorrar::Borrada
-               : ResultadoBorrar::SinFila;
+    return Varios::EliminarFamilia(t, nombre) > 0 ? ResultadoBorrar::Borrada
+                                                  : ResultadoBorrar::SinFila;
 }
 
 void RenombrarFamilia(bd::Transaccion &t, const QString &anterior, const QString &nuevo) {
-    t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 2 and ITEM = ?", {nuevo, anterior});
+    Varios::RenombrarFamilia(t, anterior, nuevo);
     t.ejecutar("update MAESPRDT set FAMILIA = ? where FAMILIA = ?", {nuevo, anterior});
-}
-
-void AgregarFamilia(bd::Transaccion &t, const QString &nombre) {
-    t.ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values (?, null, 2)", {nombre});
 }
 
 } // namespace DatosVarios

@@ -1,7 +1,8 @@
 #pragma once
-// Reads and writes of the VARIOS rows the maintenance screen keeps: the tax rates (type 0), the
-// minimum receipt (1), the product families (2) and the shop's name (5) and address (6). Each
-// function works inside the caller's transaction.
+// What the tax and family maintenance screen changes in the VARIOS rows (the tax rates, the
+// minimum receipt, the shop's name and address, the product families), with the rules that
+// reach past VARIOS to the products. The rows themselves are read and written by core/Varios.
+// Each function works inside the caller's transaction.
 
 #include "core/Varios.h"
 #include "platform/BaseDatos.h"
@@ -13,9 +14,6 @@
 #include <optional>
 
 namespace DatosVarios {
-
-// Every VARIOS row, in table order.
-QVector<FilaVarios> Filas(bd::Transaccion &t);
 
 // What a save changes; what is not given stays as stored.
 struct Cambios {
@@ -31,6 +29,5 @@ enum class ResultadoBorrar { Borrada, ConProductos, SinFila };
 ResultadoBorrar BorrarFamilia(bd::Transaccion &t, const QString &nombre);
 // Renames the family row and the products of that family together.
 void RenombrarFamilia(bd::Transaccion &t, const QString &anterior, const QString &nuevo);
-void AgregarFamilia(bd::Transaccion &t, const QString &nombre);
 
 } // namespace DatosVarios

@@ -7,6 +7,7 @@
 #include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/Rut.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
@@ -143,19 +144,19 @@ void TMantClientes::NuevoClick() {
 }
 
 void TMantClientes::IngresoRut() {
-    const EntradaRut r = LeerRut(ui->IngRutBox->text());
+    const Rut::EntradaRut r = Rut::LeerRut(ui->IngRutBox->text());
     auto rechazar = [this](const QString &m) {
         Dialogos::Mensaje(m);
         ui->IngRutBox->selectAll();
         ui->IngRutBox->setFocus();
     };
-    if (r.resultado == EntradaRut::Vacio) {
-        Dialogos::Mensaje(MensajeRut(r.resultado));
+    if (r.resultado == Rut::EntradaRut::Vacio) {
+        Dialogos::Mensaje(Rut::MensajeRut(r.resultado));
         ui->IngRutBox->setFocus();
         return;
     }
-    if (r.resultado == EntradaRut::NoValido)
-        return rechazar(MensajeRut(r.resultado));
+    if (r.resultado == Rut::EntradaRut::NoValido)
+        return rechazar(Rut::MensajeRut(r.resultado));
     bool repetido = false;
     try {
         repetido = MainDataModule->Leer(
@@ -165,9 +166,9 @@ void TMantClientes::IngresoRut() {
         return;
     }
     if (repetido)
-        return rechazar(QString::fromUtf8(RutRepetido));
-    if (r.resultado == EntradaRut::Incorrecto)
-        return rechazar(MensajeRut(r.resultado));
+        return rechazar(QString::fromUtf8(Rut::RutRepetido));
+    if (r.resultado == Rut::EntradaRut::Incorrecto)
+        return rechazar(Rut::MensajeRut(r.resultado));
     limpiarCampos();
     mostrarCampos(true);
     estado_ = Estado::Agregando;

@@ -99,24 +99,24 @@ void TMantImpuestos::CargaCombo() {
     cambioMinimo_ = cambioNombre_ = cambioDireccion_ = impuestosCambiados_ = false;
     tasas_.clear();
     try {
-        const QVector<FilaVarios> filas = MainDataModule->Leer(DatosVarios::Filas);
+        const QVector<FilaVarios> filas = MainDataModule->Leer(Varios::Filas);
         for (const FilaVarios &f : filas) {
             const QString &item = f.item;
-            switch (f.tipo) {
-            case 0:
+            switch (static_cast<TipoVarios>(f.tipo)) {
+            case TipoVarios::Tasa:
                 // The points factor stays out of sight (and unchanged) while points are off.
                 if (item == QLatin1String("Puntos") && !Definic::PuntosActivos)
                     break;
                 tasas_.push_back({item, f.valor.isNull() ? 0 : f.valor.toDouble(), false});
                 ui->Impuestos->addItem(item);
                 break;
-            case 1:
+            case TipoVarios::MinimoBoleta:
                 ui->MinBoleta->setText(
                     f.valor.isNull() ? QString() : QString::number(f.valor.toDouble(), 'g', 15));
                 break;
-            case 2: ui->Familias->addItem(item); break;
-            case 5: ui->Nombre->setText(item); break;
-            case 6: ui->Direccion->setText(item); break;
+            case TipoVarios::Familia: ui->Familias->addItem(item); break;
+            case TipoVarios::NombreNegocio: ui->Nombre->setText(item); break;
+            case TipoVarios::DireccionNegocio: ui->Direccion->setText(item); break;
             default: break;
             }
         }
@@ -355,7 +355,7 @@ void TMantImpuestos::RenombraFamilia(const QString &anterior, const QString &nue
 }
 
 void TMantImpuestos::agregarFamilia(const QString &nombre) {
-    MainDataModule->Guardar([&](bd::Transaccion &t) { DatosVarios::AgregarFamilia(t, nombre); });
+    MainDataModule->Guardar([&](bd::Transaccion &t) { Varios::AgregarFamilia(t, nombre); });
 }
 
 // Buttons

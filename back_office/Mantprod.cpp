@@ -9,6 +9,7 @@
 #include "core/Marco.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
+#include "core/Varios.h"
 #include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
@@ -125,7 +126,7 @@ void TMantProductos::CargaFamilias() {
     QStringList familias;
     try {
         familias =
-            MainDataModule->Guardar([](bd::Transaccion &t) { return DatosProducto::Familias(t); });
+            MainDataModule->Guardar([](bd::Transaccion &t) { return Varios::Familias(t); });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeFalla(e));
     }

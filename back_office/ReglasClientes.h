@@ -1,8 +1,6 @@
 #pragma once
 // Rules of the customer screen: the credit kind and state and the cipher of the customer mirror
-// rows. The RUT typed for a new customer is read by the shared RUT rule.
-
-#include "core/Rut.h"
+// rows. The RUT typed for a new customer is read by the shared rule of core/Rut.h.
 
 #include <QByteArray>
 #include <QString>
@@ -14,13 +12,6 @@ namespace ReglasClientes {
 // Credit kinds and states, in the order of their lists.
 enum TipoCredito { Boleta = 0, Libreta = 1, BolLib = 2, Ninguno = 3 };
 enum EstadoCredito { HabBoleta = 0, HabLibreta = 1, HabAmbos = 2, Cerrado = 3 };
-
-// The customer screen reads the RUT box by the shared rule.
-using Rut::EntradaRut;
-using Rut::FormasRut;
-using Rut::LeerRut;
-using Rut::MensajeRut;
-using Rut::RutRepetido;
 
 // The kind-and-state rule; the refusal's message, nothing when the pair is allowed.
 std::optional<QString> ValidaCreditoEstado(int tipo, int estado);

@@ -34,7 +34,7 @@ protected:
 TEST_F(DatosVariosTest, FilasTraenCadaTipoConSuValor) {
     T().ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values ('SIN VALOR', null, 2)");
     T().commit();
-    const QVector<FilaVarios> filas = dm->Leer(D::Filas);
+    const QVector<FilaVarios> filas = dm->Leer(Varios::Filas);
     EXPECT_EQ(filas.size(), valor("select count(*) from VARIOS").toInt());
     auto buscar = [&](const QString &item, int tipo) -> const FilaVarios * {
         for (const FilaVarios &f : filas)
@@ -87,8 +87,8 @@ TEST_F(DatosVariosTest, GrabacionFallidaDejaLaBaseComoEstaba) {
 }
 
 TEST_F(DatosVariosTest, FamiliasSeAgreganYSoloSinProductosSeBorran) {
-    dm->Guardar([](bd::Transaccion &t) { D::AgregarFamilia(t, "LACTEOS"); });
-    dm->Guardar([](bd::Transaccion &t) { D::AgregarFamilia(t, "ASEO"); });
+    dm->Guardar([](bd::Transaccion &t) { Varios::AgregarFamilia(t, "LACTEOS"); });
+    dm->Guardar([](bd::Transaccion &t) { Varios::AgregarFamilia(t, "ASEO"); });
     EXPECT_TRUE(valor("select VALOR from VARIOS where ITEM = 'LACTEOS'").isNull());
     producto("0001", "LACTEOS");
     struct {
