@@ -1,0 +1,3 @@
+-- The sale and its credit test their figures in one condition each and read each line's
+-- product once; the guards still name the figure refused, with the same words. The routines
+-- are re-created with this step; no table changes.
