@@ -225,7 +225,7 @@ void TForm_Parametros::FormShow() {
 // Logo, header and footer
 
 int TForm_Parametros::puertoFiscal() const {
-    return Form_Parametros::Fiscal.puerto ? Form_Parametros::Fiscal.puerto(PuertoImpresora) : 0;
+    return Form_Parametros::Fiscal.puerto(PuertoImpresora);
 }
 
 void TForm_Parametros::BuscaDirClick() {
@@ -248,8 +248,7 @@ void TForm_Parametros::GrabaDirClick() {
             "proceso haya finalado");
     escribirImagen("ImagenBoleta", ruta);
     RutaLogoBoleta = ruta;
-    if (Form_Parametros::Fiscal.cargarLogo)
-        Form_Parametros::Fiscal.cargarLogo(puertoFiscal(), ruta);
+    Form_Parametros::Fiscal.cargarLogo(puertoFiscal(), ruta);
 }
 
 void TForm_Parametros::GrabaCabClick() {
@@ -257,16 +256,14 @@ void TForm_Parametros::GrabaCabClick() {
         mensaje("Debe ingresar un texto válido.");
         return;
     }
-    if (Form_Parametros::Fiscal.grabarCabecera &&
-        Form_Parametros::Fiscal.grabarCabecera(puertoFiscal(), ui->Edt_Cabecera->text()))
+    if (Form_Parametros::Fiscal.grabarCabecera(puertoFiscal(), ui->Edt_Cabecera->text()))
         mensaje("El comentario de cabecera ha sido modificado exitosamente");
 }
 
 void TForm_Parametros::BorraCabClick() {
     if (!Dialogos::Pregunta(QStringLiteral("¿Seguro de eliminar comentario de la cabecera?")))
         return;
-    if (Form_Parametros::Fiscal.grabarCabecera &&
-        Form_Parametros::Fiscal.grabarCabecera(puertoFiscal(), QString()))
+    if (Form_Parametros::Fiscal.grabarCabecera(puertoFiscal(), QString()))
         mensaje("El comentario de cabecera ha sido eliminado exitosamente");
 }
 
@@ -275,16 +272,14 @@ void TForm_Parametros::GrabaPieClick() {
         mensaje("Debe ingresar un texto válido.");
         return;
     }
-    if (Form_Parametros::Fiscal.grabarPie &&
-        Form_Parametros::Fiscal.grabarPie(puertoFiscal(), ui->Edt_Pie->text()))
+    if (Form_Parametros::Fiscal.grabarPie(puertoFiscal(), ui->Edt_Pie->text()))
         mensaje("El comentario de pie de página ha sido modificado exitosamente");
 }
 
 void TForm_Parametros::BorraPieClick() {
     if (!Dialogos::Pregunta(QStringLiteral("¿Seguro de eliminar comentario de pie de página?")))
         return;
-    if (Form_Parametros::Fiscal.grabarPie &&
-        Form_Parametros::Fiscal.grabarPie(puertoFiscal(), QString()))
+    if (Form_Parametros::Fiscal.grabarPie(puertoFiscal(), QString()))
         mensaje("El comentario de pie de página ha sido eliminado exitosamente");
 }
 

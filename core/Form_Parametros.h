@@ -4,6 +4,7 @@
 // screen, by any way, checks and stores the fields.
 
 #include "core/Pantalla.h"
+#include "core/Pendientes.h"
 
 #include <QString>
 
@@ -18,14 +19,26 @@ class QCheckBox;
 class QLineEdit;
 
 namespace Form_Parametros {
-// The fiscal printer layer lives above this folder: the program installs it at start-up.
+// The fiscal printer layer lives above this folder: the program's wiring installs it.
 struct CapaFiscal {
-    std::function<int(const QString &puertoImpresora)> puerto; // the COM number of a setting
-    std::function<bool(int puerto, const QString &texto)> grabarCabecera;
-    std::function<bool(int puerto, const QString &texto)> grabarPie;
-    std::function<void(int puerto, const QString &rutaImagen)> cargarLogo; // shown modally
+    template <typename F> using Sin = Ganchos::SinInstalarDe<F>;
+    // The COM number of a setting.
+    std::function<int(const QString &puertoImpresora)> puerto =
+        Sin<int(const QString &)>{"Form_Parametros::Fiscal.puerto"};
+    std::function<bool(int puerto, const QString &texto)> grabarCabecera =
+        Sin<bool(int, const QString &)>{"Form_Parametros::Fiscal.grabarCabecera"};
+    std::function<bool(int puerto, const QString &texto)> grabarPie =
+        Sin<bool(int, const QString &)>{"Form_Parametros::Fiscal.grabarPie"};
+    // Shown modally.
+    std::function<void(int puerto, const QString &rutaImagen)> cargarLogo =
+        Sin<void(int, const QString &)>{"Form_Parametros::Fiscal.cargarLogo"};
 };
 inline CapaFiscal Fiscal;
+inline const bool FiscalRegistrada =
+    Ganchos::Registrar("Form_Parametros::Fiscal.puerto", Fiscal.puerto) &&
+    Ganchos::Registrar("Form_Parametros::Fiscal.grabarCabecera", Fiscal.grabarCabecera) &&
+    Ganchos::Registrar("Form_Parametros::Fiscal.grabarPie", Fiscal.grabarPie) &&
+    Ganchos::Registrar("Form_Parametros::Fiscal.cargarLogo", Fiscal.cargarLogo);
 
 // Shown in the permission-code field in place of a stored code (never the code itself).
 inline const char *const CodigoGuardado = "********";

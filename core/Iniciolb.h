@@ -96,6 +96,3 @@ private:
 };
 
 extern TInicio *Inicio;
-
-// Shown in place of a screen that this version does not have yet.
-inline const char *const OpcionNoDisponible = "Opción no disponible en esta versión.";

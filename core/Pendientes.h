@@ -27,14 +27,25 @@ template <typename F> bool Registrar(const char *nombre, const std::function<F> 
     return RegistrarEstado(
         nombre, [&gancho, inicial] { return gancho && gancho.target_type() != *inicial; });
 }
+
+// The default of a hook: reports the programming error and returns an empty value.
+template <typename F> struct SinInstalarDe;
+template <typename R, typename... A> struct SinInstalarDe<R(A...)> {
+    const char *nombre;
+    R operator()(A...) const {
+        SinInstalar(nombre);
+        return R();
+    }
+};
 } // namespace Ganchos
 
-// A screen hook: its default reports the programming error.
-#define MORVANTA_GANCHO(nombre, ...)                                                               \
-    inline std::function<void(__VA_ARGS__)> nombre = [](auto &&...) {                              \
-        Ganchos::SinInstalar(#nombre);                                                             \
-    };                                                                                             \
+// A hook of signature `...` that the program's wiring installs.
+#define MORVANTA_ENLACE(nombre, ...)                                                               \
+    inline std::function<__VA_ARGS__> nombre = Ganchos::SinInstalarDe<__VA_ARGS__>{#nombre};       \
     inline const bool nombre##Registrado = Ganchos::Registrar(#nombre, nombre)
+
+// A screen hook.
+#define MORVANTA_GANCHO(nombre, ...) MORVANTA_ENLACE(nombre, void(__VA_ARGS__))
 
 MORVANTA_GANCHO(AbrirTOprVenta, QDialog *llamador);
 // `codigo`: a product code the opener has typed, processed at once; empty for none.

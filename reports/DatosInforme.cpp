@@ -384,10 +384,7 @@ void TDatosInforme::Salida(QWidget *w) {
 
 void TDatosInforme::BuscarProducto() {
     BusquedaPendiente = true;
-    if (AbrirBusqueda)
-        AbrirBusqueda(*this);
-    else
-        Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+    AbrirBusqueda(*this);
     if (!BusquedaPendiente) {
         Vendedor->setText(CodigoInforme);
         confirmados_[Vendedor] = true;

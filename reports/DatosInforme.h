@@ -4,6 +4,7 @@
 // the controls. It lays itself out for the kind each time it is shown.
 
 #include "core/Pantalla.h"
+#include "core/Pendientes.h"
 
 #include <QHash>
 #include <functional>
@@ -28,8 +29,9 @@ public:
     // True while the product search is open; the search clears it when a product is chosen
     // (and leaves its basic code in Informes::CodigoInforme).
     bool BusquedaPendiente = false;
-    // Opens the product search for this dialog (set by the search screen's module).
-    static inline std::function<void(TDatosInforme &)> AbrirBusqueda;
+    // Opens the product search for this dialog (installed by the program's wiring).
+    static inline std::function<void(TDatosInforme &)> AbrirBusqueda =
+        Ganchos::SinInstalarDe<void(TDatosInforme &)>{"TDatosInforme::AbrirBusqueda"};
 
     static bool ValidarHF(const QString &texto, bool esHora);
     void CargaFamilia();
@@ -60,6 +62,8 @@ private:
     QHash<QWidget *, bool> marcaAtras_;
     bool preparando_ = false;
 };
+inline const bool AbrirBusquedaRegistrada =
+    Ganchos::Registrar("TDatosInforme::AbrirBusqueda", TDatosInforme::AbrirBusqueda);
 
 // The program's one options dialog (created at start-up); a report run closes it.
 extern TDatosInforme *DatosInforme;

@@ -1,7 +1,7 @@
 #pragma once
-// Every screen the sale entry opens that another part of the program provides. Each call has a
-// default that says the option is not available yet; the program replaces them at start-up
-// with the real screens (Enlaces::instalar), and tests with their own.
+// Every screen the sale entry opens that another part of the program provides. The program
+// installs them all at start-up (Enlaces::instalar; a test checks none is left out), tests
+// their own; calling one left out is a programming error, logged as such.
 
 #include <QString>
 #include <QStringList>
@@ -40,7 +40,8 @@ struct Ganchos {
     std::function<QStringList()> notasCargadas;
     std::function<void(const QString &)> reproducirSonido;
 };
-// Replaces the defaults; an empty member keeps its default.
+// Replaces every member. Without notasCargadas no note is loaded; without reproducirSonido
+// nothing sounds; any other left empty is reported when called.
 void instalar(const Ganchos &g);
 
 } // namespace Enlaces

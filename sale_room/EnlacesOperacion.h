@@ -1,9 +1,10 @@
 #pragma once
 // What the operation screen needs from screens built elsewhere (sale entry, receipts, sounds,
-// the cancelled-sales log, sale notes, points, credit). Each hook has a safe default; the
-// program wires the real ones at start-up and tests put doubles in place.
+// the cancelled-sales log, sale notes, points, credit). The program's wiring installs every
+// one (a test checks it) and tests put doubles in place; the defaults of the screens report
+// the programming error, the others do nothing harmful.
 
-#include "core/Iniciolb.h"
+#include "core/Pendientes.h"
 #include "platform/Dialogos.h"
 #include "sale_room/EstadoVenta.h"
 
@@ -16,7 +17,7 @@ namespace EnlacesOperacion {
 // Shows the sale-entry screen modally on sale 1..3. It leaves ContinuaVenta, RevisarLineas,
 // MusicaEspecial and the sale totals of EstadoVenta.
 inline std::function<void(int venta)> MostrarIngresoProductoVenta = [](int) {
-    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
+    Ganchos::SinInstalar("MostrarIngresoProductoVenta");
     EstadoVenta::ContinuaVenta = false;
 };
 // The seller code typed in the window of sale 1..3 of the sale-entry screen.
@@ -44,30 +45,35 @@ inline std::function<bool()> SonarMusicaEspecial = [] { return true; };
 inline std::function<void()> AbrirGaveta = [] {};
 // The cause dialog of a non-sale movement of the type shown ("Merma", "Dev.Contado", ...);
 // true when accepted (it leaves the responsible operator and the cause).
-inline std::function<bool(const QString &tipo, QString &idAux, QString &causaAux)> MostrarMerma =
-    [](const QString &, QString &, QString &) {
-        Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
-        return false;
-    };
+MORVANTA_ENLACE(MostrarMerma, bool(const QString &tipo, QString &idAux, QString &causaAux));
 // Changes the proposed receipt number (F2 in Boleta).
-inline std::function<void(QString &boleta)> CambiarBoleta = [](QString &) {
-    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
-};
+MORVANTA_ENLACE(CambiarBoleta, void(QString &boleta));
 // Last-operation window (F5), sale-note dialog (Ctrl+F8, F12), promotions (F2 in the grid).
-inline std::function<void()> MostrarUltimoVuelto = [] {
-    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
-};
-inline std::function<void()> MostrarNotaVenta = [] {
-    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
-};
-inline std::function<void()> MostrarPromociones = [] {
-    Dialogos::Mensaje(QString::fromUtf8(OpcionNoDisponible));
-};
+MORVANTA_ENLACE(MostrarUltimoVuelto, void());
+MORVANTA_ENLACE(MostrarNotaVenta, void());
+MORVANTA_ENLACE(MostrarPromociones, void());
 // Asks "¿ IMPRIMIR NOTA DE VENTA?" on a sale-note terminal; true for "&Si".
 inline std::function<bool()> AceptarNotaVenta = [] {
     return Dialogos::Pregunta(QString::fromUtf8("¿ IMPRIMIR NOTA DE VENTA?"));
 };
 // Help map with a screen code.
 inline std::function<void(int codigo)> MostrarAyuda = [](int) {};
+
+// The hooks above with a default of their own, on the list the wiring test checks.
+inline const bool Registrados =
+    Ganchos::Registrar("MostrarIngresoProductoVenta", MostrarIngresoProductoVenta) &&
+    Ganchos::Registrar("VendedorVenta", VendedorVenta) &&
+    Ganchos::Registrar("SubtotalVisible", SubtotalVisible) &&
+    Ganchos::Registrar("ImprimirBoletaMarcada", ImprimirBoletaMarcada) &&
+    Ganchos::Registrar("ImprimirPendiente", ImprimirPendiente) &&
+    Ganchos::Registrar("ImprimirTicketNota", ImprimirTicketNota) &&
+    Ganchos::Registrar("RegistrarVentaAnulada", RegistrarVentaAnulada) &&
+    Ganchos::Registrar("SonarAborto", SonarAborto) &&
+    Ganchos::Registrar("SonarGrabar", SonarGrabar) &&
+    Ganchos::Registrar("SonarCotizacion", SonarCotizacion) &&
+    Ganchos::Registrar("SonarMusicaEspecial", SonarMusicaEspecial) &&
+    Ganchos::Registrar("AbrirGaveta", AbrirGaveta) &&
+    Ganchos::Registrar("AceptarNotaVenta", AceptarNotaVenta) &&
+    Ganchos::Registrar("MostrarAyuda", MostrarAyuda);
 
 } // namespace EnlacesOperacion

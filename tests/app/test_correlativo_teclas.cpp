@@ -4,6 +4,7 @@
 
 #include "app/Pantallas.h"
 #include "core/APICaja.h"
+#include "core/Pendientes.h"
 #include "platform/Pantallas.h"
 #include "core/Pendientes.h"
 #include "sale_room/Ingprdvt.h"

@@ -15,6 +15,7 @@
 #include "core/Definic.h"
 #include "core/Dondesto.h"
 #include "core/Form_IrConsola.h"
+#include "core/Form_Parametros.h"
 #include "core/Frm_Acerca.h"
 #include "core/Frm_Directorio.h"
 #include "core/Ingclave.h"
@@ -34,6 +35,7 @@
 #include "sale_room/CancelaProratas.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/Enlaces.h"
+#include "sale_room/EnlacesOperacion.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Merma.h"
 #include "sale_room/Opventa.h"
@@ -312,9 +314,35 @@ TEST_F(PantallasNuevoUsuario, InicioYLoginMuestranSusImagenes) {
 TEST(Cableado, InstalaCadaGanchoDePantalla) {
     Programa::InstalarPantallas();
     EXPECT_EQ(Ganchos::Pendientes(), QStringList());
-    const auto antes = AbrirTMantGuias;
-    AbrirTMantGuias = nullptr;
-    EXPECT_EQ(Ganchos::Pendientes(), QStringList({"AbrirTMantGuias"}));
-    AbrirTMantGuias = antes;
+    // One hook of each kind: the menus', the operation screen's, the options dialog's, the
+    // fiscal layer's.
+    auto vaciar = [](auto &gancho) {
+        return [&gancho] {
+            const auto antes = gancho;
+            gancho = nullptr;
+            const QStringList pendientes = Ganchos::Pendientes();
+            gancho = antes;
+            return pendientes;
+        };
+    };
+    const std::pair<const char *, std::function<QStringList()>> casos[] = {
+        {"AbrirTMantGuias", vaciar(AbrirTMantGuias)},
+        {"MostrarMerma", vaciar(EnlacesOperacion::MostrarMerma)},
+        {"SonarGrabar", vaciar(EnlacesOperacion::SonarGrabar)},
+        {"TDatosInforme::AbrirBusqueda", vaciar(TDatosInforme::AbrirBusqueda)},
+        {"Form_Parametros::Fiscal.cargarLogo", vaciar(Form_Parametros::Fiscal.cargarLogo)},
+    };
+    for (const auto &[nombre, pendientes] : casos)
+        EXPECT_EQ(pendientes(), QStringList({nombre}));
+    EXPECT_EQ(Ganchos::Pendientes(), QStringList());
+    // The sale entry's links are installed together: each one left out is listed.
+    Enlaces::Ganchos parcial;
+    parcial.buscarProducto = [](QString &) { return false; };
+    Enlaces::instalar(parcial);
+    const QStringList pendientes = Ganchos::Pendientes();
+    EXPECT_FALSE(pendientes.contains("Enlaces::buscarProducto"));
+    EXPECT_TRUE(pendientes.contains("Enlaces::reproducirSonido"));
+    EXPECT_EQ(pendientes.size(), 8) << pendientes.join(' ').toStdString();
+    Programa::InstalarPantallas();
     EXPECT_EQ(Ganchos::Pendientes(), QStringList());
 }

@@ -79,32 +79,24 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         }
         Iniciolb::PrivilegioActual = c.nivel;
         RespondedorGuion r;
-        // Buttons whose screen exists open it; the others say so.
-        static const QStringList conPantalla = {"Productos", "Impuestos", "Familias",
-                                                "Usuarios",  "Estado",    "Margen",
-                                                "BtnParametros", "Proveedores", "Promocion",
-                                                "Clientes"};
-        bool tienePantalla = conPantalla.contains(c.boton);
+        // Every button opens its screen.
         bool pantallaAbierta = false;
-        if (!tienePantalla)
-            r.espera("Opción no disponible en esta versión.");
         Pantallas::encolarGuion([&](QDialog *d) {
-            if (tienePantalla)
-                Pantallas::encolarGuion([&](QDialog *p) {
-                    pantallaAbierta = p != &menu && p->parent() == &menu;
-                    if (QString(c.boton) == "Productos") {
-                        EXPECT_EQ(p, menu.MantProductos());
-                    }
-                    if (QString(c.boton) == "Proveedores") {
-                        EXPECT_TRUE(qobject_cast<TMantProveedores *>(p));
-                    }
-                    EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
-                });
+            Pantallas::encolarGuion([&](QDialog *p) {
+                pantallaAbierta = p != &menu && p->parent() == &menu;
+                if (QString(c.boton) == "Productos") {
+                    EXPECT_EQ(p, menu.MantProductos());
+                }
+                if (QString(c.boton) == "Proveedores") {
+                    EXPECT_TRUE(qobject_cast<TMantProveedores *>(p));
+                }
+                EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
+            });
             hijo<QPushButton>(d, c.boton)->click();
             EXPECT_TRUE(menu.isVisible());
         });
         Pantallas::MostrarModal(&menu);
-        EXPECT_EQ(pantallaAbierta, tienePantalla) << c.boton;
+        EXPECT_TRUE(pantallaAbierta) << c.boton;
     }
 }
 

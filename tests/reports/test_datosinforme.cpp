@@ -347,6 +347,7 @@ TEST_F(DatosInforme_, OperacionVaciaYCodigo) {
 }
 
 TEST_F(DatosInforme_, BusquedaDeProductoConMasDelTecladoNumerico) {
+    const auto antes = TDatosInforme::AbrirBusqueda;
     TDatosInforme::AbrirBusqueda = [](TDatosInforme &d) {
         CodigoInforme = "0042";
         d.BusquedaPendiente = false;
@@ -366,5 +367,5 @@ TEST_F(DatosInforme_, BusquedaDeProductoConMasDelTecladoNumerico) {
         EXPECT_TRUE(d.Vendedor->text().isEmpty());
         EXPECT_FALSE(d.BusquedaPendiente);
     });
-    TDatosInforme::AbrirBusqueda = nullptr;
+    TDatosInforme::AbrirBusqueda = antes;
 }

@@ -440,9 +440,11 @@ TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
 
 TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
     Opventa::Boleta = "123";
-    RespondedorGuion r;
-    r.espera("Opción no disponible en esta versión.")
-        .espera("Opción no disponible en esta versión.");
+    QStringList abiertas;
+    Enlaces::Ganchos g;
+    g.cancelaCredCli = [&] { abiertas << "TCancelaCredCli"; };
+    g.cambiaBoleta = [&] { abiertas << "TForm_CambiaBoleta"; };
+    Enlaces::instalar(g);
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *s = S(d);
         QTest::keyClick(s->activa().IngCodigo, Qt::Key_F5);
@@ -452,6 +454,7 @@ TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
         salir(d);
     });
     AbrirTIngresoProductoVenta();
+    EXPECT_EQ(abiertas, QStringList({"TCancelaCredCli", "TForm_CambiaBoleta"}));
 }
 
 TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {

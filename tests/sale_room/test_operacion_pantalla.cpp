@@ -37,7 +37,6 @@ const char *const SinImpresora =
     "¡¡ Falta conectar la impresora de boletas  o Desactive la  casilla Imprimir Boleta !!";
 
 const QString Anulado = QStringLiteral("Ingreso de Productos Anulado.");
-const QString NoDisponible = QString::fromUtf8("Opción no disponible en esta versión.");
 
 template <typename T = QLineEdit> T *w(QDialog *d, const char *n) { return d->findChild<T *>(n); }
 
