@@ -224,6 +224,10 @@ void DejaDisponible(bd::Transaccion &t, const QString &codigo) {
                {QString::fromLatin1(Disponible), codigo, codigo});
 }
 
+void RenombrarNuevo(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
+    t.ejecutar("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?", {descripcion, codigo});
+}
+
 QStringList Familias(bd::Transaccion &t) {
     QStringList r;
     for (const bd::Fila &f :

@@ -89,6 +89,8 @@ bool TomaCodigo(bd::Transaccion &t, const QString &codigo, const QString &descri
 std::optional<QString> TomaCodigoLibre(bd::Transaccion &t, const QString &descripcion);
 // Gives a code back to the pool when no product holds it.
 void DejaDisponible(bd::Transaccion &t, const QString &codigo);
+// Sets the description the pool keeps for `codigo`.
+void RenombrarNuevo(bd::Transaccion &t, const QString &codigo, const QString &descripcion);
 
 // Family names (VARIOS rows of type 2) in table order.
 QStringList Familias(bd::Transaccion &t);
