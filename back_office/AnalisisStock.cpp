@@ -51,35 +51,16 @@ Cifras Calcular(double negocio, double costo, const Movimiento &m, int diasPerio
 
 int Analizar(bd::Transaccion &t, const Parametros &p, const std::function<void(int, int)> &avance) {
     const bool todas = p.familia == QLatin1String("TODAS");
-    const QVector<bd::Fila> productos = t.consultar(
-        QStringLiteral("select P.CODIDBASICO, P.DESCRIPCION, coalesce(S.ACTUALNEGOCIO, 0), "
-                       "coalesce(P.COSTO, 0) from MAESPRDT P "
-                       "join MAESTOCK S on S.CODIDBASICO = P.CODIDBASICO %1 "
-                       "order by P.CODIDBASICO")
-            .arg(todas ? QString() : QStringLiteral("where P.FAMILIA = ?")),
-        todas ? QVector<QVariant>{} : QVector<QVariant>{p.familia});
-    // Every product's movements of the period in one pass over the journal.
-    QHash<QString, Movimiento> movimientos;
-    for (const bd::Fila &f :
-         t.consultar("select CODIDBASICO, "
-                     "sum(iif(TIPOOPERACION in (0, 1), CANTIDAD, 0)), "
-                     "sum(iif(TIPOOPERACION in (3, 25), CANTIDAD, 0)), "
-                     "count(distinct cast(FECHA as date)) "
-                     "from TRXSTOCK where FECHA >= ? and FECHA < ? group by CODIDBASICO",
-                     {QDateTime(p.desde, QTime(0, 0)), QDateTime(p.hasta.addDays(1), QTime(0, 0))}))
-        movimientos.insert(f[0].toString(), {f[1].toDouble(), f[2].toDouble(), f[3].toInt()});
+    const QVector<DatosAnalisis::Producto> productos =
+        DatosAnalisis::Productos(t, todas ? std::nullopt : std::optional<QString>(p.familia));
+    const QHash<QString, Movimiento> movimientos = DatosAnalisis::Movimientos(t, p.desde, p.hasta);
     const int diasPeriodo = int(p.desde.daysTo(p.hasta)) + 1;
-    t.ejecutar("delete from GESTIONSTOCK");
+    DatosAnalisis::Vaciar(t);
     int hechos = 0;
-    for (const bd::Fila &f : productos) {
-        const QString codigo = f[0].toString();
-        const Cifras c = Calcular(f[2].toDouble(), f[3].toDouble(), movimientos.value(codigo),
-                                  diasPeriodo, p.dias);
-        t.ejecutar("insert into GESTIONSTOCK (CODIGO, DESCRIPCION, VENTA, DIASSTOCK, "
-                   "DIASSINSTOCK, VTAPROM, DIASINV, VTAPERDIDA, CAPITALIN, SALDO, STOCKMIN, "
-                   "STOCKMAX) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {codigo, f[1], c.venta, c.diasStock, c.diasSinStock, c.vtaProm, c.diasInv,
-                    c.vtaPerdida, c.capitalIn, c.saldo, c.stockMin, c.stockMax});
+    for (const DatosAnalisis::Producto &f : productos) {
+        DatosAnalisis::Grabar(t, f,
+                              Calcular(f.negocio, f.costo, movimientos.value(f.codigo),
+                                       diasPeriodo, p.dias));
         ++hechos;
         if (avance)
             avance(hechos, int(productos.size()));
@@ -146,9 +127,7 @@ bool TFrm_Super::Analizar(const std::function<void(int, int)> &avance) {
 void TFrm_Super::mostrar() {
     try {
         MainDataModule->Leer([this](bd::Transaccion &t) {
-            modelo_->cargar(t, "select CODIGO, DESCRIPCION, SALDO, VENTA, VTAPROM, DIASINV, "
-                               "VTAPERDIDA, CAPITALIN, STOCKMIN, STOCKMAX from GESTIONSTOCK "
-                               "order by CODIGO");
+            modelo_->cargar(t, DatosAnalisis::SqlAnalisis);
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));

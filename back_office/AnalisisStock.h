@@ -4,6 +4,7 @@
 // lost on days without movement, the capital tied up beyond 30 days and suggested minimum and
 // maximum stocks into GESTIONSTOCK (one per connection), shows and prints them.
 
+#include "back_office/DatosAnalisis.h"
 #include "core/Pantalla.h"
 #include "platform/BaseDatos.h"
 
@@ -23,17 +24,8 @@ namespace AnalisisStock {
 // x with n decimals, halves to the even neighbour.
 double RedondearAnalisis(int n, double x);
 
-// One product's movements in the period.
-struct Movimiento {
-    double vendido = 0;  // types 0 and 1
-    double devuelto = 0; // types 3 and 25
-    int diasConMovimiento = 0;
-};
-
-struct Cifras {
-    double venta = 0, diasStock = 0, diasSinStock = 0, vtaProm = 0, diasInv = 0, vtaPerdida = 0,
-           capitalIn = 0, saldo = 0, stockMin = 0, stockMax = 0;
-};
+using Movimiento = DatosAnalisis::Movimiento;
+using Cifras = DatosAnalisis::Cifras;
 // The figures of one product holding `negocio` at cost `costo` over a period of `diasPeriodo`
 // days, with `diasCobertura` days of cover for the minimum stock.
 Cifras Calcular(double negocio, double costo, const Movimiento &m, int diasPeriodo,

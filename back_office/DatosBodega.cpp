@@ -122,4 +122,15 @@ void VaciarLista(bd::Transaccion &t, const QString &nombreCaja) {
     t.ejecutar("delete from TMPVENTA where CAJA = ?", {nombreCaja});
 }
 
+int LimpiezaSaldosNegativos(bd::Transaccion &t) {
+    // Every SET expression reads the row as it was before the statement.
+    return t.ejecutar("update MAESTOCK set "
+                      "ACTUALNEGOCIO = case when coalesce(ACTUALSALA, 0) < 0 "
+                      "  then maxvalue(round(coalesce(ACTUALNEGOCIO, 0) - ACTUALSALA, 3), 0) "
+                      "  else coalesce(ACTUALSALA, 0) end, "
+                      "ACTUALSALA = case when ACTUALSALA < 0 then 0 else ACTUALSALA end "
+                      "where coalesce(ACTUALSALA, 0) < 0 "
+                      "   or coalesce(ACTUALNEGOCIO, 0) - coalesce(ACTUALSALA, 0) < 0");
+}
+
 } // namespace DatosBodega

@@ -75,4 +75,11 @@ inline const char *const SqlLista =
 // Empties this cash box's list.
 void VaciarLista(bd::Transaccion &t, const QString &nombreCaja);
 
+// Every negative stock row brought back to what the shop can hold, in one statement from each
+// row's current values: a negative floor becomes 0 and the shop keeps its warehouse part
+// (shop - floor, or 0 when that is negative); otherwise a shop below its floor takes the
+// floor's figure. The warehouse column and the journal are not touched. Returns the rows
+// changed.
+int LimpiezaSaldosNegativos(bd::Transaccion &t);
+
 } // namespace DatosBodega

@@ -224,4 +224,8 @@ void DejaDisponible(bd::Transaccion &t, const QString &codigo) {
                {QString::fromLatin1(Disponible), codigo, codigo});
 }
 
+void RenombrarNuevo(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
+    t.ejecutar("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?", {descripcion, codigo});
+}
+
 } // namespace DatosProducto

@@ -89,5 +89,7 @@ bool TomaCodigo(bd::Transaccion &t, const QString &codigo, const QString &descri
 std::optional<QString> TomaCodigoLibre(bd::Transaccion &t, const QString &descripcion);
 // Gives a code back to the pool when no product holds it.
 void DejaDisponible(bd::Transaccion &t, const QString &codigo);
+// Sets the description the pool keeps for `codigo`.
+void RenombrarNuevo(bd::Transaccion &t, const QString &codigo, const QString &descripcion);
 
 } // namespace DatosProducto

@@ -415,8 +415,7 @@ void TMantProductos::EliminarProd(const Producto &p) {
 void TMantProductos::VerificaNuevoProd(const QString &codigo, const QString &descripcion) {
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?",
-                       {descripcion, codigo});
+            DatosProducto::RenombrarNuevo(t, codigo, descripcion);
         });
     } catch (const bd::Error &) {
     }

@@ -2,6 +2,7 @@
 
 #include "back_office/AjusteStock.h"
 #include "back_office/AnalisisStock.h"
+#include "back_office/DatosBodega.h"
 #include "back_office/SalidaBodega.h"
 #include "core/Frm_Directorio.h"
 #include "core/Iniciolb.h"
@@ -21,17 +22,6 @@
 #include <QLabel>
 
 namespace Mnbodega {
-
-int LimpiezaSaldosNegativos(bd::Transaccion &t) {
-    // Every SET expression reads the row as it was before the statement.
-    return t.ejecutar("update MAESTOCK set "
-                      "ACTUALNEGOCIO = case when coalesce(ACTUALSALA, 0) < 0 "
-                      "  then maxvalue(round(coalesce(ACTUALNEGOCIO, 0) - ACTUALSALA, 3), 0) "
-                      "  else coalesce(ACTUALSALA, 0) end, "
-                      "ACTUALSALA = case when ACTUALSALA < 0 then 0 else ACTUALSALA end "
-                      "where coalesce(ACTUALSALA, 0) < 0 "
-                      "   or coalesce(ACTUALNEGOCIO, 0) - coalesce(ACTUALSALA, 0) < 0");
-}
 
 PedidoInforme InventarioTotalizado(const QString &familia) {
     const bool todas = familia == QLatin1String("TODAS");
@@ -132,7 +122,7 @@ void TMenuBodega::LimpiezaClick() {
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        MainDataModule->Guardar([](bd::Transaccion &t) { Mnbodega::LimpiezaSaldosNegativos(t); });
+        MainDataModule->Guardar([](bd::Transaccion &t) { DatosBodega::LimpiezaSaldosNegativos(t); });
     } catch (const bd::Error &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogos::Error(MensajeErrorBase(e, QString::fromUtf8(Dialogos::ProblemasBase)));

@@ -22,13 +22,6 @@ namespace Mnbodega {
 // Purchase (true) or return to a supplier (false): what the purchase screen opens as.
 inline bool ModoCompra = true;
 
-// Every negative stock row brought back to what the shop can hold, in one statement from each
-// row's current values: a negative floor becomes 0 and the shop keeps its warehouse part
-// (shop - floor, or 0 when that is negative); otherwise a shop below its floor takes the
-// floor's figure. The warehouse column and the journal are not touched. Returns the rows
-// changed.
-int LimpiezaSaldosNegativos(bd::Transaccion &t);
-
 // A report file with its parameters by position.
 struct PedidoInforme {
     QString archivo;

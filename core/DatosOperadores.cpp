@@ -41,6 +41,23 @@ bool Existe(bd::Transaccion &t, const QString &usuario) {
     return t.primera("select 1 from USUARIOS where USUARIO = ?", {usuario}).has_value();
 }
 
+std::optional<Acceso> LeerHabilitado(bd::Transaccion &t, const QString &usuario) {
+    const auto f = t.primera("select USUARIO, PASSWORD, PRIVILEGIO from USUARIOS "
+                             "where USUARIO = ? and coalesce(ESTADO, 0) <> 1",
+                             {usuario});
+    if (!f)
+        return std::nullopt;
+    return Acceso{(*f)[0].toString(), (*f)[1].toString(), (*f)[2].toInt()};
+}
+
+std::optional<int> Privilegio(bd::Transaccion &t, const QString &usuario) {
+    const QVariant p =
+        t.escalar("select PRIVILEGIO from USUARIOS where USUARIO = ?", {usuario});
+    if (p.isNull())
+        return std::nullopt;
+    return p.toInt();
+}
+
 bool PuedeAgregar(bd::Transaccion &t) {
     try {
         bd::Sentencia s(t, QString::fromUtf8(Inserta));

@@ -22,6 +22,15 @@ bool HayOperadores(bd::Transaccion &t);
 std::optional<Operador> Leer(bd::Transaccion &t, const QString &usuario);
 bool Existe(bd::Transaccion &t, const QString &usuario);
 
+// What the login checks of an operator not disabled (ESTADO 1).
+struct Acceso {
+    QString usuario, hash;
+    int privilegio = 0;
+};
+std::optional<Acceso> LeerHabilitado(bd::Transaccion &t, const QString &usuario);
+// The operator's level; none when the operator or its level is missing.
+std::optional<int> Privilegio(bd::Transaccion &t, const QString &usuario);
+
 // Whether this connection may add operators. The engine checks the rights when it prepares
 // the statement; nothing is written.
 bool PuedeAgregar(bd::Transaccion &t);

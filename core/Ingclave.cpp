@@ -1,6 +1,7 @@
 #include "core/Ingclave.h"
 
 #include "core/Claves.h"
+#include "core/DatosOperadores.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
@@ -76,12 +77,10 @@ void TIngresoClave::Validar() {
         ui->User->setFocus();
         return;
     }
-    std::optional<bd::Fila> fila;
+    std::optional<DatosOperadores::Acceso> fila;
     try {
         fila = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            return t.primera("select USUARIO, PASSWORD, PRIVILEGIO from USUARIOS "
-                             "where USUARIO = ? and coalesce(ESTADO, 0) <> 1",
-                             {usuario});
+            return DatosOperadores::LeerHabilitado(t, usuario);
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeFalla(e));
@@ -97,7 +96,7 @@ void TIngresoClave::Validar() {
         }
         return;
     }
-    if (!Claves::Verificar(ui->Password->text(), (*fila)["PASSWORD"].toString())) {
+    if (!Claves::Verificar(ui->Password->text(), fila->hash)) {
         Dialogos::Mensaje(QStringLiteral("Password Inválido."));
         intentoFallido();
         if (isVisible()) {
@@ -106,7 +105,7 @@ void TIngresoClave::Validar() {
         }
         return;
     }
-    int nivel = (*fila)["PRIVILEGIO"].toInt();
+    int nivel = fila->privilegio;
     if (ModoPrimerIngreso) {
         ModoPrimerIngreso = false;
         IngresoValido = true;

@@ -1,6 +1,8 @@
 #include "core/Iniciolb.h"
 
 #include "core/Actualizador.h"
+#include "core/DatosOperadores.h"
+#include "core/DatosTemporales.h"
 #include "core/Definic.h"
 #include "core/Ingclave.h"
 #include "core/Marco.h"
@@ -55,7 +57,7 @@ TInicio::~TInicio() { delete ui; }
 void TInicio::FormCreate() {
     try {
         MainDataModule->Guardar([](bd::Transaccion &t) {
-            t.ejecutar("delete from TMPVENTA where CAJA = ?", {NombreCaja});
+            DatosTemporales::Vaciar(t, QStringLiteral("TMPVENTA"), NombreCaja);
         });
         try {
             ActualizaVarios();
@@ -190,10 +192,9 @@ void TInicio::OKClick() {
     if (PrimeraEntrada) {
         PrimeraEntrada = false;
         try {
-            for (const char *tabla : {"TMPVENTA", "TMPVENT2", "TMPVENT3"})
+            for (const char *tabla : DatosTemporales::Tablas)
                 MainDataModule->Guardar([&](bd::Transaccion &t) {
-                    t.ejecutar(QStringLiteral("delete from %1 where CAJA = ?").arg(tabla),
-                               {NombreCaja});
+                    DatosTemporales::Vaciar(t, QString::fromLatin1(tabla), NombreCaja);
                 });
         } catch (...) {
             Dialogos::Error(QStringLiteral("Programa en Ejecución. Imposible Abrir."));
@@ -333,11 +334,10 @@ void TInicio::Verifica_Limpieza(int nivel, bool &autorizado) {
     bool responsableCalifica = false;
     if (!UsuarioResponsable.isEmpty()) {
         try {
-            QVariant p = MainDataModule->Guardar([](bd::Transaccion &t) {
-                return t.escalar("select PRIVILEGIO from USUARIOS where USUARIO = ?",
-                                 {UsuarioResponsable});
+            const std::optional<int> p = MainDataModule->Guardar([](bd::Transaccion &t) {
+                return DatosOperadores::Privilegio(t, UsuarioResponsable);
             });
-            responsableCalifica = !p.isNull() && p.toInt() == nivel;
+            responsableCalifica = p == nivel;
         } catch (const bd::Error &e) {
             Dialogos::Error(MensajeFalla(e));
             return;

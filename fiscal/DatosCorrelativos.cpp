@@ -46,4 +46,18 @@ void AbrirBoletas(ModeloTabla &m, bd::Conexion &c, const std::optional<QString> 
         m.abrir(c, "select BOLETA, FECHA, MONTO, CAJA from BOLETAS where CAJA = ?", {*caja});
 }
 
+double Ultima(bd::Transaccion &t, const QString &impresora) {
+    return t
+        .escalar(QStringLiteral("select coalesce(max(CORRELATIVO), 0) from CORRELATIVO where "
+                                "IMPRESORA = ?"),
+                 {impresora})
+        .toDouble();
+}
+
+bool FijarSiguiente(bd::Transaccion &t, const QString &impresora, double siguiente) {
+    return t.ejecutar(QStringLiteral("update CORRELATIVO set CORRELATIVO = ? where "
+                                     "IMPRESORA = ? and coalesce(CORRELATIVO, 0) < ?"),
+                      {siguiente - 1, impresora, siguiente}) == 1;
+}
+
 } // namespace DatosCorrelativos

@@ -29,6 +29,13 @@ enum class Resultado { Cambiada, SinFila, Repetida, NumeroUsado, SobreContador }
 // correction leaves no change in `t` (the caller commits only a Cambiada).
 Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despues);
 
+// The last receipt printer `impresora` issued (0 without a counter).
+double Ultima(bd::Transaccion &t, const QString &impresora);
+// Makes `siguiente` the printer's next receipt only while its counter is below it, checked by
+// the update itself so that a receipt another till takes meanwhile is never handed out again.
+// False when the counter already reached it (or is missing).
+bool FijarSiguiente(bd::Transaccion &t, const QString &impresora, double siguiente);
+
 // The grid of counters (CORRELATIVO, IMPRESORA) by printer.
 void AbrirContadores(ModeloTabla &m, bd::Conexion &c);
 // The grid of receipts (BOLETA, FECHA, MONTO, CAJA) in the order the table keeps them (the

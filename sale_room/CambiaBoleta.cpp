@@ -2,6 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
+#include "fiscal/DatosCorrelativos.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
@@ -15,11 +16,7 @@
 namespace CambiaBoleta {
 
 double Ultima(bd::Transaccion &t, const QString &impresora) {
-    return t
-        .escalar(QStringLiteral("select coalesce(max(CORRELATIVO), 0) from CORRELATIVO where "
-                                "IMPRESORA = ?"),
-                 {impresora})
-        .toDouble();
+    return DatosCorrelativos::Ultima(t, impresora);
 }
 
 Resultado FijarSiguiente(bd::Transaccion &t, const QString &texto, const QString &impresora) {
@@ -32,12 +29,8 @@ Resultado FijarSiguiente(bd::Transaccion &t, const QString &texto, const QString
         return Resultado::Invalido;
     if (BoletasFiscales::ModoFiscal())
         return Resultado::Fiscal;
-    // Conditional on the counter read by the update itself, so a receipt another till takes
-    // meanwhile is never handed out again.
-    const int filas = t.ejecutar(QStringLiteral("update CORRELATIVO set CORRELATIVO = ? where "
-                                                "IMPRESORA = ? and coalesce(CORRELATIVO, 0) < ?"),
-                                 {*n - 1, impresora, *n});
-    return filas == 1 ? Resultado::Cambiado : Resultado::YaEmitida;
+    return DatosCorrelativos::FijarSiguiente(t, impresora, *n) ? Resultado::Cambiado
+                                                               : Resultado::YaEmitida;
 }
 
 } // namespace CambiaBoleta

@@ -1,6 +1,7 @@
 #include "sale_room/DatosVenta.h"
 #include "sale_room/LineasVenta.h"
 
+#include "core/DatosTemporales.h"
 #include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "platform/Redondeo.h"
@@ -54,10 +55,15 @@ std::optional<Producto> porColumna(bd::Transaccion &t, const char *columna, cons
 } // namespace
 
 QString Tabla(int venta) {
-    static const char *const tablas[] = {"TMPVENTA", "TMPVENT2", "TMPVENT3"};
     if (venta < 1 || venta > 3)
         throw std::out_of_range("venta");
-    return tablas[venta - 1];
+    return QString::fromLatin1(DatosTemporales::Tablas[venta - 1]);
+}
+
+QString SqlGrilla(int venta) {
+    return QStringLiteral("select CODIDBASICO, DESCRIPCION, CANTIDAD, TOTAL from %1 "
+                          "where CAJA = ? order by CODIDBASICO")
+        .arg(Tabla(venta));
 }
 
 std::optional<Producto> BuscaProducto(bd::Transaccion &t, const QString &texto) {

@@ -15,6 +15,9 @@ namespace DatosVenta {
 
 // Scratch table of sale 1..3.
 QString Tabla(int venta);
+// The grid of sale 1..3 for this cash box (its name the one parameter): code, description,
+// quantity, total, by code.
+QString SqlGrilla(int venta);
 
 struct Stock {
     double actual = 0; // ACTUALNEGOCIO

@@ -1,6 +1,5 @@
 #include "sale_room/EligePromo.h"
 
-#include "core/BusquedaGral.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
@@ -30,21 +29,18 @@ TFrm_EligePromo::TFrm_EligePromo(int venta, QWidget *parent)
 TFrm_EligePromo::~TFrm_EligePromo() { delete ui; }
 
 void TFrm_EligePromo::Edt_FiltroChange() {
-    QVector<bd::Fila> filas;
+    QVector<Promociones::Promocion> filas;
     try {
-        // The text is matched as typed: "%" and "_" stand for themselves, letter case counts.
         filas = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return t.consultar(QStringLiteral("select CODIGO, NOMBRE from PROMOCION where NOMBRE "
-                                              "like ? escape '\\' order by NOMBRE, CODIGO"),
-                               {Busqueda::PatronContiene(ui->Edt_Filtro->text())});
+            return Promociones::Buscar(t, ui->Edt_Filtro->text());
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeFalla(e));
     }
     ui->DBGridPromo->setRowCount(int(filas.size()));
     for (int i = 0; i < int(filas.size()); ++i) {
-        auto *item = new QTableWidgetItem(filas[i][1].toString());
-        item->setData(Qt::UserRole, filas[i][0].toString());
+        auto *item = new QTableWidgetItem(filas[i].nombre);
+        item->setData(Qt::UserRole, filas[i].codigo);
         ui->DBGridPromo->setItem(i, 0, item);
     }
     if (!filas.isEmpty())

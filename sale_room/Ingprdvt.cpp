@@ -229,10 +229,7 @@ void TIngresoProductoVenta::refrescar(Ventana &v) {
 }
 
 void TIngresoProductoVenta::cargarGrilla(bd::Transaccion &t, Ventana &v) {
-    v.Modelo->cargar(t,
-                     "SELECT CODIDBASICO, DESCRIPCION, CANTIDAD, TOTAL FROM " +
-                         DatosVenta::Tabla(v.n) + " WHERE CAJA = ? ORDER BY CODIDBASICO",
-                     {Definic::NombreCaja});
+    v.Modelo->cargar(t, DatosVenta::SqlGrilla(v.n), {Definic::NombreCaja});
     v.Modelo->fijarTitulos({"Cod.", "Desc.", "Cant.", "TOTAL"});
     v.Modelo->fijarDecimales(2, 3);
     v.Modelo->fijarDecimales(3, 0);

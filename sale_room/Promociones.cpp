@@ -1,5 +1,6 @@
 #include "sale_room/Promociones.h"
 
+#include "core/BusquedaGral.h"
 #include "core/Definic.h"
 #include "platform/Redondeo.h"
 #include "sale_room/LineasVenta.h"
@@ -147,6 +148,16 @@ Ronda AplicarRonda(bd::Transaccion &t, const QString &codigo, int venta) {
     Ronda r = aplicar(t, codigo, venta, 0);
     double subtotal = 0, descuento = 0;
     LineasVenta::Sumar(t, venta, r.totalConPromocion, subtotal, descuento);
+    return r;
+}
+
+QVector<Promocion> Buscar(bd::Transaccion &t, const QString &texto) {
+    QVector<Promocion> r;
+    for (const bd::Fila &f :
+         t.consultar(QStringLiteral("select CODIGO, NOMBRE from PROMOCION where NOMBRE "
+                                    "like ? escape '\\' order by NOMBRE, CODIGO"),
+                     {Busqueda::PatronContiene(texto)}))
+        r.push_back({f[0].toString(), f[1].toString()});
     return r;
 }
 

@@ -6,8 +6,16 @@
 #include "platform/BaseDatos.h"
 
 #include <QString>
+#include <QVector>
 
 namespace Promociones {
+
+struct Promocion {
+    QString codigo, nombre;
+};
+// The promotions whose name holds `texto` as typed ("%" and "_" stand for themselves, letter
+// case counts), by name.
+QVector<Promocion> Buscar(bd::Transaccion &t, const QString &texto);
 
 enum class Rechazo { Ninguno, Productos, Cantidades };
 

@@ -345,3 +345,11 @@ TEST(BarraEntreCajas, DosGrabacionesALaVezNoGuardanLaMismaBarra) {
     EXPECT_EQ(tc.escalar("select count(*) from MAESPRDT where CODIDBASICO = '0002'").toInt(), 0);
     tc.rollback();
 }
+
+TEST_F(DatosProductoTest, RenombrarNuevoSoloSuCodigo) {
+    grabar(producto("0157", "Aceite"), true);
+    grabar(producto("0158", "Arroz"), true);
+    dm->Guardar([](bd::Transaccion &t) { D::RenombrarNuevo(t, "0157", "Aceite maravilla"); });
+    EXPECT_EQ(pool("0157"), "Aceite maravilla");
+    EXPECT_EQ(pool("0158"), "Arroz");
+}

@@ -124,3 +124,22 @@ TEST_F(DatosOperadoresTest, SiempreQuedaUnSuperAdminHabilitado) {
     EXPECT_FALSE(Existe(T(), "dormido"));
     EXPECT_EQ(cuantos(), 1);
 }
+
+TEST_F(DatosOperadoresTest, AccesoYPrivilegio) {
+    agregar(operador("ana", 2), "hash-ana");
+    agregar(operador("beto", 3, 1), "hash-beto");
+    T().ejecutar("insert into USUARIOS (USUARIO, PASSWORD) values ('cris', 'hash-cris')");
+    T().commit();
+    const auto ana = LeerHabilitado(T(), "ana");
+    ASSERT_TRUE(ana);
+    EXPECT_EQ(ana->usuario, "ana");
+    EXPECT_EQ(ana->hash, "hash-ana");
+    EXPECT_EQ(ana->privilegio, 2);
+    EXPECT_FALSE(LeerHabilitado(T(), "beto")) << "a disabled operator does not log in";
+    EXPECT_TRUE(LeerHabilitado(T(), "cris")) << "no state counts as enabled";
+    EXPECT_FALSE(LeerHabilitado(T(), "nadie"));
+    EXPECT_EQ(Privilegio(T(), "ana"), 2);
+    EXPECT_EQ(Privilegio(T(), "beto"), 3) << "the level is read whatever the state";
+    EXPECT_EQ(Privilegio(T(), "cris"), std::nullopt);
+    EXPECT_EQ(Privilegio(T(), "nadie"), std::nullopt);
+}

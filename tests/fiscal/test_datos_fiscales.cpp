@@ -120,6 +120,29 @@ TEST_F(DatosCorrelativosTest, UnaFallaNoCambiaLaBoleta) {
     EXPECT_EQ(boletas(), antes);
 }
 
+// The next receipt moves only forward; a printer without a counter reads 0 and takes none.
+TEST_F(DatosCorrelativosTest, UltimaYSiguiente) {
+    EXPECT_DOUBLE_EQ(Ultima(T(), "IMP1"), 90);
+    EXPECT_DOUBLE_EQ(Ultima(T(), "OTRA"), 0);
+    struct Caso {
+        const char *impresora;
+        double siguiente;
+        bool fijada;
+        double ultima;
+    } casos[] = {{"IMP1", 90, false, 90}, {"IMP1", 50, false, 90}, {"IMP1", 91, true, 90},
+                 {"IMP1", 200, true, 199}, {"OTRA", 5, false, 0}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.siguiente);
+        EXPECT_EQ(MainDataModule->Guardar([&](bd::Transaccion &t) {
+                      return FijarSiguiente(t, c.impresora, c.siguiente);
+                  }),
+                  c.fijada);
+        EXPECT_DOUBLE_EQ(Ultima(T(), c.impresora), c.ultima);
+        EXPECT_DOUBLE_EQ(Ultima(T(), "IMP2"), 1600) << "another printer's counter moved";
+        T().commit();
+    }
+}
+
 namespace {
 DatosImpBoleta::Valores valores(int base) {
     DatosImpBoleta::Valores v;
