@@ -4,7 +4,6 @@
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "fiscal/FiscalPrinter.h"
-#include "platform/Dialogos.h"
 #include "platform/Redondeo.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/DatosCredito.h"
@@ -87,11 +86,11 @@ struct GrabarOperacion::Parada {
     bool error = false; // an error box instead of a message
 };
 
-// The one place a save's outcome reaches the cashier.
+// The one place a save's stop is written for the cashier.
 ResultadoGrabacion GrabarOperacion::Parar(ResultadoGrabacion r, const Parada &p) {
-    if (!p.texto.isEmpty())
-        p.error ? Dialogos::Error(p.texto) : Dialogos::Mensaje(p.texto);
     r.estado = p.estado;
+    r.aviso = p.texto;
+    r.error = p.error;
     return r;
 }
 
@@ -239,7 +238,7 @@ std::optional<GrabarOperacion::Parada> GrabarOperacion::DespuesDeGrabar(const Da
 
 // The check, the fiscal receipt, the procedure call and the journal lines in one transaction,
 // then the work after the commit.
-ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
+ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregunta &preguntar) {
     ResultadoGrabacion r;
     r.montoPago = d.montoPago;
     // The sale's lines are read at most once per save, by the first step that needs them.
@@ -316,7 +315,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         r.nota = salida["NOTA"].toInt();
     } catch (const ImpresoraFallida &) {
         // Asked with no row held; a Yes saves the sale without a fiscal receipt.
-        if (!Dialogos::Pregunta(QString::fromUtf8(
+        if (!preguntar(QString::fromUtf8(
                 "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. Por favor "
                 "revise su impresora antes de realizar una nueva venta. ¿ Desea grabar "
                 "internamente esta venta en su computador ?")))
@@ -325,7 +324,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d) {
         totalImpreso_ = d.total;
         DatosOperacion otra = d;
         otra.montoPago = r.montoPago;
-        return Grabar(otra);
+        return Grabar(otra, preguntar);
     } catch (const CreditoRechazado &x) {
         return Parar(r, {ResultadoGrabacion::CreditoRechazado, x.mensaje});
     } catch (const NotaNoDisponible &) {

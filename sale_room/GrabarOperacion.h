@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,11 +73,18 @@ struct ResultadoGrabacion {
     bool boletaPorImprimir = false;
     bool lineasBorradas = false; // the sale's scratch lines went with the save
     int montoPago = 0;
+    // What the cashier is told about a stop (empty: nothing), in an error box when `error`.
+    QString aviso;
+    bool error = false;
 };
 
 class GrabarOperacion {
 public:
-    ResultadoGrabacion Grabar(const DatosOperacion &d);
+    // A Yes/No question the save must put to the cashier; the caller asks it.
+    using Pregunta = std::function<bool(const QString &texto)>;
+    // Shows nothing: what stopped the save comes back in the result, and `preguntar` is asked
+    // whether to save without the fiscal receipt the printer failed to print.
+    ResultadoGrabacion Grabar(const DatosOperacion &d, const Pregunta &preguntar);
     // The operation in hand is done with: a fiscal receipt printed for it that no save took
     // goes to the cancelled-sales log.
     void Olvidar();
@@ -94,7 +102,7 @@ public:
     static bool TRXCAJAPASO(const QString &operacion, const QString &causa, double monto);
 
 private:
-    // The save's named steps; each says what stops it, and Parar tells the cashier.
+    // The save's named steps; each says what stops it, and Parar puts it in the result.
     struct Parada;
     static ResultadoGrabacion Parar(ResultadoGrabacion r, const Parada &p);
     // The sale's notes still pending, and a fiscal receipt's limits.

@@ -891,6 +891,13 @@ bool TOprVenta::RegistrarVenta(int tipo) {
 
 // ---- saving --------------------------------------------------------------------------------
 
+ResultadoGrabacion TOprVenta::GrabarConAvisos(::GrabarOperacion &g, const DatosOperacion &d) {
+    ResultadoGrabacion r = g.Grabar(d, Dialogos::Pregunta);
+    if (!r.aviso.isEmpty())
+        r.error ? Dialogos::Error(r.aviso) : Dialogos::Mensaje(r.aviso);
+    return r;
+}
+
 bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     RutaOperacion ruta(this);
     DatosOperacion d;
@@ -931,7 +938,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
         d.credito = Credito;
 
     ui->Descuento->setReadOnly(false);
-    const ResultadoGrabacion r = grabador_.Grabar(d);
+    const ResultadoGrabacion r = GrabarConAvisos(grabador_, d);
     MontoPago = r.montoPago;
     switch (r.estado) {
     case ResultadoGrabacion::Rechazada:

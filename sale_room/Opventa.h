@@ -99,6 +99,9 @@ public:
     void VerificaStock(int venta);
     // Saves the operation in hand; true when it was stored.
     bool GrabarOperacion(int tipo, int venta);
+    // One save as the cashier sees it: the fiscal printer's question asked and what stopped
+    // the save shown, as they come.
+    static ResultadoGrabacion GrabarConAvisos(::GrabarOperacion &g, const DatosOperacion &d);
     // 28: the lines of the sale in hand become the consumption of the event chosen; true
     // when they were recorded (then the next entry starts).
     bool RegistrarVenta(int tipo);

@@ -11,6 +11,7 @@
 #include "sale_room/DatosCredito.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/GrabarOperacion.h"
+#include "sale_room/Opventa.h"
 #include "sale_room/ReglasCredito.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
@@ -117,7 +118,7 @@ TEST_F(Credito, CadaFormaDeCreditoSeGrabaConLaVenta) {
         if (k.kind == 2)
             d.formaPago = "EFECTIVO";
         RespondedorGuion r;
-        ASSERT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
+        ASSERT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Grabada);
         T().asegurarActiva();
         const int oper = T().escalar("select max(NROOPERACION) from TOTOPERC").toInt();
         EXPECT_EQ(T().escalar("select TIPOOPERACION from TOTOPERC where NROOPERACION = ?", {oper})
@@ -155,7 +156,7 @@ TEST_F(Credito, UnaVentaRechazadaNoDejaDeuda) {
     {
         RespondedorGuion r;
         r.espera(ProblemasConLaBase);
-        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(deuda()[1].toDouble(), 0);
     EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 0);
@@ -170,7 +171,7 @@ TEST_F(Credito, UnaVentaRechazadaNoDejaDeuda) {
     {
         RespondedorGuion r;
         r.espera(ProblemasConLaBase);
-        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
     EXPECT_EQ(contar("select count(*) from TRXDDLIB"), 0);
@@ -255,7 +256,7 @@ TEST_F(CreditoFiscal, ElLimiteSeRevisaAlGrabar) {
         RespondedorGuion r;
         if (!k.mensaje.isEmpty())
             r.espera(k.mensaje);
-        const ResultadoGrabacion res = g.Grabar(d);
+        const ResultadoGrabacion res = TOprVenta::GrabarConAvisos(g, d);
         if (k.mensaje.isEmpty()) {
             EXPECT_EQ(res.estado, ResultadoGrabacion::Grabada);
             EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
@@ -353,7 +354,7 @@ TEST_F(CreditoFiscal, DosCajasNoPasanJuntasElLimite) {
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Crédito Boleta no permitido.Cliente ya se encuentra endeudado "
                                "sobre el Máximo permitido."));
-    const ResultadoGrabacion res = g.Grabar(d);
+    const ResultadoGrabacion res = TOprVenta::GrabarConAvisos(g, d);
     vigia.join();
     ASSERT_EQ(error, "");
     EXPECT_TRUE(vistaEspera) << "the second save waited on the customer's row";

@@ -3,6 +3,7 @@
 #include "sale_room/CambiaBoleta.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/GrabarOperacion.h"
+#include "sale_room/Opventa.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/NotaVenta.h"
 #include "sale_room/MantGuias.h"
@@ -276,7 +277,7 @@ TEST_F(NotaVentaCaja, LaVentaMarcaTodasSusNotas) {
     d.operacionNota = "101";
     d.listaTicket = {"102"};
     GrabarOperacion g;
-    ASSERT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
+    ASSERT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(estado(101), 1);
     EXPECT_EQ(estado(102), 1);
     EXPECT_DOUBLE_EQ(stock("0001"), 8);
@@ -299,7 +300,7 @@ TEST_F(NotaVentaCaja, NotaCobradaEnOtraCajaSeRechazaAntesDeImprimir) {
     DatosOperacion d = venta(2000, 0);
     d.listaTicket = {"101"};
     GrabarOperacion g;
-    EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::NoGrabada);
+    EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::NoGrabada);
     EXPECT_EQ(memoriaFiscal(), antes);
     EXPECT_EQ(g.BoletaImpresa(), 0);
     EXPECT_DOUBLE_EQ(stock("0001"), 10);
@@ -329,7 +330,7 @@ TEST_F(NotaVentaCaja, AnulacionQueGanaALaGrabacion) {
     DatosOperacion d = venta(2000, 0);
     d.listaTicket = {"101"};
     GrabarOperacion g;
-    const ResultadoGrabacion res = g.Grabar(d);
+    const ResultadoGrabacion res = TOprVenta::GrabarConAvisos(g, d);
     suelta.join();
     EXPECT_TRUE(espero) << "the save was never seen waiting on the note";
     EXPECT_EQ(res.estado, ResultadoGrabacion::NoGrabada);

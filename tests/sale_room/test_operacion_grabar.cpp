@@ -7,6 +7,7 @@
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/GrabarOperacion.h"
 #include "sale_room/NotasVenta.h"
+#include "sale_room/Opventa.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Espera.h"
 #include "tests/support/Respondedor.h"
@@ -89,7 +90,7 @@ TEST_F(Grabar, CadaCasoDeUnaOperacion) {
         }
         const double antes = sumaCaja(), stockAntes = stock("0001");
         const int contador = contar("select CORRELATIVO from CORRELATIVO");
-        ResultadoGrabacion r = g.Grabar(d);
+        ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
         ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
         EXPECT_EQ(r.operConBol, c.conBol);
         EXPECT_EQ(r.imprimirComprobante, c.imprime);
@@ -114,7 +115,7 @@ TEST_F(Grabar, CadaCasoDeUnaOperacion) {
 
 TEST_F(Grabar, BajoElMinimoNoHayBoleta) {
     linea(1, "0001", 1, 1000);
-    ResultadoGrabacion r = g.Grabar(venta(0, 1000, 400));
+    ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, venta(0, 1000, 400));
     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(r.operConBol, 0);
     EXPECT_FALSE(r.imprimirComprobante);
@@ -149,7 +150,7 @@ TEST_F(Grabar, LasLineasVanConLaVentaSiNingunaBoletaLasLee) {
         EstadoVenta::AfectoVenta[0] = c.total;
         DatosOperacion d = venta(0, c.total, c.total);
         d.formaPago = c.forma;
-        const ResultadoGrabacion r = g.Grabar(d);
+        const ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
         ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
         EXPECT_EQ(r.lineasBorradas, !c.quedan);
         EXPECT_EQ(contar("select count(*) from TMPVENTA where CAJA = 'CAJA1'"), c.quedan ? 1 : 0);
@@ -167,7 +168,7 @@ TEST_F(Grabar, TarjetaYEfectivoSumanLoRecibido) {
     d.formaPago = "T. DEBITO";
     d.parteCredito = 2003;
     d.lineasCaja = {{"EFECTIVO", 2997}, {"REDONDEO", 3}}; // the change dialog's lines
-    ASSERT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
+    ASSERT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Grabada);
     EXPECT_DOUBLE_EQ(sumaCaja(), 5003);
     EXPECT_EQ(contar("select count(*) from TRXCAJA"), 3);
     EXPECT_DOUBLE_EQ(T().escalar("select sum(TOTAL) from TRXCAJA where CAUSA in ('EFECTIVO', "
@@ -184,7 +185,7 @@ TEST_F(Grabar, NotasCobradasSoloSiPendientes) {
     for (int &n : notas) {
         linea(2, "0001", 1, 1000);
         DatosOperacion d = venta(16, 1000, 1000, 2);
-        ResultadoGrabacion r = g.Grabar(d);
+        ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
         ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
         n = r.boleta;
         T().ejecutar("delete from TMPVENT2");
@@ -202,14 +203,14 @@ TEST_F(Grabar, NotasCobradasSoloSiPendientes) {
         RespondedorGuion r;
         r.espera(QString::fromUtf8("NOTA DE VENTA NO ESTA DISPONIBLE O YA FUE PROCESADA\nPOR FAVOR "
                                    "GENERAR UNA NUEVA NOTA DE VENTA"));
-        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::NoGrabada);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::NoGrabada);
     }
     EXPECT_DOUBLE_EQ(stock("0001"), 10);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(contar("select TIPODOC from TOTOPERC where NROOPERACION = ?", {notas[i]}),
                   i < 2 ? 0 : 2);
     d.listaTicket.removeLast();
-    ASSERT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
+    ASSERT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Grabada);
     EXPECT_DOUBLE_EQ(stock("0001"), 7);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(contar("select TIPODOC from TOTOPERC where NROOPERACION = ?", {notas[i]}),
@@ -226,7 +227,7 @@ TEST_F(Grabar, ErrorDeLaBaseNoDejaRastro) {
     {
         RespondedorGuion r;
         r.espera(ProblemasConLaBase);
-        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::ErrorBase);
     }
     for (const char *tabla : {"TOTOPERC", "TRXSOPER", "TRXSTOCK", "TRXCAJA", "BOLETAS"})
         EXPECT_EQ(contar(QString("select count(*) from %1").arg(tabla)), 0) << tabla;
@@ -281,7 +282,7 @@ TEST_F(GrabarFiscal, ImprimeYGuardaElNumeroFiscal) {
     EstadoVenta::AfectoVenta[0] = 5000;
     DatosOperacion d = venta(0, 5400, 5000);
     d.formaPago = "O. COMPRA";
-    ResultadoGrabacion r = g.Grabar(d);
+    ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(r.boletaFiscal, 1);
     EXPECT_EQ(r.boleta, 1) << "the fiscal number is the receipt number";
@@ -301,7 +302,7 @@ TEST_F(GrabarFiscal, DescuentoSobreLaMitadSeRechaza) {
         RespondedorGuion r;
         r.espera(QString::fromUtf8("Para Boletas Fiscales el descuento no puede exceder el 50% del "
                                    "Subtotal. Por favor modifique precio y/o descuentos."));
-        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Rechazada);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Rechazada);
     }
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 0);
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
@@ -314,25 +315,67 @@ TEST_F(GrabarFiscal, ImpresoraCaida) {
     {
         RespondedorGuion r;
         r.pregunta(NoAccesible, false).pregunta(PreguntaFiscal, false);
-        EXPECT_EQ(g.Grabar(venta(0, 2000, 2000)).estado, ResultadoGrabacion::NoGrabada);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000)).estado, ResultadoGrabacion::NoGrabada);
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
     g.Olvidar();
     {
         RespondedorGuion r;
         r.pregunta(NoAccesible, false).pregunta(PreguntaFiscal, true);
-        ResultadoGrabacion res = g.Grabar(venta(0, 2000, 2000));
+        ResultadoGrabacion res = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000));
         EXPECT_EQ(res.estado, ResultadoGrabacion::Grabada);
         EXPECT_EQ(res.boletaFiscal, -1);
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
 }
 
+// The save itself shows and asks nothing: its stop comes back with its text and kind, and the
+// retry without the fiscal receipt is asked of the caller. The printer's own question is its own.
+TEST_F(GrabarFiscal, LaGrabacionNoMuestraNiPreguntaNada) {
+    linea(1, "0001", 2, 1000);
+    EstadoVenta::AfectoVenta[0] = 2000;
+    RespondedorGuion cajero;
+    QStringList preguntas;
+    const GrabarOperacion::Pregunta preguntar = [&](const QString &texto) {
+        preguntas << texto;
+        return false;
+    };
+
+    DatosOperacion d = venta(0, 2000, 2000);
+    d.descuento = 1001;
+    d.total = 999;
+    ResultadoGrabacion r = g.Grabar(d, preguntar);
+    EXPECT_EQ(r.estado, ResultadoGrabacion::Rechazada);
+    EXPECT_EQ(r.aviso, QString::fromUtf8("Para Boletas Fiscales el descuento no puede exceder el "
+                                         "50% del Subtotal. Por favor modifique precio y/o "
+                                         "descuentos."));
+    EXPECT_FALSE(r.error);
+    EXPECT_TRUE(preguntas.isEmpty());
+
+    fallasFiscales("noresponde\n");
+    cajero.pregunta(NoAccesible, false);
+    r = g.Grabar(venta(0, 2000, 2000), preguntar);
+    EXPECT_EQ(r.estado, ResultadoGrabacion::NoGrabada);
+    EXPECT_TRUE(r.aviso.isEmpty());
+    EXPECT_EQ(preguntas, QStringList{PreguntaFiscal});
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+
+    fallasFiscales("");
+    T().ejecutar("delete from CORRELATIVO");
+    T().commit();
+    r = g.Grabar(venta(0, 2000, 2000), preguntar);
+    EXPECT_EQ(r.estado, ResultadoGrabacion::ErrorBase);
+    EXPECT_EQ(r.aviso, QString::fromUtf8(ProblemasConLaBase));
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(preguntas.size(), 1);
+    EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
+}
+
 TEST_F(GrabarFiscal, SinImprimirBoletaVaMenosUno) {
     inicio->ImprimeBoleta = false;
     linea(1, "0001", 2, 1000);
     EstadoVenta::AfectoVenta[0] = 2000;
-    ResultadoGrabacion r = g.Grabar(venta(0, 2000, 2000));
+    ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000));
     EXPECT_EQ(r.boletaFiscal, -1);
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 0);
 }
@@ -359,7 +402,7 @@ TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
         espero = Espera::bloqueada(dm->Parametros, idCaja, "REGISTRAVENTA");
         ot.commit();
     });
-    ResultadoGrabacion r = g.Grabar(venta(0, 2000, 2000));
+    ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000));
     suelta.join();
     EXPECT_TRUE(espero) << "the save was never seen waiting on the counter row";
     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
@@ -378,12 +421,12 @@ TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
     {
         RespondedorGuion m;
         m.espera(ProblemasConLaBase);
-        EXPECT_EQ(g.Grabar(venta(0, 1000, 1000)).estado, ResultadoGrabacion::ErrorBase);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 1000, 1000)).estado, ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 2);
     T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, 'IMPRESORA1')");
     T().commit();
-    r = g.Grabar(venta(0, 1000, 1000));
+    r = TOprVenta::GrabarConAvisos(g, venta(0, 1000, 1000));
     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(r.boleta, 2);
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 2) << "no second receipt";
@@ -488,7 +531,7 @@ TEST_F(GrabarFiscal, FallasYMuertesNoRepitenNumeroNiBloquean) {
                 const QString tras = c.muereTras;
                 FiscalPrinter::fijarFabrica(
                     [tras] { return std::make_unique<MuereTras>(Rutas::CarpetaFiscal(), tras); });
-                EXPECT_THROW(g->Grabar(d), Muerte);
+                EXPECT_THROW(TOprVenta::GrabarConAvisos(*g, d), Muerte);
                 FiscalPrinter::fijarFabrica({});
                 // The next start: a new program, this till's scratch rows emptied.
                 g = std::make_unique<GrabarOperacion>();
@@ -499,7 +542,7 @@ TEST_F(GrabarFiscal, FallasYMuertesNoRepitenNumeroNiBloquean) {
                 EXPECT_EQ(numerosMostrados(cajero.vistos).size(), 1);
             } else {
                 fallasFiscales(QString::fromLatin1(c.falla) + "\n");
-                ResultadoGrabacion r = g->Grabar(d);
+                ResultadoGrabacion r = TOprVenta::GrabarConAvisos(*g, d);
                 fallasFiscales("");
                 EXPECT_EQ(cajero.veces(PreguntaFiscal), 1);
                 if (graba) {
@@ -509,13 +552,13 @@ TEST_F(GrabarFiscal, FallasYMuertesNoRepitenNumeroNiBloquean) {
                 } else {
                     EXPECT_EQ(r.estado, ResultadoGrabacion::NoGrabada);
                     EXPECT_EQ(contar("select count(*) from TOTOPERC"), operaciones);
-                    r = g->Grabar(d); // the cashier tries again
+                    r = TOprVenta::GrabarConAvisos(*g, d); // the cashier tries again
                     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
                     EXPECT_EQ(r.boleta, memoriaFiscal()["ultimaBoleta"].toInt());
                 }
             }
             // The printer is not blocked: the next sale gets the next receipt.
-            const ResultadoGrabacion siguiente = g->Grabar(ventaNueva());
+            const ResultadoGrabacion siguiente = TOprVenta::GrabarConAvisos(*g, ventaNueva());
             ASSERT_EQ(siguiente.estado, ResultadoGrabacion::Grabada);
             const QJsonObject m = memoriaFiscal();
             const int ultima = m["ultimaBoleta"].toInt();
@@ -553,7 +596,7 @@ TEST_F(GrabarFiscal, BoletaImpresaSinGrabar) {
         bool anotada;
     };
     const QList<Caso> casos{
-        {"grabada al reintentar", [&](DatosOperacion &d) { return g.Grabar(d).estado; }, false},
+        {"grabada al reintentar", [&](DatosOperacion &d) { return TOprVenta::GrabarConAvisos(g, d).estado; }, false},
         {"anulada",
          [&](DatosOperacion &) {
              g.Olvidar();
@@ -565,7 +608,7 @@ TEST_F(GrabarFiscal, BoletaImpresaSinGrabar) {
              d.tipo = 2;
              d.idAux = "jefe";
              d.causaAux = "vencido";
-             return g.Grabar(d).estado;
+             return TOprVenta::GrabarConAvisos(g, d).estado;
          },
          true},
     };
@@ -578,7 +621,7 @@ TEST_F(GrabarFiscal, BoletaImpresaSinGrabar) {
         {
             RespondedorGuion r;
             r.espera(ProblemasConLaBase);
-            EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+            EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::ErrorBase);
         }
         EXPECT_EQ(g.BoletaImpresa(), ++numero);
         T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', "
@@ -592,7 +635,7 @@ TEST_F(GrabarFiscal, BoletaImpresaSinGrabar) {
             r.espera(QString::fromUtf8("La boleta fiscal N° %1 ya se imprimió por $1900 y la venta "
                                        "no puede cambiar. Grábela con ese total o anúlela.")
                          .arg(numero));
-            EXPECT_EQ(g.Grabar(otra).estado, ResultadoGrabacion::NoGrabada);
+            EXPECT_EQ(TOprVenta::GrabarConAvisos(g, otra).estado, ResultadoGrabacion::NoGrabada);
         }
         ASSERT_EQ(c.terminar(d), ResultadoGrabacion::Grabada);
         EXPECT_EQ(g.BoletaImpresa(), 0);
@@ -631,12 +674,12 @@ TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
     };
     RespondedorLibre cajero;
     cajero.responde(NoAccesible, true).responde(PreguntaFiscal, true);
-    ASSERT_EQ(g.Grabar(ventaNueva()).boleta, 1);
+    ASSERT_EQ(TOprVenta::GrabarConAvisos(g, ventaNueva()).boleta, 1);
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.como);
         DatosOperacion d = ventaNueva();
         c.preparar();
-        const ResultadoGrabacion r = g.Grabar(d);
+        const ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
         ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
         EXPECT_EQ(r.boletaFiscal, -1);
         EXPECT_EQ(r.boleta, 0);
@@ -645,7 +688,7 @@ TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
         fallasFiscales("");
         inicio->ImprimeBoleta = true;
     }
-    EXPECT_EQ(g.Grabar(ventaNueva()).boleta, 2);
+    EXPECT_EQ(TOprVenta::GrabarConAvisos(g, ventaNueva()).boleta, 2);
     EXPECT_EQ(contar("select count(*) from BOLETAS where BOLETA = 2"), 1);
     EXPECT_EQ(contar("select count(*) from BOLETAS"), 2);
 }
@@ -653,7 +696,7 @@ TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
 // At start the printer's last receipt is compared with the counter: receipts printed with no
 // sale are logged and shown, and the counter follows the printer both ways.
 TEST_F(GrabarFiscal, ConciliarAlArrancar) {
-    ASSERT_EQ(g.Grabar(ventaNueva()).boleta, 1);
+    ASSERT_EQ(TOprVenta::GrabarConAvisos(g, ventaNueva()).boleta, 1);
     // Two receipts printed by a program killed before each save.
     {
         RespondedorGuion r;
@@ -707,13 +750,13 @@ TEST_F(Grabar, CorrelativoTomadoPorOtraCajaDiceOcupada) {
         RespondedorGuion r;
         r.espera(
             QString::fromUtf8("La base de datos está ocupada por otra caja. Intente nuevamente."));
-        EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::ErrorBase);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
     EXPECT_EQ(contar("select count(*) from TMPVENTA"), 1) << "the sale stays in hand";
     otra.DefaultTrans.rollback();
     otra.TendaroDB.cerrar();
     RespondedorGuion r;
-    EXPECT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
+    EXPECT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
 }

@@ -2,6 +2,7 @@
 #include "platform/Pantallas.h"
 #include "sale_room/EligePromo.h"
 #include "sale_room/GrabarOperacion.h"
+#include "sale_room/Opventa.h"
 #include "sale_room/Promociones.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
@@ -112,7 +113,7 @@ TEST_F(PromocionCaja, CadaVentanaTieneSusUnidades) {
     d.afectoOperacion = 1500;
     d.tipoDocumento = "BOLETA";
     GrabarOperacion g;
-    ASSERT_EQ(g.Grabar(d).estado, ResultadoGrabacion::Grabada);
+    ASSERT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(contar("select count(*) from VENTAPROMO where VENTA = 2"), 1);
 
     const Promociones::Ronda r = ronda("P2", 2);

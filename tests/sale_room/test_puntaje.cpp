@@ -6,6 +6,7 @@
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/GrabarOperacion.h"
+#include "sale_room/Opventa.h"
 #include "sale_room/Puntaje.h"
 #include "sale_room/Puntos.h"
 #include "tests/sale_room/TiendaOperacion.h"
@@ -307,16 +308,16 @@ protected:
 
 TEST_F(PuntosGrabar, ConLaVentaOJuntoConElla) {
     const Puntos::Cambio conocido{"123456785", "Ana Rojas", 20, 50, false};
-    EXPECT_EQ(g.Grabar(venta(conocido)).estado, ResultadoGrabacion::Grabada);
+    EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(conocido)).estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(puntos("123456785").toInt(), 90);
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 1);
     // Redeeming more than is stored now (another till redeemed meanwhile) stops at 0.
-    EXPECT_EQ(g.Grabar(venta(Puntos::Cambio{"123456785", "Ana Rojas", 0, 500, false})).estado,
+    EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(Puntos::Cambio{"123456785", "Ana Rojas", 0, 500, false})).estado,
               ResultadoGrabacion::Grabada);
     EXPECT_EQ(puntos("123456785").toInt(), 0);
     // A new customer registered meanwhile by another till is updated, not inserted again.
     const Puntos::Cambio nuevo{"12345674", "Otro Nombre", 7, 0, true};
-    EXPECT_EQ(g.Grabar(venta(nuevo)).estado, ResultadoGrabacion::Grabada);
+    EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(nuevo)).estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(puntos("12345674").toInt(), 47);
     EXPECT_EQ(T().escalar("select NOMBRE from MAESDEUR where RUT = '12345674'").toString(),
               "Luis Soto");
@@ -332,9 +333,9 @@ TEST_F(PuntosGrabar, UnaFallaNoGuardaNiVentaNiPuntos) {
     for (auto f : fallas) {
         SCOPED_TRACE(f.tabla);
         romper(f.tabla, f.cuando);
-        EXPECT_EQ(g.Grabar(venta(Puntos::Cambio{"123456785", "Ana Rojas", 20, 0, false})).estado,
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(Puntos::Cambio{"123456785", "Ana Rojas", 20, 0, false})).estado,
                   ResultadoGrabacion::ErrorBase);
-        EXPECT_EQ(g.Grabar(venta(Puntos::Cambio{"111111111", "Pedro", 20, 0, true})).estado,
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(Puntos::Cambio{"111111111", "Pedro", 20, 0, true})).estado,
                   ResultadoGrabacion::ErrorBase);
         EXPECT_EQ(puntos("123456785").toInt(), 120);
         EXPECT_EQ(contar("select count(*) from MAESDEUR where RUT = '111111111'"), 0);
