@@ -46,6 +46,14 @@ void AbrirBoletas(ModeloTabla &m, bd::Conexion &c, const std::optional<QString> 
         m.abrir(c, "select BOLETA, FECHA, MONTO, CAJA from BOLETAS where CAJA = ?", {*caja});
 }
 
+std::optional<double> Contador(bd::Transaccion &t, const QString &impresora) {
+    auto f = t.primera(QStringLiteral("select CORRELATIVO from CORRELATIVO where IMPRESORA = ?"),
+                       {impresora});
+    if (!f)
+        return std::nullopt;
+    return (*f)[0].toDouble();
+}
+
 double Ultima(bd::Transaccion &t, const QString &impresora) {
     return t
         .escalar(QStringLiteral("select coalesce(max(CORRELATIVO), 0) from CORRELATIVO where "

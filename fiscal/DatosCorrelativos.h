@@ -29,6 +29,8 @@ enum class Resultado { Cambiada, SinFila, Repetida, NumeroUsado, SobreContador }
 // correction leaves no change in `t` (the caller commits only a Cambiada).
 Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despues);
 
+// The printer's counter as it stands (none without a counter row).
+std::optional<double> Contador(bd::Transaccion &t, const QString &impresora);
 // The last receipt printer `impresora` issued (0 without a counter).
 double Ultima(bd::Transaccion &t, const QString &impresora);
 // Makes `siguiente` the printer's next receipt only while its counter is below it, checked by

@@ -5,6 +5,7 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
+#include "fiscal/DatosCorrelativos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
@@ -16,6 +17,7 @@
 #include "sale_room/DatosEventos.h"
 #include "sale_room/DatosVenta.h"
 #include "sale_room/LineasVenta.h"
+#include "sale_room/Promociones.h"
 #include "sale_room/Puntaje.h"
 #include "sale_room/SelectEven.h"
 #include "sale_room/VentaCredito.h"
@@ -125,9 +127,8 @@ void TOprVenta::FormShow() {
     ui->Descuento->setReadOnly(false);
     PromocionAplicada = false;
     DescuentoPromocion = 0;
-    MainDataModule->Guardar([](bd::Transaccion &t) {
-        t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"), {Definic::NombreCaja});
-    });
+    MainDataModule->Guardar(
+        [](bd::Transaccion &t) { Promociones::Olvidar(t, Definic::NombreCaja); });
     EntregaVuelto->UltimoPago = {};
     UltimaGrabada = {};
     AfectoOperacion = QStringLiteral("0");
@@ -177,14 +178,12 @@ int TOprVenta::VentaConLineas() {
 }
 
 QString TOprVenta::SiguienteBoleta() {
-    const QVariant c = MainDataModule->Leer([](bd::Transaccion &t) {
-        auto f = t.primera(QStringLiteral("select CORRELATIVO from CORRELATIVO where IMPRESORA = ?"),
-                           {Definic::ImpresoraCorrelativo});
-        return f ? (*f)[0] : QVariant();
+    const std::optional<double> c = MainDataModule->Leer([](bd::Transaccion &t) {
+        return DatosCorrelativos::Contador(t, Definic::ImpresoraCorrelativo);
     });
-    if (!c.isValid())
+    if (!c)
         return {};
-    return pesos(c.toDouble() + 1);
+    return pesos(*c + 1);
 }
 
 bool TOprVenta::verificaPrivilegios(int nivel) {

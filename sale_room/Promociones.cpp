@@ -23,6 +23,10 @@ QString Mensaje(Rechazo r) {
     return {};
 }
 
+void Olvidar(bd::Transaccion &t, const QString &caja) {
+    t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"), {caja});
+}
+
 double CantidadPromocionada(bd::Transaccion &t, const QString &producto, int venta) {
     return t
         .escalar(QStringLiteral("select coalesce(sum(CANTIDAD), 0) from VENTAPROMO "

@@ -22,6 +22,9 @@ enum class Rechazo { Ninguno, Productos, Cantidades };
 // The message of a refusal (empty for Ninguno).
 QString Mensaje(Rechazo r);
 
+// Forgets every promotion applied at this cash box (a new operation starts).
+void Olvidar(bd::Transaccion &t, const QString &caja);
+
 // Units of `producto` already taken by promotions in sale `venta` of this cash box.
 double CantidadPromocionada(bd::Transaccion &t, const QString &producto, int venta);
 

@@ -124,6 +124,9 @@ TEST_F(DatosCorrelativosTest, UnaFallaNoCambiaLaBoleta) {
 TEST_F(DatosCorrelativosTest, UltimaYSiguiente) {
     EXPECT_DOUBLE_EQ(Ultima(T(), "IMP1"), 90);
     EXPECT_DOUBLE_EQ(Ultima(T(), "OTRA"), 0);
+    // The counter itself tells a missing row from a counter at 0.
+    EXPECT_EQ(Contador(T(), "IMP1"), std::optional<double>(90));
+    EXPECT_EQ(Contador(T(), "OTRA"), std::nullopt);
     struct Caso {
         const char *impresora;
         double siguiente;
