@@ -12,7 +12,8 @@ namespace DatosTemporales {
 
 inline const char *const Tablas[] = {"TMPVENTA", "TMPVENT2", "TMPVENT3"};
 
-// Empties `tabla` (one of Tablas) of cash box `caja`'s rows; other boxes' rows stay.
-void Vaciar(bd::Transaccion &t, const QString &tabla, const QString &caja);
+// Empties sale window `venta`'s table (1 to 3, Tablas in order) of cash box `caja`'s rows;
+// other boxes' rows stay. The table name comes only from Tablas.
+void Vaciar(bd::Transaccion &t, int venta, const QString &caja);
 
 } // namespace DatosTemporales

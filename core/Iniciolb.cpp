@@ -57,7 +57,7 @@ TInicio::~TInicio() { delete ui; }
 void TInicio::FormCreate() {
     try {
         MainDataModule->Guardar([](bd::Transaccion &t) {
-            DatosTemporales::Vaciar(t, QStringLiteral("TMPVENTA"), NombreCaja);
+            DatosTemporales::Vaciar(t, 1, NombreCaja);
         });
         try {
             ActualizaVarios();
@@ -192,9 +192,9 @@ void TInicio::OKClick() {
     if (PrimeraEntrada) {
         PrimeraEntrada = false;
         try {
-            for (const char *tabla : DatosTemporales::Tablas)
+            for (int venta = 1; venta <= 3; ++venta)
                 MainDataModule->Guardar([&](bd::Transaccion &t) {
-                    DatosTemporales::Vaciar(t, QString::fromLatin1(tabla), NombreCaja);
+                    DatosTemporales::Vaciar(t, venta, NombreCaja);
                 });
         } catch (...) {
             Dialogos::Error(QStringLiteral("Programa en Ejecución. Imposible Abrir."));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using DatosTemporales::Tablas;
 
 class DatosTemporalesTest : public BaseFresca {
@@ -25,12 +27,23 @@ TEST_F(DatosTemporalesTest, VaciarSoloLaCajaYLaTabla) {
     T().commit();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(Tablas[i]);
-        dm->Guardar(
-            [&](bd::Transaccion &t) { DatosTemporales::Vaciar(t, Tablas[i], "CAJA1"); });
+        dm->Guardar([&](bd::Transaccion &t) { DatosTemporales::Vaciar(t, i + 1, "CAJA1"); });
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(filas(Tablas[j], "CAJA1"), j <= i ? 0 : 1) << Tablas[j];
             EXPECT_EQ(filas(Tablas[j], "CAJA2"), 1) << Tablas[j];
         }
         T().commit();
     }
+}
+
+// A window outside 1 to 3 names no table: refused before any statement.
+TEST_F(DatosTemporalesTest, VentanaFueraDeRangoNoBorraNada) {
+    T().ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, CANTIDAD, CAJA) values "
+                 "('0001', 'Arroz', 1, 'CAJA1')");
+    T().commit();
+    for (int venta : {0, 4})
+        EXPECT_THROW(
+            dm->Guardar([&](bd::Transaccion &t) { DatosTemporales::Vaciar(t, venta, "CAJA1"); }),
+            std::out_of_range);
+    EXPECT_EQ(filas("TMPVENTA", "CAJA1"), 1);
 }
