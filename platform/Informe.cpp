@@ -223,8 +223,8 @@ Definicion Definicion::Leer(const QString &texto, const QString &nombre) {
             d.encabezado << resto;
         } else if (dir == "RESUMEN") {
             // Leading blanks of a summary line are part of its layout.
-            const QString sinSangria =
-                linea.mid(linea.indexOf(QRegularExpression(QStringLiteral("\\S"))));
+            static const QRegularExpression noBlanco(QStringLiteral("\\S"));
+            const QString sinSangria = linea.mid(linea.indexOf(noBlanco));
             d.resumen << sinSangria.mid(dir.size() + 1);
         } else if (dir == "CONSULTA") {
             if (!d.consulta.isEmpty())
@@ -301,6 +301,10 @@ QString Definicion::Buscar(const QString &carpeta, const QString &archivo) {
     const QString nombre = QFileInfo(archivo).fileName();
     if (nombre.isEmpty())
         return {};
+    // A file named exactly so is found without listing the folder.
+    const QFileInfo exacto(QDir(carpeta).filePath(nombre));
+    if (exacto.isFile())
+        return exacto.absoluteFilePath();
     const QFileInfoList lista = QDir(carpeta).entryInfoList(QDir::Files);
     for (const QFileInfo &f : lista)
         if (f.fileName().compare(nombre, Qt::CaseInsensitive) == 0)

@@ -249,11 +249,10 @@ bool InformeDetalleOperacion(const CabeceraOperacion &c, const Destino &destino)
 }
 
 namespace {
-
 using Causas = std::initializer_list<std::pair<QStringView, int>>;
+} // namespace
 
-// Where one journal row counts: its code's totals, then the figure of its cause.
-void Sumar(CifrasCaja &c, int codigo, QStringView causa, double total) {
+void SumarMovCaja(CifrasCaja &c, int codigo, QStringView causa, double total) {
     auto porCausa = [&](Causas lista) {
         for (const auto &[texto, pos] : lista)
             if (causa == texto) {
@@ -315,8 +314,6 @@ void Sumar(CifrasCaja &c, int codigo, QStringView causa, double total) {
     }
 }
 
-} // namespace
-
 std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
                                         const QDateTime &hasta, int caja) {
     // The box's rows of the period are a range of its (CAJA, MOMENTO, SECUENCIA) index, in the
@@ -340,7 +337,7 @@ std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &des
          t.consultar("select CODOPERACION, trim(coalesce(CAUSA, '')), sum(coalesce(TOTAL, 0)) " +
                          periodo + "group by 1, 2",
                      p))
-        Sumar(c, f[0].toInt(), f[1].toString(), f[2].toDouble());
+        SumarMovCaja(c, f[0].toInt(), f[1].toString(), f[2].toDouble());
     return c;
 }
 

@@ -116,6 +116,9 @@ bool InformeDetalleOperacion(const CabeceraOperacion &c, const Destino &destino 
 // of "InfMovCaja.rpt" (20 to 24 are the period and the cash box number). Nothing when the
 // period has no rows.
 using CifrasCaja = std::array<double, 33>;
+// Where one journal row (or the sum of a code and cause) counts: its code's totals, then the
+// figure of its cause.
+void SumarMovCaja(CifrasCaja &c, int codigo, QStringView causa, double total);
 std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
                                         const QDateTime &hasta, int caja);
 // The 33 parameter values of "InfMovCaja.rpt", by position.

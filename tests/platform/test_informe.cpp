@@ -98,6 +98,12 @@ TEST(DefinicionInforme, SeBuscaSinDistinguirMayusculas) {
     } catch (const Error &e) {
         EXPECT_EQ(e.mensaje(), "No se encuentra el informe NoEsta.rpt.");
     }
+    // Of two files that differ only in case, the one named exactly so.
+    QFile mayusculas(dir.path() + "/INFSTOCK.RPT");
+    ASSERT_TRUE(mayusculas.open(QIODevice::WriteOnly));
+    mayusculas.close();
+    for (const char *nombre : {"InfStock.rpt", "INFSTOCK.RPT"})
+        EXPECT_EQ(Definicion::Buscar(dir.path(), nombre), dir.path() + "/" + nombre) << nombre;
 }
 
 TEST(EjecucionInforme, ParametrosPorPosicionYTipo) {
