@@ -192,15 +192,16 @@ void Agrupado(benchmark::State &state, bool servidor, int periodo) {
             throw std::runtime_error("el periodo no tiene filas");
         return LineasPiso(filas, p);
     };
-    {
+    // Before timing: the floor's lines are the program's page.
+    try {
         bd::Transaccion t(tiendas(servidor).con, {.soloLectura = true});
         t.iniciar();
         const Informe::Documento doc = DocumentoInforme(t, p, Carpeta());
-        if (doc.paginas.size() != 1 || doc.paginas[0] != agrupar(t)) {
-            state.SkipWithError("el piso no dibuja la página del informe");
-            return;
-        }
-        t.rollback();
+        if (doc.paginas.size() != 1 || doc.paginas[0] != agrupar(t))
+            throw std::runtime_error("el piso no dibuja la página del informe");
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
     }
     correr(state, servidor, [&](bd::Transaccion &t) { DibujarPiso(agrupar(t), pdf); });
 }
