@@ -304,6 +304,16 @@ void VincularCaja() {
 }
 
 void AsegurarCorrelativos() {
+    // Nearly always there: looked for by a read, written only when one is missing.
+    const bool falta = MainDataModule->Leer([](bd::Transaccion &t) {
+        if (t.escalar("select count(*) from CORRELATIVO where IMPRESORA = ?", {"IMPRESORA1"})
+                .toInt() == 0)
+            return true;
+        const auto impresora = Varios::DeCaja(t, ItemCaja::Impresora, NombreCaja);
+        return !impresora || impresora->isNull();
+    });
+    if (!falta)
+        return;
     MainDataModule->Guardar([](bd::Transaccion &t) {
         if (t.escalar("select count(*) from CORRELATIVO where IMPRESORA = ?", {"IMPRESORA1"})
                 .toInt() == 0)

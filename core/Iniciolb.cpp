@@ -86,7 +86,7 @@ void TInicio::ActualizaVarios() {
     QStringList archivosFuente;
     QString impresora;
     bool hayImpresora = false;
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         filas = Varios::Filas(t);
         archivosFuente = Varios::ArchivosFuente(t);
         if (auto v = Varios::DeCaja(t, ItemCaja::Impresora, NombreCaja)) {

@@ -9,8 +9,9 @@
 
 namespace {
 
-// A 24-bit Windows bitmap as the installation ships them: rows bottom-up, padded to 4 bytes.
-QByteArray bmp24(int ancho, int alto) {
+// A 24-bit Windows bitmap as the installation ships them: rows bottom-up (top-down when
+// `invertido`, a negative height), padded to 4 bytes.
+QByteArray bmp24(int ancho, int alto, bool invertido = false) {
     const int fila = (ancho * 3 + 3) / 4 * 4;
     QByteArray b;
     auto n = [&](quint32 v, int bytes) {
@@ -23,16 +24,17 @@ QByteArray bmp24(int ancho, int alto) {
     n(54, 4);
     n(40, 4);
     n(ancho, 4);
-    n(alto, 4);
+    n(invertido ? quint32(-alto) : quint32(alto), 4);
     n(1, 2);
     n(24, 2);
     n(0, 4);
     n(fila * alto, 4);
     n(3780, 4);
-    n(3780, 4);
+    n(2835, 4);
     n(0, 4);
     n(0, 4);
-    for (int y = alto - 1; y >= 0; --y) {
+    for (int k = 0; k < alto; ++k) {
+        const int y = invertido ? k : alto - 1 - k;
         for (int x = 0; x < ancho; ++x) {
             b.append(char(x * 30));      // blue
             b.append(char(y * 40));      // green
@@ -47,15 +49,19 @@ QRgb esperado(int x, int y) {
     return qRgb(200 - x - y, y * 40, x * 30);
 }
 
-QByteArray png(int ancho, int alto) {
+QImage dibujo(int ancho, int alto) {
     QImage i(ancho, alto, QImage::Format_RGB32);
     for (int y = 0; y < alto; ++y)
         for (int x = 0; x < ancho; ++x)
             i.setPixel(x, y, esperado(x, y));
+    return i;
+}
+
+QByteArray guardada(const QImage &i, const char *formato) {
     QByteArray datos;
     QBuffer b(&datos);
     b.open(QIODevice::WriteOnly);
-    i.save(&b, "PNG");
+    i.save(&b, formato);
     return datos;
 }
 
@@ -88,11 +94,15 @@ TEST(Imagenes, CargaComoQPixmap) {
         const char *nombre;
         QByteArray datos;
         Carga carga;
+        bool entera = true; // false: rows are missing
     } casos[] = {
         {"mapa de bits", bmp24(7, 5), Si},
-        {"png con nombre de mapa de bits", png(7, 5), Si},
-        {"mapa de bits cortado", bmp24(7, 5).left(80), ComoQt},
-        {"cabecera sola", bmp24(7, 5).left(54), ComoQt},
+        {"mapa de bits de arriba abajo", bmp24(7, 5, true), Si},
+        {"mapa de bits de 8 bits",
+         guardada(dibujo(7, 5).convertToFormat(QImage::Format_Indexed8), "BMP"), ComoQt},
+        {"png con nombre de mapa de bits", guardada(dibujo(7, 5), "PNG"), Si},
+        {"mapa de bits cortado", bmp24(7, 5).left(80), ComoQt, false},
+        {"cabecera sola", bmp24(7, 5).left(54), ComoQt, false},
         {"basura", QByteArray("BM no es una imagen"), No},
         {"vacio", QByteArray(), No},
     };
@@ -112,6 +122,13 @@ TEST(Imagenes, CargaComoQPixmap) {
             EXPECT_EQ(p->isNull(), !qtCarga) << c.nombre;
             // The rows a cut file lacks hold whatever the reader left there.
             EXPECT_EQ(p->size(), qtArchivo.size()) << c.nombre;
+            if (c.entera) {
+                const QImage i = p->toImage(), qt = qtArchivo.toImage();
+                EXPECT_EQ(i, qt) << c.nombre;
+                EXPECT_EQ(i.format(), qt.format()) << c.nombre;
+                EXPECT_EQ(i.dotsPerMeterX(), qt.dotsPerMeterX()) << c.nombre;
+                EXPECT_EQ(i.dotsPerMeterY(), qt.dotsPerMeterY()) << c.nombre;
+            }
             if (c.carga != Si)
                 continue;
             ASSERT_EQ(p->size(), QSize(7, 5)) << c.nombre;
