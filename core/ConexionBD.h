@@ -35,7 +35,7 @@ public:
     ~TfrmConexionBD() override;
 
     bool ProbarConexion();
-    // ConectarCon the stored values.
+    // Reads the stored values and connects with them (ConectarCon).
     bool ConectarDesdeIni();
     DatosConexion LeerDatosConexion();
     // Stores the values; `d.Clave` is already transformed by the caller.

@@ -29,9 +29,9 @@ public:
     // True while the product search is open; the search clears it when a product is chosen
     // (and leaves its basic code in Informes::CodigoInforme).
     bool BusquedaPendiente = false;
-    // Opens the product search for this dialog (installed by the program's wiring).
     // Makes the program's dialog (which makes itself DatosInforme); empty: none is made.
     static inline std::function<void()> Crear;
+    // Opens the product search for this dialog (installed by the program's wiring).
     static inline std::function<void(TDatosInforme &)> AbrirBusqueda =
         Ganchos::SinInstalarDe<void(TDatosInforme &)>{"TDatosInforme::AbrirBusqueda"};
 
