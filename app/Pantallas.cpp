@@ -300,9 +300,14 @@ void InstalarPantallas() {
 
 int Ejecutar(QApplication &app, const QStringList &argumentos) {
     InstalarPantallas();
+    // The report options dialog, made when a report first asks for it; it lives until the run
+    // ends.
     std::unique_ptr<TDatosInforme> datosInforme;
-    const int r = Arranque::Ejecutar(app, argumentos, [&] {
-        datosInforme = std::make_unique<TDatosInforme>();
+    TDatosInforme::Crear = [&] { datosInforme = std::make_unique<TDatosInforme>(); };
+    struct Olvidar {
+        ~Olvidar() { TDatosInforme::Crear = nullptr; }
+    } olvidar;
+    const int r = Arranque::Ejecutar(app, argumentos, [] {
         // A receipt printed just before the program was stopped, or left open on the printer.
         BoletasFiscales::Conciliar();
     });

@@ -230,7 +230,7 @@ void TMenuMantencion::CancelaDeudaTripulantes() {
 void TMenuMantencion::LimpiaBasesClick() {
     bool autorizado = false;
     Inicio->Verifica_Privilegios(3, autorizado);
-    if (!autorizado || !DatosInforme)
+    if (!autorizado || !OpcionesInforme())
         return;
     Informes::ContinuaInforme = true;
     Informes::TipoInforme = 70;

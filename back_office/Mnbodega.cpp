@@ -38,7 +38,7 @@ TMenuBodega::TMenuBodega(QWidget *parent)
     prepararTeclado(ui->Terminar);
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
-    if (!DatosInforme)
+    if (!OpcionesInforme())
         datosPropios_ = new TDatosInforme(this);
     connect(ui->ComprasRap, &QPushButton::clicked, this, &TMenuBodega::ComprasRapClick);
     connect(ui->Compras, &QPushButton::clicked, this, &TMenuBodega::ComprasClick);

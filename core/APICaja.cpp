@@ -97,8 +97,10 @@ ListaCajas ObtenerListaCajas() {
 namespace {
 std::unique_ptr<TEntidadCaja> buscar(const QString &sql, const QString &valor) {
     try {
+        // Work pending in the default transaction is committed first, as always; the read
+        // itself writes nothing.
         MainDataModule->DefaultTrans.commit();
-        return MainDataModule->Guardar([&](bd::Transaccion &t) {
+        return MainDataModule->Leer([&](bd::Transaccion &t) {
             auto c = std::make_unique<TEntidadCaja>();
             if (auto f = t.primera(sql, {valor})) {
                 c->IdCaja = (*f)["CAJA_ID"].toInt();

@@ -304,6 +304,16 @@ void VincularCaja() {
 }
 
 void AsegurarCorrelativos() {
+    // Nearly always there: looked for by a read, written only when one is missing.
+    const bool falta = MainDataModule->Leer([](bd::Transaccion &t) {
+        if (t.escalar("select count(*) from CORRELATIVO where IMPRESORA = ?", {"IMPRESORA1"})
+                .toInt() == 0)
+            return true;
+        const auto impresora = Varios::DeCaja(t, ItemCaja::Impresora, NombreCaja);
+        return !impresora || impresora->isNull();
+    });
+    if (!falta)
+        return;
     MainDataModule->Guardar([](bd::Transaccion &t) {
         if (t.escalar("select count(*) from CORRELATIVO where IMPRESORA = ?", {"IMPRESORA1"})
                 .toInt() == 0)
@@ -380,15 +390,19 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
     // A file that is not a usable database is named before the connection form is shown.
     problema = danada ? MensajeConfigDanada() : problemaArchivo(inicial);
 
-    // 5. the stored connection, kept open when it works; the connection form when it fails
+    // 5. the stored connection, kept open when it works; the connection form, made only then,
+    // when it fails. The stored values are read first, as the form reads them: a Config.Ini
+    // that cannot be read is told before anything else, and only once.
     {
-        TfrmConexionBD conexion;
+        bool ilegible = false;
+        const DatosConexion guardada = LeerConexionIni(ilegible);
         if (!problema.isEmpty())
             Dialogos::Error(problema);
-        if (!problema.isEmpty() || !conexion.ConectarDesdeIni()) {
+        if (!problema.isEmpty() || ilegible || !ConectarCon(guardada)) {
             Dialogos::Mensaje(
                 QStringLiteral("No se puede establecer conexion. Por favor configure los "
                                "parametros en la siguiente Pantalla."));
+            TfrmConexionBD conexion(nullptr, ilegible);
             APICaja::LeeNombrePC();
             conexion.PonerServidor(NombrePC);
             if (prueba)

@@ -51,7 +51,43 @@ QString MensajeConfigDanada(bool conPantalla) {
                          : QStringLiteral("; corríjalo o configure la conexión en el programa."));
 }
 
-TfrmConexionBD::TfrmConexionBD(QWidget *parent) : TPantalla(parent), ui(new Ui::TfrmConexionBD) {
+DatosConexion LeerConexionIni(bool &ilegible, bool avisado) {
+    ArchivoIni ini(Rutas::ConfigIni());
+    ilegible = !ini.legible();
+    if (ilegible) {
+        if (!avisado)
+            Dialogos::Error(QStringLiteral("Ocurrio un Error obteniendo los datos de conexion a "
+                                           "la BD. Por favor Verifiquelo"));
+        return {};
+    }
+    return {ini.leer("ConexionDB", "Servidor"), ini.leer("ConexionDB", "Camino"),
+            ini.leer("ConexionDB", "Usuario"),
+            Claves::Transformar(ini.leer("ConexionDB", "Clave"))};
+}
+
+bool ConectarCon(const DatosConexion &d) {
+    bd::ParametrosConexion p = parametros(d);
+    if (!p.baseDatos.contains(':') && !QFileInfo::exists(p.baseDatos))
+        return false;
+    bd::Conexion &db = MainDataModule->TendaroDB;
+    if (db.abierta()) {
+        // Another connection is in use: only tested, TendaroDB is pointed at it.
+        if (!bd::Conexion::probar(p))
+            return false;
+        db.cerrar();
+    } else {
+        try {
+            db.abrir(p);
+        } catch (const bd::Error &) {
+            return false;
+        }
+    }
+    MainDataModule->Parametros = p;
+    return true;
+}
+
+TfrmConexionBD::TfrmConexionBD(QWidget *parent, bool ilegibleAvisado)
+    : TPantalla(parent), ui(new Ui::TfrmConexionBD), ilegible_(ilegibleAvisado) {
     ui->setupUi(this);
     prepararTeclado(ui->btnCancelar);
     connect(ui->btnProbar, &QPushButton::clicked, this, &TfrmConexionBD::btnProbarClick);
@@ -88,44 +124,12 @@ bool TfrmConexionBD::ProbarConexion() {
 }
 
 bool TfrmConexionBD::ConectarDesdeIni() {
-    DatosConexion d = LeerDatosConexion();
-    if (ilegible_)
-        return false;
-    bd::ParametrosConexion p = parametros(d);
-    if (!p.baseDatos.contains(':') && !QFileInfo::exists(p.baseDatos))
-        return false;
-    bd::Conexion &db = MainDataModule->TendaroDB;
-    if (db.abierta()) {
-        // Another connection is in use: only tested, TendaroDB is pointed at it.
-        if (!bd::Conexion::probar(p))
-            return false;
-        db.cerrar();
-    } else {
-        // The tested attachment is the one the program keeps (one attachment at start-up).
-        try {
-            db.abrir(p);
-        } catch (const bd::Error &) {
-            return false;
-        }
-    }
-    MainDataModule->Parametros = p;
-    return true;
+    const DatosConexion d = LeerDatosConexion();
+    return !ilegible_ && ConectarCon(d);
 }
 
 DatosConexion TfrmConexionBD::LeerDatosConexion() {
-    ArchivoIni ini(Rutas::ConfigIni());
-    const bool antes = ilegible_;
-    ilegible_ = !ini.legible();
-    if (ilegible_) {
-        if (!antes)
-            Dialogos::Error(QStringLiteral("Ocurrio un Error obteniendo los datos de conexion a "
-                                           "la BD. Por favor Verifiquelo"));
-        return {};
-    }
-    DatosConexion d{ini.leer("ConexionDB", "Servidor"), ini.leer("ConexionDB", "Camino"),
-                    ini.leer("ConexionDB", "Usuario"),
-                    Claves::Transformar(ini.leer("ConexionDB", "Clave"))};
-    return d;
+    return LeerConexionIni(ilegible_, ilegible_);
 }
 
 bool TfrmConexionBD::GrabarDatosConexion(const DatosConexion &d) {

@@ -20,15 +20,22 @@ struct DatosConexion {
 bool ConfigDanada();
 QString MensajeConfigDanada(bool conPantalla = true);
 
+// The stored connection (the password in clear). A file that cannot be read gives empty values,
+// sets `ilegible` and, unless it was already told (`avisado`), says so.
+DatosConexion LeerConexionIni(bool &ilegible, bool avisado = false);
+// Tests `d`; when it works, points TendaroDB at it. A closed TendaroDB is opened by the test
+// itself and stays open (one attachment at start-up).
+bool ConectarCon(const DatosConexion &d);
+
 class TfrmConexionBD : public TPantalla {
     Q_OBJECT
 public:
-    explicit TfrmConexionBD(QWidget *parent = nullptr);
+    // `ilegibleAvisado`: the caller already told that Config.Ini cannot be read.
+    explicit TfrmConexionBD(QWidget *parent = nullptr, bool ilegibleAvisado = false);
     ~TfrmConexionBD() override;
 
     bool ProbarConexion();
-    // Tests the stored values; when they work, points TendaroDB at them. A closed TendaroDB
-    // is opened by the test itself and stays open.
+    // Reads the stored values and connects with them (ConectarCon).
     bool ConectarDesdeIni();
     DatosConexion LeerDatosConexion();
     // Stores the values; `d.Clave` is already transformed by the caller.

@@ -7,6 +7,7 @@
 #include "core/Marco.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
+#include "platform/Imagenes.h"
 
 #include "ui_TIngresoClave.h"
 
@@ -39,7 +40,7 @@ void TIngresoClave::FormCreate() { Marco::Aplicar(this, false); }
 void TIngresoClave::showEvent(QShowEvent *e) {
     if (!imagen_.isEmpty()) {
         QPixmap p;
-        if (p.loadFromData(imagen_))
+        if (imagenes::cargar(p, imagen_))
             ui->Imagen->setPixmap(p);
         imagen_.clear();
     }

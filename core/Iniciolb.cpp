@@ -15,6 +15,7 @@
 #include "core/Salida.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
+#include "platform/Imagenes.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -85,7 +86,7 @@ void TInicio::ActualizaVarios() {
     QStringList archivosFuente;
     QString impresora;
     bool hayImpresora = false;
-    MainDataModule->Guardar([&](bd::Transaccion &t) {
+    MainDataModule->Leer([&](bd::Transaccion &t) {
         filas = Varios::Filas(t);
         archivosFuente = Varios::ArchivosFuente(t);
         if (auto v = Varios::DeCaja(t, ItemCaja::Impresora, NombreCaja)) {
@@ -164,10 +165,10 @@ void TInicio::cargarImagenes(bool estirar, const QString &camino) {
     ui->Image1->setScaledContents(estirar);
     AutoAjustar1->setChecked(estirar);
     QPixmap p;
-    if (!camino.isEmpty() && p.load(camino))
+    if (!camino.isEmpty() && imagenes::cargar(p, camino))
         ui->Image1->setPixmap(p);
     QPixmap i;
-    if (i.load(Rutas::En(Rutas::Utilitarios(), "Ini1.bmp")))
+    if (imagenes::cargar(i, Rutas::En(Rutas::Utilitarios(), "Ini1.bmp")))
         ui->Image3->setPixmap(i);
 }
 
@@ -177,7 +178,7 @@ void TInicio::CambiarImagen1Click() {
     if (archivo.isEmpty())
         return;
     QPixmap p;
-    if (p.load(archivo))
+    if (imagenes::cargar(p, archivo))
         ui->Image1->setPixmap(p);
     ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Path", archivo);
 }

@@ -8,6 +8,7 @@
 #include "core/Rutas.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
+#include "platform/Imagenes.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 
@@ -112,7 +113,7 @@ QPixmap logo() {
         return p;
     }
     if (f.size() != largo || f.lastModified() != cambio) {
-        if (!p.load(f.filePath()))
+        if (!imagenes::cargar(p, f.filePath()))
             p = QPixmap();
         largo = f.size();
         cambio = f.lastModified();
@@ -563,7 +564,7 @@ bool Aplicar(QDialog *pantalla, bool ajustarTamano) {
         if (!a)
             continue;
         QPixmap p;
-        if (!p.load(Rutas::En(carpeta, QStringLiteral("Afiche%1.bmp").arg(i))))
+        if (!imagenes::cargar(p, Rutas::En(carpeta, QStringLiteral("Afiche%1.bmp").arg(i))))
             break;
         a->setPixmap(p);
     }

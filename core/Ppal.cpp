@@ -15,6 +15,7 @@
 #include "core/SalaVenta.h"
 #include "platform/Archivos.h"
 #include "platform/Dialogos.h"
+#include "platform/Imagenes.h"
 #include "platform/Pantallas.h"
 
 #include "ui_TPrincipal.h"
@@ -80,7 +81,7 @@ void TPrincipal::CargarGlifos() {
     QPushButton *botones[] = {ui->SalaVentas, ui->bBodega, ui->bMantencion, ui->Informes};
     for (int i = 0; i < 4 && i < glifos.size(); ++i) {
         QPixmap p;
-        if (!glifos[i].isEmpty() && p.loadFromData(glifos[i]))
+        if (!glifos[i].isEmpty() && imagenes::cargar(p, glifos[i]))
             botones[i]->setIcon(QIcon(p));
     }
 }

@@ -140,7 +140,7 @@ bool TFormMenuBoletas::opciones(int tipo, const QString &titulo, bool conHora) {
     bool autorizado = false;
     if (Inicio)
         Inicio->Verifica_Privilegios(1, autorizado);
-    if (!autorizado || !DatosInforme)
+    if (!autorizado || !OpcionesInforme())
         return false;
     ContinuarMenuBoletas = true;
     ContinuaInforme = true;

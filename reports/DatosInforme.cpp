@@ -23,6 +23,12 @@ using namespace Informes;
 
 TDatosInforme *DatosInforme = nullptr;
 
+TDatosInforme *OpcionesInforme() {
+    if (!DatosInforme && TDatosInforme::Crear)
+        TDatosInforme::Crear();
+    return DatosInforme;
+}
+
 namespace {
 const char *const MsgFecha = "Formato de Fecha incorrecto. Debe ser fecha válida en formato "
                              "dd/mm/aa (día/mes/año).";

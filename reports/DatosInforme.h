@@ -29,6 +29,8 @@ public:
     // True while the product search is open; the search clears it when a product is chosen
     // (and leaves its basic code in Informes::CodigoInforme).
     bool BusquedaPendiente = false;
+    // Makes the program's dialog (which makes itself DatosInforme); empty: none is made.
+    static inline std::function<void()> Crear;
     // Opens the product search for this dialog (installed by the program's wiring).
     static inline std::function<void(TDatosInforme &)> AbrirBusqueda =
         Ganchos::SinInstalarDe<void(TDatosInforme &)>{"TDatosInforme::AbrirBusqueda"};
@@ -65,8 +67,12 @@ private:
 inline const bool AbrirBusquedaRegistrada =
     Ganchos::Registrar("TDatosInforme::AbrirBusqueda", TDatosInforme::AbrirBusqueda);
 
-// The program's one options dialog (created at start-up); a report run closes it.
+// The program's one options dialog, null while none was made; a report run closes it.
 extern TDatosInforme *DatosInforme;
+// The options dialog for a caller about to show it. No report is shown at start-up: the
+// program's dialog is made (by TDatosInforme::Crear, installed by the program's wiring) when
+// a caller first needs it; null when there is none.
+TDatosInforme *OpcionesInforme();
 
 // The product title that precedes the dialog's caption.
 inline const char *const TituloProducto = "Morvanta";

@@ -93,7 +93,7 @@ void TForm_MasInf::CorrelativoClick() {
 }
 
 void TForm_MasInf::soloOpciones(const QString &titulo) {
-    if (!DatosInforme)
+    if (!OpcionesInforme())
         return;
     Informes::TipoInforme = 50;
     DatosInforme->Titulo->setText(titulo);

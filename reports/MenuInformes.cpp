@@ -106,7 +106,7 @@ void TMenuInformes::keyPressEvent(QKeyEvent *e) {
 }
 
 bool TMenuInformes::opciones(int tipo, const QString &titulo) {
-    if (!DatosInforme)
+    if (!OpcionesInforme())
         return false;
     ContinuaInforme = true;
     TipoInforme = tipo;

@@ -170,6 +170,31 @@ TEST_F(Conexion_, ConfigIlegibleSeAvisaUnaVez) {
     EXPECT_TRUE(QFileInfo(Rutas::ConfigIni()).isDir()) << "nothing replaced it";
 }
 
+// The start reads the stored connection before it makes the form: an unreadable Config.Ini is
+// told once, and the form made after it does not tell it again.
+TEST_F(Conexion_, ConfigIlegibleSeAvisaUnaVezAntesDelFormulario) {
+    QFile::remove(Rutas::ConfigIni());
+    ASSERT_TRUE(QDir().mkpath(Rutas::ConfigIni()));
+    RespondedorGuion r;
+    r.espera("Ocurrio un Error obteniendo los datos de conexion a la BD. Por favor Verifiquelo");
+    bool ilegible = false;
+    const DatosConexion d = LeerConexionIni(ilegible);
+    EXPECT_TRUE(ilegible);
+    EXPECT_EQ(d.Camino, "");
+    TfrmConexionBD form(nullptr, ilegible);
+    EXPECT_FALSE(form.ConectarDesdeIni());
+    // Readable again: its values, and a later unreadable file is told anew.
+    ASSERT_TRUE(QDir().rmdir(Rutas::ConfigIni()));
+    ArchivoIni(Rutas::ConfigIni()).escribir("ConexionDB", {{"Servidor", ""}, {"Camino", "x.fdb"}});
+    EXPECT_EQ(LeerConexionIni(ilegible, true).Camino, "x.fdb");
+    EXPECT_FALSE(ilegible);
+    EXPECT_EQ(form.LeerDatosConexion().Camino, "x.fdb");
+    QFile::remove(Rutas::ConfigIni());
+    ASSERT_TRUE(QDir().mkpath(Rutas::ConfigIni()));
+    r.espera("Ocurrio un Error obteniendo los datos de conexion a la BD. Por favor Verifiquelo");
+    EXPECT_EQ(form.LeerDatosConexion().Camino, "");
+}
+
 // Confirmed settings replace a damaged Config.Ini only after a copy of it is kept beside,
 // byte for byte; an earlier copy is never replaced.
 TEST_F(Conexion_, ConfigDanadaSeGuardaAlLadoAntesDeReescribirla) {

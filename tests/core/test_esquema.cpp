@@ -148,6 +148,13 @@ TEST_F(Esquema_, FilasDeCorrelativoAlArrancar) {
     EXPECT_EQ(T().escalar("select VALORTEXTO from VARIOSCORRE where CAJA = 'CAJA2'").toString(),
               "IMPRESORA2");
 
+    // A new box where the counter row is there gets its printer row; the counter is kept.
+    Definic::NombreCaja = "CAJA4";
+    Arranque::AsegurarCorrelativos();
+    EXPECT_EQ(T().escalar("select VALORTEXTO from VARIOSCORRE where CAJA = 'CAJA4'").toString(),
+              "IMPRESORA1");
+    EXPECT_DOUBLE_EQ(T().escalar("select CORRELATIVO from CORRELATIVO").toDouble(), 57);
+
     // A new box on a database without counter rows gets both, counter 1.
     T().ejecutar("delete from CORRELATIVO");
     T().commit();

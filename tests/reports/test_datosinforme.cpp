@@ -369,3 +369,28 @@ TEST_F(DatosInforme_, BusquedaDeProductoConMasDelTecladoNumerico) {
     });
     TDatosInforme::AbrirBusqueda = antes;
 }
+
+// The program's dialog is made when a caller first asks for it, once, and lists the boxes
+// there are then; with no maker and no dialog there is none.
+TEST_F(DatosInforme_, ElDelProgramaSeHaceAlPedirloUnaVez) {
+    dlg.reset();
+    ASSERT_EQ(DatosInforme, nullptr);
+    EXPECT_EQ(OpcionesInforme(), nullptr);
+    dm->Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("insert into CAJAS (CAJA_ID, NOMBRE, NOMBREPC) values (3, 'CAJA 3', 'PC3')");
+    });
+    int hechos = 0;
+    TDatosInforme::Crear = [&] {
+        ++hechos;
+        dlg = std::make_unique<TDatosInforme>();
+    };
+    TDatosInforme *d = OpcionesInforme();
+    TDatosInforme::Crear = nullptr;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, dlg.get());
+    EXPECT_EQ(items(d->ComboCaja), QStringList({"CAJA 1", "CAJA 2", "CAJA 3"}));
+    TDatosInforme::Crear = [&] { ++hechos; };
+    EXPECT_EQ(OpcionesInforme(), d);
+    TDatosInforme::Crear = nullptr;
+    EXPECT_EQ(hechos, 1);
+}
