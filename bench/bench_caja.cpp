@@ -143,7 +143,9 @@ void Caja(benchmark::State &state, bool servidor) {
 }
 
 // The floor: per scan the barcode select, the scratch row and its commit; then the sale's
-// procedure and the scratch rows' delete in one transaction.
+// procedure and the scratch rows' delete in one transaction. The procedure gets what the till
+// sends for a cash sale: no cash part booked apart (the change dialog books none), so the sale
+// books the cash itself in the box's balance and journal.
 void Piso(benchmark::State &state, bool servidor) {
     Tienda &t = tienda(servidor);
     bd::Transaccion tr(t.dm.TendaroDB);
@@ -167,12 +169,12 @@ void Piso(benchmark::State &state, bool servidor) {
                                                {"TOTALVENTA", 9900.0},
                                                {"VENDEDOR", "1"},
                                                {"USUARIO", "ana"},
-                                               {"TIPOCREDITO", 1},
+                                               {"TIPOCREDITO", 2},
                                                {"IDAUX", ""},
                                                {"CAUSAAUX", ""},
                                                {"OPERCONBOL", 1},
                                                {"TIPOCREDITOAUX", 0},
-                                               {"TOTALCONBOL", 9900.0},
+                                               {"TOTALCONBOL", 0.0},
                                                {"CAJA", 1},
                                                {"CODEVENTO", 0},
                                                {"CODVENDEDOR", 1},
