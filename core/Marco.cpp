@@ -353,7 +353,16 @@ private:
         if (pendiente_)
             return;
         pendiente_ = true;
-        QMetaObject::invokeMethod(this, [this] { ajustar(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // A hidden grid is measured when it shows (its viewport's Show asks again).
+                if (g_->isVisible())
+                    ajustar();
+                else
+                    pendiente_ = false;
+            },
+            Qt::QueuedConnection);
     }
     QTableView *g_;
     QPointer<QAbstractItemModel> modelo_;

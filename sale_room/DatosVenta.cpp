@@ -66,6 +66,26 @@ QString SqlGrilla(int venta) {
         .arg(Tabla(venta));
 }
 
+std::array<QVector<bd::Fila>, 3> Grillas(bd::Transaccion &t) {
+    static const auto nombres = std::make_shared<const QStringList>(
+        QStringList{"CODIDBASICO", "DESCRIPCION", "CANTIDAD", "TOTAL"});
+    static const QString sql = [] {
+        QString r;
+        for (int v = 1; v <= 3; ++v)
+            r += QStringLiteral("%1select %2, CODIDBASICO, DESCRIPCION, CANTIDAD, TOTAL from %3 "
+                                "where CAJA = ? ")
+                     .arg(v > 1 ? QStringLiteral("union all ") : QString())
+                     .arg(v)
+                     .arg(Tabla(v));
+        return r + QStringLiteral("order by 1, 2");
+    }();
+    const QString &caja = Definic::NombreCaja;
+    std::array<QVector<bd::Fila>, 3> r;
+    for (const bd::Fila &f : t.consultar(sql, {caja, caja, caja}))
+        r[f[0].toInt() - 1].push_back(bd::Fila(nombres, f.valores().mid(1)));
+    return r;
+}
+
 std::optional<Producto> BuscaProducto(bd::Transaccion &t, const QString &texto) {
     Campos c = CamposBusqueda(texto);
     std::optional<Producto> p;

@@ -18,6 +18,8 @@ QString Tabla(int venta);
 // The grid of sale 1..3 for this cash box (its name the one parameter): code, description,
 // quantity, total, by code.
 QString SqlGrilla(int venta);
+// The grids of the three sales in one read, sale 1 first: each one's rows as SqlGrilla gives them.
+std::array<QVector<bd::Fila>, 3> Grillas(bd::Transaccion &t);
 
 struct Stock {
     double actual = 0; // ACTUALNEGOCIO

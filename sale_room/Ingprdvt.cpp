@@ -218,18 +218,22 @@ void TIngresoProductoVenta::mostrarVentana(int n) {
 }
 
 void TIngresoProductoVenta::refrescar() {
-    MainDataModule->Leer([&](bd::Transaccion &t) {
-        for (Ventana &v : v_)
-            cargarGrilla(t, v);
-    });
+    auto filas = MainDataModule->Leer(DatosVenta::Grillas);
+    for (Ventana &v : v_) {
+        v.Modelo->poner({"CODIDBASICO", "DESCRIPCION", "CANTIDAD", "TOTAL"},
+                        std::move(filas[v.n - 1]));
+        vestirGrilla(v);
+    }
 }
 
 void TIngresoProductoVenta::refrescar(Ventana &v) {
-    MainDataModule->Leer([&](bd::Transaccion &t) { cargarGrilla(t, v); });
+    MainDataModule->Leer([&](bd::Transaccion &t) {
+        v.Modelo->cargar(t, DatosVenta::SqlGrilla(v.n), {Definic::NombreCaja});
+    });
+    vestirGrilla(v);
 }
 
-void TIngresoProductoVenta::cargarGrilla(bd::Transaccion &t, Ventana &v) {
-    v.Modelo->cargar(t, DatosVenta::SqlGrilla(v.n), {Definic::NombreCaja});
+void TIngresoProductoVenta::vestirGrilla(Ventana &v) {
     v.Modelo->fijarTitulos({"Cod.", "Desc.", "Cant.", "TOTAL"});
     v.Modelo->fijarDecimales(2, 3);
     v.Modelo->fijarDecimales(3, 0);

@@ -118,7 +118,7 @@ private:
     // Reloads the grids of the three sales, or of one.
     void refrescar();
     void refrescar(Ventana &v);
-    void cargarGrilla(bd::Transaccion &t, Ventana &v);
+    void vestirGrilla(Ventana &v); // titles, decimals and the line count over its rows
     // Sale v's grid after one of its rows was written, without reading the table again.
     void ponerEnGrilla(Ventana &v, ReglasVenta::Fusion hecho, const LineaVenta &f);
     void mostrarCantidad(Ventana &v);

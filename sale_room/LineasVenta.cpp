@@ -82,9 +82,13 @@ void EscribirDescuentos(bd::Transaccion &t, int venta, const LineasDeVenta &line
 void Borrar(bd::Transaccion &t, int venta) { Borrar(t, venta, Definic::NombreCaja); }
 
 void Borrar(bd::Transaccion &t, int venta, const QString &caja) {
-    t.ejecutar(QStringLiteral("delete from %1 where CAJA = ?").arg(TablaVenta(venta)), {caja});
-    // The units promoted in a sale go with its lines.
-    t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
+    // The units promoted in a sale go with its lines, in the same statement (one round trip).
+    t.ejecutar(QStringLiteral("execute block (CAJA varchar(20) = ?, VENTA smallint = ?) as "
+                              "begin "
+                              "  delete from %1 where CAJA = :CAJA; "
+                              "  delete from VENTAPROMO where CAJA = :CAJA and VENTA = :VENTA; "
+                              "end")
+                   .arg(TablaVenta(venta)),
                {caja, venta});
 }
 

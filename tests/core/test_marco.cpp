@@ -401,3 +401,24 @@ TEST(ColumnasDeGrilla, NingunTextoCortadoConEspacioAlLado) {
     EXPECT_GE(total, grilla->viewport()->width()) << "room left unused";
     EXPECT_GT(h->sectionSize(1), h->sectionSize(0)) << "the room goes to the text column";
 }
+
+// A grid whose rows change while it is hidden is fitted to them when it shows.
+TEST(ColumnasDeGrilla, LaOcultaSeAjustaAlMostrarse) {
+    QDialog f;
+    auto *grilla = new QTableView(&f);
+    grilla->setGeometry(0, 0, 150, 200); // narrower than the long text
+    auto *modelo = new ModeloTabla(&f);
+    auto nombres = std::make_shared<const QStringList>(QStringList{"CODIDBASICO", "DESCRIPCION"});
+    modelo->poner(*nombres, {bd::Fila(nombres, {"0002", "Pan"})});
+    grilla->setModel(modelo);
+    Marco::Vestir(&f);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    grilla->hide();
+    modelo->poner(*nombres, {bd::Fila(nombres, {"0001", "Bebida_Cola_Retornable_Dos_Litros"})});
+    QApplication::processEvents();
+    grilla->show();
+    QApplication::processEvents();
+    EXPECT_GE(grilla->horizontalHeader()->sectionSize(1),
+              static_cast<QAbstractItemView *>(grilla)->sizeHintForColumn(1));
+}

@@ -342,6 +342,41 @@ TEST_F(PantallaVenta, LaGrillaSigueALaTablaSinReleerla) {
     AbrirTIngresoProductoVenta();
 }
 
+// On opening, each of the three sales' grids shows its own table's rows of this cash box, in
+// code order, and none of another box's.
+TEST_F(PantallaVenta, AlAbrirCadaGrillaMuestraSusFilas) {
+    const struct {
+        const char *tabla, *codigo, *caja;
+    } filas[] = {{"TMPVENTA", "0044", "CAJA1"}, {"TMPVENTA", "0042", "CAJA1"},
+                 {"TMPVENT2", "0043", "CAJA1"}, {"TMPVENT2", "0042", "CAJA2"},
+                 {"TMPVENT3", "0042", "CAJA2"}, {"TMPVENT3", "0043", "CAJA1"},
+                 {"TMPVENT3", "0041", "CAJA1"}};
+    dm->Guardar([&](bd::Transaccion &t) {
+        for (const auto &f : filas)
+            t.ejecutar(QStringLiteral("INSERT INTO %1 (CODIDBASICO, CANTIDAD, TOTAL, CAJA) "
+                                      "VALUES (?, 1, 100, ?)")
+                           .arg(f.tabla),
+                       {f.codigo, f.caja});
+    });
+    const QStringList esperado[] = {{"0042", "0044"}, {"0043"}, {"0041", "0043"}};
+    Opventa::VentaElegida = 1;
+    RespondedorGuion r;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            QAbstractItemModel *m = S(d)->ventana(n).Grilla->model();
+            QStringList codigos;
+            for (int f = 0; f < m->rowCount(); ++f)
+                codigos << m->index(f, 0).data().toString().trimmed();
+            EXPECT_EQ(codigos, esperado[n - 1]);
+            EXPECT_EQ(S(d)->ventana(n).LblCantidad->text(),
+                      QString::number(codigos.size()) + "  Productos en esta Venta");
+        }
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
+}
+
 TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
     inicio->ImprimeBoleta = true; // Imp = "S": the three boxes start checked
     Opventa::VentaElegida = 2;
