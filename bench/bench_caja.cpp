@@ -3,9 +3,7 @@
 // on TOTALIZAR goes straight to the change dialog, the exact cash is typed and the sale is
 // saved; the operation screen then prepares the next sale. Against the floor: the same rows by
 // the fewest statements (per scan the barcode select, the scratch-row write and its commit;
-// then REGISTRAVENTA, the scratch rows' delete and the commit). The program must take the keys
-// the cashier types, so the floor takes the same keys too, in the cheapest way: one plain text
-// field with no screen around it, shown once. 9,999 products; embedded, and
+// then REGISTRAVENTA, the scratch rows' delete and the commit). 9,999 products; embedded, and
 // on the private server when the MORVANTA_TEST_FB_* variables name one (scripts/servidor).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_caja. Target: within 1.3x.
 
@@ -144,43 +142,26 @@ void Caja(benchmark::State &state, bool servidor) {
     Pantallas::limpiarGuiones();
 }
 
-// The floor: the keys the cashier types, received by one plain text field; per scan the
-// barcode select, the scratch row and its commit; then the sale's procedure and the scratch
-// rows' delete in one transaction. The procedure gets what the till sends for a cash sale: no
-// cash part booked apart (the change dialog books none), so the sale books the cash itself in
-// the box's balance and journal.
+// The floor: per scan the barcode select, the scratch row and its commit; then the sale's
+// procedure and the scratch rows' delete in one transaction. The procedure gets what the till
+// sends for a cash sale: no cash part booked apart (the change dialog books none), so the sale
+// books the cash itself in the box's balance and journal.
 void Piso(benchmark::State &state, bool servidor) {
     Tienda &t = tienda(servidor);
     bd::Transaccion tr(t.dm.TendaroDB);
-    QLineEdit campo;
-    campo.show();
-    [[maybe_unused]] bool expuesto = QTest::qWaitForWindowExposed(&campo, 1000);
-    auto teclear = [&](const QString &texto) {
-        QTest::keyClicks(&campo, texto);
-        QTest::keyClick(&campo, Qt::Key_Return);
-        const QString leido = campo.text();
-        campo.clear();
-        return leido;
-    };
     int escaneo = 0;
     try {
         for (auto _ : state) {
             for (int i = 0; i < Lineas; ++i) {
                 auto f = tr.primera("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT "
                                     "where CODBARRA = ?",
-                                    {teclear(barra(escaneo++))});
+                                    {barra(escaneo++)});
                 tr.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
                             "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, 1, ?, 0, ?, "
                             "'CAJA1')",
                             {(*f)[0], (*f)[1], (*f)[2], (*f)[2], (*f)[2]});
                 tr.commit();
             }
-            // The Enter that takes the last line in, "+" on TOTALIZAR and the cash.
-            QTest::keyClick(&campo, Qt::Key_Return);
-            QTest::keyClick(&campo, Qt::Key_Plus, Qt::KeypadModifier);
-            campo.clear();
-            const double dinero = teclear(QStringLiteral("9900")).toDouble();
-            benchmark::DoNotOptimize(dinero);
             tr.procedimiento("REGISTRAVENTA", {{"TEMPORAL", 1},
                                                {"TIPOVENTA", 0},
                                                {"SUBTOTALVENTA", 9900.0},
