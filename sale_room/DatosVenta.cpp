@@ -20,22 +20,19 @@ namespace {
 // The stock row comes in the same read: the entry shows it with the product. Columns are read
 // by position, in this order.
 const char *const columnasProducto =
-    "SELECT P.CODIDBASICO, P.CODIDAMPLIADO, P.CODBARRA, P.DESCRIPCION, P.MEDIDA, P.PRECIOVENTA, "
-    "P.FAMILIA, P.IMPUESTO, S.CODIDBASICO, S.ACTUALNEGOCIO, S.MINNEGOCIO "
+    "SELECT P.CODIDBASICO, P.DESCRIPCION, P.MEDIDA, P.PRECIOVENTA, P.FAMILIA, S.CODIDBASICO, "
+    "S.ACTUALNEGOCIO, S.MINNEGOCIO "
     "FROM MAESPRDT P LEFT JOIN MAESTOCK S ON S.CODIDBASICO = P.CODIDBASICO WHERE ";
 
 Producto aProducto(const bd::Fila &f) {
     Producto p;
     p.codigo = f[0].toString().trimmed();
-    p.ampliado = f[1].toString();
-    p.barra = f[2].toString();
-    p.descripcion = f[3].toString();
-    p.medida = f[4].toString().trimmed();
-    p.precio = f[5].toDouble();
-    p.familia = f[6].toString();
-    p.impuesto = f[7].toInt();
-    if (!f[8].isNull())
-        p.stock = Stock{f[9].toDouble(), f[10].toDouble()};
+    p.descripcion = f[1].toString();
+    p.medida = f[2].toString().trimmed();
+    p.precio = f[3].toDouble();
+    p.familia = f[4].toString();
+    if (!f[5].isNull())
+        p.stock = Stock{f[6].toDouble(), f[7].toDouble()};
     return p;
 }
 
