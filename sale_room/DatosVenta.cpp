@@ -36,11 +36,31 @@ Producto aProducto(const bd::Fila &f) {
     return p;
 }
 
+// The product of an internal code: one row at most.
+const QString porBasico = QString::fromLatin1(columnasProducto) + "P.CODIDBASICO = ?";
+
 // Several products may share a barcode or an extended code: the lowest internal code wins.
-// The rows are few, so they are compared here; an ORDER BY would walk the whole key index.
-std::optional<Producto> porColumna(bd::Transaccion &t, const QString &sql, const QString &v) {
+// Embedded, the rows are few, so they are compared here (an ORDER BY would walk the whole key
+// index). On a server the engine picks the code, so the row comes in one call.
+struct Busqueda {
+    QString local, servidor;
+    explicit Busqueda(const char *columna)
+        : local(QString::fromLatin1(columnasProducto) + "P." + columna + " = ?"),
+          servidor(QString::fromLatin1(columnasProducto) +
+                   "P.CODIDBASICO = (SELECT MIN(M.CODIDBASICO) FROM MAESPRDT M WHERE M." +
+                   columna + " = ?)") {}
+};
+const Busqueda porAmpliado("CODIDAMPLIADO"), porBarra("CODBARRA");
+
+std::optional<Producto> porColumna(bd::Transaccion &t, const Busqueda &b, const QString &v) {
+    if (t.conexion().remota()) {
+        bd::Sentencia s(t, b.servidor);
+        if (!s.unica({v}))
+            return std::nullopt;
+        return aProducto(s.fila());
+    }
     std::optional<Producto> r;
-    bd::Sentencia s(t, sql);
+    bd::Sentencia s(t, b.local);
     s.ejecutar({v});
     while (s.siguiente()) {
         Producto p = aProducto(s.fila());
@@ -49,9 +69,11 @@ std::optional<Producto> porColumna(bd::Transaccion &t, const QString &sql, const
     }
     return r;
 }
-const QString porBasico = QString::fromLatin1(columnasProducto) + "P.CODIDBASICO = ?";
-const QString porAmpliado = QString::fromLatin1(columnasProducto) + "P.CODIDAMPLIADO = ?";
-const QString porBarra = QString::fromLatin1(columnasProducto) + "P.CODBARRA = ?";
+
+std::optional<Producto> porCodigo(bd::Transaccion &t, const QString &codigo) {
+    auto f = t.unica(porBasico, {codigo});
+    return f ? std::optional(aProducto(*f)) : std::nullopt;
+}
 
 // Sale n's statements, their texts made once.
 struct SentenciasVenta {
@@ -100,7 +122,7 @@ std::optional<Producto> BuscaProducto(bd::Transaccion &t, const QString &texto) 
     Campos c = CamposBusqueda(texto);
     std::optional<Producto> p;
     if (c.basico)
-        p = porColumna(t, porBasico, texto);
+        p = porCodigo(t, texto);
     if (!p && c.ampliado)
         p = porColumna(t, porAmpliado, texto);
     if (!p && c.barra)
@@ -109,7 +131,7 @@ std::optional<Producto> BuscaProducto(bd::Transaccion &t, const QString &texto) 
 }
 
 std::optional<Producto> ProductoPorCodigo(bd::Transaccion &t, const QString &codigo) {
-    return porColumna(t, porBasico, codigo);
+    return porCodigo(t, codigo);
 }
 
 int ContarFilas(bd::Transaccion &t, int venta) {
