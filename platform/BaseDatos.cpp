@@ -994,21 +994,16 @@ bool Sentencia::unica(const QVector<QVariant> &params) {
     if (!f.esSelect)
         throw Error(QStringLiteral("Sentencia sin filas leída como una fila: %1").arg(sql_));
     afectadas_ = 0;
-    IStatus *st = master()->getStatus();
-    CheckStatusWrapper w(st);
-    struct Liberar {
-        IStatus *s;
-        ~Liberar() { s->dispose(); }
-    } lib{st};
-    stmt_->execute(&w, t_.handle(), meta, in, f.salida, bufSalida_.data());
-    if (w.getState() & IStatus::STATE_ERRORS) {
+    try {
+        llamar([&](CheckStatusWrapper *w) {
+            stmt_->execute(w, t_.handle(), meta, in, f.salida, bufSalida_.data());
+        });
+    } catch (const Error &e) {
         // A singleton select that finds nothing ends its stream at once.
-        const intptr_t *v = st->getErrors();
-        if (v[0] == isc_arg_gds && v[1] == isc_stream_eof) {
-            fila_ = Fila(f.nombres, {});
-            return false;
-        }
-        lanzar(st);
+        if (e.gdscode() != isc_stream_eof)
+            throw;
+        fila_ = Fila(f.nombres, {});
+        return false;
     }
     fila_ = leerFila(bufSalida_.data());
     return true;
