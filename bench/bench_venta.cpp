@@ -4,7 +4,9 @@
 // Escaneo: what the sale entry does for a scanned barcode: classify the code, look the product
 // up with its stock row (read path), price it and merge it into this cash box's scratch table
 // (one save). Piso: the barcode select, one scratch-row write and the commit, in one read-write
-// transaction (it reads no stock row).
+// transaction. The floor's select does what the entry must: it brings the columns the entry
+// shows and checks, the stock row joined, and reads to the end of the barcode's rows (products
+// may share a barcode; the lowest code wins).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_venta. Target: within 1.3x of the floor
 // in wall time and within 1.15x in CPU time.
 
@@ -59,9 +61,15 @@ void Piso(benchmark::State &state, bool servidor, int productos) {
     bd::Transaccion tr(t.dm.TendaroDB);
     int i = 0;
     for (auto _ : state) {
-        auto f = tr.primera("SELECT CODIDBASICO, DESCRIPCION, PRECIOVENTA FROM MAESPRDT "
-                            "WHERE CODBARRA = ?",
-                            {barra(i++)});
+        bd::Sentencia s(tr, "SELECT P.CODIDBASICO, P.DESCRIPCION, P.PRECIOVENTA, P.MEDIDA, "
+                            "P.FAMILIA, S.CODIDBASICO, S.ACTUALNEGOCIO, S.MINNEGOCIO "
+                            "FROM MAESPRDT P LEFT JOIN MAESTOCK S "
+                            "ON S.CODIDBASICO = P.CODIDBASICO WHERE P.CODBARRA = ?");
+        s.ejecutar({barra(i++)});
+        std::optional<bd::Fila> f;
+        while (s.siguiente())
+            if (!f || s.fila()[0].toString() < (*f)[0].toString())
+                f = s.fila();
         const QVariant codigo = (*f)[0], precio = (*f)[2];
         if (tr.ejecutar("UPDATE TMPVENTA SET CANTIDAD = CANTIDAD + 1, SUBTOTAL = SUBTOTAL + ?, "
                         "TOTAL = TOTAL + ? WHERE CODIDBASICO = ? AND CAJA = 'CAJA1'",

@@ -261,12 +261,14 @@ Conexion::~Conexion() {
 void Conexion::abrir(const ParametrosConexion &p) {
     cerrar();
     att_ = conectar(p, false);
+    remota_ = p.baseDatos.contains(':');
     params_ = p;
 }
 
 void Conexion::crear(const ParametrosConexion &p) {
     cerrar();
     att_ = conectar(p, true);
+    remota_ = p.baseDatos.contains(':');
     params_ = p;
 }
 
@@ -626,10 +628,24 @@ QVariant Transaccion::escalar(const QString &sql, const QVector<QVariant> &param
     return (*f)[0];
 }
 
+std::optional<Fila> Transaccion::unica(const QString &sql, const QVector<QVariant> &params) {
+    if (!con_.remota())
+        return primera(sql, params);
+    Sentencia s(*this, sql);
+    if (!s.unica(params))
+        return std::nullopt;
+    return s.fila();
+}
+
 int Transaccion::ejecutar(const QString &sql, const QVector<QVariant> &params) {
     Sentencia s(*this, sql);
     s.ejecutar(params);
     return s.filasAfectadas();
+}
+
+void Transaccion::escribir(const QString &sql, const QVector<QVariant> &params) {
+    Sentencia s(*this, sql);
+    s.ejecutar(params, false);
 }
 
 Fila Transaccion::procedimiento(const QString &nombre,
@@ -929,7 +945,7 @@ QVariant leerBlob(IAttachment *att, ITransaction *tra, ISC_QUAD id) {
 
 } // namespace
 
-void Sentencia::ejecutar(const QVector<QVariant> &params) {
+std::pair<IMessageMetadata *, void *> Sentencia::preparar(const QVector<QVariant> &params) {
     cerrar();
     if (falla)
         falla(sql_);
@@ -939,16 +955,18 @@ void Sentencia::ejecutar(const QVector<QVariant> &params) {
         throw Error(QStringLiteral("La sentencia espera %1 parámetros y recibió %2.")
                         .arg(f.nEntradas)
                         .arg(params.size()));
-    IMessageMetadata *meta = nullptr;
-    void *in = nullptr;
-    if (f.nEntradas > 0) {
-        std::vector<Clase> clases(f.nEntradas);
-        std::vector<QByteArray> textos(f.nEntradas);
-        const EntradaArmada &e = entradaPara(f, params, clases, textos);
-        llenarEntrada(e, params, clases, textos, bufEntrada_);
-        meta = e.meta;
-        in = bufEntrada_.data();
-    }
+    if (f.nEntradas == 0)
+        return {nullptr, nullptr};
+    std::vector<Clase> clases(f.nEntradas);
+    std::vector<QByteArray> textos(f.nEntradas);
+    const EntradaArmada &e = entradaPara(f, params, clases, textos);
+    llenarEntrada(e, params, clases, textos, bufEntrada_);
+    return {e.meta, bufEntrada_.data()};
+}
+
+void Sentencia::ejecutar(const QVector<QVariant> &params, bool contar) {
+    const auto [meta, in] = preparar(params);
+    FormaSentencia &f = *forma_;
     ITransaction *tra = t_.handle();
     if (f.esSelect) {
         cursor_ = llamar([&](CheckStatusWrapper *w) {
@@ -961,11 +979,34 @@ void Sentencia::ejecutar(const QVector<QVariant> &params) {
     llamar([&](CheckStatusWrapper *w) {
         stmt_->execute(w, tra, meta, in, f.salida, hayFila ? bufSalida_.data() : nullptr);
     });
-    afectadas_ = static_cast<int>(
-        llamar([&](CheckStatusWrapper *w) { return stmt_->getAffectedRecords(w); }));
+    afectadas_ = contar ? static_cast<int>(llamar([&](CheckStatusWrapper *w) {
+        return stmt_->getAffectedRecords(w);
+    }))
+                        : 0;
     fila_ = hayFila ? leerFila(bufSalida_.data()) : Fila(f.nombres, {});
     if (f.esDdl)
         t_.conexion().olvidarProcedimientos();
+}
+
+bool Sentencia::unica(const QVector<QVariant> &params) {
+    const auto [meta, in] = preparar(params);
+    FormaSentencia &f = *forma_;
+    if (!f.esSelect)
+        throw Error(QStringLiteral("Sentencia sin filas leída como una fila: %1").arg(sql_));
+    afectadas_ = 0;
+    try {
+        llamar([&](CheckStatusWrapper *w) {
+            stmt_->execute(w, t_.handle(), meta, in, f.salida, bufSalida_.data());
+        });
+    } catch (const Error &e) {
+        // A singleton select that finds nothing ends its stream at once.
+        if (e.gdscode() != isc_stream_eof)
+            throw;
+        fila_ = Fila(f.nombres, {});
+        return false;
+    }
+    fila_ = leerFila(bufSalida_.data());
+    return true;
 }
 
 bool Sentencia::siguiente() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace Firebird {
@@ -106,6 +107,8 @@ public:
     void abrir(const ParametrosConexion &p);
     void cerrar();
     bool abierta() const { return att_ != nullptr; }
+    // Attached through a server ("host:path", "host/port:path"), not the embedded engine.
+    bool remota() const { return remota_; }
     const ParametrosConexion &parametros() const { return params_; }
 
     // Creates a new, empty database (UTF8, dialect 3) and leaves it attached.
@@ -128,6 +131,7 @@ public:
 private:
     void liberarSentencias();
     Firebird::IAttachment *att_ = nullptr;
+    bool remota_ = false;
     ParametrosConexion params_;
     struct Preparada {
         Firebird::IStatement *stmt;
@@ -174,8 +178,15 @@ public:
     QVector<Fila> consultar(const QString &sql, const QVector<QVariant> &params = {});
     std::optional<Fila> primera(const QString &sql, const QVector<QVariant> &params = {});
     QVariant escalar(const QString &sql, const QVector<QVariant> &params = {});
+    // A select that finds one row at most by its key. On a server the row comes in the call
+    // that runs it (one round trip, where a cursor takes two); embedded, where the engine's
+    // look for a second row costs more than a call, as a cursor's first row.
+    std::optional<Fila> unica(const QString &sql, const QVector<QVariant> &params = {});
     // Runs a statement; returns the rows it changed.
     int ejecutar(const QString &sql, const QVector<QVariant> &params = {});
+    // Runs a statement whose count of changed rows nobody reads (asking for it is one more
+    // round trip on a server).
+    void escribir(const QString &sql, const QVector<QVariant> &params = {});
     // EXECUTE PROCEDURE with the inputs named in their declared order; returns the outputs.
     Fila procedimiento(const QString &nombre, const QVector<QPair<QString, QVariant>> &entradas);
 
@@ -195,7 +206,11 @@ public:
     Sentencia &operator=(const Sentencia &) = delete;
 
     // Runs with the given parameters. For a select, rows are then read with siguiente().
-    void ejecutar(const QVector<QVariant> &params = {});
+    // Without `contar`, filasAfectadas() stays 0.
+    void ejecutar(const QVector<QVariant> &params = {}, bool contar = true);
+    // Runs a select of one row at most and reads it, in one round trip (see
+    // Transaccion::unica; here a second row is an error); false when it found none.
+    bool unica(const QVector<QVariant> &params = {});
     bool siguiente();
     const Fila &fila() const { return fila_; }
     int filasAfectadas() const { return afectadas_; }
@@ -203,6 +218,8 @@ public:
     void cerrar();
 
 private:
+    // Checks the parameters and lays them out; the input message and buffer, or nulls.
+    std::pair<Firebird::IMessageMetadata *, void *> preparar(const QVector<QVariant> &params);
     Fila leerFila(const unsigned char *buf);
     Transaccion &t_;
     QString sql_;

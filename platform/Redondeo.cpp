@@ -62,7 +62,10 @@ QString Mascara(double x, QStringView mascara) {
 }
 
 double Cantidad(double x) {
-    double y = QString::number(std::fabs(x) * 1000, 'g', 15).toDouble();
+    // Thousandths already whole (a scan's 1, a typed 0.250) need no 15-digit reading: it would
+    // give them back unchanged.
+    const double v = std::fabs(x) * 1000;
+    const double y = v == std::floor(v) && v < 1e15 ? v : QString::number(v, 'g', 15).toDouble();
     double r = std::floor(y + 0.5) / 1000;
     return x < 0 ? -r : r;
 }

@@ -17,32 +17,50 @@ using namespace ReglasVenta;
 namespace DatosVenta {
 
 namespace {
-// The stock row comes in the same read: the entry shows it with the product.
+// The stock row comes in the same read: the entry shows it with the product. Columns are read
+// by position, in this order.
 const char *const columnasProducto =
-    "SELECT P.CODIDBASICO, P.CODIDAMPLIADO, P.CODBARRA, P.DESCRIPCION, P.MEDIDA, P.PRECIOVENTA, "
-    "P.FAMILIA, P.IMPUESTO, S.CODIDBASICO AS STOCK, S.ACTUALNEGOCIO, S.MINNEGOCIO "
-    "FROM MAESPRDT P LEFT JOIN MAESTOCK S ON S.CODIDBASICO = P.CODIDBASICO WHERE P.";
+    "SELECT P.CODIDBASICO, P.DESCRIPCION, P.MEDIDA, P.PRECIOVENTA, P.FAMILIA, S.CODIDBASICO, "
+    "S.ACTUALNEGOCIO, S.MINNEGOCIO "
+    "FROM MAESPRDT P LEFT JOIN MAESTOCK S ON S.CODIDBASICO = P.CODIDBASICO WHERE ";
 
 Producto aProducto(const bd::Fila &f) {
     Producto p;
-    p.codigo = f["CODIDBASICO"].toString().trimmed();
-    p.ampliado = f["CODIDAMPLIADO"].toString();
-    p.barra = f["CODBARRA"].toString();
-    p.descripcion = f["DESCRIPCION"].toString();
-    p.medida = f["MEDIDA"].toString().trimmed();
-    p.precio = f["PRECIOVENTA"].toDouble();
-    p.familia = f["FAMILIA"].toString();
-    p.impuesto = f["IMPUESTO"].toInt();
-    if (!f["STOCK"].isNull())
-        p.stock = Stock{f["ACTUALNEGOCIO"].toDouble(), f["MINNEGOCIO"].toDouble()};
+    p.codigo = f[0].toString().trimmed();
+    p.descripcion = f[1].toString();
+    p.medida = f[2].toString().trimmed();
+    p.precio = f[3].toDouble();
+    p.familia = f[4].toString();
+    if (!f[5].isNull())
+        p.stock = Stock{f[6].toDouble(), f[7].toDouble()};
     return p;
 }
 
+// The product of an internal code: one row at most.
+const QString porBasico = QString::fromLatin1(columnasProducto) + "P.CODIDBASICO = ?";
+
 // Several products may share a barcode or an extended code: the lowest internal code wins.
-// The rows are few, so they are compared here; an ORDER BY would walk the whole key index.
-std::optional<Producto> porColumna(bd::Transaccion &t, const char *columna, const QString &v) {
+// Embedded, the rows are few, so they are compared here (an ORDER BY would walk the whole key
+// index). On a server the engine picks the code, so the row comes in one call.
+struct Busqueda {
+    QString local, servidor;
+    explicit Busqueda(const char *columna)
+        : local(QString::fromLatin1(columnasProducto) + "P." + columna + " = ?"),
+          servidor(QString::fromLatin1(columnasProducto) +
+                   "P.CODIDBASICO = (SELECT MIN(M.CODIDBASICO) FROM MAESPRDT M WHERE M." +
+                   columna + " = ?)") {}
+};
+const Busqueda porAmpliado("CODIDAMPLIADO"), porBarra("CODBARRA");
+
+std::optional<Producto> porColumna(bd::Transaccion &t, const Busqueda &b, const QString &v) {
+    if (t.conexion().remota()) {
+        bd::Sentencia s(t, b.servidor);
+        if (!s.unica({v}))
+            return std::nullopt;
+        return aProducto(s.fila());
+    }
     std::optional<Producto> r;
-    bd::Sentencia s(t, QString(columnasProducto) + columna + " = ?");
+    bd::Sentencia s(t, b.local);
     s.ejecutar({v});
     while (s.siguiente()) {
         Producto p = aProducto(s.fila());
@@ -50,6 +68,40 @@ std::optional<Producto> porColumna(bd::Transaccion &t, const char *columna, cons
             r = std::move(p);
     }
     return r;
+}
+
+std::optional<Producto> porCodigo(bd::Transaccion &t, const QString &codigo) {
+    auto f = t.unica(porBasico, {codigo});
+    return f ? std::optional(aProducto(*f)) : std::nullopt;
+}
+
+// Sale n's statements, their texts made once.
+struct SentenciasVenta {
+    QString fila, insertar, actualizar, borrar;
+};
+const SentenciasVenta &sentencias(int venta) {
+    static const auto todas = [] {
+        std::array<SentenciasVenta, 3> r;
+        for (int i = 0; i < 3; ++i) {
+            const QString tabla = QString::fromLatin1(DatosTemporales::Tablas[i]);
+            // The product's row and whether the sale had any, in one read under the write; the
+            // sale's other rows are looked for only when this product has none.
+            r[i].fila = "SELECT T.CODIDBASICO, T.DESCRIPCION, T.PRECIO, T.CANTIDAD, T.SUBTOTAL, "
+                        "T.DESCUENTO, T.TOTAL, IIF(T.CODIDBASICO IS NOT NULL OR EXISTS (SELECT 1 "
+                        "FROM " + tabla + " WHERE CAJA = ?), 1, 0) FROM RDB$DATABASE LEFT JOIN " +
+                        tabla + " T ON T.CODIDBASICO = ? AND T.CAJA = ?";
+            r[i].insertar = "INSERT INTO " + tabla +
+                            " (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, DESCUENTO, "
+                            "TOTAL, CAJA) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+            r[i].actualizar = "UPDATE " + tabla +
+                              " SET CANTIDAD = ?, SUBTOTAL = ?, TOTAL = ?, DESCUENTO = 0 "
+                              "WHERE CODIDBASICO = ? AND CAJA = ?";
+            r[i].borrar = "DELETE FROM " + tabla + " WHERE CODIDBASICO = ? AND CAJA = ?";
+        }
+        return r;
+    }();
+    Tabla(venta); // refuses a window out of range
+    return todas[venta - 1];
 }
 
 } // namespace
@@ -90,16 +142,16 @@ std::optional<Producto> BuscaProducto(bd::Transaccion &t, const QString &texto) 
     Campos c = CamposBusqueda(texto);
     std::optional<Producto> p;
     if (c.basico)
-        p = porColumna(t, "CODIDBASICO", texto);
+        p = porCodigo(t, texto);
     if (!p && c.ampliado)
-        p = porColumna(t, "CODIDAMPLIADO", texto);
+        p = porColumna(t, porAmpliado, texto);
     if (!p && c.barra)
-        p = porColumna(t, "CODBARRA", texto);
+        p = porColumna(t, porBarra, texto);
     return p;
 }
 
 std::optional<Producto> ProductoPorCodigo(bd::Transaccion &t, const QString &codigo) {
-    return porColumna(t, "CODIDBASICO", codigo);
+    return porCodigo(t, codigo);
 }
 
 int ContarFilas(bd::Transaccion &t, int venta) {
@@ -132,19 +184,25 @@ void BorrarFilas(int venta) {
 }
 
 Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
+    const SentenciasVenta &sql = sentencias(venta);
+    const QString &caja = Definic::NombreCaja;
     bool habia = false;
     LineaVenta escrita;
     Fusion hecho = MainDataModule->Guardar([&](bd::Transaccion &t) {
-        // The product's row and whether the sale had any, in one read under the write.
-        const QString tabla = Tabla(venta);
-        auto g = t.primera("SELECT T.*, IIF(EXISTS (SELECT 1 FROM " + tabla +
-                               " WHERE CAJA = ?), 1, 0) AS HABIA FROM RDB$DATABASE LEFT JOIN " +
-                               tabla + " T ON T.CODIDBASICO = ? AND T.CAJA = ?",
-                           {Definic::NombreCaja, l.codigo, Definic::NombreCaja});
+        const bd::Fila g = *t.unica(sql.fila, {caja, l.codigo, caja});
         std::optional<LineaVenta> actual;
-        if (!(*g)["CODIDBASICO"].isNull())
-            actual = LineasVenta::DeFila(*g);
-        habia = (*g)["HABIA"].toInt() == 1;
+        if (!g[0].isNull()) {
+            LineaVenta a;
+            a.codigo = g[0].toString().trimmed();
+            a.descripcion = g[1].toString();
+            a.precio = g[2].toDouble();
+            a.cantidad = g[3].toDouble();
+            a.subtotal = g[4].toDouble();
+            a.descuento = g[5].toDouble();
+            a.total = g[6].toDouble();
+            actual = std::move(a);
+        }
+        habia = g[7].toInt() == 1;
         ResultadoFusion r = Fusionar(actual, l);
         const LineaVenta &f = r.fila;
         escrita = f;
@@ -152,21 +210,14 @@ Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
             escrita.descripcion = f.descripcion.left(50);
         switch (r.accion) {
         case Fusion::Insertar:
-            t.ejecutar("INSERT INTO " + Tabla(venta) +
-                           " (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, DESCUENTO, "
-                           "TOTAL, CAJA) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                       {f.codigo, f.descripcion.left(50), f.precio, f.cantidad, f.subtotal,
-                        f.descuento, f.total, Definic::NombreCaja});
+            t.escribir(sql.insertar, {f.codigo, escrita.descripcion, f.precio, f.cantidad,
+                                      f.subtotal, f.descuento, f.total, caja});
             break;
         case Fusion::Actualizar:
-            t.ejecutar("UPDATE " + Tabla(venta) +
-                           " SET CANTIDAD = ?, SUBTOTAL = ?, TOTAL = ?, DESCUENTO = 0 "
-                           "WHERE CODIDBASICO = ? AND CAJA = ?",
-                       {f.cantidad, f.subtotal, f.total, f.codigo, Definic::NombreCaja});
+            t.escribir(sql.actualizar, {f.cantidad, f.subtotal, f.total, f.codigo, caja});
             break;
         case Fusion::Borrar:
-            t.ejecutar("DELETE FROM " + Tabla(venta) + " WHERE CODIDBASICO = ? AND CAJA = ?",
-                       {f.codigo, Definic::NombreCaja});
+            t.escribir(sql.borrar, {f.codigo, caja});
             break;
         case Fusion::Rechazar:
             break;

@@ -25,15 +25,13 @@ struct Stock {
     double actual = 0; // ACTUALNEGOCIO
     double minimo = 0; // MINNEGOCIO
 };
+// What the sale entry shows and checks of a product (and reads of it, nothing more).
 struct Producto {
     QString codigo; // CODIDBASICO
-    QString ampliado;
-    QString barra;
     QString descripcion;
     QString medida;
     double precio = 0;
     QString familia;
-    int impuesto = 0;
     std::optional<Stock> stock; // its MAESTOCK row, read with it
 };
 

@@ -273,10 +273,11 @@ void TIngresoProductoVenta::mostrarCantidad(Ventana &v) {
 }
 
 void TIngresoProductoVenta::MuestraTotalGeneral() {
-    // Sale 1's grid holds every row of its scratch table with its TOTAL.
+    // Sale 1's grid holds every row of its scratch table with its TOTAL (the grid's fourth
+    // column, read by position: this runs on every scan, over every line).
     double total = 0;
     for (const bd::Fila &f : v_[0].Modelo->filas())
-        total += f["TOTAL"].toDouble();
+        total += f[3].toDouble();
     ui->Edt_Total->setText(Redondeo::Formato(total, 0));
     ui->pan_Total->show();
 }

@@ -105,3 +105,29 @@ TEST_F(BaseDatos, LecturaAnidadaDeLaMismaConsulta) {
     }
     EXPECT_EQ(pares, 2);
 }
+
+TEST_F(BaseDatos, UnaFilaLeidaAlEjecutar) {
+    const QString sql = "select CODIDBASICO, DESCRIPCION from NUEVOPRD where CODIDBASICO = ?";
+    const auto f = T().unica(sql, {"0002"});
+    ASSERT_TRUE(f);
+    EXPECT_EQ((*f)["CODIDBASICO"].toString(), "0002");
+    EXPECT_EQ((*f)[1].toString(), T().primera(sql, {"0002"})->valores().at(1).toString());
+    EXPECT_FALSE(T().unica(sql, {"ZZZZ"})) << "nothing found is no row, never an error";
+    EXPECT_TRUE(T().unica(sql, {"0003"})) << "the statement is reused after finding nothing";
+    // The one-call read itself (a server's way): none, one, or an error for a second row.
+    bd::Sentencia s(T(), sql);
+    EXPECT_FALSE(s.unica({"ZZZZ"}));
+    ASSERT_TRUE(s.unica({"0003"}));
+    EXPECT_EQ(s.fila()[0].toString(), "0003");
+    bd::Sentencia varias(T(), "select CODIDBASICO from NUEVOPRD where CODIDBASICO <= ?");
+    EXPECT_THROW(varias.unica({"0003"}), bd::Error) << "a second row is an error, never dropped";
+    bd::Sentencia cambio(T(), "update NUEVOPRD set DESCRIPCION = DESCRIPCION where 1 = 0");
+    EXPECT_THROW(cambio.unica(), bd::Error);
+}
+
+TEST_F(BaseDatos, EscribirSinContarCambiaLasFilas) {
+    T().escribir("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?", {"X", "0002"});
+    EXPECT_EQ(T().escalar("select DESCRIPCION from NUEVOPRD where CODIDBASICO = ?", {"0002"})
+                  .toString(),
+              "X");
+}

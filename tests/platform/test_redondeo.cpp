@@ -35,6 +35,16 @@ TEST(Redondeo, CajaADecenas) {
         EXPECT_EQ(Redondeo::Caja(c.total), c.esperado) << c.total;
 }
 
+TEST(Redondeo, CantidadATresDecimales) {
+    const struct {
+        double x, esperado;
+    } casos[] = {{1, 1},           {2, 2},           {0.25, 0.25},     {1.5, 1.5},
+                 {0.1235, 0.124},  {0.0005, 0.001},  {2.0004, 2},      {1.1 + 2.2, 3.3},
+                 {-1, -1},         {-0.1235, -0.124}, {123456789, 123456789}, {0, 0}};
+    for (const auto &c : casos)
+        EXPECT_DOUBLE_EQ(Redondeo::Cantidad(c.x), c.esperado) << c.x;
+}
+
 TEST(Redondeo, NoDependeDelLocaleDelProceso) {
     const char *antes = std::setlocale(LC_NUMERIC, nullptr);
     std::string guardado = antes ? antes : "C";

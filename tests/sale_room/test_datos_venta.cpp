@@ -38,6 +38,33 @@ protected:
 };
 } // namespace
 
+// Products that share a barcode and an extended code (the higher code stored first), and
+// each lookup with the code it finds: the lowest code among those sharing one.
+namespace {
+void AgregaCompartidos(bd::Transaccion &t) {
+    AgregaProducto(t, "0301", "FIDEO B", 700, "Unidad", "7809123", "777");
+    AgregaProducto(t, "0300", "FIDEO A", 650, "Unidad", "7809123", "777", "", 0, std::nullopt);
+}
+void BuscaCompartidos(bd::Transaccion &t) {
+    struct Caso {
+        const char *texto, *codigo;
+    } casos[] = {{"7809123", "0300"}, {"777", "0300"}, {"0301", "0301"}, {"7809124", ""}};
+    for (const auto &c : casos) {
+        auto p = DatosVenta::BuscaProducto(t, c.texto);
+        EXPECT_EQ(p ? p->codigo : QString(), c.codigo) << c.texto;
+    }
+    auto a = DatosVenta::BuscaProducto(t, "7809123");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->descripcion, "FIDEO A");
+    EXPECT_DOUBLE_EQ(a->precio, 650);
+    EXPECT_FALSE(a->stock) << "its own row's stock, not the other product's";
+    auto b = DatosVenta::BuscaProducto(t, "0301");
+    ASSERT_TRUE(b && b->stock);
+    EXPECT_DOUBLE_EQ(b->stock->actual, 10);
+    EXPECT_DOUBLE_EQ(b->stock->minimo, 2);
+}
+} // namespace
+
 TEST_F(DatosVentaTest, BuscaPorCodigoInternoAmpliadoYBarra) {
     struct Caso {
         const char *texto, *codigo;
@@ -49,6 +76,8 @@ TEST_F(DatosVentaTest, BuscaPorCodigoInternoAmpliadoYBarra) {
     }
     // 0043's extended code is 0042, but the internal code wins.
     EXPECT_EQ(DatosVenta::BuscaProducto(T(), "0042")->descripcion, "LECHE");
+    AgregaCompartidos(T());
+    BuscaCompartidos(T());
     T().rollback();
 }
 
@@ -129,6 +158,18 @@ TEST_F(DatosVentaTest, ArchivoDeStockCritico) {
               "09/03/2026\t0999\t\t\t-1\t3\tCon stock negativo\r\n");
     Definic::DirExportacion.clear();
     Reloj::fijar(QDateTime());
+}
+
+// On a server the lookup takes the engine's way to the lowest code: the same products.
+TEST(DatosVentaServidor, BuscaElMenorCodigoCompartido) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    TMainDataModule dm;
+    dm.Parametros = ServidorPrueba::crearBase("busqueda");
+    dm.Abrir();
+    ASSERT_TRUE(dm.TendaroDB.remota());
+    dm.Guardar(AgregaCompartidos);
+    dm.Leer(BuscaCompartidos);
 }
 
 TEST(DatosVentaServidor, DosCajasNoSeVenEntreSi) {
