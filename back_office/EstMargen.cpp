@@ -57,7 +57,9 @@ void TEstMargen::showEvent(QShowEvent *e) {
     ui->Titulo->setText(modo_ == 1 ? QStringLiteral("ACTIVA/DESACTIVA")
                                    : QStringLiteral("Modificación de Márgenes de Productos"));
     ui->Grilla->setFixedHeight(modo_ == 1 ? 293 : 520);
-    abrirTabla();
+    // Back from the price screen the grid reopens on its product instead.
+    if (!volviendoDePrecio_)
+        abrirTabla();
     ui->Codigo->clear();
     ui->Codigo->setFocus();
 }
@@ -176,7 +178,9 @@ void TEstMargen::cambiarPrecio(const QString &codigo) {
     cerrarTabla();
     precio_->DesdeGrilla = true;
     precio_->CodigoGrilla = CodigoRecordado;
+    volviendoDePrecio_ = true;
     Marco::MostrarOcultando(this, precio_);
+    volviendoDePrecio_ = false;
     precio_->DesdeGrilla = false;
     abrirTabla(CodigoRecordado);
     ui->Grilla->setFocus();
