@@ -68,7 +68,8 @@ void TEstMargen::showEvent(QShowEvent *e) {
 
 void TEstMargen::abrirTabla(const QString &posicion) {
     try {
-        modelo_->abrir(MainDataModule->TendaroDB, QString::fromLatin1(SqlGrilla));
+        modelo_->abrir(MainDataModule->TendaroDB,
+                       QString::fromLatin1(modo_ == 1 ? SqlGrilla : SqlPrecios));
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
