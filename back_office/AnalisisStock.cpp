@@ -57,11 +57,17 @@ int Analizar(bd::Transaccion &t, const Parametros &p, const std::function<void(i
     const int diasPeriodo = int(p.desde.daysTo(p.hasta)) + 1;
     DatosAnalisis::Vaciar(t);
     int hechos = 0;
+    QVector<DatosAnalisis::Renglon> bloque;
+    bloque.reserve(DatosAnalisis::RenglonesPorSentencia);
     for (const DatosAnalisis::Producto &f : productos) {
-        DatosAnalisis::Grabar(t, f,
-                              Calcular(f.negocio, f.costo, movimientos.value(f.codigo),
-                                       diasPeriodo, p.dias));
-        ++hechos;
+        bloque.push_back({f, Calcular(f.negocio, f.costo, movimientos.value(f.codigo),
+                                      diasPeriodo, p.dias)});
+        if (bloque.size() < DatosAnalisis::RenglonesPorSentencia &&
+            hechos + bloque.size() < productos.size())
+            continue;
+        DatosAnalisis::Grabar(t, bloque);
+        hechos += int(bloque.size());
+        bloque.clear();
         if (avance)
             avance(hechos, int(productos.size()));
     }

@@ -37,8 +37,8 @@ struct Parametros {
     QString familia = QStringLiteral("TODAS");
 };
 // Empties GESTIONSTOCK and fills it for every product with a stock row (of the family unless
-// "TODAS"), in the caller's transaction; `avance` is told after each product. Returns the
-// products analysed.
+// "TODAS"), in the caller's transaction; `avance` is told as the rows are written. Returns
+// the products analysed.
 int Analizar(bd::Transaccion &t, const Parametros &p,
              const std::function<void(int hechos, int total)> &avance = {});
 

@@ -40,7 +40,16 @@ QHash<QString, Movimiento> Movimientos(bd::Transaccion &t, const QDate &desde, c
 
 // Empties this connection's GESTIONSTOCK.
 void Vaciar(bd::Transaccion &t);
-void Grabar(bd::Transaccion &t, const Producto &p, const Cifras &c);
+
+// One product's row of GESTIONSTOCK.
+struct Renglon {
+    Producto producto;
+    Cifras cifras;
+};
+// The most rows one statement writes: a server till pays a round trip per statement.
+constexpr int RenglonesPorSentencia = 100;
+// Writes up to RenglonesPorSentencia rows in one statement.
+void Grabar(bd::Transaccion &t, const QVector<Renglon> &renglones);
 
 // The analysis grid: code, description, stock, sales, sales per day, days of stock, lost
 // sales, capital tied up, minimum and maximum stock.

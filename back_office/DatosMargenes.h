@@ -16,6 +16,9 @@ inline const char *const Inactivo = "------";
 inline const char *const SqlGrilla = "select CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA, "
                                      "ESTADO from MAESPRDT order by CODIDBASICO";
 enum Columna { Codigo, Descripcion, Costo, Margen, Precio, Estado };
+// The same without the state, which the prices grid does not show.
+inline const char *const SqlPrecios = "select CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA "
+                                      "from MAESPRDT order by CODIDBASICO";
 
 // Switches the product: decided on the stored state, so two tills switching at once stay
 // consistent. A product that is not there changes nothing.

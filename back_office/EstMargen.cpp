@@ -57,7 +57,9 @@ void TEstMargen::showEvent(QShowEvent *e) {
     ui->Titulo->setText(modo_ == 1 ? QStringLiteral("ACTIVA/DESACTIVA")
                                    : QStringLiteral("Modificación de Márgenes de Productos"));
     ui->Grilla->setFixedHeight(modo_ == 1 ? 293 : 520);
-    abrirTabla();
+    // Back from the price screen the grid reopens on its product instead.
+    if (!volviendoDePrecio_)
+        abrirTabla();
     ui->Codigo->clear();
     ui->Codigo->setFocus();
 }
@@ -66,7 +68,8 @@ void TEstMargen::showEvent(QShowEvent *e) {
 
 void TEstMargen::abrirTabla(const QString &posicion) {
     try {
-        modelo_->abrir(MainDataModule->TendaroDB, QString::fromLatin1(SqlGrilla));
+        modelo_->abrir(MainDataModule->TendaroDB,
+                       QString::fromLatin1(modo_ == 1 ? SqlGrilla : SqlPrecios));
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
@@ -176,7 +179,9 @@ void TEstMargen::cambiarPrecio(const QString &codigo) {
     cerrarTabla();
     precio_->DesdeGrilla = true;
     precio_->CodigoGrilla = CodigoRecordado;
+    volviendoDePrecio_ = true;
     Marco::MostrarOcultando(this, precio_);
+    volviendoDePrecio_ = false;
     precio_->DesdeGrilla = false;
     abrirTabla(CodigoRecordado);
     ui->Grilla->setFocus();

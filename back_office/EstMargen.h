@@ -51,4 +51,5 @@ private:
     TBusquedaGral *busqueda_;
     TModPrecio *precio_;
     int modo_ = 2;
+    bool volviendoDePrecio_ = false;
 };

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace teclado;
@@ -203,4 +205,66 @@ TEST_F(Analisis, DialogoPorTeclas) {
     EXPECT_EQ(filas, 1);
     EXPECT_EQ(fechaIni, "12/01/2026");
     EXPECT_EQ(fechaFin, "12/14/2026");
+}
+
+// Every product's row is written with its own figures, however the rows fall into statements:
+// exactly full ones, one row past them, several with a partial last one.
+TEST_F(Analisis, CadaProductoConSusCifrasEnVariasSentencias) {
+    const int porSentencia = DatosAnalisis::RenglonesPorSentencia;
+    const QDate d0(2026, 12, 1);
+    int hay = 0;
+    for (const int n : {porSentencia, porSentencia + 1, 2 * porSentencia + 3}) {
+        SCOPED_TRACE(n);
+        MainDataModule->Guardar([&](bd::Transaccion &t) {
+            for (; hay < n; ++hay) {
+                const int i = hay + 1;
+                const QString cod = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+                // Quotes and accents travel as they are.
+                const QString desc = QStringLiteral("Ñandú '%1'").arg(i);
+                t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, FAMILIA, COSTO) "
+                           "values (?, ?, 'ABARROTES', ?)",
+                           {cod, desc, 100 + i});
+                stock(t, cod, desc, i, 0, 0);
+                t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
+                           "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 0, ?, ?, 0, 0)",
+                           {QDateTime(d0, QTime(0, 0)), QDateTime(d0, QTime(9, 0)), cod, i});
+                if (i % 2)
+                    t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
+                               "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 3, ?, 1, 0, 0)",
+                               {QDateTime(d0.addDays(1), QTime(0, 0)),
+                                QDateTime(d0.addDays(1), QTime(9, 0)), cod});
+            }
+        });
+        Parametros p;
+        p.desde = d0;
+        p.hasta = d0.addDays(9);
+        QVector<int> avances;
+        EXPECT_EQ(MainDataModule->Guardar([&](bd::Transaccion &t) {
+                      return AnalisisStock::Analizar(t, p, [&](int hechos, int total) {
+                          EXPECT_EQ(total, n);
+                          avances << hechos;
+                      });
+                  }),
+                  n);
+        ASSERT_FALSE(avances.isEmpty());
+        EXPECT_EQ(avances.last(), n);
+        EXPECT_TRUE(std::is_sorted(avances.begin(), avances.end()));
+        const auto filas = consultar(
+            "select CODIGO, DESCRIPCION, VENTA, DIASSTOCK, DIASSINSTOCK, VTAPROM, DIASINV, "
+            "VTAPERDIDA, CAPITALIN, SALDO, STOCKMIN, STOCKMAX from GESTIONSTOCK order by CODIGO");
+        ASSERT_EQ(filas.size(), n);
+        for (int i = 1; i <= n; ++i) {
+            const bd::Fila &f = filas[i - 1];
+            SCOPED_TRACE(f[0].toString().toStdString());
+            EXPECT_EQ(f[0].toString(), QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+            EXPECT_EQ(f[1].toString(), QStringLiteral("Ñandú '%1'").arg(i));
+            const Cifras c = Calcular(i, 100 + i, {double(i), i % 2 ? 1.0 : 0.0, i % 2 ? 2 : 1},
+                                      10, p.dias);
+            const double esperadas[] = {c.venta,    c.diasStock, c.diasSinStock, c.vtaProm,
+                                        c.diasInv,  c.vtaPerdida, c.capitalIn,  c.saldo,
+                                        c.stockMin, c.stockMax};
+            for (int k = 0; k < 10; ++k)
+                EXPECT_EQ(f[2 + k].toDouble(), esperadas[k]) << "column " << 2 + k;
+        }
+    }
 }

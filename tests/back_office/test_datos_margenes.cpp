@@ -42,6 +42,17 @@ TEST_F(DatosMargenesTest, GrillaEnOrdenDeCodigo) {
     EXPECT_EQ(filas[0][D::Estado].toString(), "------");
 }
 
+// The prices grid brings the same rows and columns without the state.
+TEST_F(DatosMargenesTest, PreciosSinEstado) {
+    const auto todas = T().consultar(D::SqlGrilla);
+    const auto precios = T().consultar(D::SqlPrecios);
+    ASSERT_EQ(precios.size(), todas.size());
+    for (int r = 0; r < todas.size(); ++r) {
+        ASSERT_EQ(precios[r].columnas(), D::Estado);
+        EXPECT_EQ(precios[r].valores(), todas[r].valores().mid(0, D::Estado)) << r;
+    }
+}
+
 // Active becomes inactive; inactive and an empty state become active; twice is back.
 TEST_F(DatosMargenesTest, CambiarEstadoSegunLoGuardado) {
     const struct {

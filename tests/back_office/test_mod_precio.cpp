@@ -292,7 +292,11 @@ TEST_F(ModPrecioTest, GrillaDeMargenesVuelveAlMismoProducto) {
     QString trasGrabar, trasCancelar;
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *g = hijo<QTableView>(d, "Grilla");
-        EXPECT_TRUE(g->isColumnHidden(5));
+        // The state is not among the columns shown.
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (!g->isColumnHidden(c))
+                EXPECT_NE(g->model()->headerData(c, Qt::Horizontal).toString(), "Estado") << c;
+        }
         EXPECT_FALSE(g->isColumnHidden(2));
         escribeEnter(d, "0003");
         EXPECT_EQ(nombreFoco(d), "Grilla");
