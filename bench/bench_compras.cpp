@@ -87,10 +87,13 @@ void Registrar(benchmark::State &state, bool servidor) {
 }
 
 // The floor: the same rows, costs computed the same way, in the fewest round trips: one
-// EXECUTE BLOCK of the plainest statements, prepared once (the data layer keeps it).
+// EXECUTE BLOCK of the plainest statements, prepared once (the data layer keeps it). The
+// header's totals come from the lines and their products' tax class, as the program's do.
 const char *const Bloque = R"(
-execute block (caja varchar(20) = ?, hora timestamp = ?) as
+execute block (caja varchar(20) = ?, hora timestamp = ?, iva double precision = ?) as
   declare n integer;
+  declare bruto double precision;
+  declare neto double precision;
   declare cod type of column PRODCOMPTEMP.CODIDBASICO;
   declare q double precision;
   declare g double precision;
@@ -104,10 +107,14 @@ execute block (caja varchar(20) = ?, hora timestamp = ?) as
   declare ini double precision;
   declare fin double precision;
 begin
+  select sum(P.CANTIDAD * P.COSTOBRUTOUNITARIO),
+         sum(P.CANTIDAD * P.COSTOBRUTOUNITARIO / iif(M.IMPUESTO = 0, 1 + :iva, 1))
+    from PRODCOMPTEMP P join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO
+    where P.CAJA = :caja into :bruto, :neto;
   delete from COMPRASTEMP where CAJA = :caja;
   insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL,
                            NROFACTURA, ESCOMPRA, IMPUESTO)
-    values (:caja, :hora, :hora, 0, 0, '765432103', 0, 1, 0, 0, 1);
+    values (:caja, :hora, :hora, 0, 0, '765432103', 0, round(:neto), 0, 0, round(:bruto - :neto));
   n = next value for GEN_COMPRAS;
   insert into COMPRAS (NRODOC, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL,
                        NROFACTURA, ESCOMPRA, IMPUESTO)
@@ -141,7 +148,7 @@ void Sentencias(benchmark::State &state, bool servidor) {
     bd::Transaccion t(tiendas(servidor).con);
     try {
         for (auto _ : state) {
-            t.ejecutar(Bloque, {Caja, Hora});
+            t.ejecutar(Bloque, {Caja, Hora, tasas().iva});
             t.commit();
         }
     } catch (const std::exception &e) {

@@ -151,8 +151,9 @@ execute block (rut varchar(20) = ?, dia timestamp = ?, momento timestamp = ?) as
 begin
   select DEUDABOLETA from TOTDEUDA where RUT = :rut with lock into :boleta;
   select sum(coalesce(P.PRECIOVENTA * L.CANTIDAD, L.SUBTOTAL))
-    from TRXDDLIB L left join MAESPRDT P on P.CODIDBASICO = L.CODIDPROD
-    where L.RUT = :rut into :v;
+    from (select CODIDPROD, sum(CANTIDAD) CANTIDAD, sum(SUBTOTAL) SUBTOTAL from TRXDDLIB
+          where RUT = :rut group by CODIDPROD) L
+    left join MAESPRDT P on P.CODIDBASICO = L.CODIDPROD into :v;
   update TOTDEUDA set DEUDABOLETA = DEUDABOLETA + :boleta + :v - 400000, DEUDALIBRETA = 0
     where RUT = :rut;
   delete from TRXDDLIB where RUT = :rut;

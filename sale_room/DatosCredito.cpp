@@ -98,13 +98,14 @@ std::optional<ReglasCredito::Deudas> LeerDeudas(const QString &rut) {
 
 std::vector<ReglasCredito::LineaLibreta> LineasLibreta(bd::Transaccion &t, const QString &rut) {
     std::vector<ReglasCredito::LineaLibreta> r;
-    // One join, summed per product in the database: the passbook can hold many lines, and
-    // its value is linear in each product's quantity and what was owed.
+    // Summed per product in the database (the passbook can hold many lines, and its value is
+    // linear in each product's quantity and what was owed), and only then each product's
+    // price joined: one lookup per product instead of one per line, and a narrower sort.
     for (const bd::Fila &f :
-         t.consultar("select L.CODIDPROD, sum(L.CANTIDAD), sum(L.SUBTOTAL), P.PRECIOVENTA, "
-                     "P.CODIDBASICO from TRXDDLIB L left join MAESPRDT P on P.CODIDBASICO = "
-                     "L.CODIDPROD where L.RUT = ? group by L.CODIDPROD, P.PRECIOVENTA, "
-                     "P.CODIDBASICO",
+         t.consultar("select L.CODIDPROD, L.CANTIDAD, L.SUBTOTAL, P.PRECIOVENTA, P.CODIDBASICO "
+                     "from (select CODIDPROD, sum(CANTIDAD) CANTIDAD, sum(SUBTOTAL) SUBTOTAL "
+                     "from TRXDDLIB where RUT = ? group by CODIDPROD) L "
+                     "left join MAESPRDT P on P.CODIDBASICO = L.CODIDPROD",
                      {rut})) {
         ReglasCredito::LineaLibreta l;
         l.codigo = f[0].toString();

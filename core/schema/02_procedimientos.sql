@@ -341,6 +341,7 @@ RETURNS (NUMERODOCUMENTO INTEGER)
 AS
 DECLARE VARIABLE CABECERAS INTEGER;
 DECLARE VARIABLE LINEAS INTEGER;
+DECLARE VARIABLE MALAS INTEGER;
 DECLARE VARIABLE GCODIGO CHAR(4);
 DECLARE VARIABLE GTIPODOC INTEGER;
 DECLARE VARIABLE GIVA INTEGER;
@@ -376,18 +377,24 @@ BEGIN
     EXECUTE PROCEDURE EXIGIRVALOR (:GNROFACTURA, 0, 0, 1, 'el número de factura');
     EXECUTE PROCEDURE EXIGIRVALOR (:GTOTAL, 0, 1, 1, 'el total');
   END
-  FOR SELECT FIRST 1 P.CODIDBASICO, COALESCE(P.CANTIDAD, 0), P.ASALA, P.COSTOBRUTOUNITARIO,
+  -- One pass counts the lines and the wrong ones (the same bounds as EXIGIRVALOR's).
+  SELECT COUNT(*), COUNT(IIF(NOT (COALESCE(P.CANTIDAD, 0) > 0 AND P.CANTIDAD < 1e6
+            AND COALESCE(P.ASALA, 0) >= 0 AND COALESCE(P.ASALA, 0) < 1e6
+            AND COALESCE(P.COSTOBRUTOUNITARIO, 0) >= 0 AND COALESCE(P.COSTOBRUTOUNITARIO, 0) < 1e9
+            AND COALESCE(P.DESCUENTO, 0) >= 0 AND COALESCE(P.DESCUENTO, 0) < 1e9
+            AND COALESCE(P.MARGEN, 0) >= 0 AND COALESCE(P.MARGEN, 0) < 1e9
+            AND COALESCE(P.PRECIOVENTA, 0) >= 0 AND COALESCE(P.PRECIOVENTA, 0) < 1e9
+            AND COALESCE(P.COSTONETO, 0) >= 0 AND COALESCE(P.COSTONETO, 0) < 1e9
+            AND COALESCE(P.PRECIONETO, 0) >= 0 AND COALESCE(P.PRECIONETO, 0) < 1e9
+            AND COALESCE(P.PVENTAAUX, 0) >= 0 AND COALESCE(P.PVENTAAUX, 0) < 1e9), 1, NULL))
+    FROM PRODCOMPTEMP P WHERE P.CAJA = :CAJA
+    INTO :LINEAS, :MALAS;
+  -- Only then every line is guarded in turn: the first wrong one is named.
+  IF (MALAS > 0) THEN
+  FOR SELECT P.CODIDBASICO, COALESCE(P.CANTIDAD, 0), P.ASALA, P.COSTOBRUTOUNITARIO,
         P.DESCUENTO, P.MARGEN, P.PRECIOVENTA, P.COSTONETO, P.PRECIONETO, P.PVENTAAUX
       FROM PRODCOMPTEMP P
-      WHERE P.CAJA = :CAJA AND NOT (COALESCE(P.CANTIDAD, 0) > 0 AND P.CANTIDAD < 1e6
-        AND COALESCE(P.ASALA, 0) >= 0 AND COALESCE(P.ASALA, 0) < 1e6
-        AND COALESCE(P.COSTOBRUTOUNITARIO, 0) >= 0 AND COALESCE(P.COSTOBRUTOUNITARIO, 0) < 1e9
-        AND COALESCE(P.DESCUENTO, 0) >= 0 AND COALESCE(P.DESCUENTO, 0) < 1e9
-        AND COALESCE(P.MARGEN, 0) >= 0 AND COALESCE(P.MARGEN, 0) < 1e9
-        AND COALESCE(P.PRECIOVENTA, 0) >= 0 AND COALESCE(P.PRECIOVENTA, 0) < 1e9
-        AND COALESCE(P.COSTONETO, 0) >= 0 AND COALESCE(P.COSTONETO, 0) < 1e9
-        AND COALESCE(P.PRECIONETO, 0) >= 0 AND COALESCE(P.PRECIONETO, 0) < 1e9
-        AND COALESCE(P.PVENTAAUX, 0) >= 0 AND COALESCE(P.PVENTAAUX, 0) < 1e9)
+      WHERE P.CAJA = :CAJA
       INTO :GCODIGO, :GCANTIDAD, :GASALA, :GCOSTO, :GDESCUENTO, :GMARGEN, :GPRECIO, :GCOSTONETO,
            :GPRECIONETO, :GPVENTAAUX
   DO
@@ -406,7 +413,6 @@ BEGIN
   SELECT COUNT(*) FROM COMPRASTEMP C WHERE C.CAJA = :CAJA INTO :CABECERAS;
   IF (CABECERAS <> 1) THEN
     EXCEPTION E_COMPRA 'La compra en ingreso debe tener un encabezado';
-  SELECT COUNT(*) FROM PRODCOMPTEMP P WHERE P.CAJA = :CAJA INTO :LINEAS;
   IF (LINEAS = 0) THEN
     EXCEPTION E_COMPRA 'Compra sin productos';
 
@@ -462,11 +468,9 @@ DECLARE VARIABLE PRECIO DOUBLE PRECISION;
 DECLARE VARIABLE PRECIONETO DOUBLE PRECISION;
 DECLARE VARIABLE INI DOUBLE PRECISION;
 DECLARE VARIABLE FIN DOUBLE PRECISION;
-DECLARE VARIABLE COSTO DOUBLE PRECISION;
 DECLARE VARIABLE C DOUBLE PRECISION;
-DECLARE VARIABLE NCOSTO DOUBLE PRECISION;
 DECLARE VARIABLE M DOUBLE PRECISION;
-DECLARE VARIABLE X DOUBLE PRECISION;
+DECLARE VARIABLE CASO SMALLINT;
 DECLARE VARIABLE FORMULA SMALLINT;
 DECLARE VARIABLE GANANCIA DOUBLE PRECISION;
 DECLARE VARIABLE PERDIDA DOUBLE PRECISION;
@@ -511,47 +515,41 @@ BEGIN
       BEGIN
         IF (ENTEROS = 1) THEN
           INI = ENTEROPAR(INI);
-        SELECT COALESCE(P.COSTO, 0), COALESCE(P.COSTONETO, 0) FROM MAESPRDT P
-          WHERE P.CODIDBASICO = :CODIGO
-          INTO :COSTO, :C;
         -- The averages over the stock the line starts from: no stock gives the line's cost;
         -- a purchase weighs (C x S + G x Q) / (S + Q); a return of all the stock keeps the
         -- cost, else (C x S - G x Q) / (S - Q), and the cost again where that goes below 0.
-        -- A cost equal to the line's stays as it is.
-        NCOSTO = COSTO;
-        M = C;
-        FORMULA = 0;
-        IF (INI <= 0 OR (COMPRA = 1 AND INI + Q = 0)) THEN
-        BEGIN
-          NCOSTO = G;
-          M = N;
-        END
-        ELSE IF (COMPRA = 1) THEN
-        BEGIN
-          FORMULA = 1;
-          IF (COSTO <> G) THEN
-            NCOSTO = (COSTO * INI + G * Q) / (INI + Q);
-          IF (C <> N) THEN
-            M = (C * INI + N * Q) / (INI + Q);
-        END
-        ELSE IF (INI <> Q) THEN
-        BEGIN
-          FORMULA = 1;
-          IF (COSTO <> G) THEN
-          BEGIN
-            X = (COSTO * INI - G * Q) / (INI - Q);
-            IF (NOT (X < 0)) THEN
-              NCOSTO = X;
-          END
-          IF (C <> N) THEN
-          BEGIN
-            X = (C * INI - N * Q) / (INI - Q);
-            IF (NOT (X < 0)) THEN
-              M = X;
-          END
-        END
+        -- A cost equal to the line's stays as it is. CASO: 0 the line's cost, 1 a purchase's
+        -- average, 2 a return's, 3 the cost kept. The product's costs are read by the update
+        -- that writes them, after the stock row's lock.
+        CASO = IIF(INI <= 0 OR (COMPRA = 1 AND INI + Q = 0), 0,
+                   IIF(COMPRA = 1, 1, IIF(INI <> Q, 2, 3)));
+        FORMULA = IIF(CASO IN (1, 2), 1, 0);
+        UPDATE MAESPRDT P
+          SET P.COSTO = CASE :CASO
+                WHEN 0 THEN :G
+                WHEN 1 THEN IIF(COALESCE(P.COSTO, 0) = :G, COALESCE(P.COSTO, 0),
+                                (COALESCE(P.COSTO, 0) * :INI + :G * :Q) / (:INI + :Q))
+                WHEN 2 THEN IIF(COALESCE(P.COSTO, 0) = :G
+                                OR (COALESCE(P.COSTO, 0) * :INI - :G * :Q) / (:INI - :Q) < 0,
+                                COALESCE(P.COSTO, 0),
+                                (COALESCE(P.COSTO, 0) * :INI - :G * :Q) / (:INI - :Q))
+                ELSE COALESCE(P.COSTO, 0)
+              END,
+              P.COSTONETO = CASE :CASO
+                WHEN 0 THEN :N
+                WHEN 1 THEN IIF(COALESCE(P.COSTONETO, 0) = :N, COALESCE(P.COSTONETO, 0),
+                                (COALESCE(P.COSTONETO, 0) * :INI + :N * :Q) / (:INI + :Q))
+                WHEN 2 THEN IIF(COALESCE(P.COSTONETO, 0) = :N
+                                OR (COALESCE(P.COSTONETO, 0) * :INI - :N * :Q) / (:INI - :Q) < 0,
+                                COALESCE(P.COSTONETO, 0),
+                                (COALESCE(P.COSTONETO, 0) * :INI - :N * :Q) / (:INI - :Q))
+                ELSE COALESCE(P.COSTONETO, 0)
+              END,
+              P.MARGEN = :MARGEN, P.PRECIOVENTA = :PRECIO, P.PRECIONETO = :PRECIONETO
+          WHERE P.CODIDBASICO = :CODIGO
+          RETURNING COALESCE(OLD.COSTONETO, 0), NEW.COSTONETO INTO :C, :M;
         -- The net cost's difference, where the formula averaged it.
-        IF (C <> N AND FORMULA = 1) THEN
+        IF (ROW_COUNT > 0 AND C <> N AND FORMULA = 1) THEN
         BEGIN
           GANANCIA = 0;
           PERDIDA = 0;
@@ -592,10 +590,6 @@ BEGIN
           INSERT INTO DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION)
             VALUES (CAST(:HOY AS TIMESTAMP), :GANANCIA, :PERDIDA, 0);
         END
-        UPDATE MAESPRDT P
-          SET P.COSTO = :NCOSTO, P.COSTONETO = :M, P.MARGEN = :MARGEN, P.PRECIOVENTA = :PRECIO,
-              P.PRECIONETO = :PRECIONETO
-          WHERE P.CODIDBASICO = :CODIGO;
         INSERT INTO TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI,
                               STOCKFIN)
           VALUES (:FECHA, :HORA, IIF(:COMPRA = 1, 8, 12), :CODIGO, :Q, :INI, :FIN);

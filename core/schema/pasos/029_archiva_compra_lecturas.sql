@@ -1,0 +1,3 @@
+-- Filing a purchase reads less: each product's costs are read by the update that writes them
+-- (still after the stock row's lock), and the lines are counted in the same pass that looks
+-- for a wrong one. The routines are re-created with this step; no table changes.
