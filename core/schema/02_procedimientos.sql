@@ -630,7 +630,7 @@ END^
 -- cash part times its amount over the operation's, rounded, and the last line what the others
 -- leave; CREDITO is the rest of the line's amount. One row per line. Amounts and parts are
 -- rounded to pesos with ties to the even neighbour, as the family sales round every line. The
--- lines are taken in the order the engine keeps them, twice: for the total, then for the parts.
+-- lines are read twice in the order the engine keeps them: for the total, then for the parts.
 CREATE OR ALTER PROCEDURE REPARTOCONTADO (DESDE TIMESTAMP, HASTA TIMESTAMP)
 RETURNS (CODIGO CHAR(4), CONTADO DOUBLE PRECISION, CREDITO DOUBLE PRECISION)
 AS
@@ -642,6 +642,7 @@ DECLARE VARIABLE MONTO DOUBLE PRECISION;
 DECLARE VARIABLE X DOUBLE PRECISION;
 DECLARE VARIABLE LINEAS INTEGER;
 DECLARE VARIABLE N INTEGER;
+DECLARE VARIABLE VUELTA SMALLINT;
 DECLARE LINEA CURSOR FOR (
   SELECT CODIDBASICO,
     COALESCE(CANTIDAD, 0) * COALESCE(PRECIOVENTA, 0) - COALESCE(DESCUENTO, 0) MONTO
@@ -652,40 +653,40 @@ BEGIN
         AND COALESCE(FORMAPAGO, 0) = 3
       INTO :OPERACION, :CAJA DO
   BEGIN
-    LINEAS = 0;
     TOTAL = 0;
-    OPEN LINEA;
-    WHILE (1 = 1) DO
-    BEGIN
-      FETCH LINEA INTO :CODIGO, :X;
-      IF (ROW_COUNT = 0) THEN
-        LEAVE;
-      LINEAS = LINEAS + 1;
-      TOTAL = TOTAL + IIF(X - FLOOR(X) = 0.5, 2 * ROUND(X / 2, 0), ROUND(X, 0));
-    END
-    CLOSE LINEA;
-    N = 0;
     REPARTIDO = 0;
-    OPEN LINEA;
-    WHILE (1 = 1) DO
+    VUELTA = 1;
+    WHILE (VUELTA <= 2) DO
     BEGIN
-      FETCH LINEA INTO :CODIGO, :X;
-      IF (ROW_COUNT = 0) THEN
-        LEAVE;
-      N = N + 1;
-      MONTO = IIF(X - FLOOR(X) = 0.5, 2 * ROUND(X / 2, 0), ROUND(X, 0));
-      IF (N = LINEAS) THEN
-        CONTADO = CAJA - REPARTIDO;
-      ELSE
+      N = 0;
+      OPEN LINEA;
+      WHILE (1 = 1) DO
       BEGIN
-        X = IIF(TOTAL = 0, 0, CAJA * MONTO / TOTAL);
-        CONTADO = IIF(X - FLOOR(X) = 0.5, 2 * ROUND(X / 2, 0), ROUND(X, 0));
-        REPARTIDO = REPARTIDO + CONTADO;
+        FETCH LINEA INTO :CODIGO, :X;
+        IF (ROW_COUNT = 0) THEN
+          LEAVE;
+        N = N + 1;
+        MONTO = IIF(X - FLOOR(X) = 0.5, 2 * ROUND(X / 2, 0), ROUND(X, 0));
+        IF (VUELTA = 1) THEN
+          TOTAL = TOTAL + MONTO;
+        ELSE
+        BEGIN
+          IF (N = LINEAS) THEN
+            CONTADO = CAJA - REPARTIDO;
+          ELSE
+          BEGIN
+            X = IIF(TOTAL = 0, 0, CAJA * MONTO / TOTAL);
+            CONTADO = IIF(X - FLOOR(X) = 0.5, 2 * ROUND(X / 2, 0), ROUND(X, 0));
+            REPARTIDO = REPARTIDO + CONTADO;
+          END
+          CREDITO = MONTO - CONTADO;
+          SUSPEND;
+        END
       END
-      CREDITO = MONTO - CONTADO;
-      SUSPEND;
+      CLOSE LINEA;
+      LINEAS = N;
+      VUELTA = VUELTA + 1;
     END
-    CLOSE LINEA;
   END
 END^
 
