@@ -3,11 +3,9 @@
 #include "core/Rutas.h"
 #include "platform/BaseDatos.h"
 #include "platform/Paradox.h"
-#include "platform/Redondeo.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 
 #include <cstdio>
 #include <iterator>
@@ -264,92 +262,46 @@ void VaciarRankFam(bd::Transaccion &t) {
     t.ejecutar("delete from RANKFAM");
 }
 
-QVector<double> RepartirContado(double contado, const QVector<double> &montos) {
-    QVector<double> partes(montos.size(), 0.0);
-    if (montos.isEmpty())
-        return partes;
-    double total = 0;
-    for (double m : montos)
-        total += m;
-    double repartido = 0;
-    for (int i = 0; i + 1 < montos.size(); ++i) {
-        partes[i] = total == 0 ? 0 : Redondeo::Pesos(contado * montos[i] / total);
-        repartido += partes[i];
-    }
-    partes.last() = contado - repartido;
-    return partes;
-}
-
 bool LlenarRankFam(bd::Transaccion &t, const QDate &desde, const QDate &hasta,
                    const QString &familia) {
     VaciarRankFam(t);
-    if (familia.isEmpty())
-        t.ejecutar("insert into RANKFAM (CODIGO, DESCRIPCION, VTACTDO, VTACRED, DEVCTDO, DEVCRED) "
-                   "select CODIDBASICO, DESCRIPCION, 0, 0, 0, 0 from MAESPRDT "
-                   "where CODIDBASICO not in ('8000', '8010')");
-    else if (t.ejecutar("insert into RANKFAM (CODIGO, DESCRIPCION, VTACTDO, VTACRED, DEVCTDO, "
-                        "DEVCRED) select CODIDBASICO, DESCRIPCION, 0, 0, 0, 0 from MAESPRDT "
-                        "where FAMILIA = ?",
-                        {familia}) == 0)
-        return false;
-
-    // Each line counts its rounded amount; the operations paid whole are summed in the
-    // database, so only the lines of mixed payments come here to have their cash part spread.
-    const QString monto = RedondeoSql("coalesce(L.CANTIDAD, 0) * coalesce(L.PRECIOVENTA, 0) - "
-                                      "coalesce(L.DESCUENTO, 0)");
-    const QString mixto =
-        QStringLiteral("(O.TIPOOPERACION = 1 and coalesce(O.FORMAPAGO, 0) = 3)");
-    t.ejecutar(QStringLiteral(
-                   "merge into RANKFAM C using ("
-                   " select L.CODIDBASICO COD,"
-                   "  sum(iif(O.TIPOOPERACION = 0, %1, 0)) CTDO,"
-                   "  sum(iif(O.TIPOOPERACION = 1, %1, 0)) CRED,"
-                   "  sum(iif(O.TIPOOPERACION = 3, %1, 0)) DEVCTDO,"
-                   "  sum(iif(O.TIPOOPERACION = 25, %1, 0)) DEVCRED"
-                   " from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION"
-                   " where O.FECHA >= ? and O.FECHA < ? and O.TIPOOPERACION in (0, 1, 3, 25)"
-                   "  and not %2 group by L.CODIDBASICO) S "
-                   "on C.CODIGO = S.COD "
-                   "when matched then update set VTACTDO = S.CTDO, VTACRED = S.CRED,"
-                   " DEVCTDO = S.DEVCTDO, DEVCRED = S.DEVCRED")
-                   .arg(monto, mixto),
-               {inicio(desde), fin(hasta)});
-
-    // A mixed payment spreads its cash part over all its lines, whichever family each
-    // belongs to.
-    struct Cifras {
-        double ctdo = 0, cred = 0;
-    };
-    QHash<QString, Cifras> cifras;
-    const QVector<bd::Fila> lineas = t.consultar(
-        QStringLiteral("select O.NROOPERACION, coalesce(O.NROOPERCREDITO, 0), "
-                       "trim(L.CODIDBASICO), %1 "
-                       "from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION "
-                       "where O.FECHA >= ? and O.FECHA < ? and %2 "
-                       "order by O.NROOPERACION")
-            .arg(monto, mixto),
-        {inicio(desde), fin(hasta)});
-    for (int i = 0; i < lineas.size();) {
-        int j = i;
-        while (j < lineas.size() && lineas[j][0] == lineas[i][0])
-            ++j;
-        QVector<double> montos;
-        for (int k = i; k < j; ++k)
-            montos << Redondeo::Pesos(lineas[k][3].toDouble());
-        const QVector<double> contado = RepartirContado(lineas[i][1].toDouble(), montos);
-        for (int k = i; k < j; ++k) {
-            Cifras &c = cifras[lineas[k][2].toString()];
-            c.ctdo += contado[k - i];
-            c.cred += montos[k - i] - contado[k - i];
-        }
-        i = j;
-    }
-    for (auto it = cifras.cbegin(); it != cifras.cend(); ++it)
-        t.ejecutar("update RANKFAM set VTACTDO = VTACTDO + ?, VTACRED = VTACRED + ? "
-                   "where CODIGO = ?",
-                   {it->ctdo, it->cred, it.key()});
-    t.ejecutar("delete from RANKFAM where VTACTDO = 0 and VTACRED = 0");
-    return true;
+    // One statement: the period's lines summed by product and kind of operation, each line at
+    // its rounded amount, the operations paid partly in cash left to REPARTOCONTADO, which
+    // spreads their cash part over their lines; a row for each product of the list that sold.
+    // The groups lead the join: a product read first would have the engine sum them again
+    // for each product. Nearly every line has all its figures, so the plain product comes
+    // first and the rounding does not repeat the three coalesces.
+    const QString monto =
+        RedondeoSql("coalesce(L.CANTIDAD * L.PRECIOVENTA - L.DESCUENTO, coalesce(L.CANTIDAD, 0) * "
+                    "coalesce(L.PRECIOVENTA, 0) - coalesce(L.DESCUENTO, 0))");
+    const QString productos = familia.isEmpty()
+                                  ? QStringLiteral("P.CODIDBASICO not in ('8000', '8010')")
+                                  : QStringLiteral("P.FAMILIA = ?");
+    QVector<QVariant> valores = {inicio(desde), fin(hasta), inicio(desde), fin(hasta)};
+    if (!familia.isEmpty())
+        valores << familia;
+    const int filas = t.ejecutar(
+        QStringLiteral(
+            "insert into RANKFAM (CODIGO, DESCRIPCION, VTACTDO, VTACRED, DEVCTDO, DEVCRED) "
+            "select P.CODIDBASICO, P.DESCRIPCION, G.CTDO, G.CRED, G.DEVCTDO, G.DEVCRED "
+            "from (select U.COD, sum(U.CTDO) CTDO, sum(U.CRED) CRED, sum(U.DEVCTDO) DEVCTDO,"
+            "  sum(U.DEVCRED) DEVCRED"
+            " from (select X.COD, iif(X.TIPO = 0, X.S, 0) CTDO, iif(X.TIPO = 1, X.S, 0) CRED,"
+            "   iif(X.TIPO = 3, X.S, 0) DEVCTDO, iif(X.TIPO = 25, X.S, 0) DEVCRED"
+            "  from (select L.CODIDBASICO COD, O.TIPOOPERACION TIPO, sum(%1) S"
+            "   from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION"
+            "   where O.FECHA >= ? and O.FECHA < ? and O.TIPOOPERACION in (0, 1, 3, 25)"
+            "    and not (O.TIPOOPERACION = 1 and coalesce(O.FORMAPAGO, 0) = 3)"
+            "   group by L.CODIDBASICO, O.TIPOOPERACION) X"
+            "  union all"
+            "  select R.CODIGO, R.CONTADO, R.CREDITO, 0, 0 from REPARTOCONTADO(?, ?) R) U"
+            " group by U.COD) G "
+            "left join MAESPRDT P on P.CODIDBASICO = G.COD "
+            "where P.CODIDBASICO is not null and %2 and (G.CTDO <> 0 or G.CRED <> 0)")
+            .arg(monto, productos),
+        valores);
+    return filas > 0 || familia.isEmpty() ||
+           t.primera("select first 1 1 from MAESPRDT where FAMILIA = ?", {familia});
 }
 
 QVector<Turno> TurnosDelMes(bd::Transaccion &t, const QDate &hoy) {

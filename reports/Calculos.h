@@ -55,14 +55,11 @@ ResultadoCuadro LlenarCuadro(bd::Transaccion &t, const QDate &desde, const QDate
 
 // Empties RANKFAM (this connection's rows).
 void VaciarRankFam(bd::Transaccion &t);
-// Fills RANKFAM for one family (empty: all of them); false when the family has no product
-// (the table stays empty).
+// Fills RANKFAM for one family (empty: all of them) with the products that sold cash or on
+// credit in the period; false when the family has no product (the table stays empty). A
+// payment-kind-3 operation's cash part is spread over its lines by REPARTOCONTADO.
 bool LlenarRankFam(bd::Transaccion &t, const QDate &desde, const QDate &hasta,
                    const QString &familia);
-
-// One line of a payment-kind-3 operation gets this much of its cash part: the cash spread by
-// amount, the last line taking what the others leave.
-QVector<double> RepartirContado(double contado, const QVector<double> &montos);
 
 // The shift totals of a month: rows "1er Turno", "2do Turno", "3er Turno", 31 day columns.
 struct Turno {

@@ -619,6 +619,71 @@ BEGIN
     GROUP BY L.CODIDBASICO;
 END^
 
+-- The cash part of each credit sale paid partly in cash (payment kind 3) with FECHA from DESDE
+-- up to HASTA, spread over the operation's lines, whichever product each names: a line gets the
+-- cash part times its amount over the operation's, rounded, and the last line what the others
+-- leave; CREDITO is the rest of the line's amount. One row per line. Amounts and parts are
+-- rounded to pesos with ties to the even neighbour, as the family sales round every line. The
+-- lines are read twice in the order the engine keeps them: for the total, then for the parts.
+CREATE OR ALTER PROCEDURE REPARTOCONTADO (DESDE TIMESTAMP, HASTA TIMESTAMP)
+RETURNS (CODIGO CHAR(4), CONTADO DOUBLE PRECISION, CREDITO DOUBLE PRECISION)
+AS
+DECLARE VARIABLE OPERACION INTEGER;
+DECLARE VARIABLE CAJA DOUBLE PRECISION;
+DECLARE VARIABLE TOTAL DOUBLE PRECISION;
+DECLARE VARIABLE REPARTIDO DOUBLE PRECISION;
+DECLARE VARIABLE MONTO DOUBLE PRECISION;
+DECLARE VARIABLE X DOUBLE PRECISION;
+DECLARE VARIABLE LINEAS INTEGER;
+DECLARE VARIABLE N INTEGER;
+DECLARE VARIABLE VUELTA SMALLINT;
+DECLARE LINEA CURSOR FOR (
+  SELECT CODIDBASICO,
+    COALESCE(CANTIDAD, 0) * COALESCE(PRECIOVENTA, 0) - COALESCE(DESCUENTO, 0) MONTO
+  FROM TRXSOPER WHERE NROOPERACION = :OPERACION);
+BEGIN
+  FOR SELECT NROOPERACION, COALESCE(NROOPERCREDITO, 0) FROM TOTOPERC
+      WHERE FECHA >= :DESDE AND FECHA < :HASTA AND TIPOOPERACION = 1
+        AND COALESCE(FORMAPAGO, 0) = 3
+      INTO :OPERACION, :CAJA DO
+  BEGIN
+    TOTAL = 0;
+    REPARTIDO = 0;
+    VUELTA = 1;
+    WHILE (VUELTA <= 2) DO
+    BEGIN
+      N = 0;
+      OPEN LINEA;
+      WHILE (1 = 1) DO
+      BEGIN
+        FETCH LINEA INTO :CODIGO, :X;
+        IF (ROW_COUNT = 0) THEN
+          LEAVE;
+        N = N + 1;
+        MONTO = IIF(X - FLOOR(X) = 0.5, 2 * ROUND(X / 2, 0), ROUND(X, 0));
+        IF (VUELTA = 1) THEN
+          TOTAL = TOTAL + MONTO;
+        ELSE
+        BEGIN
+          IF (N = LINEAS) THEN
+            CONTADO = CAJA - REPARTIDO;
+          ELSE
+          BEGIN
+            X = IIF(TOTAL = 0, 0, CAJA * MONTO / TOTAL);
+            CONTADO = IIF(X - FLOOR(X) = 0.5, 2 * ROUND(X / 2, 0), ROUND(X, 0));
+            REPARTIDO = REPARTIDO + CONTADO;
+          END
+          CREDITO = MONTO - CONTADO;
+          SUSPEND;
+        END
+      END
+      CLOSE LINEA;
+      LINEAS = N;
+      VUELTA = VUELTA + 1;
+    END
+  END
+END^
+
 -- The lines of one operation into this connection's DETOPVTA rows.
 CREATE OR ALTER PROCEDURE DETALLEOPERVTA (OPERACION INTEGER, CAJA INTEGER)
 AS

@@ -485,18 +485,109 @@ TEST_F(Menu, VentasPorFamilia) {
     EXPECT_TRUE(t.contains(QRegularExpression("0102\\s+Producto 0102\\s+250\\s+750\\s+0\\s+100\\s+900")));
 }
 
+// The database spreads a part-cash credit sale's cash over its lines by amount, each part
+// rounded to pesos (ties to the even neighbour), the last line taking what the others leave;
+// each line's amount is rounded first. One operation a day, read back line by line.
 TEST_F(Menu, RepartoDelContado) {
     struct {
         double contado;
-        QVector<double> montos, partes;
+        QVector<double> montos, partes, creditos;
     } casos[] = {
-        {500, {1000, 1000}, {250, 250}},
-        {500, {1000}, {500}},
-        {100, {1, 1, 1}, {33, 33, 34}},
-        {0, {10, 20}, {0, 0}},
+        {500, {1000, 1000}, {250, 250}, {750, 750}},
+        {500, {1000}, {500}, {500}},
+        {100, {1, 1, 1}, {33, 33, 34}, {-32, -32, -33}},
+        {0, {10, 20}, {0, 0}, {10, 20}},
+        {5, {1, 1}, {2, 3}, {-1, -2}},
+        {15, {1, 1}, {8, 7}, {-7, -6}},
+        {100, {10, -10}, {0, 100}, {10, -110}},
+        {10, {2.5, 7.5}, {2, 8}, {0, 0}},
+        {30, {10, 10, 10}, {10, 10, 10}, {0, 0, 0}},
     };
-    for (const auto &c : casos)
-        EXPECT_EQ(Calculos::RepartirContado(c.contado, c.montos), c.partes) << c.contado;
+    int n = 0;
+    for (const auto &c : casos) {
+        const QDate dia = Hoy.addDays(-n);
+        dm->Guardar([&](bd::Transaccion &t) {
+            for (int i = 0; i < c.montos.size(); ++i)
+                t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, "
+                           "PRECIOVENTA, DESCUENTO) values (?, ?, 1, ?, 0)",
+                           {100 + n, QString("%1").arg(9 - i, 4, 10, QChar('0')), c.montos[i]});
+            t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, FORMAPAGO, "
+                       "NROOPERCREDITO, FECHA) values (?, 1, 3, ?, ?)",
+                       {100 + n, int(c.contado), QDateTime(dia, QTime(0, 0))});
+        });
+        const QVector<bd::Fila> filas = dm->Leer([&](bd::Transaccion &t) {
+            return t.consultar(
+                "select CODIGO, CONTADO, CREDITO from REPARTOCONTADO(?, ?)",
+                {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))});
+        });
+        QVector<double> partes, creditos;
+        QStringList codigos;
+        for (const bd::Fila &f : filas) {
+            codigos << f[0].toString();
+            partes << f[1].toDouble();
+            creditos << f[2].toDouble();
+        }
+        EXPECT_EQ(partes, c.partes) << c.contado;
+        EXPECT_EQ(creditos, c.creditos) << c.contado;
+        // In the order the lines were written.
+        EXPECT_EQ(codigos.value(0), "0009") << c.contado;
+        EXPECT_EQ(codigos.value(c.montos.size() - 1),
+                  QString("%1").arg(9 - (c.montos.size() - 1), 4, 10, QChar('0')))
+            << c.contado;
+        ++n;
+    }
+}
+
+// The cash part of a mixed payment goes to every line of its operation, whichever family
+// each belongs to; a product repeated in it takes a part on each line; a product sold only
+// that way has its row; the family list shows its own products only.
+TEST_F(Menu, VentasPorFamiliaConPagoMixto) {
+    producto("0101", "BEBIDAS", 1, 1);
+    producto("0102", "BEBIDAS", 1, 1);
+    producto("0103", "LACTEOS", 1, 1);
+    producto("8000", "BEBIDAS", 1, 1);
+    // 300 in cash over 600, 300 and 300: 150, 75 and the last 75.
+    operacion(20, Hoy, 1,
+              {{"0101", 2, 300, 0, 0, 0}, {"0103", 1, 300, 0, 0, 0}, {"0101", 1, 300, 0, 0, 0}}, 3,
+              300);
+    // 100 in cash over 0102 (250) and a code of no product (750): 25 and 75.
+    operacion(21, Hoy, 1, {{"0102", 1, 250, 0, 0, 0}, {"9999", 1, 750, 0, 0, 0}}, 3, 100);
+    operacion(22, Hoy, 0, {{"8000", 1, 50, 0, 0, 0}, {"0102", 1, 40, 0, 0, 0}});
+    // Credit paid whole: no spread.
+    operacion(23, Hoy, 1, {{"0101", 1, 10, 0, 0, 0}}, 2, 0);
+    auto llenar = [&](const QString &familia) {
+        return dm->Guardar(
+            [&](bd::Transaccion &t) { return Calculos::LlenarRankFam(t, Hoy, Hoy, familia); });
+    };
+    auto filasRank = [&] {
+        return dm->Leer([&](bd::Transaccion &t) {
+            return t.consultar("select trim(CODIGO), VTACTDO, VTACRED, DEVCTDO, DEVCRED from "
+                               "RANKFAM order by CODIGO");
+        });
+    };
+    auto texto = [](const QVector<bd::Fila> &filas) {
+        QStringList r;
+        for (const bd::Fila &f : filas)
+            r << QString("%1 %2 %3 %4 %5")
+                     .arg(f[0].toString())
+                     .arg(f[1].toDouble())
+                     .arg(f[2].toDouble())
+                     .arg(f[3].toDouble())
+                     .arg(f[4].toDouble());
+        return r.join(", ");
+    };
+    ASSERT_TRUE(llenar(QString()));
+    EXPECT_EQ(texto(filasRank()), "0101 225 685 0 0, 0102 65 225 0 0, 0103 75 225 0 0");
+    ASSERT_TRUE(llenar("BEBIDAS"));
+    EXPECT_EQ(texto(filasRank()), "0101 225 685 0 0, 0102 65 225 0 0, 8000 50 0 0 0");
+    ASSERT_TRUE(llenar("LACTEOS"));
+    EXPECT_EQ(texto(filasRank()), "0103 75 225 0 0");
+    // A family with products but no sales in the period: true, and no rows.
+    producto("0201", "ASEO", 1, 1);
+    ASSERT_TRUE(llenar("ASEO"));
+    EXPECT_EQ(filas("RANKFAM"), 0);
+    EXPECT_FALSE(llenar("NINGUNA"));
+    EXPECT_EQ(filas("RANKFAM"), 0);
 }
 
 TEST_F(Menu, RankingCubreElUltimoDia) {

@@ -1,0 +1,3 @@
+-- The family sales spread the cash part of each part-cash credit sale over its lines in the
+-- database, by a procedure the report's one statement reads, instead of one change per product
+-- from the program. The routines are re-created with this step; no table changes.
