@@ -48,19 +48,14 @@ void ModeloTabla::cargar(bd::Transaccion &t, const QString &sql, const QVector<Q
     poner(s.columnas(), std::move(filas));
 }
 
-void ModeloTabla::abrir(bd::Conexion &c, const QString &sql, const QVector<QVariant> &params) {
-    beginResetModel();
-    cerrarCursor();
-    filas_.clear();
-    endResetModel();
-    abrir(std::make_unique<CursorFilas>(c, sql, params));
-}
-
-void ModeloTabla::abrir(std::unique_ptr<FuenteFilas> f) {
+template <typename Abrir> void ModeloTabla::reabrir(Abrir abrirFuente) {
+    // One reset per open: the old cursor is closed before the new one starts, and a failed
+    // open leaves the grid empty.
     beginResetModel();
     cerrarCursor();
     filas_.clear();
     try {
+        std::unique_ptr<FuenteFilas> f = abrirFuente();
         columnas_ = f->columnas();
         if (f->traer(filas_, Tanda))
             fuente_ = std::move(f);
@@ -70,6 +65,14 @@ void ModeloTabla::abrir(std::unique_ptr<FuenteFilas> f) {
         throw;
     }
     endResetModel();
+}
+
+void ModeloTabla::abrir(bd::Conexion &c, const QString &sql, const QVector<QVariant> &params) {
+    reabrir([&] { return std::make_unique<CursorFilas>(c, sql, params); });
+}
+
+void ModeloTabla::abrir(std::unique_ptr<FuenteFilas> f) {
+    reabrir([&] { return std::move(f); });
 }
 
 bool ModeloTabla::canFetchMore(const QModelIndex &p) const { return !p.isValid() && fuente_; }

@@ -53,6 +53,8 @@ public:
 
 private:
     void cerrarCursor() { fuente_.reset(); }
+    // Shows the first rows of the source `abrirFuente()` opens, in one model reset.
+    template <typename Abrir> void reabrir(Abrir abrirFuente);
     QStringList columnas_;
     QStringList titulos_;
     QHash<int, int> decimales_;

@@ -77,6 +77,8 @@ TEST(Conexion, BaseInexistenteNoConecta) {
 
 #include "core/ModeloTabla.h"
 
+#include <QSignalSpy>
+
 TEST_F(BaseDatos, ModeloDeGrillaSobreUnaConsulta) {
     ModeloTabla m;
     m.cargar(T(), "select CODIDBASICO, DESCRIPCION, 1.125 as PRECIO from NUEVOPRD "
@@ -91,6 +93,24 @@ TEST_F(BaseDatos, ModeloDeGrillaSobreUnaConsulta) {
     m.fijarDecimales(2, 2);
     EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "1,13");
     EXPECT_EQ(m.fila(1)["DESCRIPCION"].toString(), "*** DISPONIBLE ***");
+}
+
+TEST_F(BaseDatos, AbrirLaGrillaLaReiniciaUnaVezYSiFallaQuedaVacia) {
+    ModeloTabla m;
+    QSignalSpy reinicios(&m, &QAbstractItemModel::modelReset);
+    const QString sql = "select CODIDBASICO from NUEVOPRD where CODIDBASICO <= ? order by 1";
+    m.abrir(dm->TendaroDB, sql, {"0003"});
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(reinicios.count(), 1);
+    // A failed open must not leave the previous rows or their cursor behind.
+    EXPECT_THROW(m.abrir(dm->TendaroDB, "select NOHAY from NUEVOPRD"), bd::Error);
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_FALSE(m.canFetchMore({}));
+    EXPECT_EQ(reinicios.count(), 2);
+    m.abrir(dm->TendaroDB, sql, {"0002"});
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::DisplayRole).toString(), "0002");
+    EXPECT_EQ(reinicios.count(), 3);
 }
 
 TEST_F(BaseDatos, LecturaAnidadaDeLaMismaConsulta) {
