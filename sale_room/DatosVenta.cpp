@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <bit>
+
 using namespace ReglasVenta;
 
 namespace DatosVenta {
@@ -77,7 +79,7 @@ std::optional<Producto> porCodigo(bd::Transaccion &t, const QString &codigo) {
 
 // Sale n's statements, their texts made once.
 struct SentenciasVenta {
-    QString fila, insertar, actualizar, borrar;
+    QString fila, insertar, actualizar, borrar, sumar, agregar, cantidad;
 };
 const SentenciasVenta &sentencias(int venta) {
     static const auto todas = [] {
@@ -97,6 +99,25 @@ const SentenciasVenta &sentencias(int venta) {
                               " SET CANTIDAD = ?, SUBTOTAL = ?, TOTAL = ?, DESCUENTO = 0 "
                               "WHERE CODIDBASICO = ? AND CAJA = ?";
             r[i].borrar = "DELETE FROM " + tabla + " WHERE CODIDBASICO = ? AND CAJA = ?";
+            // A line that adds units merges in the engine: the double sums are the ones this
+            // program would make, so only the three-decimal rounding is left to check here.
+            r[i].sumar = "UPDATE " + tabla +
+                         " SET CANTIDAD = COALESCE(CANTIDAD, 0) + ?, "
+                         "SUBTOTAL = COALESCE(SUBTOTAL, 0) + ?, TOTAL = COALESCE(TOTAL, 0) + ?, "
+                         "DESCUENTO = 0 WHERE CODIDBASICO = ? AND CAJA = ? "
+                         "RETURNING CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, TOTAL";
+            // A new line: whether the sale had rows, and the insert, in one statement.
+            r[i].agregar = "EXECUTE BLOCK (C CHAR(4) = ?, D VARCHAR(50) = ?, "
+                           "P DOUBLE PRECISION = ?, Q DOUBLE PRECISION = ?, "
+                           "S DOUBLE PRECISION = ?, T DOUBLE PRECISION = ?, CAJA VARCHAR(20) = ?) "
+                           "RETURNS (HABIA SMALLINT) AS BEGIN "
+                           "HABIA = IIF(EXISTS (SELECT 1 FROM " + tabla +
+                           " WHERE CAJA = :CAJA), 1, 0); "
+                           "INSERT INTO " + tabla +
+                           " (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, DESCUENTO, "
+                           "TOTAL, CAJA) VALUES (:C, :D, :P, :Q, :S, 0, :T, :CAJA); SUSPEND; END";
+            r[i].cantidad =
+                "UPDATE " + tabla + " SET CANTIDAD = ? WHERE CODIDBASICO = ? AND CAJA = ?";
         }
         return r;
     }();
@@ -189,6 +210,36 @@ Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
     bool habia = false;
     LineaVenta escrita;
     Fusion hecho = MainDataModule->Guardar([&](bd::Transaccion &t) {
+        if (l.cantidad > 0) {
+            // Units added never delete nor refuse (see Fusionar): update, or insert when the
+            // product had no row.
+            bd::Sentencia s(t, sql.sumar);
+            s.ejecutar({l.cantidad, l.subtotal, l.total, l.codigo, caja}, false);
+            const bd::Fila &g = s.fila();
+            if (!g[0].isNull()) {
+                habia = true;
+                const double suma = g[3].toDouble();
+                escrita = {.codigo = g[0].toString().trimmed(),
+                           .descripcion = g[1].toString(),
+                           .precio = g[2].toDouble(),
+                           .cantidad = Redondeo::Cantidad(suma),
+                           .subtotal = g[4].toDouble(),
+                           .descuento = 0,
+                           .total = g[5].toDouble()};
+                // Whole units and most weights sum to thousandths already.
+                if (std::bit_cast<quint64>(escrita.cantidad) != std::bit_cast<quint64>(suma))
+                    t.escribir(sql.cantidad, {escrita.cantidad, l.codigo, caja});
+                return Fusion::Actualizar;
+            }
+            const ResultadoFusion r = Fusionar(std::nullopt, l);
+            escrita = r.fila;
+            escrita.descripcion = r.fila.descripcion.left(50);
+            bd::Sentencia a(t, sql.agregar);
+            a.unica({escrita.codigo, escrita.descripcion, escrita.precio, escrita.cantidad,
+                     escrita.subtotal, escrita.total, caja});
+            habia = a.fila()[0].toInt() == 1;
+            return r.accion;
+        }
         const bd::Fila g = *t.unica(sql.fila, {caja, l.codigo, caja});
         std::optional<LineaVenta> actual;
         if (!g[0].isNull()) {

@@ -1,4 +1,5 @@
 #include "core/Definic.h"
+#include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "sale_room/DatosVenta.h"
 #include "sale_room/TotalesVenta.h"
@@ -109,6 +110,61 @@ TEST_F(DatosVentaTest, FusionEnLaTablaYTotales) {
     // The other cash box's row is still there, untouched.
     EXPECT_DOUBLE_EQ(T().escalar("SELECT CANTIDAD FROM TMPVENT2 WHERE CAJA = 'CAJA2'").toDouble(),
                      7);
+    T().rollback();
+}
+
+// Weighed units merged into a row: the stored sums are the program's own double sums, the
+// quantity rounded to thousandths, and the written row comes back as stored.
+TEST_F(DatosVentaTest, SumaDeUnidadesComoLaReglaDelPrograma) {
+    struct Caso {
+        double antes, agregada, precio;
+    } casos[] = {{0.1, 0.2, 990}, {1, 1, 500}, {0.333, 0.0004, 1990}, {2.675, 0.0005, 0.1},
+                 {1e-3, 7.0009, 333.3}};
+    for (const auto &c : casos) {
+        DatosVenta::RegistrarLinea(1, {"0043", "PAN", c.precio, c.antes, c.antes * c.precio,
+                                       c.antes * c.precio});
+        LineaVenta escrita;
+        const Linea l{"0043", "PAN", c.precio, c.agregada, c.agregada * c.precio,
+                      c.agregada * c.precio};
+        EXPECT_EQ(DatosVenta::RegistrarLinea(1, l, &escrita), Fusion::Actualizar);
+        auto f = DatosVenta::Fila(T(), 1, "0043");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->cantidad, Redondeo::Cantidad(Redondeo::Cantidad(c.antes) + c.agregada))
+            << c.antes << " + " << c.agregada;
+        EXPECT_EQ(f->subtotal, c.antes * c.precio + l.subtotal) << c.antes;
+        EXPECT_EQ(f->total, c.antes * c.precio + l.total) << c.antes;
+        EXPECT_EQ(escrita.codigo, f->codigo);
+        EXPECT_EQ(escrita.descripcion, f->descripcion);
+        EXPECT_EQ(escrita.cantidad, f->cantidad);
+        EXPECT_EQ(escrita.subtotal, f->subtotal);
+        EXPECT_EQ(escrita.total, f->total);
+        EXPECT_EQ(escrita.descuento, 0);
+        T().rollback();
+        DatosVenta::BorrarFilas(1);
+    }
+}
+
+// A row whose amounts are empty merges as from zero; the totals restart only when the sale had
+// no row of this cash box.
+TEST_F(DatosVentaTest, FilaSinMontosYTotalesDeLaVenta) {
+    otraCaja(1, "0100", 1);
+    Ingprdvt::TotalVenta[0] = Ingprdvt::SubtotalVenta[0] = 7777; // left from a sale before
+    DatosVenta::RegistrarLinea(1, linea("0042", 1));
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 500) << "restarted: only CAJA2 had rows";
+    EXPECT_DOUBLE_EQ(Ingprdvt::SubtotalVenta[0], 500);
+    DatosVenta::RegistrarLinea(1, {"0043", "PAN", 990, 1, 990, 990});
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 1490);
+    dm->Guardar([](bd::Transaccion &t) {
+        t.ejecutar("UPDATE TMPVENTA SET CANTIDAD = NULL, SUBTOTAL = NULL, TOTAL = NULL "
+                   "WHERE CODIDBASICO = '0043' AND CAJA = 'CAJA1'");
+    });
+    DatosVenta::RegistrarLinea(1, {"0043", "PAN", 990, 0.5, 495, 495});
+    auto f = DatosVenta::Fila(T(), 1, "0043");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->cantidad, 0.5);
+    EXPECT_EQ(f->subtotal, 495);
+    EXPECT_EQ(f->total, 495);
+    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 1985);
     T().rollback();
 }
 
