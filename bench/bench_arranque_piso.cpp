@@ -1,11 +1,11 @@
 // The floor of the start-up benchmark: Qt Widgets, one embedded attachment, one window shown
-// with a line of text (the start form shows its buttons' captions, so fonts are loaded and text
-// is shaped in both). Arguments: the database file and the engine's lock folder.
+// with an empty text box (the start form's login boxes: both load a font and measure it; neither
+// shapes text before its first paint). Arguments: the database file and the engine's lock folder.
 
 #include "platform/BaseDatos.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
     c.abrir(p);
     QWidget w;
     w.resize(498, 559);
-    QLabel texto(QStringLiteral("Entrar"), &w);
+    QLineEdit caja(&w);
     w.show();
     QTimer::singleShot(0, &app, [&] {
         std::puts("ventana: piso");
