@@ -8,6 +8,7 @@
 #include "core/Esquema.h"
 #include "core/MDataModule.h"
 #include "platform/BaseDatos.h"
+#include "platform/Estilo.h"
 #include "tests/support/BaseSinRedondeo.h"
 
 #include <QApplication>
@@ -225,8 +226,10 @@ inline int Principal(int argc, char **argv, Aplicacion a,
     if (a != Aplicacion::Nucleo)
         SinPantalla();
     std::unique_ptr<QCoreApplication> app;
-    if (a == Aplicacion::Pantallas)
+    if (a == Aplicacion::Pantallas) {
         app = std::make_unique<QApplication>(argc, argv);
+        Estilo::Instalar();
+    }
     else if (a == Aplicacion::Pintura)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else

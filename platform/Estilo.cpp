@@ -1,0 +1,66 @@
+#include "platform/Estilo.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QProxyStyle>
+#include <QStyleOption>
+
+#include <cmath>
+
+namespace {
+
+class EstiloPrograma : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *o, QPainter *p,
+                       const QWidget *w) const override {
+        if (pe != PE_FrameLineEdit || !o || o->rect.isEmpty() || !copiable(p)) {
+            QProxyStyle::drawPrimitive(pe, o, p, w);
+            return;
+        }
+        const qreal escala = p->device()->devicePixelRatio();
+        const QString clave = QStringLiteral("morvanta-campo-%1x%2-%3-%4-%5-%6")
+                                  .arg(o->rect.width())
+                                  .arg(o->rect.height())
+                                  .arg(uint(o->state))
+                                  .arg(o->palette.cacheKey())
+                                  .arg(int(o->palette.currentColorGroup()))
+                                  .arg(escala);
+        QPixmap marco;
+        if (!QPixmapCache::find(clave, &marco)) {
+            marco = QPixmap(o->rect.size() * escala);
+            marco.setDevicePixelRatio(escala);
+            marco.fill(Qt::transparent);
+            QPainter q(&marco);
+            q.translate(-o->rect.topLeft());
+            QProxyStyle::drawPrimitive(pe, o, &q, w);
+            q.end();
+            QPixmapCache::insert(clave, marco);
+        }
+        p->drawPixmap(o->rect.topLeft(), marco);
+    }
+
+private:
+    // A copy lands on the same pixels only when the painter moves by whole pixels.
+    static bool copiable(const QPainter *p) {
+        if (!p->device())
+            return false;
+        const QTransform t = p->deviceTransform();
+        return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+               t.dy() == std::floor(t.dy());
+    }
+};
+
+} // namespace
+
+namespace Estilo {
+
+void Instalar() {
+    // The base is the style Qt picked (the desktop's, or the one asked for with -style).
+    QApplication::setStyle(new EstiloPrograma(QApplication::style()->name()));
+}
+
+} // namespace Estilo
