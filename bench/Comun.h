@@ -229,11 +229,11 @@ inline int Principal(int argc, char **argv, Aplicacion a,
     if (a == Aplicacion::Pantallas) {
         app = std::make_unique<QApplication>(argc, argv);
         Estilo::Instalar();
-    }
-    else if (a == Aplicacion::Pintura)
+    } else if (a == Aplicacion::Pintura) {
         app = std::make_unique<QGuiApplication>(argc, argv);
-    else
+    } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     SinPersona sinPersona(respuesta);
     if (a == Aplicacion::Pantallas)
         Dialogos::instalar(&sinPersona);

@@ -59,8 +59,9 @@ private:
 namespace Estilo {
 
 void Instalar() {
-    // The base is the style Qt picked (the desktop's, or the one asked for with -style).
-    QApplication::setStyle(new EstiloPrograma(QApplication::style()->name()));
+    // With no base given, the proxy makes the style Qt would pick (the one asked for with -style,
+    // else the desktop's) when first used.
+    QApplication::setStyle(new EstiloPrograma);
 }
 
 } // namespace Estilo
