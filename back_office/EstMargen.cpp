@@ -129,6 +129,7 @@ bool TEstMargen::eventFilter(QObject *o, QEvent *e) {
     if (o == ui->Codigo && k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) {
         SolicitudBusqueda s;
         s.tipo = TipoBusqueda::Productos;
+        s.titulo = QStringLiteral("Busqueda de Producto");
         s.pendiente = &BusquedaPendiente;
         s.codigo = &CodigoBuscado;
         BusquedaPendiente = true;

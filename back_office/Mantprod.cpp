@@ -82,6 +82,7 @@ TMantProductos::TMantProductos(QWidget *parent)
     connect(ui->Stock, &QPushButton::clicked, this, &TMantProductos::StockClick);
     connect(ui->BtnReceta, &QPushButton::clicked, this, &TMantProductos::BtnRecetaClick);
     connect(ui->Terminar, &QPushButton::clicked, this, &TMantProductos::TerminarClick);
+    connect(ui->Salir, &QPushButton::clicked, this, &TMantProductos::TerminarClick);
     connect(ui->BtnBuscar, &QPushButton::clicked, this, &TMantProductos::BuscarClick);
     connect(ui->Ayuda, &QPushButton::clicked, this, [this] { Marco::AyudaClick(this, 41); });
     LblEtiqueta = new QLabel(QStringLiteral("Chequeando..."), this);

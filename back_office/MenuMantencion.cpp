@@ -74,7 +74,9 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
             promociones = new TMantPromocion(this);
         MenuMantencion::ModoRecetaPromocion = false;
         promociones->ModoReceta = false;
-        abrir(promociones);
+        // Shown over the menu, which closes with it.
+        Pantallas::MostrarModal(promociones);
+        close();
     });
     connect(ui->Impuestos, &QPushButton::clicked, this, [this] { ImpuestosClick(2); });
     connect(ui->Familias, &QPushButton::clicked, this, [this] { ImpuestosClick(1); });

@@ -160,6 +160,7 @@ void TModPrecio::CodigoReturn() {
 std::optional<QString> TModPrecio::buscarEnLista() {
     SolicitudBusqueda s;
     s.tipo = TipoBusqueda::Productos;
+    s.titulo = QString::fromUtf8("Modificación de Precios - Busqueda Producto");
     s.pendiente = &BusquedaPendiente;
     s.codigo = &CodigoBuscado;
     BusquedaPendiente = true;

@@ -215,7 +215,7 @@ void TSalidaBodega::OtroProductoClick() {
 }
 
 void TSalidaBodega::buscar() {
-    if (!BuscaProducto(*busqueda_, QStringLiteral("Salida de Bodega - Busqueda Producto"),
+    if (!BuscaProducto(*busqueda_, QStringLiteral("Salida Bodega - Busqueda Producto"),
                        BusquedaPendiente, CodigoBuscado)) {
         ui->IngresoCodigo->clear();
         return;

@@ -10,6 +10,7 @@
 #include "core/Rutas.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
+#include "platform/Pantallas.h"
 #include "platform/Ini.h"
 #include "platform/Numero.h"
 #include "platform/Puertos.h"
@@ -422,6 +423,7 @@ void TForm_Parametros::closeEvent(QCloseEvent *e) {
 }
 
 void MostrarTForm_Parametros(QDialog *llamador) {
+    // Over its caller, which stays shown.
     TForm_Parametros pantalla(llamador);
-    Marco::MostrarOcultando(llamador, &pantalla);
+    Pantallas::MostrarModal(&pantalla);
 }

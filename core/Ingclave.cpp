@@ -12,6 +12,7 @@
 #include "ui_TIngresoClave.h"
 
 #include <QFile>
+#include <QScreen>
 
 using namespace Iniciolb;
 
@@ -45,9 +46,13 @@ void TIngresoClave::showEvent(QShowEvent *e) {
         imagen_.clear();
     }
     TPantalla::showEvent(e);
+    // Centred at every showing: Qt centres a dialog only the first time it is shown.
+    if (QScreen *pantalla = screen())
+        move(pantalla->availableGeometry().center() - rect().center());
     ui->Password->clear();
     ui->User->setFocus();
-    // Three failures close the dialog each time it is shown.
+    // Three failures close the dialog each time it is shown. A count kept for the whole run
+    // would close it once, at the run's third failure, and then allow any number of tries.
     IntentosFallidos = 0;
     if (ModoPrimerIngreso)
         IngresoValido = false;

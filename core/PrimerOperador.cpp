@@ -3,6 +3,7 @@
 #include "core/Claves.h"
 #include "core/DatosOperadores.h"
 #include "core/MDataModule.h"
+#include "core/MantOperadores.h"
 #include "platform/Dialogos.h"
 
 #include "ui_TPrimerOperador.h"
@@ -36,8 +37,12 @@ void TPrimerOperador::OKClick() {
         ui->User->setFocus();
         return;
     }
-    if (ui->Password->text().isEmpty()) {
-        Dialogos::Mensaje(QStringLiteral("Debe ingresar una Clave."));
+    // The same rule as the operators screen: the shop's SuperAdmin is no exception.
+    if (ui->Password->text().size() < MantOperadores::LargoMinimoClave) {
+        Dialogos::Mensaje(
+            QString::fromUtf8("Largo mínimo de la clave es 3 caracteres. Ingrese nuevamente."));
+        ui->Password2->clear();
+        ui->Password->selectAll();
         ui->Password->setFocus();
         return;
     }

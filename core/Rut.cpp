@@ -71,7 +71,13 @@ EntradaRut LeerRut(const QString &texto) {
     t.remove(u' ').remove(u'_');
     if (t.isEmpty() || t == QLatin1String(".-") || t == QLatin1String("..-"))
         return r;
-    const auto partes = Separar(t);
+    auto partes = Separar(t);
+    // A letter other than K in the check place is a check character that does not agree.
+    if (!partes && t.size() >= 2 && t.back().isLetter()) {
+        partes = Separar(t.first(t.size() - 1) + u'0');
+        if (partes)
+            partes->digito = t.back();
+    }
     // A body that is no number, a body of zeros or no check character at all.
     if (!partes || t.endsWith(u'-')) {
         r.resultado = EntradaRut::NoValido;

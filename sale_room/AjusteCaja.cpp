@@ -6,6 +6,7 @@
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
+#include "platform/Redondeo.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/ReglasCredito.h"
 
@@ -25,11 +26,16 @@ QStringList Causas(int direccion) {
             QString::fromUtf8("Reposición")};
 }
 
+// A typed amount with decimals (12.5 or 12,5) is taken, as the screen promises; the cash
+// journal holds whole pesos, so it is recorded rounded to the peso.
 std::optional<double> LeerMonto(const QString &texto) {
-    const auto v = Numero::Leer(texto, Numero::Clase::Pesos);
-    if (!v || *v <= 0)
+    const auto v = Numero::Leer(texto, Numero::Clase::Decimal);
+    if (!v)
         return std::nullopt;
-    return v;
+    const double pesos = Redondeo::Pesos(*v);
+    if (pesos <= 0)
+        return std::nullopt;
+    return pesos;
 }
 
 } // namespace AjusteCaja
@@ -131,6 +137,7 @@ void TAjusteCaja::MontoEnter() {
     }
     monto_ = *m;
     montoConfirmado_ = true;
+    ui->Monto->setText(Redondeo::Formato(monto_, 0)); // the whole pesos to be recorded
     ui->ComboTipo->setFocus();
 }
 

@@ -19,7 +19,7 @@ constexpr int CodigoEntrada = 10;
 constexpr int CodigoSalida = -1;
 // The causes of a direction (0 money in, 1 money out), stored in the journal as written.
 QStringList Causas(int direccion);
-// A typed amount: whole pesos above 0, else nothing.
+// A typed amount, decimals allowed, rounded to whole pesos: above 0, else nothing.
 std::optional<double> LeerMonto(const QString &texto);
 } // namespace AjusteCaja
 

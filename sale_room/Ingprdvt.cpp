@@ -686,6 +686,8 @@ void TIngresoProductoVenta::TotalizarClick(Ventana &v) {
     try {
         int filas = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return DatosVenta::ContarFilas(t, v.n); });
+        // A product on screen counts: TOTALIZAR registers the line in hand, so a sale of one
+        // scanned product is not refused with "enter a product" while that product is shown.
         if (filas == 0 && !v.ProductoMostrado) {
             Dialogos::Mensaje("Debe ingresar un producto para poder Totalizar.");
             v.Abortar->setFocus();

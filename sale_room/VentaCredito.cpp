@@ -62,7 +62,7 @@ void TVentaCredito::FormActivate() {
 }
 
 void TVentaCredito::BuscarCliente() {
-    const auto rut = ElegirCliente(QStringLiteral("Venta Crédito - Busqueda Cliente"));
+    const auto rut = ElegirCliente(QStringLiteral("Venta Crédito - Búsqueda Cliente"));
     if (!rut) {
         ui->CodigoDeudor->clear();
         Dialogos::Mensaje(QString::fromUtf8(NingunCliente));

@@ -3,9 +3,15 @@
 // caller's caption, the search grid shows its titles whole, the start pictures exist.
 
 #include "app/Pantallas.h"
+#include "back_office/AjusteStock.h"
+#include "back_office/Compra.h"
+#include "back_office/EstMargen.h"
+#include "back_office/IngresoProductosCompra.h"
 #include "back_office/IngresoStock.h"
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
+#include "back_office/ModPrecio.h"
+#include "back_office/SalidaBodega.h"
 #include "fiscal/FormCorre.h"
 #include "fiscal/ImpresionFact.h"
 #include "core/Arranque.h"
@@ -32,6 +38,7 @@
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
 #include "sale_room/AjusteCaja.h"
+#include "sale_room/CancelaCredCli.h"
 #include "sale_room/CancelaProratas.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/Enlaces.h"
@@ -42,6 +49,7 @@
 #include "sale_room/Puntaje.h"
 #include "sale_room/SelectEven.h"
 #include "sale_room/UltimoVuelto.h"
+#include "sale_room/VentaCredito.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
@@ -259,6 +267,55 @@ TEST_F(PantallasNuevoUsuario, BusquedaConElTituloDeQuienLaAbre) {
         return;
     EXPECT_EQ(titulos, QStringList({"Ingreso Productos Venta - Busqueda Producto",
                                     "Datos Informe - Busqueda Producto"}));
+}
+
+// Each screen's '+' in its code field opens the search under that screen's own caption.
+TEST_F(PantallasNuevoUsuario, CadaPantallaBuscaConSuTitulo) {
+    // The messages a closed search leaves behind ("no customer chosen") are answered.
+    struct Callado : Dialogos::Respondedor {
+        void mensaje(const QString &, Dialogos::Tipo) override {}
+        bool pregunta(const QString &) override { return false; }
+        std::optional<QString> entrada(const QString &, const QString &, const QString &,
+                                       bool) override {
+            return std::nullopt;
+        }
+    } callado;
+    Dialogos::instalar(&callado);
+    struct Quitar {
+        ~Quitar() { Dialogos::instalar(nullptr); }
+    } quitar;
+    struct Caso {
+        std::function<QDialog *()> crear;
+        const char *campo;
+        const char *titulo;
+    };
+    const Caso casos[] = {
+        {[] { return new TModPrecio; }, "Codigo", "Modificación de Precios - Busqueda Producto"},
+        {[] { return new TEstMargen; }, "Codigo", "Busqueda de Producto"},
+        {[] { return new TCancelaCredCli; }, "CodigoCliente",
+         "Cancelación Crédito Cliente - Búsqueda Cliente"},
+        {[] { return new TVentaCredito; }, "CodigoDeudor", "Venta Crédito - Búsqueda Cliente"},
+        {[] { return new TSalidaBodega; }, "IngresoCodigo", "Salida Bodega - Busqueda Producto"},
+        {[] { return new TAjusteStock; }, "CodIng",
+         "Ajuste Autorizados de Stock - Busqueda Producto"},
+        {[] { return new TIngresoProductosCompra; }, "IngresoCodigo",
+         "Ingreso Productos Compra - Busqueda Producto"},
+        {[] { return new TOperacionCompra; }, "Rut", "Operación Compra - Busqueda Proveedor"},
+    };
+    for (const Caso &c : casos) {
+        std::unique_ptr<QDialog> pantalla(c.crear());
+        auto *campo = pantalla->findChild<QLineEdit *>(QString::fromLatin1(c.campo));
+        ASSERT_NE(campo, nullptr) << c.titulo;
+        QString visto;
+        Pantallas::encolarGuion([&](QDialog *d) {
+            visto = d->windowTitle();
+            d->reject();
+        });
+        QTest::keyClick(campo, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(visto, QString::fromUtf8(c.titulo));
+        EXPECT_EQ(Pantallas::guionesPendientes(), 0) << c.titulo;
+        Pantallas::limpiarGuiones();
+    }
 }
 
 // The search grid's code column shows its whole title, the description its whole text.

@@ -525,3 +525,35 @@ TEST_F(MantProductosTest, FilaTomadaPorOtraCajaDiceOcupadaYConservaLoEscrito) {
     EXPECT_EQ(T().escalar("select DESCRIPCION from MAESPRDT where CODIDBASICO = '0002'").toString(),
               "Leche Entera");
 }
+
+// "Salir" closes the screen as "&Terminar" does: at once when idle, after the question while a
+// new product is being entered (No keeps it open).
+TEST_F(MantProductosTest, SalirCierraComoTerminar) {
+    producto("0001", "Arroz", "7801");
+    RespondedorGuion r;
+    r.espera(Aceptado);
+    r.pregunta("Desea abandonar el Ingreso del Nuevo Producto?", false);
+    r.pregunta("Desea abandonar el Ingreso del Nuevo Producto?", true);
+    bool abiertaTrasNo = false;
+    abrir([&](QDialog *d) {
+        auto *salir = hijo<QPushButton>(d, "Salir");
+        ASSERT_NE(salir, nullptr);
+        EXPECT_TRUE(salir->isVisibleTo(d));
+        EXPECT_EQ(salir->text(), "Salir");
+        click(d, "Nuevo");
+        escribeEnter(d, "0002");
+        salir->setFocus();
+        enter(d);
+        abiertaTrasNo = d->isVisible();
+        salir->setFocus();
+        enter(d);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_TRUE(abiertaTrasNo);
+    EXPECT_EQ(cuenta("select count(*) from MAESPRDT"), 1);
+    abrir([&](QDialog *d) {
+        hijo<QPushButton>(d, "Salir")->setFocus();
+        enter(d);
+        EXPECT_FALSE(d->isVisible()) << "idle: closes without a question";
+    });
+}

@@ -6,6 +6,7 @@
 #include "tests/support/Respondedor.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,42 @@ TEST_F(Login, TresFallosCierranElDialogoCadaVez) {
         EXPECT_EQ(Pantallas::MostrarModal(IngresoClave), QDialog::Rejected);
         EXPECT_FALSE(IngresoValido);
     }
+}
+
+// One failure and "&Salir" (Esc) do not carry over: at the next showing two failures leave the
+// dialog open and the third closes it. Each showing opens centred on the screen.
+TEST_F(Login, CuentaDeFallosPorMuestraYCentrado) {
+    auto centrado = [](QDialog *d) {
+        const QPoint c = d->screen()->availableGeometry().center();
+        const QPoint g = d->geometry().center();
+        EXPECT_LE((c - g).manhattanLength(), 2)
+            << "centre " << g.x() << "," << g.y() << " instead of " << c.x() << "," << c.y();
+    };
+    OtroUsuarioValidado = false;
+    RespondedorGuion r;
+    r.espera(QString::fromUtf8("Password Inválido."));
+    Pantallas::encolarGuion([&](QDialog *d) {
+        centrado(d);
+        teclear("cajero", "mala")(d);
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClick(d->focusWidget(), Qt::Key_Escape); // "&Salir"
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(Pantallas::MostrarModal(IngresoClave), QDialog::Rejected);
+    IngresoClave->move(0, 0); // as a window manager may leave it
+    r.espera(QString::fromUtf8("Password Inválido."));
+    r.espera("Usuario no registrado en el Sistema.");
+    r.espera(QString::fromUtf8("Password Inválido."));
+    Pantallas::encolarGuion([&](QDialog *d) {
+        centrado(d);
+        teclear("cajero", "otra")(d);
+        teclear("nadie", "x")(d);
+        EXPECT_TRUE(d->isVisible()) << "two failures of this showing leave it open";
+        teclear("super", "mala")(d);
+        EXPECT_FALSE(d->isVisible()) << "the third failure of this showing closes it";
+    });
+    EXPECT_EQ(Pantallas::MostrarModal(IngresoClave), QDialog::Rejected);
+    EXPECT_FALSE(OtroUsuarioValidado);
 }
 
 TEST_F(Login, UsuarioVacioNoCuentaComoFallo) {

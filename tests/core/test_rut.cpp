@@ -79,6 +79,9 @@ TEST(ReglaRut, RutDeUnClienteNuevo) {
         {"01.234.567-4", E::Aceptado, "12345674"}, // no leading zeros
         {"1234567-4", E::Aceptado, "12345674"},    // seven digits
         {"1.000.005-K", E::Aceptado, "1000005K"},
+        {"12.345.678-A", E::Incorrecto, "12345678A"}, // a letter, but not K
+        {"12345678z", E::Incorrecto, "12345678z"},
+        {"abcdefgh-z", E::NoValido, ""},
     };
     for (const auto &c : casos) {
         const E e = Rut::LeerRut(c.texto);

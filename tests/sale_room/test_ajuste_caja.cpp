@@ -95,13 +95,15 @@ void esperar(const std::function<bool()> &listo) {
 
 } // namespace
 
-TEST(AjusteCajaReglas, MontoSoloPesosEnterosSobreCero) {
+// Decimals are taken and rounded to the peso (ties to even); nothing at or below 0 is.
+TEST(AjusteCajaReglas, MontoEnPesosSobreCero) {
     struct {
         const char *texto;
         std::optional<double> valor;
     } casos[] = {
-        {"", std::nullopt},     {"0", std::nullopt},    {"-5", std::nullopt}, {"abc", std::nullopt},
-        {"12.5", std::nullopt}, {"12,5", std::nullopt}, {"1000", 1000},       {" 7 ", 7},
+        {"", std::nullopt},   {"0", std::nullopt},   {"-5", std::nullopt}, {"abc", std::nullopt},
+        {"12.5", 12},         {"12,5", 12},          {"13.5", 14},         {"12.6", 13},
+        {"0.4", std::nullopt}, {"0,6", 1},           {"1000", 1000},       {" 7 ", 7},
         {"nan", std::nullopt}};
     for (const auto &c : casos)
         EXPECT_EQ(AjusteCaja::LeerMonto(c.texto), c.valor) << c.texto;
@@ -181,7 +183,7 @@ TEST_F(AjusteCajaPantalla, MontoSeConfirmaConEnterYSoloMayorQueCero) {
         auto *monto = w(d, "Monto");
         enter(w<QPushButton>(d, "OK"));
         EXPECT_EQ(d->focusWidget(), monto) << "OK before any amount";
-        for (const char *t : {"", "0", "-5", "abc", "12.5"}) {
+        for (const char *t : {"", "0", "-5", "abc", "0.4"}) {
             escribir(monto, t);
             EXPECT_EQ(d->focusWidget(), monto) << t;
             EXPECT_EQ(monto->selectedText(), monto->text()) << t;
@@ -206,6 +208,28 @@ TEST_F(AjusteCajaPantalla, MontoSeConfirmaConEnterYSoloMayorQueCero) {
     EXPECT_DOUBLE_EQ(filas[0]["TOTAL"].toDouble(), 1000);
     EXPECT_EQ(filas[0]["CAUSA"].toString(), "Sencillo");
     EXPECT_DOUBLE_EQ(totalCaja(), 1000);
+}
+
+// An amount with decimals confirmed with Enter is taken; the journal gets it in whole pesos.
+TEST_F(AjusteCajaPantalla, MontoConDecimalesSeAceptaEnPesos) {
+    RespondedorGuion r;
+    r.espera(Registrado);
+    const int rc = abrir([&](QDialog *d) {
+        escribir(w(d, "Monto"), "12,6");
+        EXPECT_EQ(d->focusWidget(), w<QComboBox>(d, "ComboTipo"));
+        EXPECT_EQ(w(d, "Monto")->text(), "13");
+        escribir(w(d, "Monto"), "12.5");
+        EXPECT_EQ(d->focusWidget(), w<QComboBox>(d, "ComboTipo"));
+        enter(w<QComboBox>(d, "ComboTipo"));
+        enter(d->focusWidget());
+        enter(d->focusWidget());
+        enter(d->focusWidget());
+    });
+    EXPECT_EQ(rc, QDialog::Accepted);
+    auto filas = diario();
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_DOUBLE_EQ(filas[0]["TOTAL"].toDouble(), 12); // 12.5, ties to even
+    EXPECT_DOUBLE_EQ(totalCaja(), 12);
 }
 
 // A refused Enter after a confirmed amount leaves nothing confirmed.
