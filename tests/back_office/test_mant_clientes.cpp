@@ -86,6 +86,40 @@ void datosCliente(QDialog *d, const char *codigo = "P01", const char *barra = "7
 
 } // namespace
 
+// The new customer's RUT box, typed case by case: each refusal's message, the box kept.
+TEST_F(Clientes, MensajesDelRutDeUnClienteNuevo) {
+    cliente("10000013K", "K01", "B01");
+    TMantClientes m;
+    struct {
+        const char *rut;
+        const char *mensaje;
+    } casos[] = {
+        {"", "Debe Ingresar un Número de Rut."},
+        {"12345678", "Rut No Válido."},            // no check character
+        {"12345678A", "Rut Incorrecto."},          // a letter that is not K
+        {"12345678z", "Rut Incorrecto."},
+        {"123456786", "Rut Incorrecto."},          // the check digit is 5
+        {"10000013k", "Rut ya ingresado. Ingrese otro."},
+        {"123456785", "Rut Aceptado."},
+    };
+    RespondedorGuion r;
+    for (const auto &c : casos)
+        r.espera(QString::fromUtf8(c.mensaje));
+    r.pregunta("Desea abandonar el Ingreso?", true);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        hijo<QPushButton>(d, "Nuevo")->click();
+        for (const auto &c : casos) {
+            escribeEnter(d, c.rut);
+            if (QString::fromUtf8(c.mensaje) != "Rut Aceptado.")
+                EXPECT_EQ(nombreFoco(d), "IngRutBox") << c.rut;
+        }
+        EXPECT_EQ(nombreFoco(d), "Nombre");
+        hijo<QPushButton>(d, "Cancelar")->click();
+    });
+    Pantallas::MostrarModal(&m);
+    EXPECT_EQ(contar("select count(*) from MAESDEUR"), 1);
+}
+
 TEST_F(Clientes, NuevoClienteConSusTotales) {
     cliente("10000013K", "K01", "B01");
     TMantClientes m;
