@@ -224,7 +224,8 @@ void InstalarPantallas() {
                                FiscalPrinter::GrabarPie, [](int puerto, const QString &ruta) {
                                    TfrmCargaLogo carga(nullptr, puerto, ruta);
                                    Pantallas::MostrarModal(&carga);
-                               }};
+                               },
+                               FiscalPrinter::AjustarHora};
     AbrirTFormMenuBoletas = [](QDialog *llamador) { MostrarTFormMenuBoletas(llamador); };
     AbrirTFormCorre = [](QDialog *llamador) {
         TFormCorre corre(llamador);

@@ -42,6 +42,16 @@ Conteos Transacciones(bd::Transaccion &t, const QDate &corte) {
          "where c.NROOPERACION = l.NROOPERACION and c.FECHA < ?)",
          corte);
     paso(c, t, "TOTOPERC", "delete from TOTOPERC where FECHA < ?", corte);
+    // Lines left without a header (an older clean-up, a header removed by hand) go too when
+    // they are numbered below every header kept: all of them when no header is left. A sale
+    // committed meanwhile has its header, so its lines stay.
+    const int sueltas = t.ejecutar(
+        "delete from TRXSOPER l where not exists (select 1 from TOTOPERC c "
+        "where c.NROOPERACION = l.NROOPERACION) and (not exists (select 1 from TOTOPERC) "
+        "or l.NROOPERACION < (select min(NROOPERACION) from TOTOPERC))");
+    for (Conteo &x : c)
+        if (x.tabla == QLatin1String("TRXSOPER"))
+            x.filas += sueltas;
     return c;
 }
 

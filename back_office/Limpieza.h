@@ -19,7 +19,8 @@ struct Conteo {
 };
 using Conteos = QVector<Conteo>;
 
-// Cash journal, stock moves, operation lines of the removed headers, then the headers.
+// Cash journal, stock moves, operation lines of the removed headers, then the headers; last
+// the lines no header holds below the lowest header kept (every line when none is kept).
 Conteos Transacciones(bd::Transaccion &t, const QDate &corte);
 // Debt history (OPDEUDA, TRXDDBOL); the passbook instalments and totals still owed stay.
 Conteos Deudas(bd::Transaccion &t, const QDate &corte);

@@ -15,6 +15,7 @@
 #include "platform/Numero.h"
 #include "platform/Puertos.h"
 #include "platform/Redondeo.h"
+#include "platform/Reloj.h"
 
 #include "ui_TForm_Parametros.h"
 
@@ -305,6 +306,15 @@ bool TForm_Parametros::eventFilter(QObject *o, QEvent *e) {
         auto *k = static_cast<QKeyEvent *>(e);
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                             Qt::AltModifier | Qt::MetaModifier);
+        // The printer's clock, beside its header and footer: this computer's time of day.
+        if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && k->key() == Qt::Key_F9) {
+            if (ModoBoletaFiscal &&
+                Form_Parametros::Fiscal.ajustarHora(puertoFiscal(),
+                                                    Reloj::Ahora().time().msecsSinceStartOfDay() /
+                                                        1000))
+                mensaje("La hora ha sido modificada exitosamente");
+            return true;
+        }
         if (mods == (Qt::ShiftModifier | Qt::ControlModifier) &&
             (k->key() == Qt::Key_F7 || k->key() == Qt::Key_F8)) {
             if (k->key() == Qt::Key_F7)

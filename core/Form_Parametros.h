@@ -32,13 +32,17 @@ struct CapaFiscal {
     // Shown modally.
     std::function<void(int puerto, const QString &rutaImagen)> cargarLogo =
         Sin<void(int, const QString &)>{"Form_Parametros::Fiscal.cargarLogo"};
+    // Sets the printer's clock to a time of day, in seconds since midnight.
+    std::function<bool(int puerto, int segundos)> ajustarHora =
+        Sin<bool(int, int)>{"Form_Parametros::Fiscal.ajustarHora"};
 };
 inline CapaFiscal Fiscal;
 inline const bool FiscalRegistrada =
     Ganchos::Registrar("Form_Parametros::Fiscal.puerto", Fiscal.puerto) &&
     Ganchos::Registrar("Form_Parametros::Fiscal.grabarCabecera", Fiscal.grabarCabecera) &&
     Ganchos::Registrar("Form_Parametros::Fiscal.grabarPie", Fiscal.grabarPie) &&
-    Ganchos::Registrar("Form_Parametros::Fiscal.cargarLogo", Fiscal.cargarLogo);
+    Ganchos::Registrar("Form_Parametros::Fiscal.cargarLogo", Fiscal.cargarLogo) &&
+    Ganchos::Registrar("Form_Parametros::Fiscal.ajustarHora", Fiscal.ajustarHora);
 
 // Shown in the permission-code field in place of a stored code (never the code itself).
 inline const char *const CodigoGuardado = "********";

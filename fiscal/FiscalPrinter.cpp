@@ -22,7 +22,8 @@ std::unique_ptr<ImpresoraFiscal> crearControl() {
     return std::make_unique<EmuladorFiscal>(Rutas::CarpetaFiscal());
 }
 
-// What each state means, in the operator's words.
+// What each state means, in the operator's words: the constant's bare name (ESTADO_BF_PAGO)
+// tells a cashier nothing, so TextoEstado shows these instead.
 const char *const TextosEstado[] = {
     "Impresora fiscal sin jornada fiscal iniciada y sin documentos abiertos.",
     "Impresora fiscal con la jornada fiscal iniciada y sin documentos abiertos.",
@@ -319,7 +320,7 @@ int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolu
         // The number must move past this one, or no receipt was printed.
         const int anterior = c->boleta();
         int r = c->abrirboleta(Apertura, 1);
-        c->consultarestado();
+        int abierta = c->consultarestado();
         if (r == RESP_24H_REQ_CIERRE_Z) {
             if (!Dialogos::Pregunta(
                     QStringLiteral("No ha cerrado jornada fiscal o no se ha iniciado.Estado ") +
@@ -334,8 +335,13 @@ int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolu
                 cerrar(*c);
                 return 0;
             }
+            abierta = c->estado();
         }
-        exigir(r);
+        // Another answer that comes with the receipt open is a warning (little paper left):
+        // the sale goes on. One that opened no receipt stops here, told by its own name rather
+        // than by the refusal of the first line.
+        if (!boletaAbierta(abierta))
+            exigir(r);
         for (const TProducto &p : Productos)
             exigir(c->agregaritem(p.Descripcion, p.Cantidad, p.Milesimas, p.Precio));
         exigir(c->agregardevolucion(QStringLiteral("devolucion"), Devolucion));

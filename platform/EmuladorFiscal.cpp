@@ -25,6 +25,7 @@ enum : int {
     INVALIDO_PARA_DOCUMENTO = 5,
     COMANDO_INVALIDO = 6,
     NO_HAY_PAPEL = 15,
+    POCO_PAPEL = 16,
     FECHA_FUERA_DE_RANGO = 20,
     NUMERO_LINEA_HC_INVALIDO = 23,
     MEM_FISCAL_LLENA = 34,
@@ -332,7 +333,7 @@ int EmuladorFiscal::abrirboleta(int16_t tipo, int16_t) {
             l << c.toString();
     l << "BOLETA FISCAL" << ahora().toString(FormatoPapel);
     imprimir(l);
-    return EXITO;
+    return hayFalla(QStringLiteral("pocopapel")) ? POCO_PAPEL : EXITO;
 }
 
 int EmuladorFiscal::agregaritem(const QString &descripcion, int32_t cantidad, int32_t milesimas,

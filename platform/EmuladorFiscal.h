@@ -7,6 +7,7 @@
 //                   noresponde [n]            the printer does not answer
 //                   zpendiente                a Z closing is due (cleared by the Z)
 //                   sinpapel                  printing commands answer RESP_NO_HAY_PAPEL
+//                   pocopapel                 a receipt opens with RESP_POCO_PAPEL
 //                   memorialena               fiscal memory full
 //                   respuesta <op> <codigo> [n]  <op> answers <codigo> without acting
 //                   error <op> [n]            <op> raises an error

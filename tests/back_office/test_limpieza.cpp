@@ -160,6 +160,33 @@ TEST_F(LimpiezaTest, CadaAlcanceBorraHastaElFinDelDiaDeCorte) {
     EXPECT_EQ(T().escalar("select min(NRODOCUMENTO) from PRODCOMP").toInt(), 3);
 }
 
+// Lines no header holds go when numbered below every header kept, and all of them once the
+// clean-up leaves no header.
+TEST_F(LimpiezaTest, LineasSinCabeceraSeVanBajoLaPrimeraCabeceraQueQueda) {
+    sembrar(T());
+    for (int n : {0, 99})
+        T().ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD) values "
+                     "(?, '0100', 1)",
+                     {n});
+    Limpieza::Conteos c = Limpieza::Transacciones(T(), Corte);
+    auto lineas = [&] {
+        QList<int> r;
+        for (const bd::Fila &f :
+             T().consultar("select NROOPERACION from TRXSOPER order by NROOPERACION"))
+            r << f[0].toInt();
+        return r;
+    };
+    EXPECT_EQ(lineas(), QList<int>({3, 3, 99})) << "99 lies above operation 3, kept";
+    int contadas = 0;
+    for (const auto &x : c)
+        if (x.tabla == "TRXSOPER")
+            contadas += x.filas;
+    EXPECT_EQ(contadas, 5);
+    Limpieza::Transacciones(T(), Corte.addDays(1));
+    EXPECT_EQ(filas(T(), "TOTOPERC"), 0);
+    EXPECT_EQ(lineas(), QList<int>());
+}
+
 TEST_F(LimpiezaTest, UnaFallaAMitadDeAlcanceNoBorraNada) {
     sembrar(T());
     T().commit();

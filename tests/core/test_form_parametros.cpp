@@ -5,6 +5,7 @@
 #include "core/Rutas.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
+#include "platform/Reloj.h"
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -275,6 +276,40 @@ TEST_F(FormParametrosTest, CodigoDePermisoNuncaSeMuestra) {
     });
     EXPECT_TRUE(item(28).isEmpty());
     EXPECT_TRUE(Definic::PermisoDescuento.isEmpty());
+}
+
+// Shift+Ctrl+F9 sets the fiscal printer's clock to this computer's time, in fiscal mode only.
+TEST_F(FormParametrosTest, RelojDeLaImpresoraFiscalConShiftCtrlF9) {
+    T().ejecutar("update VARIOS set ITEM = 'COM2' where TIPOITEM = 22");
+    guardar();
+    Inicio->ActualizaVarios();
+    Reloj::fijar(QDateTime(QDate(2026, 3, 2), QTime(10, 30, 15)));
+    QStringList llamadas;
+    Form_Parametros::Fiscal.puerto = [](const QString &p) { return p.mid(3, 1).toInt(); };
+    Form_Parametros::Fiscal.ajustarHora = [&](int puerto, int segundos) {
+        llamadas << QStringLiteral("%1 %2").arg(puerto).arg(segundos);
+        return llamadas.size() == 1; // the second one fails, and the layer says why
+    };
+    {
+        RespondedorGuion r; // not in fiscal mode: nothing sent, nothing said
+        abrir([&](QDialog *d) {
+            tecla(d, Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+            tecla(d, Qt::Key_Escape);
+        });
+    }
+    EXPECT_TRUE(llamadas.isEmpty());
+    T().ejecutar("update VARIOS set VALOR = 1 where TIPOITEM = 30");
+    guardar();
+    Inicio->ActualizaVarios();
+    RespondedorGuion r;
+    r.espera("La hora ha sido modificada exitosamente");
+    abrir([&](QDialog *d) {
+        tecla(d, Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+        tecla(d, Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+        tecla(d, Qt::Key_Escape);
+    });
+    Reloj::fijar(QDateTime());
+    EXPECT_EQ(llamadas, QStringList({"2 37815", "2 37815"}));
 }
 
 TEST_F(FormParametrosTest, CabeceraYPieAlaCapaFiscal) {

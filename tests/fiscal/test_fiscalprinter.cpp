@@ -266,6 +266,17 @@ TEST_F(Capa, RespuestasYErroresNoDevuelvenElNumeroAnterior) {
     EXPECT_EQ(boletaSimple(), numero + 1);
 }
 
+// A receipt that opens with a warning (little paper left) is printed: the sale goes on.
+TEST_F(Capa, PocoPapelAlAbrirNoDetieneLaBoleta) {
+    RespondedorGuion r;
+    fallas("pocopapel\n");
+    operaciones.clear();
+    EXPECT_EQ(boletaSimple(), 1);
+    EXPECT_TRUE(operaciones.join(' ').contains("agregaritem"));
+    EXPECT_TRUE(memoria()["documento"].isNull());
+    EXPECT_EQ(memoria()["jornada"].toObject()["boletas"].toInt(), 1);
+}
+
 namespace {
 // The number and amount of every receipt the layer closed as void.
 struct Anuladas {
