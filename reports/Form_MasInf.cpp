@@ -14,6 +14,8 @@
 
 #include "ui_TForm_MasInf.h"
 
+#include <QPointer>
+
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -89,7 +91,14 @@ void TForm_MasInf::CorrelativoClick() {
         Inicio->Verifica_Privilegios(1, autorizado);
     if (!autorizado)
         return;
+    // The menu steps aside while the counters show; only its window hides, so its own modal
+    // loop goes on.
+    QPointer<QWidget> foco = focusWidget();
+    QWidget::setVisible(false);
     AbrirTFormCorre(this);
+    QWidget::setVisible(true);
+    if (foco)
+        foco->setFocus();
 }
 
 void TForm_MasInf::soloOpciones(const QString &titulo) {

@@ -35,6 +35,9 @@
 #include "core/SalaVenta.h"
 #include "platform/Pantallas.h"
 #include "core/Pendientes.h"
+#include "fiscal/MenuBoletas.h"
+#include "reports/Form_MasInf.h"
+#include "reports/MenuInformes.h"
 #include "reports/DatosInforme.h"
 #include "reports/Informes.h"
 #include "sale_room/AjusteCaja.h"
@@ -54,6 +57,7 @@
 #include "tests/support/Respondedor.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -316,6 +320,52 @@ TEST_F(PantallasNuevoUsuario, CadaPantallaBuscaConSuTitulo) {
         EXPECT_EQ(Pantallas::guionesPendientes(), 0) << c.titulo;
         Pantallas::limpiarGuiones();
     }
+}
+
+// The receipts menu, the reports menu and "Mas Informes" wear the whole frame: the logo, the
+// five posters with the link file's texts, the three help links.
+TEST_F(PantallasNuevoUsuario, MenusDeInformesConElMarco) {
+    QFile link(Marco::ArchivoLink());
+    ASSERT_TRUE(link.open(QIODevice::ReadOnly));
+    const QString primera = QString::fromLatin1(link.readLine()).trimmed();
+    const std::pair<const char *, std::function<QDialog *()>> menus[] = {
+        {"TFormMenuBoletas", [] { return new TFormMenuBoletas; }},
+        {"TMenuInformes", [] { return new TMenuInformes; }},
+        {"TForm_MasInf", [] { return new TForm_MasInf([] {}); }},
+    };
+    for (const auto &[nombre, crear] : menus) {
+        std::unique_ptr<QDialog> m(crear());
+        for (const char *c : {"Image9", "Afiche1", "Afiche2", "Afiche3", "Afiche4", "Afiche5",
+                              "Texto1", "Texto2", "Texto3", "Ayuda1", "Ayuda2", "Ayuda3",
+                              "Lbl_Ayuda1", "Lbl_Ayuda2", "Lbl_Ayuda3"}) {
+            auto *l = m->findChild<QLabel *>(QString::fromLatin1(c));
+            ASSERT_NE(l, nullptr) << nombre << " " << c;
+            EXPECT_TRUE(l->isVisibleTo(m.get())) << nombre << " " << c;
+        }
+        EXPECT_FALSE(m->findChild<QLabel *>("Afiche1")->pixmap().isNull()) << nombre;
+        EXPECT_EQ(m->findChild<QLabel *>("Texto1")->text(), primera) << nombre;
+        EXPECT_EQ(m->windowTitle(), Definic::TituloVentana) << nombre;
+        m->show();
+        EXPECT_EQ(cortados(m.get()), QStringList()) << nombre;
+    }
+}
+
+// "Correlativo Boleta" of "Mas Informes" hides the menu while the counters show.
+TEST_F(PantallasNuevoUsuario, CorrelativoDeMasInformesOcultaElMenu) {
+    Iniciolb::PrivilegioActual = 1;
+    TForm_MasInf mas([] {});
+    const auto antes = AbrirTFormCorre;
+    bool llamado = false, visibleDurante = true;
+    AbrirTFormCorre = [&](QDialog *llamador) {
+        llamado = llamador == &mas;
+        visibleDurante = mas.isVisible();
+    };
+    mas.show();
+    QTest::keyClick(&mas, Qt::Key_F3, Qt::ShiftModifier | Qt::ControlModifier);
+    AbrirTFormCorre = antes;
+    EXPECT_TRUE(llamado);
+    EXPECT_FALSE(visibleDurante);
+    EXPECT_TRUE(mas.isVisible());
 }
 
 // The search grid's code column shows its whole title, the description its whole text.
