@@ -60,6 +60,9 @@ void TMenuBodega::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setEnabled(true);
+    // A new showing starts on "Compra Rápida". Back from one of its screens the menu gives the
+    // focus to the button that opened it instead (Marco::MostrarOcultando), as every menu does:
+    // Enter must not start a quick purchase when the operator had chosen another screen.
     ui->ComprasRap->setFocus();
 }
 

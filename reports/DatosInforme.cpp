@@ -223,6 +223,8 @@ void TDatosInforme::Preparar() {
         ui->lblHasta->show();
         FechHa->show();
         FechHa->setText(hoy);
+        // The fourth item is the complete clean-up's way in: with the three scopes alone no
+        // position of the list would ever choose it.
         lista(QStringLiteral("Limpieza de:"),
               {QStringLiteral("Historia de Transacciones"), QStringLiteral("Historia de Deudas"),
                QStringLiteral("Historia de Compras"), QStringLiteral("Limpieza Completa")});

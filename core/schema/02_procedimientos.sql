@@ -187,6 +187,9 @@ END^
 -- One cash movement outside a sale (cash adjustment, debt payment) at the
 -- caller's day and time. SALDO is the amount as the journal shows it: money
 -- out (code -1) is a positive amount that takes the balance down.
+-- Eight inputs, not ten: the balances before and after (INICAJA, FINCAJA) are not
+-- taken from the caller but computed by ASIENTOCAJA under the box's row lock, so a
+-- balance another till changed after the screen read it is never written back.
 CREATE OR ALTER PROCEDURE AJUSTECAJA (
   FECHA        DATE,
   HORA         TIMESTAMP,
@@ -449,6 +452,8 @@ END^
 -- net cost was averaged. RAPIDA 1 (the quick purchase) counts the stock of goods sold by the
 -- unit in whole units first. A line whose product or stock row is missing changes nothing:
 -- OMITIDAS holds one letter per such line, in order, P (no product) or S (no stock row).
+-- Stock figures keep three decimals, as every quantity of the system does: rounding them to two
+-- would drop the grams of weighed goods (0.355 kg received would be stored as 0.36).
 CREATE OR ALTER PROCEDURE ARCHIVACOMPRA (CAJA VARCHAR(20), RAPIDA SMALLINT, HOY DATE)
 RETURNS (NUMERODOCUMENTO INTEGER, OMITIDAS VARCHAR(8000))
 AS
