@@ -221,7 +221,8 @@ void InstalarPantallas() {
         MostrarTModPrecio(llamador, codigo);
     };
     Form_Parametros::Fiscal = {FiscalPrinter::PuertoFiscal, FiscalPrinter::GrabarCabecera,
-                               FiscalPrinter::GrabarPie, [](int puerto, const QString &ruta) {
+                               FiscalPrinter::GrabarPie,
+                               [](int puerto, const QString &ruta) {
                                    TfrmCargaLogo carga(nullptr, puerto, ruta);
                                    Pantallas::MostrarModal(&carga);
                                },

@@ -292,7 +292,8 @@ void TAjusteStock::CodIngEnter() {
 }
 
 void TAjusteStock::buscar() {
-    if (!BuscaProducto(*busqueda_, QStringLiteral("Ajuste Autorizados de Stock - Busqueda Producto"),
+    if (!BuscaProducto(*busqueda_,
+                       QStringLiteral("Ajuste Autorizados de Stock - Busqueda Producto"),
                        BusquedaPendiente, CodigoBuscado)) {
         ui->CodIng->clear();
         return;

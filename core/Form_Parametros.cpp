@@ -10,9 +10,9 @@
 #include "core/Rutas.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
-#include "platform/Pantallas.h"
 #include "platform/Ini.h"
 #include "platform/Numero.h"
+#include "platform/Pantallas.h"
 #include "platform/Puertos.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
@@ -309,9 +309,8 @@ bool TForm_Parametros::eventFilter(QObject *o, QEvent *e) {
         // The printer's clock, beside its header and footer: this computer's time of day.
         if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && k->key() == Qt::Key_F9) {
             if (ModoBoletaFiscal &&
-                Form_Parametros::Fiscal.ajustarHora(puertoFiscal(),
-                                                    Reloj::Ahora().time().msecsSinceStartOfDay() /
-                                                        1000))
+                Form_Parametros::Fiscal.ajustarHora(
+                    puertoFiscal(), Reloj::Ahora().time().msecsSinceStartOfDay() / 1000))
                 mensaje("La hora ha sido modificada exitosamente");
             return true;
         }

@@ -14,10 +14,9 @@
 
 #include "ui_TForm_MasInf.h"
 
-#include <QPointer>
-
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 
 TForm_MasInf::TForm_MasInf(std::function<void()> productosVendidos, QWidget *parent)
     : TPantalla(parent), ui(new Ui::TForm_MasInf),

@@ -63,7 +63,8 @@ TipoDeuda TCancelaCredCli::tipo() const {
 }
 
 void TCancelaCredCli::BuscarClick() {
-    const auto rut = ElegirCliente(QString::fromUtf8("Cancelación Crédito Cliente - Búsqueda Cliente"));
+    const auto rut =
+        ElegirCliente(QString::fromUtf8("Cancelación Crédito Cliente - Búsqueda Cliente"));
     if (!rut) {
         ui->CodigoCliente->clear();
         Dialogos::Mensaje(QString::fromUtf8("Ningún Cliente Elegido."));

@@ -84,8 +84,8 @@ TEST_F(IngresoTeclas, FallosDeIngresoSeCuentanPorMuestra) {
     EXPECT_EQ(correr(), 0);
     EXPECT_TRUE(abiertaTrasDos);
     EXPECT_TRUE(cerradaTrasTres);
-    EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TMenuMantencion",
-                                   "TIngresoClave"}))
+    EXPECT_EQ(vistos,
+              QStringList({"TIngresoClave", "TPrincipal", "TMenuMantencion", "TIngresoClave"}))
         << vistos.join(" ").toStdString();
 }
 

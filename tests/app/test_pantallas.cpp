@@ -12,8 +12,6 @@
 #include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
 #include "back_office/SalidaBodega.h"
-#include "fiscal/FormCorre.h"
-#include "fiscal/ImpresionFact.h"
 #include "core/Arranque.h"
 #include "core/Ayuda.h"
 #include "core/BusquedaGral.h"
@@ -29,23 +27,25 @@
 #include "core/Marco.h"
 #include "core/NivelGestion.h"
 #include "core/NivelOperaciones.h"
+#include "core/Pendientes.h"
 #include "core/Ppal.h"
 #include "core/PrimerOperador.h"
 #include "core/Rutas.h"
 #include "core/SalaVenta.h"
-#include "platform/Pantallas.h"
-#include "core/Pendientes.h"
+#include "fiscal/FormCorre.h"
+#include "fiscal/ImpresionFact.h"
 #include "fiscal/MenuBoletas.h"
-#include "reports/Form_MasInf.h"
-#include "reports/MenuInformes.h"
+#include "platform/Pantallas.h"
 #include "reports/DatosInforme.h"
+#include "reports/Form_MasInf.h"
 #include "reports/Informes.h"
+#include "reports/MenuInformes.h"
 #include "sale_room/AjusteCaja.h"
 #include "sale_room/CancelaCredCli.h"
 #include "sale_room/CancelaProratas.h"
-#include "sale_room/EntregaVuelto.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/EnlacesOperacion.h"
+#include "sale_room/EntregaVuelto.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Merma.h"
 #include "sale_room/Opventa.h"
@@ -335,9 +335,9 @@ TEST_F(PantallasNuevoUsuario, MenusDeInformesConElMarco) {
     };
     for (const auto &[nombre, crear] : menus) {
         std::unique_ptr<QDialog> m(crear());
-        for (const char *c : {"Image9", "Afiche1", "Afiche2", "Afiche3", "Afiche4", "Afiche5",
-                              "Texto1", "Texto2", "Texto3", "Ayuda1", "Ayuda2", "Ayuda3",
-                              "Lbl_Ayuda1", "Lbl_Ayuda2", "Lbl_Ayuda3"}) {
+        for (const char *c :
+             {"Image9", "Afiche1", "Afiche2", "Afiche3", "Afiche4", "Afiche5", "Texto1", "Texto2",
+              "Texto3", "Ayuda1", "Ayuda2", "Ayuda3", "Lbl_Ayuda1", "Lbl_Ayuda2", "Lbl_Ayuda3"}) {
             auto *l = m->findChild<QLabel *>(QString::fromLatin1(c));
             ASSERT_NE(l, nullptr) << nombre << " " << c;
             EXPECT_TRUE(l->isVisibleTo(m.get())) << nombre << " " << c;

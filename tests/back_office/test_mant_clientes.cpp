@@ -95,10 +95,10 @@ TEST_F(Clientes, MensajesDelRutDeUnClienteNuevo) {
         const char *mensaje;
     } casos[] = {
         {"", "Debe Ingresar un Número de Rut."},
-        {"12345678", "Rut No Válido."},            // no check character
-        {"12345678A", "Rut Incorrecto."},          // a letter that is not K
+        {"12345678", "Rut No Válido."},   // no check character
+        {"12345678A", "Rut Incorrecto."}, // a letter that is not K
         {"12345678z", "Rut Incorrecto."},
-        {"123456786", "Rut Incorrecto."},          // the check digit is 5
+        {"123456786", "Rut Incorrecto."}, // the check digit is 5
         {"10000013k", "Rut ya ingresado. Ingrese otro."},
         {"123456785", "Rut Aceptado."},
     };

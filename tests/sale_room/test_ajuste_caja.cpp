@@ -101,9 +101,9 @@ TEST(AjusteCajaReglas, MontoEnPesosSobreCero) {
         const char *texto;
         std::optional<double> valor;
     } casos[] = {
-        {"", std::nullopt},   {"0", std::nullopt},   {"-5", std::nullopt}, {"abc", std::nullopt},
-        {"12.5", 12},         {"12,5", 12},          {"13.5", 14},         {"12.6", 13},
-        {"0.4", std::nullopt}, {"0,6", 1},           {"1000", 1000},       {" 7 ", 7},
+        {"", std::nullopt},    {"0", std::nullopt}, {"-5", std::nullopt}, {"abc", std::nullopt},
+        {"12.5", 12},          {"12,5", 12},        {"13.5", 14},         {"12.6", 13},
+        {"0.4", std::nullopt}, {"0,6", 1},          {"1000", 1000},       {" 7 ", 7},
         {"nan", std::nullopt}};
     for (const auto &c : casos)
         EXPECT_EQ(AjusteCaja::LeerMonto(c.texto), c.valor) << c.texto;
