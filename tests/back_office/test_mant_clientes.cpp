@@ -110,8 +110,9 @@ TEST_F(Clientes, MensajesDelRutDeUnClienteNuevo) {
         hijo<QPushButton>(d, "Nuevo")->click();
         for (const auto &c : casos) {
             escribeEnter(d, c.rut);
-            if (QString::fromUtf8(c.mensaje) != "Rut Aceptado.")
+            if (QString::fromUtf8(c.mensaje) != "Rut Aceptado.") {
                 EXPECT_EQ(nombreFoco(d), "IngRutBox") << c.rut;
+            }
         }
         EXPECT_EQ(nombreFoco(d), "Nombre");
         hijo<QPushButton>(d, "Cancelar")->click();
