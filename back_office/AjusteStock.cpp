@@ -12,12 +12,12 @@
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TAjusteStock.h"
 #include "ui_TIngresoAjuStock.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 namespace AjusteStock {
 
@@ -49,11 +49,9 @@ TIngresoAjuStock::TIngresoAjuStock(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     prepararTeclado(ui->Cancelar);
     Marco::Vestir(this);
-    // Counts and the margin take digits and the point only: no sign.
-    auto *soloDigitos =
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
-    for (QLineEdit *e : {ui->RealSala, ui->RealBodega, ui->MkMargen})
-        e->setValidator(soloDigitos);
+    // Counts with three decimals, cost, margin and price with the reader's decimals; no sign.
+    ::Numero::Validar({ui->RealSala, ui->RealBodega}, ::Numero::Clase::Cantidad);
+    ::Numero::Validar({ui->MkCosto, ui->MkMargen, ui->MkPrecio}, ::Numero::Clase::Decimal);
     AlEnter(ui->RealSala, [this] { RealSalaEnter(); });
     AlEnter(ui->RealBodega, [this] { RealBodegaEnter(); });
     AlEnter(ui->MkCosto, [this] { CostoMargenEnter(ui->MkMargen); });

@@ -43,6 +43,7 @@ QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Co
         ExigirValor(precios->precio, Numero::Clase::Decimal, Numero::Signo::SoloPositivo,
                     QStringLiteral("el precio"));
     }
+    ExigirTexto(responsable, QStringLiteral("Responsable"));
     QVector<int> operaciones;
     // Locked first: a sale or a transfer on another till waits, and the differences are
     // taken from what the row holds now.

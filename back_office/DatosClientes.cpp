@@ -1,6 +1,7 @@
 #include "back_office/DatosClientes.h"
 
 #include "back_office/ReglasClientes.h"
+#include "core/MDataModule.h"
 #include "core/Rut.h"
 
 namespace DatosClientes {
@@ -61,9 +62,20 @@ QVector<QVariant> columnas(int id, const Cliente &c) {
 int nuevoId(bd::Transaccion &t) {
     return t.procedimiento(QStringLiteral("IDDEUDOR"), {})["ID"].toInt();
 }
+void exigirTextos(const Cliente &c) {
+    const std::pair<const QString &, const char *> campos[] = {{c.rut, "RUT"},
+                                                               {c.nombre, "Nombre"},
+                                                               {c.direccion, "Dirección"},
+                                                               {c.fono, "Fono"},
+                                                               {c.codInterno, "Código Interno"},
+                                                               {c.codBarra, "Código de Barra"}};
+    for (const auto &[texto, campo] : campos)
+        ExigirTexto(texto, QString::fromUtf8(campo));
+}
 } // namespace
 
 void Agregar(bd::Transaccion &t, const Cliente &c) {
+    exigirTextos(c);
     QVector<QVariant> datos = columnas(nuevoId(t), c);
     datos << c.segFechPago << c.rut;
     t.ejecutar("insert into MAESDEUR (ID, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, DIRECCION, "
@@ -76,6 +88,7 @@ void Agregar(bd::Transaccion &t, const Cliente &c) {
 }
 
 void Modificar(bd::Transaccion &t, const Cliente &c, std::optional<qint64> cambioPuntos) {
+    exigirTextos(c);
     QVector<QVariant> datos = columnas(nuevoId(t), c);
     datos << c.rut;
     if (t.ejecutar("update MAESDEUR set ID = ?, CODINTDEUDOR = ?, CODBARRA = ?, NOMBRE = ?, "

@@ -155,7 +155,21 @@ void ProbarEscrituraProveedores(bd::Transaccion &t) {
     t.ejecutar("update MAESPROV set RUT = RUT where 1 = 0");
 }
 
+namespace {
+void exigirProveedor(const Proveedor &p) {
+    const std::pair<const QString &, const char *> campos[] = {
+        {p.rut, "RUT"},          {p.razon, "Razón Social"},
+        {p.nombre, "Nombre"},    {p.rubro, "Rubro"},
+        {p.giro, "Giro"},        {p.direccion, "Dirección"},
+        {p.fono, "Fono"},        {p.fax, "Fax"},
+        {p.contacto, "Contacto"}};
+    for (const auto &[texto, campo] : campos)
+        ExigirTexto(texto, QString::fromUtf8(campo));
+}
+} // namespace
+
 void InsertarProveedor(bd::Transaccion &t, const Proveedor &p) {
+    exigirProveedor(p);
     t.ejecutar("insert into MAESPROV (RUT, RAZON, NOMBRE, RUBRO, GIRO, DIRECCION, FONO, FAX, "
                "CONTACTO) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {p.rut, p.razon, p.nombre, p.rubro, p.giro, p.direccion, p.fono, p.fax,
@@ -163,6 +177,7 @@ void InsertarProveedor(bd::Transaccion &t, const Proveedor &p) {
 }
 
 void ModificarProveedor(bd::Transaccion &t, const Proveedor &p) {
+    exigirProveedor(p);
     t.ejecutar("update MAESPROV set RAZON = ?, NOMBRE = ?, RUBRO = ?, GIRO = ?, DIRECCION = ?, "
                "FONO = ?, FAX = ?, CONTACTO = ? where RUT = ?",
                {p.razon, p.nombre, p.rubro, p.giro, p.direccion, p.fono, p.fax, p.contacto,
@@ -217,6 +232,7 @@ ReglasCompra::Totales TotalesDe(bd::Transaccion &t, const QString &caja,
 
 Filado Registrar(bd::Transaccion &t, const Documento &d, const ReglasCompra::Tasas &tasas,
                  const QDate &hoy) {
+    ExigirTexto(d.rut, QStringLiteral("RUT Proveedor"));
     if (d.rapida)
         EscribirLineas(t, d.caja, d.lineas);
     Filado r;

@@ -1,6 +1,7 @@
 #include "back_office/DatosProducto.h"
 
 #include "back_office/ReglasProducto.h"
+#include "core/MDataModule.h"
 #include "platform/Redondeo.h"
 
 namespace DatosProducto {
@@ -91,6 +92,9 @@ void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &li
     // The screen checks the codes when their boxes are confirmed; they are checked again here,
     // in the save's own transaction, whatever way the boxes were left. Saves take turns on
     // one row first, so two tills cannot both find a barcode free and both store it.
+    for (const QString *texto : {&p.codBarra, &p.codAmpliado, &p.descripcion})
+        ExigirTexto(*texto, texto == &p.descripcion ? QStringLiteral("Descripción")
+                                                    : QStringLiteral("Código"));
     TomaTurnoCodigos(t);
     if (BarraDeOtro(t, p.codBarra, p.codigo))
         throw CodigoDeOtro(CodigoDeOtro::Barra);
@@ -192,6 +196,7 @@ ResultadoEliminar Eliminar(bd::Transaccion &t, const QString &codigo, bool *sinS
 }
 
 bool TomaCodigo(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
+    ExigirTexto(descripcion, QStringLiteral("Descripción"));
     return t.ejecutar(QStringLiteral("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ? "
                                      "and DESCRIPCION = ?"),
                       {descripcion, codigo, QString::fromLatin1(Disponible)}) == 1;
@@ -225,6 +230,7 @@ void DejaDisponible(bd::Transaccion &t, const QString &codigo) {
 }
 
 void RenombrarNuevo(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
+    ExigirTexto(descripcion, QStringLiteral("Descripción"));
     t.ejecutar("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?", {descripcion, codigo});
 }
 

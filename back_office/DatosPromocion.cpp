@@ -1,5 +1,6 @@
 #include "back_office/DatosPromocion.h"
 
+#include "core/MDataModule.h"
 #include "platform/Redondeo.h"
 
 namespace DatosPromocion {
@@ -91,6 +92,7 @@ void insertarLinea(bd::Transaccion &t, const QString &codigo, const Linea &l) {
 
 bool GrabarNueva(bd::Transaccion &t, const QString &codigo, const QString &nombre,
                  const QVector<Linea> &lineas) {
+    ExigirTexto(nombre, QStringLiteral("Nombre"));
     // The key refuses a code another till saved meanwhile; checked first so nothing is written.
     if (Existe(t, codigo))
         return false;
@@ -104,6 +106,7 @@ bool GrabarNueva(bd::Transaccion &t, const QString &codigo, const QString &nombr
 }
 
 void CambiarNombre(bd::Transaccion &t, const QString &codigo, const QString &nombre) {
+    ExigirTexto(nombre, QStringLiteral("Nombre"));
     t.ejecutar(QStringLiteral("update PROMOCION set NOMBRE = ? where CODIGO = ?"),
                {nombre, codigo});
 }

@@ -12,6 +12,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Numero.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TMantClientes.h"
 
@@ -47,6 +48,8 @@ QString ClaveEspejo() {
 TMantClientes::TMantClientes(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantClientes) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
+    ::Numero::Validar({ui->DeuMaxBoleta, ui->DeuMaxLibreta, ui->FechaPago2},
+                      ::Numero::Clase::Pesos);
     Marco::Aplicar(this);
     if (Definic::PuntosActivos)
         ui->LabelFechaPago2->setText(QStringLiteral("Puntos:"));

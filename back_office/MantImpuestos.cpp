@@ -11,6 +11,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TMantImpuestos.h"
 
@@ -55,6 +56,8 @@ std::optional<QString> NombreFamiliaInvalido(const QString &nombre,
 TMantImpuestos::TMantImpuestos(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantImpuestos) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
+    ::Numero::Validar({ui->Valor}, ::Numero::Clase::Decimal);
+    ::Numero::Validar({ui->MinBoleta}, ::Numero::Clase::Pesos);
     Marco::Aplicar(this);
     connect(ui->Impuestos, &QComboBox::currentIndexChanged, this,
             &TMantImpuestos::ImpuestosChange);

@@ -11,6 +11,7 @@
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TModPrecio.h"
 
@@ -38,6 +39,8 @@ TModPrecio::TModPrecio(QWidget *parent)
       stock_(new TIngresoStock(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
+    ::Numero::Validar({ui->Costo, ui->Margen}, ::Numero::Clase::Decimal);
+    ::Numero::Validar({ui->Precio}, ::Numero::Clase::Pesos);
     Marco::Aplicar(this);
     AlEnter(ui->Codigo, [this] { CodigoReturn(); });
     AlEnter(ui->Costo, [this] { CostoReturn(); });

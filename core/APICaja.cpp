@@ -29,6 +29,9 @@ void RegistraAjusteCaja(bd::Transaccion &t, const QDate &fecha, const QDateTime 
     ExigirValor(saldo, Numero::Clase::Decimal,
                 positivo ? Numero::Signo::SoloPositivo : Numero::Signo::ConNegativo,
                 QStringLiteral("el monto"), !positivo);
+    ExigirTexto(responsable, QStringLiteral("Responsable"));
+    ExigirTexto(causa, QStringLiteral("Causa"));
+    ExigirTexto(usuario, QStringLiteral("Usuario"));
     // An invalid date or time goes as null: the procedure then takes the other one.
     auto valor = [](const auto &x) { return x.isValid() ? QVariant(x) : QVariant(); };
     t.procedimiento("AJUSTECAJA", {{"FECHA", valor(fecha)},

@@ -1,5 +1,6 @@
 #include "core/DatosOperadores.h"
 
+#include "core/MDataModule.h"
 #include "platform/BaseDatos.h"
 
 namespace DatosOperadores {
@@ -69,7 +70,20 @@ bool PuedeAgregar(bd::Transaccion &t) {
     return true;
 }
 
+namespace {
+void exigirTextos(const Operador &o) {
+    const std::pair<const QString &, const char *> campos[] = {{o.usuario, "Usuario"},
+                                                               {o.rut, "RUT"},
+                                                               {o.nombre, "Nombre"},
+                                                               {o.direccion, "Dirección"},
+                                                               {o.fono, "Fono"}};
+    for (const auto &[texto, campo] : campos)
+        ExigirTexto(texto, QString::fromUtf8(campo));
+}
+} // namespace
+
 void Agregar(bd::Transaccion &t, const Operador &o, const QString &hash) {
+    exigirTextos(o);
     t.ejecutar(QString::fromUtf8(Inserta),
                {o.usuario, hash, o.privilegio, o.rut, o.nombre, o.direccion, o.fono, o.estado});
 }
@@ -83,6 +97,7 @@ bool AgregarPrimero(bd::Transaccion &t, const QString &usuario, const QString &h
 
 Resultado Modificar(bd::Transaccion &t, const Operador &antes, const Operador &o,
                     const QString &hash) {
+    exigirTextos(o);
     if (superAdminHabilitado(antes) && !superAdminHabilitado(o) &&
         otrosSuperAdmin(t, o.usuario) == 0)
         return Resultado::SinSuperAdmin;

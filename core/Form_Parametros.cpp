@@ -15,7 +15,11 @@
 #include "platform/Pantallas.h"
 #include "platform/Puertos.h"
 #include "platform/Redondeo.h"
+<<<<<<< HEAD
 #include "platform/Reloj.h"
+=======
+#include "platform/ValidadorNumero.h"
+>>>>>>> numeros
 
 #include "ui_TForm_Parametros.h"
 
@@ -56,6 +60,8 @@ TForm_Parametros::TForm_Parametros(QWidget *parent)
     ui->EdtCopias2->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), this));
     prepararTeclado(ui->Terminar);
+    Numero::Validar({ui->DesMax, ui->EdDescuento}, Numero::Clase::Decimal);
+    Numero::Validar({ui->EdtTicket, ui->EdtLargo}, Numero::Clase::Pesos);
     Marco::Aplicar(this);
     // The form sees its key chords before any control does.
     installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
+#include "platform/Texto.h"
 
 #include <ibase.h>
 
@@ -97,6 +98,11 @@ void ExigirValor(double valor, Numero::Clase clase, Numero::Signo signo, const Q
         return;
     throw bd::Error::Rechazo(QStringLiteral("Valor no válido en %1: %2. No se grabó nada.")
                                  .arg(campo, QString::number(valor, 'g', 12)));
+}
+
+void ExigirTexto(const QString &texto, const QString &campo) {
+    if (Texto::TieneControl(texto))
+        throw bd::Error::Rechazo(Texto::MensajeControl(campo));
 }
 
 QString MensajeErrorBase(const bd::Error &e) {

@@ -40,6 +40,11 @@ QDateTime AhoraBase(bd::Transaccion &t);
 void ExigirValor(double valor, Numero::Clase clase, Numero::Signo signo, const QString &campo,
                  bool ceroValido = true);
 
+// A data routine's check of a free text it stores: a control character (ESC, NUL, BEL, a line
+// break...) would reach a printer or a report as a command, so the text is refused with a
+// bd::Error::Rechazo naming `campo`, the screens' own message for it.
+void ExigirTexto(const QString &texto, const QString &campo);
+
 class TMainDataModule {
 public:
     TMainDataModule();

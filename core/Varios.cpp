@@ -1,6 +1,7 @@
 #include "core/Varios.h"
 
 #include "core/Definic.h"
+#include "core/MDataModule.h"
 #include "platform/BaseDatos.h"
 #include "platform/Redondeo.h"
 
@@ -250,16 +251,19 @@ int FijarValor(bd::Transaccion &t, TipoVarios tipo, const QString &item, const Q
 }
 
 int FijarTexto(bd::Transaccion &t, TipoVarios tipo, const QString &texto) {
+    ExigirTexto(texto, QStringLiteral("Texto"));
     return t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = ?", {texto, n(tipo)});
 }
 
 int FijarTextoYValor(bd::Transaccion &t, TipoVarios tipo, const QString &texto,
                      const QVariant &valor) {
+    ExigirTexto(texto, QStringLiteral("Texto"));
     return t.ejecutar("update VARIOS set ITEM = ?, VALOR = ? where TIPOITEM = ?",
                       {texto, valor, n(tipo)});
 }
 
 void AgregarFamilia(bd::Transaccion &t, const QString &nombre) {
+    ExigirTexto(nombre, QStringLiteral("Familia"));
     t.ejecutar("insert into VARIOS (ITEM, VALOR, TIPOITEM) values (?, null, ?)",
                {nombre, n(TipoVarios::Familia)});
 }

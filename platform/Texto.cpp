@@ -24,9 +24,13 @@ QString SinControl(const QString &texto) {
     return r;
 }
 
+QString MensajeControl(const QString &campo) {
+    return QStringLiteral("%1: el texto tiene caracteres no permitidos. Corríjalo.").arg(campo);
+}
+
 QString Revisar(const QString &campo, const QString &texto, int ancho) {
     if (TieneControl(texto))
-        return QStringLiteral("%1: el texto tiene caracteres no permitidos. Corríjalo.").arg(campo);
+        return MensajeControl(campo);
     // The engine counts characters, not UTF-16 units.
     const qsizetype largo = texto.toUcs4().size();
     if (largo > ancho)

@@ -13,6 +13,9 @@ bool TieneControl(const QString &texto);
 // Each control character becomes a blank, so printed columns keep their width.
 QString SinControl(const QString &texto);
 
+// The message that refuses a text with control characters, for the field `campo`.
+QString MensajeControl(const QString &campo);
+
 // What is wrong with a typed text for a column `ancho` characters wide, named `campo` in
 // the screen's words; empty when it fits.
 QString Revisar(const QString &campo, const QString &texto, int ancho);

@@ -76,6 +76,7 @@ ResultadoConsumo RegistrarConsumo(TMainDataModule &dm, const Consumo &c) {
             int codigo = c.codigo;
             if (!c.nuevo.isNull()) {
                 const QString nombre = c.nuevo.left(LargoNombre);
+                ExigirTexto(nombre, QStringLiteral("Nombre del Evento"));
                 if (t.primera("select 1 from EVENTOS where DESCRIPCION = ?", {nombre}))
                     throw Rechazo{ResultadoConsumo::NombreUsado, {}};
                 codigo = t.escalar("select next value for GEN_EVENTOS from RDB$DATABASE").toInt();
@@ -130,6 +131,7 @@ double TotalConsumo(TMainDataModule &dm, int codigo) {
 CambioTripulacion AgregarTripulante(TMainDataModule &dm, int codigo, const QString &rut,
                                     const QString &nombre) {
     return dm.Guardar([&](bd::Transaccion &t) {
+        ExigirTexto(nombre, QStringLiteral("Nombre"));
         if (!abierto(t, codigo, false))
             return CambioTripulacion::Facturado;
         if (t.primera("select 1 from TRIPEVE where CODEVENTO = ? and RUT = ?", {codigo, rut}))

@@ -3,6 +3,7 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "platform/Numero.h"
+#include "platform/ValidadorNumero.h"
 #include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 #include "sale_room/Puntaje.h"
@@ -10,7 +11,6 @@
 #include "ui_TEntregaVuelto.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 namespace {
 const char *const FormasPago[] = {"EFECTIVO", "T. CREDITO", "T. DEBITO", "CHEQUE", "O. COMPRA",
@@ -27,9 +27,7 @@ double pesos(const QLineEdit *e) {
 TEntregaVuelto::TEntregaVuelto(QWidget *parent) : TPantalla(parent), ui(new Ui::TEntregaVuelto) {
     ui->setupUi(this);
     prepararTeclado(nullptr);
-    auto *soloMonto = new QRegularExpressionValidator(QRegularExpression("[0-9.\\-]*"), this);
-    ui->Dinero->setValidator(soloMonto);
-    ui->Credito->setValidator(soloMonto);
+    Numero::Validar({ui->Dinero, ui->Credito}, Numero::Clase::Pesos);
     for (QWidget *w : {static_cast<QWidget *>(ui->cmbFormaPago), static_cast<QWidget *>(ui->cmbTipoVenta),
                        static_cast<QWidget *>(ui->Credito), static_cast<QWidget *>(ui->Dinero),
                        static_cast<QWidget *>(ui->Documento)})

@@ -148,6 +148,11 @@ double GrabarOperacion::BoletaFiscal(const DatosOperacion &d, bool conFiscal, bo
 
 bd::Fila GrabarOperacion::Registrar(bd::Transaccion &t, const DatosOperacion &d, int operConBol,
                                     double totalConBol, double afecto, double fiscal) {
+    ExigirTexto(d.idAux, QStringLiteral("Responsable"));
+    ExigirTexto(d.causaAux, QStringLiteral("Causa"));
+    ExigirTexto(d.documento, QStringLiteral("Documento"));
+    if (d.credito)
+        ExigirTexto(d.credito->repres, QStringLiteral("Representante"));
     bd::Fila s = t.procedimiento(QStringLiteral("REGISTRAVENTA"),
                                  {{"TEMPORAL", d.venta},
                                   {"TIPOVENTA", d.tipo},

@@ -39,6 +39,7 @@ void Aplicar(bd::Transaccion &t, const Cambio &c) {
                 QStringLiteral("los puntos sumados"));
     ExigirValor(double(c.canjeados), Numero::Clase::Pesos, Numero::Signo::SoloPositivo,
                 QStringLiteral("los puntos canjeados"));
+    ExigirTexto(c.nombre, QStringLiteral("Nombre"));
     if (sumar(t, c) || !c.nuevo)
         return; // a customer deleted meanwhile is not brought back
     const int id = t.procedimiento(QStringLiteral("IDDEUDOR"), {})["ID"].toInt();
