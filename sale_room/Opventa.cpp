@@ -475,8 +475,10 @@ void TOprVenta::BoletaEnter() {
 
     // Quick path: straight to the change dialog as a cash sale, once the header agrees with the
     // lines (as just read, unless a spread rewrote them).
-    if (!(DescuentoAnterior > 0 ? totalCuadra()
-                                : cuadraCon(EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i]))) {
+    const bool cuadra = DescuentoAnterior > 0 ? totalCuadra()
+                                              : cuadraCon(EstadoVenta::TotalVenta[i],
+                                                          EstadoVenta::SubtotalVenta[i]);
+    if (!cuadra) {
         totalNoCuadra();
         return;
     }
@@ -658,8 +660,8 @@ void TOprVenta::DescuentoEnter() {
         }
         // The discount the lines already carry, confirmed as shown, changes nothing: it is
         // neither checked against the maximum nor spread again.
-        const bool enLineas = n == cifras_.descuento &&
-                              Redondeo::Pesos(cifras_.subtotal - n) == Redondeo::Pesos(cifras_.total);
+        const bool enLineas = n == cifras_.descuento && Redondeo::Pesos(cifras_.subtotal - n) ==
+                                                            Redondeo::Pesos(cifras_.total);
         if (n > 0 && !enLineas) {
             const double s = cifras_.subtotal;
             const auto lineas = MainDataModule->Leer(
