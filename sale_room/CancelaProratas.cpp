@@ -68,8 +68,10 @@ bool TCancelaProratas::cargarConsumo() {
         DatosEventos::CargarConsumo(t, *ConsProd, CodigoEventoProrrata);
     });
     total_ = 0;
+    // What the till charged for each row: its subtotal less its discount.
     for (const bd::Fila &f : ConsProd->filas())
-        total_ += f[QStringLiteral("SUBTOTAL")].toDouble();
+        total_ += f[QStringLiteral("SUBTOTAL")].toDouble() -
+                  f[QStringLiteral("DESCUENTO")].toDouble();
     total_ = Redondeo::Pesos(total_);
     return !ConsProd->filas().isEmpty();
 }

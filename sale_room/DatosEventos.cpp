@@ -36,9 +36,12 @@ std::vector<Tripulante> leerTripulacion(bd::Transaccion &t, int codigo) {
         r.push_back({f[0].toString(), f[1].toString()});
     return r;
 }
+// What the till charged: each consumption row's subtotal less its discount.
 double leerTotal(bd::Transaccion &t, int codigo) {
     return t
-        .escalar("select coalesce(sum(SUBTOTAL), 0) from TRXSEVENTO where CODEVENTO = ?", {codigo})
+        .escalar("select coalesce(sum(SUBTOTAL - coalesce(DESCUENTO, 0)), 0) from TRXSEVENTO "
+                 "where CODEVENTO = ?",
+                 {codigo})
         .toDouble();
 }
 bool abierto(bd::Transaccion &t, int codigo, bool bloquear) {
@@ -88,27 +91,31 @@ ResultadoConsumo RegistrarConsumo(TMainDataModule &dm, const Consumo &c) {
             }
             const QString tabla = LineasVenta::TablaVenta(c.venta);
             for (const bd::Fila &l :
-                 t.consultar(QStringLiteral("select CODIDBASICO, CANTIDAD, SUBTOTAL, DESCUENTO "
+                 t.consultar(QStringLiteral("select CODIDBASICO, CANTIDAD, SUBTOTAL, TOTAL "
                                             "from %1 where CAJA = ?")
                                  .arg(tabla),
                              {c.caja})) {
                 const QString cod = l[0].toString();
                 const double cantidad = Redondeo::Cantidad(l[1].toDouble());
                 const double subtotal = l[2].toDouble();
+                // The event is charged the line's total: what the till gave off it (typed
+                // discount, promotion) goes with it.
+                const double descuento = subtotal - l[3].toDouble();
                 auto p = t.primera("select DESCRIPCION, COSTONETO, PRECIOVENTA, PRECIONETO, "
                                    "COSTO from MAESPRDT where CODIDBASICO = ?",
                                    {cod});
                 if (!p)
                     throw Rechazo{ResultadoConsumo::FaltaProducto, cod.trimmed()};
                 if (t.ejecutar("update TRXSEVENTO set CANTIDAD = CANTIDAD + ?, "
-                               "SUBTOTAL = SUBTOTAL + ? where CODEVENTO = ? and CODIDBASICO = ?",
-                               {cantidad, subtotal, codigo, cod}) == 0)
+                               "SUBTOTAL = SUBTOTAL + ?, DESCUENTO = coalesce(DESCUENTO, 0) + ? "
+                               "where CODEVENTO = ? and CODIDBASICO = ?",
+                               {cantidad, subtotal, descuento, codigo, cod}) == 0)
                     t.ejecutar("insert into TRXSEVENTO (CODEVENTO, CODIDBASICO, DESCRIPCION, "
                                "CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO, DESCUENTO, "
                                "CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL) values "
                                "(?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)",
-                               {codigo, cod, (*p)[0], cantidad, (*p)[1], (*p)[2], (*p)[3], l[3],
-                                c.vendedor, (*p)[4], subtotal});
+                               {codigo, cod, (*p)[0], cantidad, (*p)[1], (*p)[2], (*p)[3],
+                                descuento, c.vendedor, (*p)[4], subtotal});
             }
             LineasVenta::Borrar(t, c.venta, c.caja);
             return codigo;
@@ -156,10 +163,7 @@ int GrabaProdProrata(bd::Transaccion &t, const Factura &f, double total, const Q
     const QString nombre = f.nombre.left(30);
     const QDateTime hoy = dia(ahora);
     const int operacion = t.escalar("select next value for GEN_TOTOPERC from RDB$DATABASE").toInt();
-    t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
-               "TOTAL, FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, "
-               "CAUSA, FECHA) values (?, 1, ?, 0, ?, 3, 0, 0, 0, ?, ?, ?)",
-               {operacion, total, total, nombre, f.usuario.left(30), hoy});
+    double subtotal = 0;
     for (const bd::Fila &l :
          t.consultar("select CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO, "
                      "DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL "
@@ -170,6 +174,7 @@ int GrabaProdProrata(bd::Transaccion &t, const Factura &f, double total, const Q
                    "VENDEDOR, COSTOBRUTO, SUBTOTAL) values (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                    "?, ?)",
                    {operacion, l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], l[9]});
+        subtotal += l[9].toDouble();
         const double cantidad = l[1].toDouble();
         // Relative: another till's sale of the product meanwhile is kept.
         bd::Sentencia s(t, "update MAESTOCK set ACTUALSALA = round(ACTUALSALA - ?, 3), "
@@ -181,6 +186,12 @@ int GrabaProdProrata(bd::Transaccion &t, const Factura &f, double total, const Q
                        "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 1, ?, ?, ?, ?)",
                        {hoy, ahora, l[0], cantidad, s.fila()[0], s.fila()[1]});
     }
+    // The header agrees with its lines, which keep their subtotal and discount.
+    subtotal = Redondeo::Pesos(subtotal);
+    t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
+               "TOTAL, FORMAPAGO, TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, "
+               "CAUSA, FECHA) values (?, 1, ?, ?, ?, 3, 0, 0, 0, ?, ?, ?)",
+               {operacion, subtotal, subtotal - total, total, nombre, f.usuario.left(30), hoy});
     return operacion;
 }
 

@@ -51,15 +51,16 @@ struct ResultadoConsumo {
     QString producto; // the missing product
 };
 // The sale window's lines of this cash box become the event's consumption, all or none: each
-// product's row grows by the line (relative update) or is added; the window's lines and its
-// promotion quantities go. No operation, stock, receipt or cash row is written.
+// product's row grows by the line (relative update) or is added, its discount being the line's
+// SUBTOTAL less its TOTAL; the window's lines and its promotion quantities go. No operation,
+// stock, receipt or cash row is written.
 ResultadoConsumo RegistrarConsumo(TMainDataModule &dm, const Consumo &c);
 
 struct Tripulante {
     QString rut, nombre;
 };
 std::vector<Tripulante> Tripulacion(TMainDataModule &dm, int codigo);
-// The sum of the event's consumption SUBTOTAL.
+// What the event's consumption was charged: its SUBTOTAL less its DESCUENTO.
 double TotalConsumo(TMainDataModule &dm, int codigo);
 
 enum class CambioTripulacion { Hecho, Repetido, Ausente, Facturado };

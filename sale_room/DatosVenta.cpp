@@ -96,16 +96,18 @@ const SentenciasVenta &sentencias(int venta) {
                             " (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, DESCUENTO, "
                             "TOTAL, CAJA) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
             r[i].actualizar = "UPDATE " + tabla +
-                              " SET CANTIDAD = ?, SUBTOTAL = ?, TOTAL = ?, DESCUENTO = 0 "
+                              " SET CANTIDAD = ?, SUBTOTAL = ?, TOTAL = ?, DESCUENTO = ? "
                               "WHERE CODIDBASICO = ? AND CAJA = ?";
             r[i].borrar = "DELETE FROM " + tabla + " WHERE CODIDBASICO = ? AND CAJA = ?";
             // A line that adds units merges in the engine: the double sums are the ones this
             // program would make, so only the three-decimal rounding is left to check here.
+            // The row keeps its discount (see Fusionar).
             r[i].sumar = "UPDATE " + tabla +
                          " SET CANTIDAD = COALESCE(CANTIDAD, 0) + ?, "
-                         "SUBTOTAL = COALESCE(SUBTOTAL, 0) + ?, TOTAL = COALESCE(TOTAL, 0) + ?, "
-                         "DESCUENTO = 0 WHERE CODIDBASICO = ? AND CAJA = ? "
-                         "RETURNING CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, TOTAL";
+                         "SUBTOTAL = COALESCE(SUBTOTAL, 0) + ?, TOTAL = COALESCE(TOTAL, 0) + ? "
+                         "WHERE CODIDBASICO = ? AND CAJA = ? "
+                         "RETURNING CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, TOTAL, "
+                         "DESCUENTO";
             // A new line: whether the sale had rows, and the insert, in one statement.
             r[i].agregar = "EXECUTE BLOCK (C CHAR(4) = ?, D VARCHAR(50) = ?, "
                            "P DOUBLE PRECISION = ?, Q DOUBLE PRECISION = ?, "
@@ -224,7 +226,7 @@ Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
                            .precio = g[2].toDouble(),
                            .cantidad = Redondeo::Cantidad(suma),
                            .subtotal = g[4].toDouble(),
-                           .descuento = 0,
+                           .descuento = g[6].toDouble(),
                            .total = g[5].toDouble()};
                 // Whole units and most weights sum to thousandths already.
                 if (std::bit_cast<quint64>(escrita.cantidad) != std::bit_cast<quint64>(suma))
@@ -265,7 +267,8 @@ Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
                                       f.subtotal, f.descuento, f.total, caja});
             break;
         case Fusion::Actualizar:
-            t.escribir(sql.actualizar, {f.cantidad, f.subtotal, f.total, f.codigo, caja});
+            t.escribir(sql.actualizar,
+                       {f.cantidad, f.subtotal, f.total, f.descuento, f.codigo, caja});
             break;
         case Fusion::Borrar:
             t.escribir(sql.borrar, {f.codigo, caja});

@@ -179,7 +179,9 @@ void TEntregaVuelto::CreditoEnter() {
     }
     ui->Dinero->setText(ui->TotalAjustado->text());
     mostrarEfectivo(true);
+    // The cash part is only proposed: what the cashier types replaces it.
     ui->Dinero->setFocus();
+    ui->Dinero->selectAll();
 }
 
 void TEntregaVuelto::DineroEnter() {

@@ -17,6 +17,7 @@
 #include "sale_room/DatosEventos.h"
 #include "sale_room/DatosVenta.h"
 #include "sale_room/LineasVenta.h"
+#include "sale_room/NotasVenta.h"
 #include "sale_room/Promociones.h"
 #include "sale_room/Puntaje.h"
 #include "sale_room/SelectEven.h"
@@ -440,6 +441,14 @@ void TOprVenta::BoletaEnter() {
         MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
     LineasVenta::Sumar(lineas, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
                        EstadoVenta::DescuentoVenta[i]);
+    // A loaded note's discount is the note's, however the note came (ticket or dialog): shown,
+    // never typed over, checked against the till's maximum or spread again.
+    if (EstadoVenta::DescuentoVenta[i] != 0 &&
+        !NotasVenta::DeLaVenta(ListaTicket, OperacionNota).isEmpty()) {
+        DescuentoAnterior = 0;
+        DescuentoAplicado = true;
+        ui->Descuento->setReadOnly(true);
+    }
     mostrarSubtotal(pesos(EstadoVenta::SubtotalVenta[i]));
     mostrarTotal(pesos(EstadoVenta::TotalVenta[i]));
     mostrarDescuento(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : EstadoVenta::DescuentoVenta[i]));
@@ -464,7 +473,15 @@ void TOprVenta::BoletaEnter() {
         return;
     }
 
-    // Quick path: straight to the change dialog as a cash sale.
+    // Quick path: straight to the change dialog as a cash sale, once the header agrees with the
+    // lines (as just read, unless a spread rewrote them).
+    const bool cuadra = DescuentoAnterior > 0 ? totalCuadra()
+                                              : cuadraCon(EstadoVenta::TotalVenta[i],
+                                                          EstadoVenta::SubtotalVenta[i]);
+    if (!cuadra) {
+        totalNoCuadra();
+        return;
+    }
     DescuentoOperacion = cifras_.descuento;
     if (!Definic::TerminalNotaVenta) {
         const double afecto = EstadoVenta::AfectoVenta[i] - DescuentoOperacion;
@@ -541,7 +558,7 @@ void TOprVenta::VerTipo() {
     RutaOperacion ruta(this);
     if (Definic::TerminalNotaVenta) {
         ui->ComboPago->setEnabled(false);
-        ui->Descuento->setFocus();
+        enfocarDescuento();
         return;
     }
     const int tipo = ui->ComboTipo->currentIndex();
@@ -560,6 +577,10 @@ void TOprVenta::VerTipo() {
         return;
     }
     if (tipo == Merma || tipo == DevContado || tipo == Donacion || tipo == Dueno) {
+        if (!totalCuadra()) {
+            totalNoCuadra();
+            return;
+        }
         DialogoAceptado = false;
         if (tipo == DevContado || verificaPrivilegios(2))
             DialogoAceptado =
@@ -579,7 +600,13 @@ void TOprVenta::VerTipo() {
     }
     tipoConfirmado_ = tipo;
     ui->ComboPago->setEnabled(true);
+    enfocarDescuento();
+}
+
+void TOprVenta::enfocarDescuento() {
+    // The discount shown is the lines' own: what the cashier types replaces it.
     ui->Descuento->setFocus();
+    ui->Descuento->selectAll();
 }
 
 void TOprVenta::RepartirDescuento() {
@@ -631,7 +658,11 @@ void TOprVenta::DescuentoEnter() {
             ui->CodVendedor->setFocus();
             return;
         }
-        if (n > 0) {
+        // The discount the lines already carry, confirmed as shown, changes nothing: it is
+        // neither checked against the maximum nor spread again.
+        const bool enLineas = n == cifras_.descuento && Redondeo::Pesos(cifras_.subtotal - n) ==
+                                                            Redondeo::Pesos(cifras_.total);
+        if (n > 0 && !enLineas) {
             const double s = cifras_.subtotal;
             const auto lineas = MainDataModule->Leer(
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
@@ -660,7 +691,7 @@ void TOprVenta::DescuentoEnter() {
             mostrarTotal(pesos(s - r.monto));
             DescuentoAplicado = true;
             RepartirDescuento();
-        } else if (DescuentoAplicado || cifras_.total != cifras_.subtotal) {
+        } else if (!enLineas && (DescuentoAplicado || cifras_.total != cifras_.subtotal)) {
             // Back to 0: the lines lose the spread, so they add up to what is saved.
             mostrarDescuento(QStringLiteral("0"));
             mostrarTotal(ui->Subtotal->text());
@@ -671,7 +702,9 @@ void TOprVenta::DescuentoEnter() {
     // The discount the cashier confirmed, as the box now shows it.
     cifras_.descuento = numero(ui->Descuento->text());
     if (Definic::TerminalNotaVenta) {
-        if (EnlacesOperacion::AceptarNotaVenta())
+        if (!totalCuadra())
+            totalNoCuadra();
+        else if (EnlacesOperacion::AceptarNotaVenta())
             GrabarOperacion(16, VentaActiva);
         else
             ui->Grilla->setFocus();
@@ -688,10 +721,20 @@ bool TOprVenta::totalCuadra() {
     MainDataModule->Leer([&](bd::Transaccion &t) {
         LineasVenta::Sumar(t, VentaActiva, total, subtotal, descuento);
     });
+    return cuadraCon(total, subtotal);
+}
+
+bool TOprVenta::cuadraCon(double total, double subtotal) const {
     const double s = cifras_.subtotal, d = cifras_.descuento,
                  tt = cifras_.total;
     using Redondeo::Pesos;
     return Pesos(s - d) == Pesos(tt) && Pesos(tt) == Pesos(total) && Pesos(s) == Pesos(subtotal);
+}
+
+void TOprVenta::totalNoCuadra() {
+    Dialogos::Error(TotalConError);
+    ui->Grilla->setEnabled(true);
+    ui->Grilla->setFocus();
 }
 
 void TOprVenta::ComboPagoEnter() {
@@ -704,9 +747,7 @@ void TOprVenta::ComboPagoEnter() {
         return;
     }
     if (!totalCuadra()) {
-        Dialogos::Error(TotalConError);
-        ui->Grilla->setEnabled(true);
-        ui->Grilla->setFocus();
+        totalNoCuadra();
         return;
     }
     const int pago = ui->ComboPago->currentIndex();
@@ -779,6 +820,11 @@ void TOprVenta::ComboTipoCreditoEnter() {
             return;
         }
         cargarAEvento();
+        return;
+    }
+    // A credit return comes here from the type, not through the payment kind's guard.
+    if (devolucion && !totalCuadra()) {
+        totalNoCuadra();
         return;
     }
     TipoCreditoVenta = ui->ComboTipoCredito->currentIndex();
@@ -936,7 +982,8 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     if ((tipo == 1 || tipo == 25) && Credito)
         d.credito = Credito;
 
-    ui->Descuento->setReadOnly(false);
+    // A save that does not go through leaves the sale in hand as it was: a note's or a
+    // promotion's discount stays read-only until the reset after a save.
     const ResultadoGrabacion r = GrabarConAvisos(grabador_, d);
     MontoPago = r.montoPago;
     switch (r.estado) {

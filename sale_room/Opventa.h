@@ -123,7 +123,13 @@ protected:
 
 private:
     void anotarUltimaOperacion(const DatosOperacion &d);
-    bool totalCuadra(); // the header's subtotal, discount and total agree with the lines
+    // The header's subtotal, discount and total agree with the lines (read here, or their
+    // sums as just read); every path that saves runs it first.
+    bool totalCuadra();
+    bool cuadraCon(double total, double subtotal) const;
+    // The sale is not saved: the total's error, and the grid for the cashier.
+    void totalNoCuadra();
+    void enfocarDescuento();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();

@@ -1,5 +1,7 @@
 #include "sale_room/ReglasVenta.h"
 
+#include <algorithm>
+
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
@@ -263,7 +265,12 @@ ResultadoFusion Fusionar(const std::optional<LineaVenta> &existente, const Linea
     r.fila.cantidad = Redondeo::Cantidad(existente->cantidad + l.cantidad);
     r.fila.subtotal += l.subtotal;
     r.fila.total += l.total;
-    r.fila.descuento = 0;
+    // The row keeps its discount (a loaded note's, a spread one), so TOTAL stays SUBTOTAL -
+    // DESCUENTO; units taken off never leave it above what is left to charge.
+    if (r.fila.descuento > r.fila.subtotal) {
+        r.fila.descuento = std::max(r.fila.subtotal, 0.0);
+        r.fila.total = r.fila.subtotal - r.fila.descuento;
+    }
     return r;
 }
 

@@ -125,6 +125,7 @@ struct ResultadoFusion {
 };
 inline const char *const MensajeSoloPositivas =
     "Sólo se permiten cantidades positivas a menos que el producto ya haya sido ingresado.";
+// A merged row keeps its DESCUENTO (at most its new SUBTOTAL) and TOTAL = SUBTOTAL - DESCUENTO.
 ResultadoFusion Fusionar(const std::optional<LineaVenta> &existente, const Linea &l);
 
 // ---- Taxable and exempt parts ----

@@ -95,16 +95,22 @@ TEST_F(DatosVentaTest, FusionEnLaTablaYTotales) {
     EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 1000);
     EXPECT_DOUBLE_EQ(Ingprdvt::SubtotalVenta[1], 1000);
 
-    // A discount on the row is reset by the next merge.
+    // A discount on the row stays through the next merge: TOTAL = SUBTOTAL - DESCUENTO.
     dm->Guardar([](bd::Transaccion &t) {
         t.ejecutar("UPDATE TMPVENT2 SET DESCUENTO = 100, TOTAL = 900 WHERE CAJA = 'CAJA1'");
     });
     RegistrarLinea(2, linea("0042", 1));
     f = DatosVenta::Fila(T(), 2, "0042");
-    EXPECT_DOUBLE_EQ(f->descuento, 0);
+    EXPECT_DOUBLE_EQ(f->descuento, 100);
+    EXPECT_DOUBLE_EQ(f->subtotal, 1500);
     EXPECT_DOUBLE_EQ(f->total, 1400);
+    // Also when units are taken off.
+    RegistrarLinea(2, linea("0042", -1));
+    f = DatosVenta::Fila(T(), 2, "0042");
+    EXPECT_DOUBLE_EQ(f->descuento, 100);
+    EXPECT_DOUBLE_EQ(f->total, 900);
 
-    EXPECT_EQ(RegistrarLinea(2, linea("0042", -3)), Fusion::Borrar);
+    EXPECT_EQ(RegistrarLinea(2, linea("0042", -2)), Fusion::Borrar);
     EXPECT_FALSE(DatosVenta::Fila(T(), 2, "0042"));
     EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 0);
     // The other cash box's row is still there, untouched.

@@ -247,6 +247,55 @@ TEST_F(Eventos, CuotasNuncaNegativasEnLibretaRegistroYCabecera) {
     }
 }
 
+// What the till gave off a line charged to an event (a typed discount, a promotion) is not
+// charged to the crew: the consumption, the pro-rata total, the bill and the passbooks all take
+// the lines' TOTAL, and the bill's header agrees with its lines.
+TEST_F(Eventos, FacturaCobraElTotalDeLasLineas) {
+    auto conDescuento = [&](const char *codigo, double descuento) {
+        T().asegurarActiva();
+        T().ejecutar("update TMPVENTA set DESCUENTO = ?, TOTAL = SUBTOTAL - ? where CAJA = "
+                     "'CAJA1' and CODIDBASICO = ?",
+                     {descuento, descuento, codigo});
+        T().commit();
+    };
+    linea(1, "0001", 2, 1000);
+    conDescuento("0001", 200); // 1800
+    const int ev = RegistrarConsumo(*dm, consumo("Once")).codigo;
+    EXPECT_EQ(TotalConsumo(*dm, ev), 1800);
+    // A second sale: the same product with its own discount, and another without.
+    linea(1, "0001", 1, 1000);
+    conDescuento("0001", 100); // 900
+    linea(1, "0002", 1, 400);
+    ASSERT_EQ(RegistrarConsumo(*dm, consumo(QString(), ev)).estado,
+              ResultadoConsumo::Registrado);
+    EXPECT_EQ(d("select DESCUENTO from TRXSEVENTO where CODEVENTO = ? and CODIDBASICO = '0001'",
+                {ev}),
+              300);
+    EXPECT_EQ(TotalConsumo(*dm, ev), 3100);
+    tripulante(ev, "11111111-1");
+    tripulante(ev, "22222222-2");
+    // The lines' subtotal is no longer the bill.
+    EXPECT_EQ(Facturar(*dm, factura(ev, "Once", 3400, {"11111111-1", "22222222-2"})).estado,
+              ResultadoFactura::Cambiada);
+    const ResultadoFactura r =
+        Facturar(*dm, factura(ev, "Once", 3100, {"11111111-1", "22222222-2"}));
+    ASSERT_EQ(r.estado, ResultadoFactura::Facturada);
+    EXPECT_EQ(r.total, 3100);
+    auto h = T().primera("select SUBTOTAL, DESCUENTO, TOTAL from TOTOPERC where NROOPERACION = ?",
+                         {r.operacion});
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)[0].toDouble(), 3400);
+    EXPECT_EQ((*h)[1].toDouble(), 300);
+    EXPECT_EQ((*h)[2].toDouble(), 3100);
+    EXPECT_EQ(d("select sum(SUBTOTAL - DESCUENTO) from TRXSOPER where NROOPERACION = ?",
+                {r.operacion}),
+              3100);
+    EXPECT_EQ(d("select sum(SUBTOTAL) from TRXDDLIB where NROOPERVTA = ?", {r.operacion}), 3100);
+    EXPECT_EQ(contar("select count(*) from TRXDDLIB where SUBTOTAL = 1550 and PRECIO = 1550"), 2);
+    EXPECT_EQ(d("select sum(DEUDALIBRETA) from TOTDEUDA"), 200 + 3100);
+    EXPECT_EQ(d("select sum(MONTO) from OPDEUDA where NROOPERVTA = ?", {r.operacion}), 3100);
+}
+
 TEST_F(Eventos, UnEventoFacturadoRechazaConsumoYTripulantes) {
     linea(1, "0001", 1, 1000);
     const int ev = RegistrarConsumo(*dm, consumo("Regata")).codigo;

@@ -230,13 +230,22 @@ TEST(Fusion, LineasEnLaVenta) {
             EXPECT_DOUBLE_EQ(r.fila.cantidad, c.cantidadFinal);
             EXPECT_DOUBLE_EQ(r.fila.subtotal, c.subtotalFinal);
             EXPECT_DOUBLE_EQ(r.fila.total, c.totalFinal);
-            EXPECT_DOUBLE_EQ(r.fila.descuento, 0); // a merge resets the discount
+            // A merge keeps the row's discount.
+            EXPECT_DOUBLE_EQ(r.fila.descuento, c.accion == Fusion::Insertar ? 0 : 150);
         }
         if (c.accion == Fusion::Actualizar) { // the first registration's text and price stay
             EXPECT_EQ(r.fila.descripcion, "LECHE");
             EXPECT_DOUBLE_EQ(r.fila.precio, 500);
         }
     }
+    // Units taken off a row never leave its discount above what is left to charge.
+    fila.descuento = 700;
+    fila.total = 300;
+    auto r = Fusionar(fila, Linea{"0042", "LECHE", 500, -1, -500, -500});
+    EXPECT_EQ(r.accion, Fusion::Actualizar);
+    EXPECT_DOUBLE_EQ(r.fila.subtotal, 500);
+    EXPECT_DOUBLE_EQ(r.fila.descuento, 500);
+    EXPECT_DOUBLE_EQ(r.fila.total, 0);
 }
 
 TEST(Totales, AfectoYExento) {
