@@ -454,7 +454,9 @@ TEST_F(CreditoFiscal, LaImpresoraNoPreguntaConLaFilaTomada) {
         fallasFiscales("");
         EXPECT_EQ(cajero.veces(k.dialogo), 1) << cajero.vistos.join(" | ").toStdString();
         EXPECT_GE(cajero.intentos, 1);
-        EXPECT_EQ(cajero.bloqueadas, QStringList()) << "the save held the customer's row";
+        EXPECT_TRUE(cajero.bloqueadas.isEmpty())
+            << "the save held the customer's row during: "
+            << cajero.bloqueadas.join(" | ").toStdString();
         ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
         EXPECT_EQ(cajero.veces(PreguntaFiscal), k.conBoleta ? 0 : 1);
         const int ultima = memoriaFiscal()["ultimaBoleta"].toInt();
