@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <iterator>
+#include <optional>
 
 namespace FiscalPrinter {
 
@@ -147,6 +148,62 @@ void cerrar(ImpresoraFiscal &c, int veces = 1) {
 
 AvisoAnulada avisoAnulada;
 
+// Who a routine tells what happened: the operator at once, or, for a receipt printed while
+// its caller holds rows, a record the caller shows later.
+class Interlocutor {
+public:
+    virtual ~Interlocutor() = default;
+    virtual void aviso(Dialogos::Tipo tipo, const QString &texto) {
+        switch (tipo) {
+        case Dialogos::Tipo::Informacion:
+            Dialogos::Mensaje(texto);
+            break;
+        case Dialogos::Tipo::Advertencia:
+            Dialogos::Advertencia(texto);
+            break;
+        case Dialogos::Tipo::Error:
+            Dialogos::Error(texto);
+            break;
+        }
+    }
+    // Nothing when it cannot be asked now: the routine stops as on a No.
+    virtual std::optional<bool> pregunta(Impresion::Pregunta, const QString &texto) {
+        return Dialogos::Pregunta(texto);
+    }
+    virtual void anulada(int numero, int monto) {
+        if (avisoAnulada)
+            avisoAnulada(numero, monto);
+    }
+};
+
+Interlocutor &alOperador() {
+    static Interlocutor i;
+    return i;
+}
+
+// Records instead of showing; a question is answered only as the operator already did.
+class Registro : public Interlocutor {
+public:
+    Registro(Impresion &i, const Respuestas &r) : i_(i), r_(r) {}
+    void aviso(Dialogos::Tipo tipo, const QString &texto) override {
+        i_.avisos.push_back({tipo, texto});
+    }
+    std::optional<bool> pregunta(Impresion::Pregunta p, const QString &texto) override {
+        if (p == Impresion::Pregunta::Continuar && r_.continuar)
+            return true;
+        if (p == Impresion::Pregunta::IniciarJornada && r_.iniciarJornada)
+            return true;
+        i_.pregunta = p;
+        i_.textoPregunta = texto;
+        return std::nullopt;
+    }
+    void anulada(int numero, int monto) override { i_.anuladas.push_back({numero, monto}); }
+
+private:
+    Impresion &i_;
+    const Respuestas &r_;
+};
+
 int estadoDe(TImpresoraEstado e) {
     return static_cast<int>(e) + 1;
 }
@@ -163,7 +220,7 @@ bool documentoAbierto(int estado) {
 // every later receipt and report: it is closed (a receipt as void, so its number and amount
 // reach the cancelled-sales log) and the operator told. False, with the reason in words,
 // when the printer does not let it be closed.
-bool liberarDocumento(ImpresoraFiscal &c, int estado) {
+bool liberarDocumento(ImpresoraFiscal &c, int estado, Interlocutor &h = alOperador()) {
     if (!documentoAbierto(estado))
         return true;
     const bool boleta = boletaAbierta(estado);
@@ -175,19 +232,18 @@ bool liberarDocumento(ImpresoraFiscal &c, int estado) {
         const int r = c.cancelardocumento();
         if (r == RESP_EXITO) {
             if (!boleta) {
-                Dialogos::Advertencia(
-                    QStringLiteral("La impresora fiscal tenía abierto un "
-                                   "documento no fiscal sin terminar. Se cerró."));
+                h.aviso(Dialogos::Tipo::Advertencia,
+                        QStringLiteral("La impresora fiscal tenía abierto un "
+                                       "documento no fiscal sin terminar. Se cerró."));
                 return true;
             }
             const int numero = c.boleta();
-            Dialogos::Advertencia(
-                QString::fromUtf8("La impresora fiscal tenía abierta la boleta N° %1 por $%2, que "
-                                  "quedó sin terminar. Se cerró como boleta anulada.")
-                    .arg(numero)
-                    .arg(monto));
-            if (avisoAnulada)
-                avisoAnulada(numero, monto);
+            h.aviso(Dialogos::Tipo::Advertencia,
+                    QString::fromUtf8("La impresora fiscal tenía abierta la boleta N° %1 por $%2, "
+                                      "que quedó sin terminar. Se cerró como boleta anulada.")
+                        .arg(numero)
+                        .arg(monto));
+            h.anulada(numero, monto);
             return true;
         }
         motivo = QStringLiteral(" (%1)").arg(TextoRespuesta(r));
@@ -195,30 +251,32 @@ bool liberarDocumento(ImpresoraFiscal &c, int estado) {
         if (sinRespuesta(estadoTrasError(c)))
             motivo = QStringLiteral(" (no responde)");
     }
-    Dialogos::Error(
-        QStringLiteral("La impresora fiscal tiene %1 que no se pudo cerrar%2. Revise la "
-                       "impresora e intente nuevamente.")
-            .arg(que, motivo));
+    h.aviso(Dialogos::Tipo::Error,
+            QStringLiteral("La impresora fiscal tiene %1 que no se pudo cerrar%2. Revise la "
+                           "impresora e intente nuevamente.")
+                .arg(que, motivo));
     return false;
 }
 
 // After a failure in the middle of a document: it is closed at once when the printer lets it,
 // else the next routine closes it.
-void liberarTrasFalla(ImpresoraFiscal &c) {
+void liberarTrasFalla(ImpresoraFiscal &c, Interlocutor &h = alOperador()) {
     const int estado = estadoTrasError(c);
     if (documentoAbierto(estado))
-        liberarDocumento(c, estado);
+        liberarDocumento(c, estado, h);
 }
 
 // Step 2 of every routine; false (with the message) when the port is not available.
-bool abrirPuerto(ImpresoraFiscal &c, int puerto, int *respuesta = nullptr) {
+bool abrirPuerto(ImpresoraFiscal &c, int puerto, int *respuesta = nullptr,
+                 Interlocutor &h = alOperador()) {
     int r = c.abrirpuerto(static_cast<int16_t>(puerto));
     c.estado();
     if (respuesta)
         *respuesta = r;
     if (r == 0) {
-        Dialogos::Error(QStringLiteral(" Puerto serie COM") + QString::number(puerto) +
-                        QStringLiteral(" no se encuentra disponible"));
+        h.aviso(Dialogos::Tipo::Error, QStringLiteral(" Puerto serie COM") +
+                                           QString::number(puerto) +
+                                           QStringLiteral(" no se encuentra disponible"));
         cerrar(c, 2);
         return false;
     }
@@ -297,23 +355,27 @@ QString TextoRespuesta(int Codigo) {
     return QString::fromLatin1(NombresRespuesta[Codigo]);
 }
 
-int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
-                       int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
-                       qint16 Apertura) {
+namespace {
+
+int emitir(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
+           int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
+           qint16 Apertura, Interlocutor &h) {
     std::unique_ptr<ImpresoraFiscal> c = crearControl();
     try {
-        if (!abrirPuerto(*c, Puerto))
+        if (!abrirPuerto(*c, Puerto, nullptr, h))
             return 0;
         int estado = c->consultarestado();
         if (sinRespuesta(estado)) {
-            if (!Dialogos::Pregunta(QStringLiteral(
-                    "Impresora NO ACCESIBLE, revise la impresora, desea continuar?")) ||
+            if (!h.pregunta(Impresion::Pregunta::Continuar,
+                            QStringLiteral("Impresora NO ACCESIBLE, revise la impresora, desea "
+                                           "continuar?"))
+                     .value_or(false) ||
                 sinRespuesta(estado = c->consultarestado())) {
                 cerrar(*c);
                 return 0;
             }
         }
-        if (!liberarDocumento(*c, estado)) {
+        if (!liberarDocumento(*c, estado, h)) {
             cerrar(*c);
             return 0;
         }
@@ -322,16 +384,19 @@ int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolu
         int r = c->abrirboleta(Apertura, 1);
         int abierta = c->consultarestado();
         if (r == RESP_24H_REQ_CIERRE_Z) {
-            if (!Dialogos::Pregunta(
-                    QStringLiteral("No ha cerrado jornada fiscal o no se ha iniciado.Estado ") +
-                    TextoRespuesta(r) + QStringLiteral(". Desea Iniciar la Jornada Fiscal?"))) {
+            if (!h.pregunta(
+                      Impresion::Pregunta::IniciarJornada,
+                      QStringLiteral("No ha cerrado jornada fiscal o no se ha iniciado.Estado ") +
+                          TextoRespuesta(r) + QStringLiteral(". Desea Iniciar la Jornada Fiscal?"))
+                     .value_or(false)) {
                 cerrar(*c);
                 return 0;
             }
             exigir(c->emitirinformez());
             r = c->abrirboleta(Apertura, 1);
             if (sinRespuesta(c->estado())) {
-                Dialogos::Error(QStringLiteral("Ocurrio un error al cerrar la Jornada Fiscal"));
+                h.aviso(Dialogos::Tipo::Error,
+                        QStringLiteral("Ocurrio un error al cerrar la Jornada Fiscal"));
                 cerrar(*c);
                 return 0;
             }
@@ -356,7 +421,8 @@ int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolu
         exigir(c->cerrarboleta());
         const int numero = c->boleta();
         if (numero <= anterior) {
-            Dialogos::Error(QStringLiteral("La impresora no entregó un número de boleta nuevo."));
+            h.aviso(Dialogos::Tipo::Error,
+                    QStringLiteral("La impresora no entregó un número de boleta nuevo."));
             cerrar(*c);
             return 0;
         }
@@ -364,15 +430,52 @@ int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolu
         cerrar(*c, 2);
         return numero;
     } catch (const Rechazo &r) {
-        Dialogos::Error(TextoRespuesta(r.codigo));
-        liberarTrasFalla(*c);
+        h.aviso(Dialogos::Tipo::Error, TextoRespuesta(r.codigo));
+        liberarTrasFalla(*c, h);
         cerrar(*c);
     } catch (const ErrorImpresoraFiscal &) {
-        Dialogos::Error(TextoEstado(estadoTrasError(*c)));
-        liberarTrasFalla(*c);
+        h.aviso(Dialogos::Tipo::Error, TextoEstado(estadoTrasError(*c)));
+        liberarTrasFalla(*c, h);
         cerrar(*c);
     }
     return 0;
+}
+
+} // namespace
+
+int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
+                       int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
+                       qint16 Apertura) {
+    return emitir(Puerto, Productos, Devolucion, Recargo, Descuento, MontoPago, Donacion, TipoPago,
+                  Cierre, Apertura, alOperador());
+}
+
+Impresion ImprimirBoleta(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
+                         int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
+                         qint16 Apertura, const Respuestas &respuestas) {
+    Impresion i;
+    Registro h(i, respuestas);
+    i.numero = emitir(Puerto, Productos, Devolucion, Recargo, Descuento, MontoPago, Donacion,
+                      TipoPago, Cierre, Apertura, h);
+    return i;
+}
+
+void Avisar(const Impresion &i) {
+    for (const Impresion::Aviso &a : i.avisos)
+        alOperador().aviso(a.tipo, a.texto);
+    for (const auto &[numero, monto] : i.anuladas)
+        alOperador().anulada(numero, monto);
+}
+
+bool Preguntar(const Impresion &i, Respuestas &respuestas) {
+    if (i.pregunta == Impresion::Pregunta::Ninguna)
+        return false;
+    const bool si = Dialogos::Pregunta(i.textoPregunta);
+    if (i.pregunta == Impresion::Pregunta::Continuar)
+        respuestas.continuar = si;
+    else
+        respuestas.iniciarJornada = si;
+    return si;
 }
 
 int UltimaBoleta(int Puerto) {

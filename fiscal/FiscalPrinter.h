@@ -3,9 +3,11 @@
 // create the control, open the port, check that the printer answers, send, close, release.
 
 #include "fiscal/ReglasFiscal.h"
+#include "platform/Dialogos.h"
 #include "platform/ImpresoraFiscal.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,32 @@ int PuertoFiscal(const QString &puertoImpresora);
 int EmitirBoletaFiscal(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
                        int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
                        qint16 Apertura);
+// A fiscal receipt printed for a caller that holds rows while it prints (the sale's save):
+// nothing is shown or asked there. What the operator must be shown and the question the
+// printer needs answered come back; the caller shows and asks once it holds nothing, then
+// prints again with the answer.
+struct Respuestas {
+    bool continuar = false;      // "Impresora NO ACCESIBLE, ..., desea continuar?": Yes
+    bool iniciarJornada = false; // "... Desea Iniciar la Jornada Fiscal?": Yes
+};
+struct Impresion {
+    int numero = 0; // the receipt printed, 0 when none was
+    enum class Pregunta { Ninguna, Continuar, IniciarJornada } pregunta = Pregunta::Ninguna;
+    QString textoPregunta;
+    struct Aviso {
+        Dialogos::Tipo tipo;
+        QString texto;
+    };
+    QList<Aviso> avisos;             // in the order the printer gave them
+    QList<QPair<int, int>> anuladas; // receipts left open and closed void: number, amount
+};
+Impresion ImprimirBoleta(int Puerto, const QList<TProducto> &Productos, int Devolucion, int Recargo,
+                         int Descuento, int MontoPago, int Donacion, qint16 TipoPago, qint16 Cierre,
+                         qint16 Apertura, const Respuestas &respuestas);
+// Shows an Impresion's messages and hands its void receipts on, in order.
+void Avisar(const Impresion &i);
+// Asks an Impresion's question; the answer goes into `respuestas`. False for No.
+bool Preguntar(const Impresion &i, Respuestas &respuestas);
 // The number of the last receipt the printer closed (after closing a document left open);
 // -1, silently, when the printer cannot be reached.
 int UltimaBoleta(int Puerto);

@@ -3,7 +3,6 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
-#include "fiscal/FiscalPrinter.h"
 #include "platform/Redondeo.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/DatosCredito.h"
@@ -13,11 +12,19 @@
 #include "sale_room/NotasVenta.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
 struct NotaNoDisponible {};
-struct ImpresoraFallida {};
+// The printer printed nothing, or needs a question answered first; what it said comes along,
+// to be shown once the save's transaction is rolled back.
+struct ImpresoraFallida {
+    FiscalPrinter::Impresion impresion;
+};
+struct PreguntaImpresora {
+    FiscalPrinter::Impresion impresion;
+};
 struct CreditoRechazado {
     QString mensaje;
 };
@@ -66,17 +73,18 @@ bool GrabarOperacion::TRXCAJAPASO(const QString &operacion, const QString &causa
     }
 }
 
-int GrabarOperacion::ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo,
-                                          const QString &formaPago, double descuento,
-                                          int &montoPago) {
+FiscalPrinter::Impresion
+GrabarOperacion::ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo,
+                                      const QString &formaPago, double descuento, int &montoPago,
+                                      const FiscalPrinter::Respuestas &respuestas) {
     const int codigo = ReglasOperacion::CodigoPagoFiscal(formaPago, tipo);
     const QList<TProducto> productos = ReglasOperacion::LineasFiscales(lineas);
     const double suma = ReglasOperacion::SumaFiscal(lineas);
     if (montoPago == 0 || montoPago < suma)
         montoPago = Redondeo::Entero(suma);
-    return FiscalPrinter::EmitirBoletaFiscal(FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora),
-                                             productos, 0, 0, Redondeo::Entero(descuento),
-                                             montoPago, 0, qint16(codigo), 1, 1);
+    return FiscalPrinter::ImprimirBoleta(FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora),
+                                         productos, 0, 0, Redondeo::Entero(descuento), montoPago,
+                                         0, qint16(codigo), 1, 1, respuestas);
 }
 
 // What stops a save, and what the cashier is told.
@@ -126,15 +134,22 @@ std::optional<GrabarOperacion::Parada> GrabarOperacion::Revisar(const DatosOpera
 }
 
 double GrabarOperacion::BoletaFiscal(const DatosOperacion &d, bool conFiscal, bool modoFiscal,
-                                     const LineasDeVenta *lineas, int &montoPago) {
+                                     const LineasDeVenta *lineas, int &montoPago,
+                                     const FiscalPrinter::Respuestas &respuestas,
+                                     FiscalPrinter::Impresion &impresa) {
     double fiscal = 0;
     if (conFiscal) {
         if (fiscalImpreso_ == 0) {
-            const int n = ImprimirBoletaFiscal(*lineas, d.tipo, d.formaPago, d.descuento, montoPago);
-            if (n == 0)
-                throw ImpresoraFallida{};
-            fiscalImpreso_ = n;
+            FiscalPrinter::Impresion i = ImprimirBoletaFiscal(*lineas, d.tipo, d.formaPago,
+                                                              d.descuento, montoPago, respuestas);
+            if (i.numero == 0) {
+                if (i.pregunta != FiscalPrinter::Impresion::Pregunta::Ninguna)
+                    throw PreguntaImpresora{std::move(i)};
+                throw ImpresoraFallida{std::move(i)};
+            }
+            fiscalImpreso_ = i.numero;
             totalImpreso_ = d.total;
+            impresa = std::move(i);
         }
         fiscal = fiscalImpreso_; // printed on an earlier try of this same operation
     }
@@ -244,6 +259,11 @@ std::optional<GrabarOperacion::Parada> GrabarOperacion::DespuesDeGrabar(const Da
 // The check, the fiscal receipt, the procedure call and the journal lines in one transaction,
 // then the work after the commit.
 ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregunta &preguntar) {
+    return Grabar(d, preguntar, {});
+}
+
+ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregunta &preguntar,
+                                           const FiscalPrinter::Respuestas &respuestas) {
     ResultadoGrabacion r;
     r.montoPago = d.montoPago;
     // The sale's lines are read at most once per save, by the first step that needs them.
@@ -297,6 +317,23 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
         (c.imprimir && boletaPorImprimir && EnlacesOperacion::ImprimirBoletaMarcada());
 
     double fiscal = 0;
+    // What the printer said about the receipt it printed, shown once no row is held.
+    FiscalPrinter::Impresion impresa;
+    const auto avisarImpresa = [&] { FiscalPrinter::Avisar(std::exchange(impresa, {})); };
+    // Asked with no row held; a Yes saves the sale without a fiscal receipt.
+    const auto sinBoletaFiscal = [&](const FiscalPrinter::Impresion &i) {
+        FiscalPrinter::Avisar(i);
+        if (!preguntar(QString::fromUtf8(
+                "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. Por favor "
+                "revise su impresora antes de realizar una nueva venta. ¿ Desea grabar "
+                "internamente esta venta en su computador ?")))
+            return Parar(r, {ResultadoGrabacion::NoGrabada, {}});
+        fiscalImpreso_ = -1;
+        totalImpreso_ = d.total;
+        DatosOperacion otra = d;
+        otra.montoPago = r.montoPago;
+        return Grabar(otra, preguntar);
+    };
     try {
         // Conflicts with another till are retried here: only the database part, with the same
         // fiscal receipt number.
@@ -310,31 +347,38 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
                     throw CreditoRechazado{*m};
             }
             fiscal = BoletaFiscal(d, conFiscal, modoFiscal, leidas ? &*leidas : nullptr,
-                                  r.montoPago);
+                                  r.montoPago, respuestas, impresa);
             r.boletaFiscal = fiscal;
-            bd::Fila s = Registrar(t, d, c.operConBol, totalConBol, afecto, fiscal);
+            // A receipt the printer printed is always recorded, whatever the till's
+            // "&Registrar Boleta" choice or the minimum says.
+            r.operConBol = fiscal > 0 ? 1 : c.operConBol;
+            bd::Fila s = Registrar(t, d, r.operConBol, totalConBol, afecto, fiscal);
             AsientosCaja(t, d, notas, lineasDespues);
             return s;
         });
         r.boleta = salida["BOLETA"].toInt();
         r.nota = salida["NOTA"].toInt();
-    } catch (const ImpresoraFallida &) {
-        // Asked with no row held; a Yes saves the sale without a fiscal receipt.
-        if (!preguntar(QString::fromUtf8(
-                "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. Por favor "
-                "revise su impresora antes de realizar una nueva venta. ¿ Desea grabar "
-                "internamente esta venta en su computador ?")))
-            return Parar(r, {ResultadoGrabacion::NoGrabada, {}});
-        fiscalImpreso_ = -1;
-        totalImpreso_ = d.total;
+        avisarImpresa();
+    } catch (const ImpresoraFallida &x) {
+        return sinBoletaFiscal(x.impresion);
+    } catch (const PreguntaImpresora &x) {
+        // Rolled back: the printer's question is asked with no row held, then the receipt is
+        // printed again with the answer; a No is a receipt not printed.
+        FiscalPrinter::Avisar(x.impresion);
+        FiscalPrinter::Respuestas siguientes = respuestas;
+        if (!FiscalPrinter::Preguntar(x.impresion, siguientes))
+            return sinBoletaFiscal({});
         DatosOperacion otra = d;
         otra.montoPago = r.montoPago;
-        return Grabar(otra, preguntar);
+        return Grabar(otra, preguntar, siguientes);
     } catch (const CreditoRechazado &x) {
+        avisarImpresa();
         return Parar(r, {ResultadoGrabacion::CreditoRechazado, x.mensaje});
     } catch (const NotaNoDisponible &) {
+        avisarImpresa();
         return Parar(r, {ResultadoGrabacion::NoGrabada, QString::fromUtf8(NotasVenta::NoDisponible)});
     } catch (const bd::Error &e) {
+        avisarImpresa();
         return Parar(r, {ResultadoGrabacion::ErrorBase, MensajeErrorBase(e), true});
     }
     r.boletaPorImprimir = boletaPorImprimir;

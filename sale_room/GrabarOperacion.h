@@ -3,6 +3,7 @@
 // transaction with REGISTRAVENTA, the payment's cash-journal lines, this cash box's promotion
 // quantities and the marks of the charged sale notes.
 
+#include "fiscal/FiscalPrinter.h"
 #include "platform/BaseDatos.h"
 #include "sale_room/Puntos.h"
 #include "sale_room/ReglasOperacion.h"
@@ -91,10 +92,13 @@ public:
     // The fiscal receipt printed for the operation in hand whose save has not gone through
     // (0 when none): until it is saved the sale must not change.
     int BoletaImpresa() const { return fiscalImpreso_ > 0 ? int(fiscalImpreso_) : 0; }
-    // Prints the fiscal receipt of the sale's lines; its number, 0 when the printer failed.
+    // Prints the fiscal receipt of the sale's lines with the printer's questions answered so
+    // far; what the printer did (its number, 0 when none) comes back unshown.
     // `montoPago` rises to what the printer charges when it is below.
-    int ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo, const QString &formaPago,
-                             double descuento, int &montoPago);
+    FiscalPrinter::Impresion ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo,
+                                                  const QString &formaPago, double descuento,
+                                                  int &montoPago,
+                                                  const FiscalPrinter::Respuestas &respuestas);
     // AfectoVenta and ExentoVenta of the sale from its lines (read here, or as already read).
     static void RecalculaAfectoExento(int venta);
     static void RecalculaAfectoExento(int venta, const LineasDeVenta &lineas);
@@ -108,9 +112,15 @@ private:
     // The sale's notes still pending, and a fiscal receipt's limits.
     std::optional<Parada> Revisar(const DatosOperacion &d, const QStringList &notas,
                                   bool conFiscal) const;
-    // The fiscal receipt number the sale is saved with (printed once), 0 or -1.
+    // The fiscal receipt number the sale is saved with (printed once), 0 or -1; what the
+    // printer had to say about a printed receipt goes to `impresa`, to be shown later.
     double BoletaFiscal(const DatosOperacion &d, bool conFiscal, bool modoFiscal,
-                        const LineasDeVenta *lineas, int &montoPago);
+                        const LineasDeVenta *lineas, int &montoPago,
+                        const FiscalPrinter::Respuestas &respuestas,
+                        FiscalPrinter::Impresion &impresa);
+    // Grabar with the fiscal printer's questions answered so far.
+    ResultadoGrabacion Grabar(const DatosOperacion &d, const Pregunta &preguntar,
+                              const FiscalPrinter::Respuestas &respuestas);
     // REGISTRAVENTA, then the credit and the points that go with it.
     static bd::Fila Registrar(bd::Transaccion &t, const DatosOperacion &d, int operConBol,
                               double totalConBol, double afecto, double fiscal);

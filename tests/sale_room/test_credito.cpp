@@ -15,6 +15,7 @@
 #include "sale_room/ReglasCredito.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/RespondedorLibre.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -366,6 +367,111 @@ TEST_F(CreditoFiscal, DosCajasNoPasanJuntasElLimite) {
     EXPECT_EQ(contar("select count(*) from TMPVENTA"), 2);
     T().commit();
     primera.TendaroDB.cerrar();
+}
+
+namespace {
+
+// Answers every dialog by its rules; at each one, before answering, another till updates the
+// customer's totals row without waiting, and each attempt that met a lock is kept.
+class OtraCajaEnCadaDialogo : public RespondedorLibre {
+public:
+    explicit OtraCajaEnCadaDialogo(bd::Conexion &otra) : otra_(otra) {}
+    void mensaje(const QString &texto, Dialogos::Tipo tipo) override {
+        intentar(texto);
+        RespondedorLibre::mensaje(texto, tipo);
+    }
+    bool pregunta(const QString &texto) override {
+        intentar(texto);
+        return RespondedorLibre::pregunta(texto);
+    }
+    QStringList bloqueadas; // the dialogs during which the row was held
+    int intentos = 0;
+
+private:
+    void intentar(const QString &texto) {
+        ++intentos;
+        bd::Transaccion nw(otra_, bd::Transaccion::Opciones{false, false, 0});
+        try {
+            nw.asegurarActiva();
+            nw.ejecutar("update TOTDEUDA set AUXDDLIB = AUXDDLIB where RUT = '11111111-1'");
+            nw.commit();
+        } catch (const bd::Error &e) {
+            nw.rollback();
+            bloqueadas << texto + " (" + e.mensaje() + ")";
+        }
+    }
+    bd::Conexion &otra_;
+};
+
+} // namespace
+
+// The fiscal printer's messages and questions come while a credit sale is being saved: none
+// is shown while the save holds the customer's totals row, so another till's credit sale or
+// payment for that customer is never held up by a question left open at this till.
+TEST_F(CreditoFiscal, LaImpresoraNoPreguntaConLaFilaTomada) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the private server that scripts/test starts";
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("pregunta");
+    dm = std::make_unique<TMainDataModule>();
+    MainDataModule = dm.get();
+    dm->Parametros = p;
+    dm->Abrir();
+    Poblar();
+    cliente("11111111-1", 2, 2, 50000, 0);
+    T().commit();
+    fiscal();
+    bd::Conexion otra;
+    otra.abrir(p);
+    const QString PreguntaFiscal = QString::fromUtf8(
+        "La Impresora Fiscal  tiene un problema y NO pudo imprimir la BOLETA. Por favor revise su "
+        "impresora antes de realizar una nueva venta. ¿ Desea grabar internamente esta venta en "
+        "su computador ?");
+    struct {
+        const char *falla;
+        QString dialogo; // the printer's own, seen on the way
+        bool conBoleta;  // the receipt printed in the end
+    } casos[] = {
+        {"noresponde", "Impresora NO ACCESIBLE, revise la impresora, desea continuar?", false},
+        {"zpendiente", "Desea Iniciar la Jornada Fiscal?", true},
+        // Refused in the middle: the receipt left open is closed void and the cashier told.
+        {"respuesta agregaritem 57 1", "RESP_PRECIO_MAYOR_MAX", false},
+    };
+    double deudaAntes = deuda()[0].toDouble();
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.falla);
+        T().asegurarActiva();
+        T().ejecutar("delete from TMPVENTA");
+        T().commit();
+        DatosOperacion d = venta(1, 0, conKind(credito(0, 0, 2), 0));
+        EstadoVenta::AfectoVenta[0] = 2000;
+        fallasFiscales(QString::fromLatin1(k.falla) + "\n");
+        const int impresas = memoriaFiscal()["ultimaBoleta"].toInt();
+        OtraCajaEnCadaDialogo cajero(otra);
+        cajero.responde("desea continuar?", true)
+            .responde("Desea Iniciar la Jornada Fiscal?", true)
+            .responde(PreguntaFiscal, true);
+        const ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
+        fallasFiscales("");
+        EXPECT_EQ(cajero.veces(k.dialogo), 1) << cajero.vistos.join(" | ").toStdString();
+        EXPECT_GE(cajero.intentos, 1);
+        EXPECT_TRUE(cajero.bloqueadas.isEmpty())
+            << "the save held the customer's row during: "
+            << cajero.bloqueadas.join(" | ").toStdString();
+        ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
+        EXPECT_EQ(cajero.veces(PreguntaFiscal), k.conBoleta ? 0 : 1);
+        const int ultima = memoriaFiscal()["ultimaBoleta"].toInt();
+        EXPECT_EQ(r.boletaFiscal, k.conBoleta ? ultima : -1);
+        if (k.conBoleta) {
+            EXPECT_EQ(ultima, impresas + 1);
+        }
+        EXPECT_EQ(contar("select NRODOC from TOTOPERC order by NROOPERACION desc rows 1"),
+                  k.conBoleta ? ultima : 0);
+        // The credit went with the sale, once.
+        EXPECT_DOUBLE_EQ(deuda()[0].toDouble(), deudaAntes + 2400);
+        deudaAntes += 2400;
+        T().commit();
+    }
+    otra.cerrar();
 }
 
 // ---- debt payment --------------------------------------------------------------------------

@@ -292,6 +292,38 @@ TEST_F(GrabarFiscal, ImprimeYGuardaElNumeroFiscal) {
     EXPECT_EQ(contar("select count(*) from BOLETAS where BOLETA = 1"), 1);
 }
 
+// A receipt the printer printed is recorded whatever the till's "Registrar Boleta" choice or
+// the minimum receipt says: its row, its number on the sale and the counter; comparing the
+// printer with the counter then finds nothing to report.
+TEST_F(GrabarFiscal, LaBoletaImpresaSiempreSeRegistra) {
+    struct {
+        const char *nombre;
+        bool graba;
+        double minimo;
+    } casos[] = {
+        {"Registrar Boleta apagado", false, 500},
+        {"bajo el minimo", true, 5000},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        RespondedorGuion nada; // nothing is shown or asked
+        inicio->GrabaBoleta = c.graba;
+        Definic::MinimoBoleta = c.minimo;
+        const ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, ventaNueva());
+        ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
+        const int n = memoriaFiscal()["ultimaBoleta"].toInt();
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(r.boletaFiscal, n);
+        EXPECT_EQ(r.boleta, n);
+        EXPECT_EQ(contar("select NRODOC from TOTOPERC order by NROOPERACION desc rows 1"), n);
+        EXPECT_EQ(contar("select count(*) from BOLETAS where BOLETA = ? and MONTO = 1900", {n}), 1);
+        EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), n);
+        BoletasFiscales::Conciliar();
+        EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), n);
+        EXPECT_FALSE(registro().contains("BOLETA FISCAL")) << registro().toStdString();
+    }
+}
+
 TEST_F(GrabarFiscal, DescuentoSobreLaMitadSeRechaza) {
     linea(1, "0001", 2, 1000);
     EstadoVenta::AfectoVenta[0] = 2000;
