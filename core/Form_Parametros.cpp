@@ -15,11 +15,8 @@
 #include "platform/Pantallas.h"
 #include "platform/Puertos.h"
 #include "platform/Redondeo.h"
-<<<<<<< HEAD
 #include "platform/Reloj.h"
-=======
 #include "platform/ValidadorNumero.h"
->>>>>>> numeros
 
 #include "ui_TForm_Parametros.h"
 
