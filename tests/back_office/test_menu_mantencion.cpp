@@ -79,7 +79,10 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         }
         Iniciolb::PrivilegioActual = c.nivel;
         RespondedorGuion r;
-        // Every button opens its screen.
+        // Every button opens its screen. "Promociones" and "Parámetros" show theirs over the
+        // menu; the menu closes with the promotions and stays after the settings.
+        const QString boton = QString::fromLatin1(c.boton);
+        const bool sobreElMenu = boton == "Promocion" || boton == "BtnParametros";
         bool pantallaAbierta = false;
         Pantallas::encolarGuion([&](QDialog *d) {
             Pantallas::encolarGuion([&](QDialog *p) {
@@ -90,10 +93,11 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
                 if (QString(c.boton) == "Proveedores") {
                     EXPECT_TRUE(qobject_cast<TMantProveedores *>(p));
                 }
-                EXPECT_FALSE(menu.isVisible()); // the menu hides behind the screen it opens
+                // The others hide the menu behind the screen they open.
+                EXPECT_EQ(menu.isVisible(), sobreElMenu) << c.boton;
             });
             hijo<QPushButton>(d, c.boton)->click();
-            EXPECT_TRUE(menu.isVisible());
+            EXPECT_EQ(menu.isVisible(), boton != "Promocion") << c.boton;
         });
         Pantallas::MostrarModal(&menu);
         EXPECT_TRUE(pantallaAbierta) << c.boton;
