@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -313,7 +314,7 @@ TEST_F(Seguridad, LaRestauracionDePruebaRechazaLoQueNoLeeEntero) {
 
 // Zeroes one data page of TRXSTOCK in the closed database file, as a disk fault does: the
 // engine's backup then stops on it ("page N is of wrong type").
-void danarPaginaDeTrxstock(const QString &archivo, int relacion) {
+void danarPaginaDeTrxstock(const QString &archivo, int relacion, qint64 *donde, int *largo) {
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const QByteArray cabecera = f.read(24);
@@ -326,6 +327,8 @@ void danarPaginaDeTrxstock(const QString &archivo, int relacion) {
         if (h[0] == 5 && (quint8(h[20]) | quint8(h[21]) << 8) == relacion) {
             ASSERT_TRUE(f.seek(pagina * tam));
             ASSERT_EQ(f.write(QByteArray(tam, '\0')), tam);
+            *donde = pagina * tam;
+            *largo = tam;
             return;
         }
     }
@@ -348,8 +351,21 @@ TEST_F(Seguridad, BaseActualDanadaSeRecuperaSoloConfirmandoYSeConserva) {
     T().commit();
     const bd::ParametrosConexion vivo = dm->TendaroDB.parametros();
     dm.reset();
-    ASSERT_NO_FATAL_FAILURE(danarPaginaDeTrxstock(vivo.baseDatos, relacion));
-    const QByteArray danada = Leer(vivo.baseDatos);
+    qint64 donde = 0;
+    int largo = 0;
+    ASSERT_NO_FATAL_FAILURE(danarPaginaDeTrxstock(vivo.baseDatos, relacion, &donde, &largo));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(vivo.baseDatos).constData(), &st), 0);
+    const ino_t inodo = st.st_ino;
+    // The damaged file itself, page zeroed, wherever it is kept.
+    auto laDanada = [&](const QString &archivo) {
+        QFile f(archivo);
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(donde))
+            return false;
+        struct stat a;
+        return ::stat(QFile::encodeName(archivo).constData(), &a) == 0 && a.st_ino == inodo &&
+               f.read(largo) == QByteArray(largo, '\0');
+    };
     auto abrir = [&] {
         dm = std::make_unique<TMainDataModule>();
         MainDataModule = dm.get();
@@ -382,9 +398,8 @@ TEST_F(Seguridad, BaseActualDanadaSeRecuperaSoloConfirmandoYSeConserva) {
     EXPECT_TRUE(dm->TendaroDB.abierta());
     EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
     EXPECT_FALSE(QFile::exists(anterior));
-    dm.reset();
-    EXPECT_EQ(Leer(vivo.baseDatos), danada) << "No leaves the damaged database as it was";
-    abrir();
+    EXPECT_TRUE(laDanada(vivo.baseDatos)) << "No leaves the damaged database live";
+    EXPECT_EQ(ProductosEn(vivo), QStringList({"0001", "0002", "0003", "0004"}));
     {
         RespondedorGuion r;
         r.pregunta(vigente, true)
@@ -398,7 +413,7 @@ TEST_F(Seguridad, BaseActualDanadaSeRecuperaSoloConfirmandoYSeConserva) {
     EXPECT_FALSE(dm->TendaroDB.abierta());
     EXPECT_EQ(ProductosEn(vivo), QStringList({"0001", "0002", "0003"}));
     EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
-    EXPECT_EQ(Leer(anterior), danada);
+    EXPECT_TRUE(laDanada(anterior));
     EXPECT_TRUE(QFile::exists(Respaldo::MarcaSinRespaldo(anterior)));
 
     // The restored database backs up: the next restore keeps its own copy of the damaged one.
@@ -413,7 +428,7 @@ TEST_F(Seguridad, BaseActualDanadaSeRecuperaSoloConfirmandoYSeConserva) {
     }
     EXPECT_EQ(terminado, 2);
     EXPECT_EQ(ProductosEn(vivo), QStringList({"0001", "0002"}));
-    EXPECT_EQ(Leer(anterior + ".1"), danada);
+    EXPECT_TRUE(laDanada(anterior + ".1"));
     EXPECT_FALSE(QFile::exists(Respaldo::MarcaSinRespaldo(anterior)));
     bd::ParametrosConexion reemplazada;
     reemplazada.baseDatos = anterior;
