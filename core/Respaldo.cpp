@@ -437,6 +437,10 @@ void Recuperar(TMainDataModule &dm, const QString &archivo, const QString &sello
     const bd::ParametrosConexion p = dm.TendaroDB.parametros();
     // Any refusal of the backup itself reads the same to the operator; the engine's code stays.
     auto danado = [](const bd::Error &e) {
+        // A disk that filled while the backup was checked is not the backup's fault.
+        if (e.esDiscoLleno())
+            return bd::Error::DiscoLleno(NoRecuperado(e.mensaje()), e.carpetaLlena(),
+                                         e.gdscode());
         return bd::Error(QString::fromUtf8(MensajeDanado), e.gdscode());
     };
     const QString noHecho = NoRecuperado({}).trimmed();
