@@ -126,9 +126,8 @@ struct Negocio {
 Negocio negocioDe(bd::Transaccion &t) {
     Negocio n;
     if (t.primera("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'IDENTIDADNEGOCIO'"))
-        n.identidad =
-            t.escalar("select first 1 trim(IDENTIDAD) from IDENTIDADNEGOCIO order by ID")
-                .toString();
+        n.identidad = t.escalar("select first 1 trim(IDENTIDAD) from IDENTIDADNEGOCIO order by ID")
+                          .toString();
     n.nombre = t.escalar("select first 1 trim(ITEM) from VARIOS where TIPOITEM = 5").toString();
     n.nombre.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     n.operaciones = t.escalar("select count(*) from TOTOPERC").toLongLong();
@@ -344,8 +343,8 @@ bool respaldarAntes(TMainDataModule &dm, const QString &sello, const Confirmar &
 }
 
 QString descripcion(const Negocio &n, const QString &fecha) {
-    QString r = QStringLiteral("«%1»").arg(n.nombre.isEmpty() ? QStringLiteral("sin nombre")
-                                                               : n.nombre);
+    QString r =
+        QStringLiteral("«%1»").arg(n.nombre.isEmpty() ? QStringLiteral("sin nombre") : n.nombre);
     if (!fecha.isEmpty())
         r += QStringLiteral(", del %1").arg(fecha);
     return r + QStringLiteral(", %1 operaciones").arg(n.operaciones);
@@ -439,8 +438,7 @@ void Recuperar(TMainDataModule &dm, const QString &archivo, const QString &sello
     auto danado = [](const bd::Error &e) {
         // A disk that filled while the backup was checked is not the backup's fault.
         if (e.esDiscoLleno())
-            return bd::Error::DiscoLleno(NoRecuperado(e.mensaje()), e.carpetaLlena(),
-                                         e.gdscode());
+            return bd::Error::DiscoLleno(NoRecuperado(e.mensaje()), e.carpetaLlena(), e.gdscode());
         return bd::Error(QString::fromUtf8(MensajeDanado), e.gdscode());
     };
     const QString noHecho = NoRecuperado({}).trimmed();
@@ -491,10 +489,11 @@ void Recuperar(TMainDataModule &dm, const QString &archivo, const QString &sello
         throw danado(e);
     }
     confirmarNegocio(dm, c, sello, confirmar);
-    const bool sinRespaldo = respaldarAntes(
-        dm, sello, confirmar,
-        QStringLiteral("¿Desea recuperar el respaldo de %1 igualmente?").arg(nombreRespaldo(archivo)),
-        noHecho);
+    const bool sinRespaldo =
+        respaldarAntes(dm, sello, confirmar,
+                       QStringLiteral("¿Desea recuperar el respaldo de %1 igualmente?")
+                           .arg(nombreRespaldo(archivo)),
+                       noHecho);
     cerrarConexion(dm);
     reemplazar(recuperada, p.baseDatos, sinRespaldo);
 }
@@ -507,11 +506,10 @@ void InstalarNueva(TMainDataModule &dm, const QString &sello, const Confirmar &c
     bd::ParametrosConexion nueva = p;
     nueva.baseDatos = p.baseDatos + ".instalada";
     QFile::remove(nueva.baseDatos);
-    const bool sinRespaldo =
-        respaldarAntes(dm, sello, confirmar,
-                       QStringLiteral("¿Desea instalar la base de datos nueva igualmente?"),
-                       QStringLiteral("No se instaló la base de datos nueva: la base de datos "
-                                      "actual no se modificó."));
+    const bool sinRespaldo = respaldarAntes(
+        dm, sello, confirmar, QStringLiteral("¿Desea instalar la base de datos nueva igualmente?"),
+        QStringLiteral("No se instaló la base de datos nueva: la base de datos "
+                       "actual no se modificó."));
     try {
         Esquema::CrearBase(nueva);
     } catch (...) {

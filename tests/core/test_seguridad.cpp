@@ -8,11 +8,11 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
-#include <QCoreApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -378,11 +378,12 @@ TEST_F(Seguridad, BaseActualDanadaSeRecuperaSoloConfirmandoYSeConserva) {
         QString::fromUtf8("¿Desea hacer una restauración con el respaldo vigente?");
     const QString atencion =
         QString::fromUtf8("ATENCION: Se perderá la base de datos actual. ¿Desea continuar?");
-    const QString pregunta = QString::fromUtf8(
-        "La base de datos actual no se pudo respaldar (está dañada o no se puede leer). Se "
-        "guardará tal cual como %1; ¿Desea recuperar el respaldo de 16/12/2026 19:30 "
-        "igualmente?")
-                                 .arg(anterior);
+    const QString pregunta =
+        QString::fromUtf8(
+            "La base de datos actual no se pudo respaldar (está dañada o no se puede leer). Se "
+            "guardará tal cual como %1; ¿Desea recuperar el respaldo de 16/12/2026 19:30 "
+            "igualmente?")
+            .arg(anterior);
     {
         RespondedorGuion r;
         r.pregunta(vigente, true)
@@ -420,8 +421,7 @@ TEST_F(Seguridad, BaseActualDanadaSeRecuperaSoloConfirmandoYSeConserva) {
     abrir();
     {
         RespondedorGuion r;
-        r.pregunta(QString::fromUtf8("¿Desea hacer una restauración con el ultimo respaldo?"),
-                   true)
+        r.pregunta(QString::fromUtf8("¿Desea hacer una restauración con el ultimo respaldo?"), true)
             .espera("Proceso terminado...")
             .espera("Debe reiniciar el sistema para continuar");
         menu->FormAnte()->UltimaClick();
@@ -446,7 +446,8 @@ void operaciones(bd::Transaccion &t, int desde, int hasta) {
 TEST_F(Seguridad, RespaldoDeOtroNegocioSoloConfirmando) {
     T().asegurarActiva();
     operaciones(T(), 1, 20);
-    T().ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 5", {QString::fromUtf8("Almacén Uno")});
+    T().ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 5",
+                 {QString::fromUtf8("Almacén Uno")});
     const QString identidad = T().escalar("select IDENTIDAD from IDENTIDADNEGOCIO").toString();
     T().commit();
     const bd::ParametrosConexion vivo = dm->TendaroDB.parametros();
@@ -467,8 +468,10 @@ TEST_F(Seguridad, RespaldoDeOtroNegocioSoloConfirmando) {
         c.abrir(otra);
         bd::Transaccion t(c);
         t.iniciar();
-        t.ejecutar("update IDENTIDADNEGOCIO set IDENTIDAD = ?", {QUuid::createUuid().toString(QUuid::WithoutBraces)});
-        t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 5", {QString::fromUtf8("Almacén Dos")});
+        t.ejecutar("update IDENTIDADNEGOCIO set IDENTIDAD = ?",
+                   {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 5",
+                   {QString::fromUtf8("Almacén Dos")});
         operaciones(t, 1, 3);
         t.commit();
         c.cerrar();
@@ -564,7 +567,8 @@ TEST(DiscoQueSeLlenaHijo, TrabajoYRespaldosSobreElDisco) {
     ASSERT_TRUE(Rutas::CrearRaiz());
     bd::fijarCarpetaBloqueos(Rutas::CarpetaBloqueos());
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("MORVANTA_PRUEBA_BASE"), Rutas::BaseDatos()));
-    ASSERT_TRUE(ArchivoIni(Rutas::ConfigIni()).escribir("ConexionDB", "Camino", Rutas::BaseDatos()));
+    ASSERT_TRUE(
+        ArchivoIni(Rutas::ConfigIni()).escribir("ConexionDB", "Camino", Rutas::BaseDatos()));
     TMainDataModule dm;
     dm.Parametros.baseDatos = Rutas::BaseDatos();
     dm.Abrir();
@@ -644,8 +648,7 @@ TEST_F(Seguridad, DiscoQueSeLlenaNoMataAlPrograma) {
     env.insert("MORVANTA_PRUEBA_BASE", Plantilla());
     hijo.setProcessEnvironment(env);
     hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_filter=DiscoQueSeLlenaHijo.*"});
+    hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DiscoQueSeLlenaHijo.*"});
     ASSERT_TRUE(hijo.waitForFinished(240000));
     const QString salida = QString::fromUtf8(hijo.readAll());
     EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << salida.toStdString();

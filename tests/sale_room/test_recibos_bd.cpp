@@ -2,6 +2,7 @@
 // through a mapped port, the drawer, the cancelled-sales log, the sounds and the F5 window.
 #include "core/Definic.h"
 #include "core/Rutas.h"
+#include "core/Salida.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "platform/Puertos.h"
@@ -11,7 +12,6 @@
 #include "sale_room/Sonidos.h"
 #include "sale_room/UltimoVuelto.h"
 #include "sale_room/VentasAnuladas.h"
-#include "core/Salida.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
