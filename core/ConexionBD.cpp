@@ -39,7 +39,13 @@ bool guardarConfigDanada() {
 
 bool ConfigDanada() {
     ArchivoIni ini(Rutas::ConfigIni());
-    return QFileInfo::exists(ini.camino()) && (!ini.legible() || !ini.tieneSeccion("ConexionDB"));
+    if (!QFileInfo::exists(ini.camino()))
+        return false;
+    // The first start and the connection form write every key: a section naming neither a
+    // database path nor a server has lost them.
+    return !ini.legible() || !ini.tieneSeccion("ConexionDB") ||
+           (!ini.tieneClave("ConexionDB", "Camino") &&
+            ini.leer("ConexionDB", "Servidor").isEmpty());
 }
 
 QString MensajeConfigDanada(bool conPantalla) {

@@ -16,7 +16,8 @@ struct DatosConexion {
 };
 
 // Config.Ini is there but holds no usable connection: it cannot be read or has no
-// [ConexionDB] section (zero bytes, a mangled header). Only a missing file is a first start.
+// [ConexionDB] section (zero bytes, a mangled header), or the section names neither a `Camino`
+// nor a `Servidor` (its keys lost). Only a missing file is a first start.
 bool ConfigDanada();
 QString MensajeConfigDanada(bool conPantalla = true);
 

@@ -235,8 +235,11 @@ bool TInicio::FormClose() {
                                              ? MainDataModule->TendaroDB.parametros()
                                              : MainDataModule->Parametros;
         // A failed backup keeps the earlier generations and does not stop the exit.
-        if (!Respaldo::Hacer(p, sello))
-            Dialogos::Error(QString::fromUtf8(Respaldo::MensajeFalla));
+        QString error;
+        bool lleno = false;
+        if (!Respaldo::Hacer(p, sello, &error, &lleno))
+            Dialogos::Error(QString::fromUtf8(Respaldo::MensajeFalla) +
+                            (lleno ? "\n" + error : QString()));
         if (ExportaArchivos) {
             QString error;
             if (Salida::ExportarSaldoVenta(DirExportacion, &error) == Salida::Resultado::Error) {

@@ -93,6 +93,11 @@ QString selloAhora() {
     return Respaldo::Sello(Reloj::Ahora());
 }
 
+// Going on without a backup of the live database is never the default answer.
+bool confirmarSinRespaldo(const QString &pregunta) {
+    return Dialogos::PreguntaNo(QStringLiteral("ATENCION"), pregunta);
+}
+
 // The Paradox copies: question, then the staged copy of the whole list.
 void copiaParadox(TMenuSeguridad *m, const QString &pregunta, const QStringList &nombres,
                   const QString &origen, const QString &destino) {
@@ -171,8 +176,11 @@ void TMenuSeguridad::ComprasClick() {
         return;
     }
     DebeReiniciar = true;
-    if (!Respaldo::Hacer(MainDataModule->TendaroDB.parametros(), sello)) {
-        Dialogos::Error(QString::fromUtf8(Respaldo::MensajeFalla));
+    QString error;
+    bool lleno = false;
+    if (!Respaldo::Hacer(MainDataModule->TendaroDB.parametros(), sello, &error, &lleno)) {
+        Dialogos::Error(QString::fromUtf8(Respaldo::MensajeFalla) +
+                        (lleno ? "\n" + error : QString()));
         return;
     }
     terminado();
@@ -244,7 +252,7 @@ void TMenuSeguridad::instalarClick() {
         return;
     DebeReiniciar = true;
     try {
-        Respaldo::InstalarNueva(*MainDataModule, selloAhora());
+        Respaldo::InstalarNueva(*MainDataModule, selloAhora(), confirmarSinRespaldo);
     } catch (const bd::Error &e) {
         Dialogos::Error(e.mensaje());
         if (!MainDataModule->TendaroDB.abierta())
@@ -314,7 +322,7 @@ namespace {
 // changes nothing and the menu goes on.
 void recuperarDesde(TMenuSeguridad *menu, const QString &archivo) {
     try {
-        Respaldo::Recuperar(*MainDataModule, archivo, selloAhora());
+        Respaldo::Recuperar(*MainDataModule, archivo, selloAhora(), confirmarSinRespaldo);
     } catch (const bd::Error &e) {
         Dialogos::Error(e.mensaje());
         if (!MainDataModule->TendaroDB.abierta())

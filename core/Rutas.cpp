@@ -1,5 +1,7 @@
 #include "core/Rutas.h"
 
+#include "platform/Archivos.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +10,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The list lives in a static library: its resource must be registered by hand.
 static void registrarEnviadas() {
@@ -47,7 +52,23 @@ QString Respaldos() { return En(Utilitarios(), "respaldos"); }
 QString Sonidos() { return En(Raiz(), "sounds"); }
 QString CarpetaSql() { return En(Raiz(), "sql"); }
 QString CarpetaFiscal() { return En(Raiz(), "fiscal"); }
-QString CarpetaBloqueos() { return En(Raiz(), "lock"); }
+// The engine maps its lock files and touches their pages later: on a disk the shop's data fills
+// that kills the process (SIGBUS). They live in this user's folder of the computer's memory,
+// which the shop's data never reaches; the data root's "lock" serves where that folder cannot
+// be had safely (missing, or not this user's alone).
+QString CarpetaBloqueos() {
+    static const QString enMemoria = [] {
+        const QString c = QStringLiteral("/dev/shm/morvanta-%1").arg(::getuid());
+        const QByteArray n = QFile::encodeName(c);
+        ::mkdir(n.constData(), 0700);
+        struct stat st;
+        if (::lstat(n.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+            ((st.st_mode & 077) != 0 && ::chmod(n.constData(), 0700) != 0))
+            return QString();
+        return c;
+    }();
+    return enMemoria.isEmpty() ? En(Raiz(), "lock") : enMemoria;
+}
 QString ArchivoUnaCopia() { return En(Raiz(), "morvanta.lock"); }
 QString PdoxUsrsNet() { return En(Raiz(), "PDOXUSRS.NET"); }
 QString LogProductos() { return En(Raiz(), "LogProductos.txt"); }
@@ -120,7 +141,10 @@ void copiarFaltantes(const QString &origen, const QString &destino) {
             continue;
         }
         QDir().mkpath(QFileInfo(d).absolutePath());
-        QFile::copy(f, d);
+        if (QFile::copy(f, d))
+            QFile::setPermissions(d, QFile::permissions(d) & (QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner));
     }
 }
 
@@ -147,6 +171,8 @@ bool CrearRaiz(QString *error) {
                                 CarpetaInformes(), CarpetaPromocion(), CarpetaLocales(),
                                 Utilitarios(),     Respaldos(),        Sonidos(),
                                 CarpetaSql(),      CarpetaFiscal(),    CarpetaBloqueos()};
+    // An older program left its folders and files open to every user of the computer.
+    archivos::hacerPrivada(Raiz());
     for (const QString &c : carpetas) {
         if (!QDir().mkpath(c)) {
             if (error)

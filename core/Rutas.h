@@ -24,7 +24,7 @@ QString Respaldos();          // <root>/utilitarios/respaldos
 QString Sonidos();            // <root>/sounds
 QString CarpetaSql();         // <root>/sql
 QString CarpetaFiscal();      // <root>/fiscal
-QString CarpetaBloqueos();    // <root>/lock (embedded engine lock files)
+QString CarpetaBloqueos();    // /dev/shm/morvanta-<uid>, else <root>/lock (engine lock files)
 QString ArchivoUnaCopia();    // <root>/morvanta.lock
 QString PdoxUsrsNet();        // <root>/PDOXUSRS.NET
 QString LogProductos();       // <root>/LogProductos.txt
@@ -38,7 +38,9 @@ QString Actualizador();
 QString ActualizadorNuevo();
 QString FirmaActualizadorNuevo();
 
-// Creates the data root and its folders when missing; copies the installation files. A
+// Creates the data root and its folders when missing; copies the installation files. The data
+// root and everything in it become the user's alone (folders 0700, files 0600), and so does
+// whatever this process makes from then on. A
 // report definition the data root already has is replaced by the installation's when it is
 // byte for byte a version the program shipped; one the shop changed stays, and the new one is
 // written beside it as "<name>.nuevo".

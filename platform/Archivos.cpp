@@ -1,5 +1,7 @@
 #include "platform/Archivos.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -55,7 +57,7 @@ bool copiar(const QString &origen, const QString &destino) {
     if (!f.open(QIODevice::ReadOnly))
         return false;
     QByteArray datos = f.readAll();
-    int modo = QFileInfo(origen).isExecutable() ? 0755 : 0644;
+    int modo = QFileInfo(origen).isExecutable() ? 0700 : 0600;
     return escribirAtomico(destino, datos, modo);
 }
 
@@ -69,7 +71,26 @@ bool copiarSiDistinto(const QString &origen, const QString &destino) {
         actual.readAll() == datos)
         return true;
     actual.close();
-    return escribirYRenombrar(destino, datos, 0644, false);
+    return escribirYRenombrar(destino, datos, 0600, false);
+}
+
+void hacerPrivada(const QString &carpeta) {
+    ::umask(077);
+    const QByteArray raiz = QFile::encodeName(carpeta);
+    struct stat st;
+    if (::lstat(raiz.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    ::chmod(raiz.constData(), 0700);
+    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray c = QFile::encodeName(it.next());
+        if (::lstat(c.constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        const mode_t modo = S_ISDIR(st.st_mode) ? 0700 : (st.st_mode & 0700);
+        if ((st.st_mode & 07777) != modo)
+            ::chmod(c.constData(), modo);
+    }
 }
 
 } // namespace archivos

@@ -43,8 +43,12 @@ QString MensajeLleno(const QString &carpeta, const QString &consejo) {
 }
 
 QString Problema(const QString &carpeta, const QString &consejo) {
+    return FaltaLugar(carpeta, 0, consejo);
+}
+
+QString FaltaLugar(const QString &carpeta, qint64 bytes, const QString &consejo) {
     const qint64 quedan = libre(carpeta);
-    if (quedan < 0 || quedan >= minimo)
+    if (quedan < 0 || quedan - bytes >= minimo)
         return {};
     return mensaje(carpeta, quedan, consejo);
 }

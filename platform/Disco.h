@@ -21,5 +21,8 @@ qint64 fijarMinimo(qint64 bytes);
 QString MensajeLleno(const QString &carpeta, const QString &consejo = {});
 // Empty when the disk of `carpeta` has the room; otherwise MensajeLleno.
 QString Problema(const QString &carpeta, const QString &consejo = {});
+// Empty when the disk of `carpeta` has room for `bytes` more and still counts as not full;
+// otherwise MensajeLleno.
+QString FaltaLugar(const QString &carpeta, qint64 bytes, const QString &consejo = {});
 
 } // namespace disco

@@ -69,6 +69,11 @@ QString ArchivoIni::leer(const QString &seccion, const QString &clave,
     return porDefecto;
 }
 
+bool ArchivoIni::tieneClave(const QString &seccion, const QString &clave) const {
+    // A value never holds a line break: it stands for a missing key.
+    return leer(seccion, clave, QStringLiteral("\n")) != QLatin1String("\n");
+}
+
 bool ArchivoIni::tieneSeccion(const QString &seccion) const {
     for (const QString &l : lineas()) {
         QString nombre;

@@ -18,6 +18,8 @@ public:
     QString leer(const QString &seccion, const QString &clave,
                  const QString &porDefecto = {}) const;
     bool tieneSeccion(const QString &seccion) const;
+    // Whether the section holds the key, even with an empty value.
+    bool tieneClave(const QString &seccion, const QString &clave) const;
     // False when the file is there but cannot be read (a missing file reads as empty).
     bool legible() const;
     // Writes one key, creating the file (mode 0600) and section when missing.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,58 @@ TEST(Programa, CreaLaBaseYArrancaEnElFormularioDeInicio) {
     Salida segunda = correr(raiz, {}, true);
     EXPECT_FALSE(segunda.stdout_.contains("Su PC se ha asociado"));
     EXPECT_TRUE(segunda.stdout_.contains("ventana: TInicio"));
+}
+
+namespace {
+// Folders and files under `raiz` open to the group or to others.
+QStringList abiertos(const QString &raiz) {
+    QStringList r;
+    QDirIterator it(raiz, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList caminos{raiz};
+    while (it.hasNext())
+        caminos << it.next();
+    for (const QString &c : caminos) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(c).constData(), &st) != 0)
+            continue;
+        const bool bien =
+            S_ISDIR(st.st_mode) ? (st.st_mode & 07777) == 0700 : (st.st_mode & 0077) == 0;
+        if (!bien)
+            r << QStringLiteral("%1 %2").arg(c).arg(st.st_mode & 07777, 0, 8);
+    }
+    return r;
+}
+} // namespace
+
+// The data root is the shop's user's alone, new or left open by an older version.
+TEST(Programa, LaCarpetaDeDatosEsSoloDelUsuario) {
+    const mode_t antes = ::umask(022); // a login shell's
+    QTemporaryDir d;
+    const QString nueva = d.filePath("Nueva"), vieja = d.filePath("Vieja");
+    Salida s = correr(nueva, {}, true);
+    EXPECT_TRUE(s.stdout_.contains("ventana: TInicio")) << s.stdout_.toStdString();
+    EXPECT_TRUE(QFile::exists(nueva + "/databasefb/tendaro.fdb"));
+    EXPECT_EQ(abiertos(nueva), QStringList());
+
+    ASSERT_TRUE(QDir().rename(nueva, vieja));
+    QDirIterator it(vieja, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString c = it.next();
+        ::chmod(QFile::encodeName(c).constData(), QFileInfo(c).isDir() ? 0755 : 0644);
+    }
+    ::chmod(QFile::encodeName(vieja).constData(), 0755);
+    ASSERT_TRUE(QDir().mkpath(vieja + "/exportar"));
+    ::chmod(QFile::encodeName(vieja + "/exportar").constData(), 0755);
+    escribir(vieja + "/exportar/VentasAnuladas.txt", "Fecha\r\n");
+    ::chmod(QFile::encodeName(vieja + "/exportar/VentasAnuladas.txt").constData(), 0644);
+    ASSERT_FALSE(abiertos(vieja).isEmpty());
+    ASSERT_TRUE(ArchivoIni(vieja + "/Config.Ini")
+                    .escribir("ConexionDB", "Camino", vieja + "/databasefb/tendaro.fdb"));
+    s = correr(vieja, {}, true);
+    ::umask(antes);
+    EXPECT_TRUE(s.stdout_.contains("ventana: TInicio")) << s.stdout_.toStdString();
+    EXPECT_EQ(abiertos(vieja), QStringList());
 }
 
 TEST(Programa, SegundaCopiaTerminaSinMensaje) {
@@ -262,6 +316,13 @@ TEST(Programa, ConfigDanadaNoEsUnPrimerArranque) {
                          "Usuario=MORVANTA\r\nClave=QWERTY\r\n");
          }},
         {"ilegible", [](const QString &c) { QDir().mkpath(c); }},
+        {"solo cabecera", [](const QString &c) { escribir(c, "[ConexionDB]\r\n"); }},
+        {"cortada tras Servidor=",
+         [](const QString &c) { escribir(c, "[ConexionDB]\r\nServidor="); }},
+        {"otra seccion tras la cabecera",
+         [](const QString &c) {
+             escribir(c, "[ConexionDB]\r\n[Imagen]\r\nImp=S\r\nCamino=/srv/tendaro.fdb\r\n");
+         }},
     };
     for (const Caso &c : casos) {
         QTemporaryDir d;
@@ -346,12 +407,14 @@ TEST(Programa, ArranqueOrdenaSuCarpetaYSuConfiguracion) {
     QFile::setPermissions(raiz + "/Config.Ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ReadGroup |
                                                     QFileDevice::ReadOther);
-    // Trace files of killed processes of the embedded engine.
-    escribir(raiz + "/lock/fb_trace_1a2b", "x");
-    escribir(raiz + "/lock/fb_trace_3c4d", "x");
+    // Trace files of killed processes of the embedded engine, in its lock folder.
+    const QString traza = Rutas::CarpetaBloqueos() + "/fb_trace_" + QFileInfo(d.path()).fileName();
+    ASSERT_FALSE(Rutas::CarpetaBloqueos().startsWith(raiz)) << "the shop's data cannot fill it";
+    escribir(traza + "_1a2b", "x");
+    escribir(traza + "_3c4d", "x");
     // One a live process holds open (another tool's engine on this data root) stays.
-    escribir(raiz + "/lock/fb_trace_vivo", "x");
-    QFile vivo(raiz + "/lock/fb_trace_vivo");
+    escribir(traza + "_vivo", "x");
+    QFile vivo(traza + "_vivo");
     ASSERT_TRUE(vivo.open(QIODevice::ReadOnly));
     Salida s = correr(raiz, {}, true);
     EXPECT_EQ(s.codigo, 0) << s.stdout_.toStdString() << s.stderr_.toStdString();
@@ -359,9 +422,11 @@ TEST(Programa, ArranqueOrdenaSuCarpetaYSuConfiguracion) {
     EXPECT_EQ(QFile::permissions(raiz + "/Config.Ini") & 0x0077, 0);
     EXPECT_EQ(ArchivoIni(raiz + "/Config.Ini").leer("ConexionDB", "Camino"), base(raiz))
         << "from now on a missing database is not made anew";
-    EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_1a2b"));
-    EXPECT_FALSE(QFile::exists(raiz + "/lock/fb_trace_3c4d"));
-    EXPECT_TRUE(QFile::exists(raiz + "/lock/fb_trace_vivo"));
+    EXPECT_FALSE(QFile::exists(traza + "_1a2b"));
+    EXPECT_FALSE(QFile::exists(traza + "_3c4d"));
+    EXPECT_TRUE(QFile::exists(traza + "_vivo"));
+    vivo.close();
+    QFile::remove(traza + "_vivo");
     BaseDeRaiz b(raiz);
     bd::Transaccion t(b.con);
     EXPECT_EQ(t.escalar("select NOMBREPC from CAJAS").toString(), "CAJA-ESTE");

@@ -195,6 +195,28 @@ TEST_F(Conexion_, ConfigIlegibleSeAvisaUnaVezAntesDelFormulario) {
     EXPECT_EQ(form.LeerDatosConexion().Camino, "");
 }
 
+// A [ConexionDB] that names neither a path nor a server lost its keys; an empty path is the
+// default embedded database and stays sound.
+TEST_F(Conexion_, SeccionSinCaminoNiServidorEstaDanada) {
+    const struct {
+        QByteArray datos;
+        bool danada;
+    } casos[] = {
+        {"[ConexionDB]\r\n", true},
+        {"[ConexionDB]\r\nServidor=", true},
+        {"[ConexionDB]\r\nServidor=\r\nUsuario=SYSDBA\r\n", true},
+        {"[ConexionDB]\r\n[Imagen]\r\nCamino=/x.fdb\r\nServidor=S1\r\n", true},
+        {"[ConexionDB]\r\nServidor=\r\nCamino=\r\n", false},
+        {"[ConexionDB]\r\nCamino=/x.fdb\r\n", false},
+        {"[ConexionDB]\r\nServidor=SERVIDOR1\r\n", false},
+        {"[conexiondb]\r\nservidor=\r\ncamino=/x.fdb\r\n", false},
+    };
+    for (const auto &c : casos) {
+        ASSERT_TRUE(archivos::escribirAtomico(Rutas::ConfigIni(), c.datos, 0600));
+        EXPECT_EQ(ConfigDanada(), c.danada) << c.datos.toStdString();
+    }
+}
+
 // Confirmed settings replace a damaged Config.Ini only after a copy of it is kept beside,
 // byte for byte; an earlier copy is never replaced.
 TEST_F(Conexion_, ConfigDanadaSeGuardaAlLadoAntesDeReescribirla) {
@@ -205,6 +227,7 @@ TEST_F(Conexion_, ConfigDanadaSeGuardaAlLadoAntesDeReescribirla) {
     } casos[] = {
         {"ceros", QByteArray(2048, '\0'), nullptr},
         {"cabecera rota", "[ConexionDB\r\nServidor=SERVIDOR1\r\n[Imagen]\r\nImp=S\r\n", "Imp=S"},
+        {"sin sus claves", "[ConexionDB]\r\nServidor=\r\n[Imagen]\r\nImp=S\r\n", "Imp=S"},
     };
     const QString copia = Rutas::ConfigIni() + ".anterior";
     ASSERT_TRUE(archivos::escribirAtomico(copia, "de antes", 0600));

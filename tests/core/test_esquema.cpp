@@ -38,7 +38,7 @@ TEST_F(Esquema_, TodasLasTablasYClaves) {
         "TRXDDLIB", "OPDEUDA", "EVENTOS", "TRIPEVE", "TRXSEVENTO", "MAESPROV", "COMPRAS",
         "COMPRASTEMP", "PRODCOMP", "PRODCOMPTEMP", "DIFCOSTOS", "PROMOCION", "DETPROMOCION",
         "RECETA", "VARIOS", "VARIOSCORRE", "CONFIG", "USUARIOS", "GESTIONSTOCK", "CUADRO",
-        "RANKFAM", "VERSIONESQUEMA", "RANKING", "DETOPVTA", "BLOQUEOS"};
+        "RANKFAM", "VERSIONESQUEMA", "RANKING", "DETOPVTA", "BLOQUEOS", "IDENTIDADNEGOCIO"};
     QStringList hay;
     for (const auto &f : T().consultar("select trim(rdb$relation_name) from rdb$relations "
                                        "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"))
@@ -46,7 +46,7 @@ TEST_F(Esquema_, TodasLasTablasYClaves) {
     hay.sort();
     esperadas.sort();
     EXPECT_EQ(hay, esperadas);
-    EXPECT_EQ(esperadas.size(), 47);
+    EXPECT_EQ(esperadas.size(), 48);
 
     for (const char *indice : {"PKY_MAESTOCK", "UNQ1_MAESPRDT", "BYDESCRIP"})
         EXPECT_EQ(T().escalar("select count(*) from rdb$indices where rdb$index_name = ?",
@@ -260,11 +260,21 @@ TEST_F(Esquema_, BaseDeLaPrimeraVersionQuedaComoUnaNueva) {
     EXPECT_DOUBLE_EQ(t.escalar("select VALOR from VARIOS where ITEM = 'IVA'").toDouble(), 0.2)
         << "the seed never overwrites what the shop set";
     EXPECT_EQ(t.escalar("select count(*) from NUEVOPRD").toInt(), 9999);
+    // The upgrade gives the shop an identity of its own, once.
+    T().asegurarActiva();
+    EXPECT_EQ(t.escalar("select count(*) from IDENTIDADNEGOCIO").toInt(), 1);
+    const QString identidad = t.escalar("select IDENTIDAD from IDENTIDADNEGOCIO").toString();
+    EXPECT_EQ(identidad.size(), 36);
+    EXPECT_NE(identidad, T().escalar("select IDENTIDAD from IDENTIDADNEGOCIO").toString());
     t.commit();
 
     // Nothing is left to do the second time.
     EXPECT_EQ(Esquema::Actualizar(vieja.c), 0);
     esperarIgual(DescribirEsquema(vieja.c), DescribirEsquema(dm->TendaroDB));
+    Esquema::Sembrar(vieja.c);
+    bd::Transaccion otra(vieja.c);
+    EXPECT_EQ(otra.escalar("select IDENTIDAD from IDENTIDADNEGOCIO").toString(), identidad);
+    otra.commit();
 }
 
 TEST_F(Esquema_, PasoQueFallaDejaLaMarcaAnteriorYLaBaseUsable) {

@@ -2,17 +2,27 @@
 #include "core/MenuSeguridad.h"
 #include "core/Respaldo.h"
 #include "core/Rutas.h"
+#include "platform/Ini.h"
 #include "platform/Reloj.h"
 #include "tests/core/Generaciones.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -300,6 +310,350 @@ TEST_F(Seguridad, LaRestauracionDePruebaRechazaLoQueNoLeeEntero) {
         EXPECT_THROW(Respaldo::Verificar(fbk), bd::Error);
         QFile::remove(p.baseDatos);
     }
+}
+
+// Zeroes one data page of TRXSTOCK in the closed database file, as a disk fault does: the
+// engine's backup then stops on it ("page N is of wrong type").
+void danarPaginaDeTrxstock(const QString &archivo, int relacion, qint64 *donde, int *largo) {
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray cabecera = f.read(24);
+    const int tam = quint8(cabecera[16]) | quint8(cabecera[17]) << 8;
+    ASSERT_GE(tam, 1024);
+    for (qint64 pagina = 1; pagina * tam < f.size(); ++pagina) {
+        ASSERT_TRUE(f.seek(pagina * tam));
+        const QByteArray h = f.read(24);
+        // A data page: type 5, its relation at byte 20.
+        if (h[0] == 5 && (quint8(h[20]) | quint8(h[21]) << 8) == relacion) {
+            ASSERT_TRUE(f.seek(pagina * tam));
+            ASSERT_EQ(f.write(QByteArray(tam, '\0')), tam);
+            *donde = pagina * tam;
+            *largo = tam;
+            return;
+        }
+    }
+    FAIL() << "TRXSTOCK no tiene páginas de datos";
+}
+
+// A live database the engine cannot back up is replaced only when the operator says so, and
+// the damaged file is kept as it was; a later restore moves that only copy aside.
+TEST_F(Seguridad, BaseActualDanadaSeRecuperaSoloConfirmandoYSeConserva) {
+    tresGeneraciones();
+    T().asegurarActiva();
+    producto(T(), "0004");
+    for (int i = 0; i < 300; ++i)
+        T().ejecutar("insert into TRXSTOCK (FECHA, TIPOOPERACION, CODIDBASICO, CANTIDAD) "
+                     "values (?, 0, '0004', ?)",
+                     {QDateTime(QDate(2026, 12, 19), QTime(10, 0)), i});
+    const int relacion = T().escalar("select RDB$RELATION_ID from RDB$RELATIONS where "
+                                     "RDB$RELATION_NAME = 'TRXSTOCK'")
+                             .toInt();
+    T().commit();
+    const bd::ParametrosConexion vivo = dm->TendaroDB.parametros();
+    dm.reset();
+    qint64 donde = 0;
+    int largo = 0;
+    ASSERT_NO_FATAL_FAILURE(danarPaginaDeTrxstock(vivo.baseDatos, relacion, &donde, &largo));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(vivo.baseDatos).constData(), &st), 0);
+    const ino_t inodo = st.st_ino;
+    // The damaged file itself, page zeroed, wherever it is kept.
+    auto laDanada = [&](const QString &archivo) {
+        QFile f(archivo);
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(donde))
+            return false;
+        struct stat a;
+        return ::stat(QFile::encodeName(archivo).constData(), &a) == 0 && a.st_ino == inodo &&
+               f.read(largo) == QByteArray(largo, '\0');
+    };
+    auto abrir = [&] {
+        dm = std::make_unique<TMainDataModule>();
+        MainDataModule = dm.get();
+        dm->Abrir();
+    };
+    abrir();
+    const QMap<QString, QByteArray> generaciones = ArchivosDe(Rutas::Respaldos());
+    const QString anterior = Respaldo::BaseAnterior(vivo.baseDatos);
+    const QString vigente =
+        QString::fromUtf8("¿Desea hacer una restauración con el respaldo vigente?");
+    const QString atencion =
+        QString::fromUtf8("ATENCION: Se perderá la base de datos actual. ¿Desea continuar?");
+    const QString pregunta =
+        QString::fromUtf8(
+            "La base de datos actual no se pudo respaldar (está dañada o no se puede leer). Se "
+            "guardará tal cual como %1; ¿Desea recuperar el respaldo de 16/12/2026 19:30 "
+            "igualmente?")
+            .arg(anterior);
+    {
+        RespondedorGuion r;
+        r.pregunta(vigente, true)
+            .pregunta(atencion, true)
+            .pregunta(pregunta, false)
+            .espera(QString::fromUtf8("No se recuperó el respaldo: la base de datos actual no se "
+                                      "modificó.\nNo se pudo hacer el respaldo. Se conservan "
+                                      "los respaldos anteriores. El motor de la base de datos "
+                                      "no pudo escribir el respaldo."));
+        menu->FormAnte()->VigenteClick();
+    }
+    EXPECT_EQ(terminado, 0);
+    EXPECT_TRUE(dm->TendaroDB.abierta());
+    EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
+    EXPECT_FALSE(QFile::exists(anterior));
+    EXPECT_TRUE(laDanada(vivo.baseDatos)) << "No leaves the damaged database live";
+    EXPECT_EQ(ProductosEn(vivo), QStringList({"0001", "0002", "0003", "0004"}));
+    {
+        RespondedorGuion r;
+        r.pregunta(vigente, true)
+            .pregunta(atencion, true)
+            .pregunta(pregunta, true)
+            .espera("Proceso terminado...")
+            .espera("Debe reiniciar el sistema para continuar");
+        menu->FormAnte()->VigenteClick();
+    }
+    EXPECT_EQ(terminado, 1);
+    EXPECT_FALSE(dm->TendaroDB.abierta());
+    EXPECT_EQ(ProductosEn(vivo), QStringList({"0001", "0002", "0003"}));
+    EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
+    EXPECT_TRUE(laDanada(anterior));
+    EXPECT_TRUE(QFile::exists(Respaldo::MarcaSinRespaldo(anterior)));
+
+    // The restored database backs up: the next restore keeps its own copy of the damaged one.
+    abrir();
+    {
+        RespondedorGuion r;
+        r.pregunta(QString::fromUtf8("¿Desea hacer una restauración con el ultimo respaldo?"), true)
+            .espera("Proceso terminado...")
+            .espera("Debe reiniciar el sistema para continuar");
+        menu->FormAnte()->UltimaClick();
+    }
+    EXPECT_EQ(terminado, 2);
+    EXPECT_EQ(ProductosEn(vivo), QStringList({"0001", "0002"}));
+    EXPECT_TRUE(laDanada(anterior + ".1"));
+    EXPECT_FALSE(QFile::exists(Respaldo::MarcaSinRespaldo(anterior)));
+    bd::ParametrosConexion reemplazada;
+    reemplazada.baseDatos = anterior;
+    EXPECT_EQ(ProductosEn(reemplazada), QStringList({"0001", "0002", "0003"}));
+}
+
+void operaciones(bd::Transaccion &t, int desde, int hasta) {
+    for (int i = desde; i <= hasta; ++i)
+        t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION) values (?, 0)", {i});
+}
+
+// Another shop's backup, one of an older version (no identity) and one holding fewer
+// operations than the live database are each restored only when the operator agrees, told
+// both shops; refused, nothing changes.
+TEST_F(Seguridad, RespaldoDeOtroNegocioSoloConfirmando) {
+    T().asegurarActiva();
+    operaciones(T(), 1, 20);
+    T().ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 5",
+                 {QString::fromUtf8("Almacén Uno")});
+    const QString identidad = T().escalar("select IDENTIDAD from IDENTIDADNEGOCIO").toString();
+    T().commit();
+    const bd::ParametrosConexion vivo = dm->TendaroDB.parametros();
+    QString error;
+    ASSERT_TRUE(Respaldo::Hacer(vivo, "18/12/2026 19:30", &error)) << error.toStdString();
+    const QString propio = Respaldo::ArchivoRespaldo(Respaldo::Carpeta(G::Vigente));
+    EXPECT_TRUE(Leer(propio + ".cuentas").contains("negocio " + identidad.toUtf8() + "\n"));
+    T().asegurarActiva();
+    operaciones(T(), 21, 25);
+    T().commit();
+
+    // Another shop: a database of its own identity, name and three operations.
+    bd::ParametrosConexion otra;
+    otra.baseDatos = dir->path() + "/otra.fdb";
+    ASSERT_TRUE(QFile::copy(Plantilla(), otra.baseDatos));
+    {
+        bd::Conexion c;
+        c.abrir(otra);
+        bd::Transaccion t(c);
+        t.iniciar();
+        t.ejecutar("update IDENTIDADNEGOCIO set IDENTIDAD = ?",
+                   {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        t.ejecutar("update VARIOS set ITEM = ? where TIPOITEM = 5",
+                   {QString::fromUtf8("Almacén Dos")});
+        operaciones(t, 1, 3);
+        t.commit();
+        c.cerrar();
+    }
+    const QString carpetaOtra = dir->path() + "/otra";
+    ASSERT_TRUE(Respaldo::CopiarA(otra, carpetaOtra, "10/12/2026 20:00", &error))
+        << error.toStdString();
+    // An older version's backup: its list names no shop.
+    const QString carpetaVieja = dir->path() + "/vieja";
+    ASSERT_TRUE(QDir().mkpath(carpetaVieja));
+    const QString vieja = Respaldo::ArchivoRespaldo(carpetaVieja);
+    ASSERT_TRUE(QFile::copy(propio, vieja));
+    QByteArray lista;
+    for (const QByteArray &l : Leer(propio + ".cuentas").split('\n'))
+        if (!l.startsWith("negocio ") && !l.startsWith("nombre ") && !l.startsWith("fecha ") &&
+            !l.isEmpty())
+            lista += l + "\n";
+    Escribir(vieja + ".cuentas", lista);
+
+    const QString actual =
+        QString::fromUtf8("Base de datos actual: «Almacén Uno», del 20/12/2026 09:15, 25 "
+                          "operaciones.");
+    const struct {
+        const char *nombre;
+        QString archivo, porque;
+    } casos[] = {
+        {"otro negocio", Respaldo::ArchivoRespaldo(carpetaOtra),
+         QString::fromUtf8("El respaldo es de otro negocio. Respaldo: «Almacén Dos», del "
+                           "10/12/2026 20:00, 3 operaciones. ") +
+             actual},
+        {"menos operaciones", propio,
+         QString::fromUtf8("El respaldo tiene menos operaciones que la base de datos actual. "
+                           "Respaldo: «Almacén Uno», del 18/12/2026 19:30, 20 operaciones. ") +
+             actual},
+        {"sin identidad", vieja,
+         QString::fromUtf8("El respaldo no dice de qué negocio es (lo hizo una versión anterior "
+                           "del programa). Respaldo: «sin nombre», 20 operaciones. ") +
+             actual},
+    };
+    const QMap<QString, QString> antes = EstadoDe(vivo);
+    const QMap<QString, QByteArray> generaciones = ArchivosDe(Rutas::Respaldos());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QStringList preguntas;
+        try {
+            Respaldo::Recuperar(*dm, c.archivo, "20/12/2026 09:15", [&](const QString &p) {
+                preguntas << p;
+                return false;
+            });
+            ADD_FAILURE() << "se recuperó";
+        } catch (const bd::Error &e) {
+            EXPECT_EQ(e.mensaje(), Respaldo::NoRecuperado(c.porque));
+        }
+        EXPECT_EQ(preguntas,
+                  QStringList{c.porque + QString::fromUtf8(" ¿Desea recuperar el respaldo "
+                                                           "igualmente?")});
+        EXPECT_TRUE(dm->TendaroDB.abierta());
+        EXPECT_EQ(EstadoDe(vivo), antes);
+        EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
+    }
+
+    int preguntas = 0;
+    Respaldo::Recuperar(*dm, Respaldo::ArchivoRespaldo(carpetaOtra), "20/12/2026 09:15",
+                        [&](const QString &) { return ++preguntas > 0; });
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_FALSE(dm->TendaroDB.abierta());
+    EXPECT_EQ(EstadoDe(vivo), EstadoDe(otra));
+    bd::ParametrosConexion anterior;
+    anterior.baseDatos = Respaldo::BaseAnterior(vivo.baseDatos);
+    EXPECT_EQ(EstadoDe(anterior), antes);
+}
+
+// Fills the disk of `carpeta` to the last byte with one file.
+void llenarDisco(const QString &carpeta) {
+    QFile f(carpeta + "/relleno");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    const QByteArray bloque(1 << 20, 'x');
+    while (f.write(bloque) > 0 && f.flush()) {
+    }
+    for (qint64 n = 4096; n > 0; n /= 2)
+        while (f.write(bloque.left(n)) > 0 && f.flush()) {
+        }
+}
+
+// The part of DiscoQueSeLlena that runs in a process of its own, on the small disk the test
+// mounted: the engine of this process keeps its lock files where the program keeps them.
+TEST(DiscoQueSeLlenaHijo, TrabajoYRespaldosSobreElDisco) {
+    const QString disco = qEnvironmentVariable("MORVANTA_PRUEBA_DISCO");
+    if (disco.isEmpty())
+        GTEST_SKIP() << "corre solo como proceso de DiscoQueSeLlena";
+    Rutas::fijarRaiz(disco + "/Morvanta");
+    Rutas::fijarCarpetaInstalacion(QStringLiteral(MORVANTA_SOURCE_INSTALL));
+    ASSERT_TRUE(Rutas::CrearRaiz());
+    bd::fijarCarpetaBloqueos(Rutas::CarpetaBloqueos());
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("MORVANTA_PRUEBA_BASE"), Rutas::BaseDatos()));
+    ASSERT_TRUE(
+        ArchivoIni(Rutas::ConfigIni()).escribir("ConexionDB", "Camino", Rutas::BaseDatos()));
+    TMainDataModule dm;
+    dm.Parametros.baseDatos = Rutas::BaseDatos();
+    dm.Abrir();
+    const bd::ParametrosConexion p = dm.TendaroDB.parametros();
+    QString error;
+    ASSERT_TRUE(Respaldo::Hacer(p, "14/12/2026 19:30", &error)) << error.toStdString();
+    const QMap<QString, QByteArray> generaciones = ArchivosDe(Rutas::Respaldos());
+
+    // The disk fills after the attachment; the work goes on refusing, and the engine lives.
+    llenarDisco(disco);
+    int rechazos = 0;
+    for (int i = 0; i < 40; ++i) {
+        try {
+            bd::Transaccion propia(dm.TendaroDB);
+            propia.iniciar();
+            propia.consultar("select * from MON$ATTACHMENTS");
+            producto(propia, QStringLiteral("%1").arg(i + 101, 4, 10, QChar('0')));
+            propia.commit();
+        } catch (const bd::Error &) {
+            ++rechazos;
+        }
+        try {
+            bd::Conexion otra;
+            otra.abrir(p);
+            bd::Transaccion t(otra);
+            t.iniciar();
+            t.consultar("select * from MON$STATEMENTS");
+            t.consultar("select * from MON$RECORD_STATS");
+            producto(t, QStringLiteral("%1").arg(i + 1, 4, 10, QChar('0')));
+            t.ejecutar("update MAESPRDT set DESCRIPCION = DESCRIPCION || 'x'");
+            t.commit();
+            otra.cerrar();
+        } catch (const bd::Error &) {
+            ++rechazos;
+        }
+    }
+    std::printf("rechazos con el disco lleno: %d\n", rechazos);
+    bool lleno = false;
+    EXPECT_FALSE(Respaldo::Hacer(p, "15/12/2026 19:30", &error, &lleno));
+    EXPECT_TRUE(lleno);
+    EXPECT_TRUE(error.startsWith("No queda espacio libre en el disco de " + Rutas::Respaldos()))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Rutas::En(Rutas::Respaldos(), "database_nueva")));
+    EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
+
+    // The disk fills while the backup is written: refused as a full disk, nothing left.
+    ASSERT_TRUE(QFile::remove(disco + "/relleno"));
+    Respaldo::fijarDano([&](const QString &) { llenarDisco(disco); });
+    lleno = false;
+    EXPECT_FALSE(Respaldo::Hacer(p, "16/12/2026 19:30", &error, &lleno));
+    Respaldo::fijarDano({});
+    EXPECT_TRUE(lleno) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8("No queda espacio libre en el disco de ")))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Rutas::En(Rutas::Respaldos(), "database_nueva")));
+    EXPECT_EQ(ArchivosDe(Rutas::Respaldos()), generaciones);
+    QFile::remove(disco + "/relleno");
+    dm.TendaroDB.cerrar();
+}
+
+// A full disk stops the work and the backups with the disk message, never the program: the
+// data root is a small file system of its own that fills after the attachment and during a
+// backup (made by the test; it needs the right to mount one).
+TEST_F(Seguridad, DiscoQueSeLlenaNoMataAlPrograma) {
+    QTemporaryDir punto;
+    const QByteArray destino = QFile::encodeName(punto.path());
+    if (::mount("morvanta-prueba", destino.constData(), "tmpfs", 0, "size=160m,mode=0700") != 0)
+        GTEST_SKIP() << "no se puede montar un disco pequeño aquí (" << std::strerror(errno)
+                     << "): la prueba del disco lleno necesita montar un tmpfs";
+    struct Desmontar {
+        QByteArray d;
+        ~Desmontar() { ::umount2(d.constData(), MNT_DETACH); }
+    } desmontar{destino};
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MORVANTA_PRUEBA_DISCO", punto.path());
+    env.insert("MORVANTA_PRUEBA_BASE", Plantilla());
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DiscoQueSeLlenaHijo.*"});
+    ASSERT_TRUE(hijo.waitForFinished(240000));
+    const QString salida = QString::fromUtf8(hijo.readAll());
+    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << salida.toStdString();
+    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains("[  PASSED  ] 1 test")) << salida.toStdString();
 }
 
 TEST(SeguridadServidor, RecuperarConOtraCajaConectadaSeRechaza) {

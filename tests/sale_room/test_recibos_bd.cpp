@@ -2,6 +2,7 @@
 // through a mapped port, the drawer, the cancelled-sales log, the sounds and the F5 window.
 #include "core/Definic.h"
 #include "core/Rutas.h"
+#include "core/Salida.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "platform/Puertos.h"
@@ -16,12 +17,15 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -349,6 +353,50 @@ TEST_F(Impresion, RegistroDeAnuladasDesdeLaVenta) {
                      "exportación.")
                  .arg(Definic::DirExportacion));
     EXPECT_FALSE(VentasAnuladas::RegistraVentaAnulada(1, "ana"));
+}
+
+// What the till writes is the shop's user's alone, also on a data root an older version left
+// open to every user: after the start, a sale, a cancelled sale, the exit export and a report.
+TEST_F(Impresion, LoQueEscribeLaCajaEsSoloDelUsuario) {
+    const mode_t antes = ::umask(022); // a login shell's
+    const QString raiz = Rutas::Raiz(), exportar = raiz + "/exportar";
+    ASSERT_TRUE(QDir().mkpath(exportar));
+    QFile viejo(exportar + "/" + Salida::NombreExportacion(QDateTime(QDate(2026, 3, 4), {20, 0})));
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write("Codigo\r\n");
+    viejo.close();
+    for (const QString &c : {raiz, exportar, Rutas::CarpetaInformes()})
+        ::chmod(QFile::encodeName(c).constData(), 0755);
+    ::chmod(QFile::encodeName(viejo.fileName()).constData(), 0644);
+    ASSERT_TRUE(Rutas::CrearRaiz()); // the start
+    Recibos::fijarSalida({true, Rutas::CarpetaInformes()});
+    Definic::DirExportacion = exportar;
+    EXPECT_TRUE(VentasAnuladas::RegistraVentaAnulada(1, "ana"));
+    EXPECT_GT(registrar("BOLETA"), 0);
+    Recibos::ImprimirBoleta(op());
+    EXPECT_EQ(Salida::ExportarSaldoVenta(exportar), Salida::Resultado::Escrito);
+    ::umask(antes);
+
+    int archivos = 0;
+    QDirIterator it(raiz, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(raiz).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    while (it.hasNext()) {
+        const QString c = it.next();
+        ASSERT_EQ(::lstat(QFile::encodeName(c).constData(), &st), 0);
+        if (S_ISDIR(st.st_mode)) {
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << c.toStdString();
+        } else {
+            ++archivos;
+            EXPECT_EQ(st.st_mode & 0077, 0u) << c.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFile::exists(Rutas::CarpetaInformes() + "/VtaConta.rpt-1.pdf"));
+    EXPECT_TRUE(QFile::exists(exportar + "/VentasAnuladas.txt"));
+    EXPECT_EQ(QDir(exportar).entryList(QDir::Files).size(), 3);
+    EXPECT_GT(archivos, 10);
 }
 
 namespace {
