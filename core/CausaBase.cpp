@@ -111,11 +111,10 @@ void Anotar(const bd::Error &e) {
     QStringList codigos;
     for (long c : e.codigos())
         codigos << QString::number(c);
-    qWarning("Error del motor de base de datos (códigos %s%s): %s",
-             qUtf8Printable(codigos.join(", ")),
-             e.errorSistema() ? qUtf8Printable(QStringLiteral("; errno %1").arg(e.errorSistema()))
-                              : "",
-             qUtf8Printable(e.mensaje()));
+    qWarning(
+        "Error del motor de base de datos (códigos %s%s): %s", qUtf8Printable(codigos.join(", ")),
+        e.errorSistema() ? qUtf8Printable(QStringLiteral("; errno %1").arg(e.errorSistema())) : "",
+        qUtf8Printable(e.mensaje()));
 }
 
 } // namespace CausaBase

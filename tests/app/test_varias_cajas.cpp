@@ -73,8 +73,8 @@ Corrida correrBloque(const QString &bloque, const QProcessEnvironment &entorno,
         env.remove(v);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("bash"), {QStringLiteral("-euo"), QStringLiteral("pipefail"),
-                                     QStringLiteral("-c"), guion});
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral("-euo"), QStringLiteral("pipefail"), QStringLiteral("-c"), guion});
     p.write(respuestas.toUtf8());
     p.closeWriteChannel();
     if (!p.waitForFinished(300000)) {
@@ -99,7 +99,9 @@ QString clave() {
 class VariasCajas : public ProgramaTeclas {
 protected:
     // No embedded shop: the tills reach the server.
-    void SetUp() override { Rutas::fijarCarpetaInstalacion(QStringLiteral(MORVANTA_SOURCE_INSTALL)); }
+    void SetUp() override {
+        Rutas::fijarCarpetaInstalacion(QStringLiteral(MORVANTA_SOURCE_INSTALL));
+    }
 
     // One till's run: registered as a new cash box, one product paid in cash through the
     // sale entry's fast path, the program left.
@@ -128,9 +130,9 @@ protected:
         });
         abandonarEntrada();
         EXPECT_EQ(correr(), 0);
-        EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
-                                       "TIngresoProductoVenta", "TEntregaVuelto",
-                                       "TIngresoProductoVenta"}))
+        EXPECT_EQ(vistos,
+                  QStringList({"TIngresoClave", "TPrincipal", "TSalaVenta", "TOprVenta",
+                               "TIngresoProductoVenta", "TEntregaVuelto", "TIngresoProductoVenta"}))
             << vistos.join(" ").toStdString();
     }
 };
@@ -176,16 +178,15 @@ TEST_F(VariasCajas, ElReadmeDesdeLaNadaHastaDosCajasVendiendo) {
     ASSERT_EQ(base.codigo, 0) << base.salida.toStdString();
     EXPECT_TRUE(base.salida.contains("Base de datos creada")) << base.salida.toStdString();
     sinClaves(base);
-    Corrida conexion =
-        correrBloque(conUsuario(bloques[2]), entorno(raices[1]), claveTienda + "\n");
+    Corrida conexion = correrBloque(conUsuario(bloques[2]), entorno(raices[1]), claveTienda + "\n");
     ASSERT_EQ(conexion.codigo, 0) << conexion.salida.toStdString();
     sinClaves(conexion);
     // 4. each till's own name, as the README's lines read
     ASSERT_TRUE(bloques[3].startsWith("[Equipo]\nNombrePC=CAJA2")) << bloques[3].toStdString();
     for (int i = 0; i < 2; ++i) {
         const QString ini = raices[i] + "/Config.Ini";
-        EXPECT_EQ(QFile::permissions(ini) & ~(QFile::ReadOwner | QFile::WriteOwner |
-                                             QFile::ReadUser | QFile::WriteUser),
+        EXPECT_EQ(QFile::permissions(ini) &
+                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                   QFile::Permissions());
         ArchivoIni leido(ini);
         EXPECT_EQ(leido.leer("ConexionDB", "Servidor"), servidor);

@@ -119,8 +119,8 @@ TEST(CausaBase, UnServidorRechazaUsuarioClaveOBase) {
         {"database missing on the server",
          [&] {
              bd::ParametrosConexion p = tienda;
-             p.baseDatos = servidor + ":" + qEnvironmentVariable("MORVANTA_TEST_FB_DATA") +
-                           "/no-esta.fdb";
+             p.baseDatos =
+                 servidor + ":" + qEnvironmentVariable("MORVANTA_TEST_FB_DATA") + "/no-esta.fdb";
              return std::pair{fallaAlConectar(p), p};
          },
          QString::fromUtf8("No se encuentra la base de datos %1/no-esta.fdb en el servidor %2, "

@@ -27,8 +27,8 @@ struct EnTerminal {
 
 // Runs the program on a new pseudo-terminal with no display; `tecleado` is typed once the
 // terminal shows `pregunta`.
-EnTerminal correrEnTerminal(const QString &raiz, const QStringList &args, const QByteArray &pregunta,
-                            const QByteArray &tecleado) {
+EnTerminal correrEnTerminal(const QString &raiz, const QStringList &args,
+                            const QByteArray &pregunta, const QByteArray &tecleado) {
     std::vector<QByteArray> argumentos{QByteArray(MORVANTA_BINARY)};
     for (const QString &a : args)
         argumentos.push_back(a.toLocal8Bit());
@@ -96,8 +96,8 @@ TEST(Terminal, LaClaveSePideSinMostrarlaYSoloUnaQueConectaSeGuarda) {
     const bd::ParametrosConexion p = ServidorPrueba::crearBase("terminal");
     const QString servidor = p.baseDatos.section(':', 0, 0);
     const QString camino = p.baseDatos.section(':', 1);
-    const QStringList args = {"--conexion", "--servidor", servidor, "--camino", camino,
-                              "--usuario", "SYSDBA"};
+    const QStringList args = {"--conexion", "--servidor", servidor, "--camino",
+                              camino,       "--usuario",  "SYSDBA"};
     const QByteArray pregunta = "Clave del usuario SYSDBA en el servidor " + servidor.toUtf8();
     struct Caso {
         const char *nombre;
@@ -119,7 +119,8 @@ TEST(Terminal, LaClaveSePideSinMostrarlaYSoloUnaQueConectaSeGuarda) {
         const QString pantalla = QString::fromUtf8(r.pantalla);
         EXPECT_EQ(r.codigo, c.codigo) << pantalla.toStdString();
         EXPECT_TRUE(pantalla.contains(QString::fromUtf8(pregunta))) << pantalla.toStdString();
-        EXPECT_FALSE(pantalla.contains(c.clave)) << "typed without echo: " << pantalla.toStdString();
+        EXPECT_FALSE(pantalla.contains(c.clave))
+            << "typed without echo: " << pantalla.toStdString();
         EXPECT_TRUE(pantalla.contains(c.dice)) << pantalla.toStdString();
         EXPECT_FALSE(pantalla.contains("Your user name")) << "the engine's English stays off";
         ArchivoIni ini(raiz + "/Config.Ini");
