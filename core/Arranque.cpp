@@ -2,6 +2,7 @@
 
 #include "core/APICaja.h"
 #include "core/Actualizador.h"
+#include "core/CausaBase.h"
 #include "core/Claves.h"
 #include "core/ConexionBD.h"
 #include "core/Definic.h"
@@ -11,6 +12,7 @@
 #include "core/MDataModule.h"
 #include "core/Ppal.h"
 #include "core/Rutas.h"
+#include "core/Terminal.h"
 #include "core/Varios.h"
 #include "platform/Archivos.h"
 #include "platform/Dialogos.h"
@@ -27,6 +29,8 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <ibase.h>
+#include <optional>
 #include <cstring>
 #include <utility>
 
@@ -231,58 +235,195 @@ QString ProblemaArchivoBase(const QString &archivo) {
     return {};
 }
 
-int CrearBase() {
+namespace {
+
+void decir(const QString &texto) {
+    std::fprintf(stderr, "%s\n", qPrintable(texto));
+}
+
+// The data root, this copy's lock and Config.Ini, as both command-line steps need them. A
+// damaged Config.Ini is refused when its connection is to be used; one that gets a new
+// connection is kept beside first, as the connection form keeps it.
+bool prepararTerminal(bool usaIni) {
     QString error;
     if (!Rutas::CrearRaiz(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+        decir(error);
+        return false;
     }
     switch (TomarUnaCopia(&error)) {
     case Copia::Tomada:
         break;
     case Copia::OtraCorre:
-        std::fprintf(stderr, "El programa está abierto con esta carpeta de datos; ciérrelo "
-                             "antes de crear la base de datos.\n");
-        return 1;
+        decir(QStringLiteral("El programa está abierto con esta carpeta de datos; ciérrelo "
+                             "antes de crear la base de datos o escribir su conexión."));
+        return false;
     case Copia::SinArchivo:
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+        decir(error);
+        return false;
     }
     ArchivoIni ini(Rutas::ConfigIni());
     prepararProceso(ini);
-    if (ConfigDanada()) {
-        std::fprintf(stderr, "%s\n", qPrintable(MensajeConfigDanada(false)));
-        return 1;
+    if (usaIni && ConfigDanada()) {
+        decir(MensajeConfigDanada(false));
+        return false;
     }
-    bd::ParametrosConexion p = parametrosIni(ini);
+    return true;
+}
+
+QString valorDe(const QStringList &argumentos, const QString &opcion) {
+    const int i = argumentos.indexOf(opcion);
+    return i >= 0 && i + 1 < argumentos.size() ? argumentos.at(i + 1) : QString();
+}
+
+bool conDatos(const QStringList &argumentos) {
+    return argumentos.contains(QStringLiteral("--servidor")) ||
+           argumentos.contains(QStringLiteral("--camino")) ||
+           argumentos.contains(QStringLiteral("--usuario"));
+}
+
+// The connection the options name; a server's password is asked on the terminal (never an
+// argument: every user of the computer can read a process's arguments).
+std::optional<DatosConexion> datosDeOpciones(const QStringList &argumentos) {
+    DatosConexion d{valorDe(argumentos, QStringLiteral("--servidor")).trimmed(),
+                    valorDe(argumentos, QStringLiteral("--camino")).trimmed(),
+                    valorDe(argumentos, QStringLiteral("--usuario")).trimmed(), QString()};
+    if (d.Servidor.isEmpty())
+        return d; // embedded: the file's permissions guard it
+    if (d.Camino.isEmpty() || d.Usuario.isEmpty()) {
+        decir(QStringLiteral("Para un servidor indique --servidor, --camino y --usuario."));
+        return std::nullopt;
+    }
+    const auto clave = Terminal::LeerClave(
+        QStringLiteral("Clave del usuario %1 en el servidor %2: ").arg(d.Usuario, d.Servidor));
+    if (!clave || clave->isEmpty()) {
+        decir(QStringLiteral("No se indicó la clave: no se hizo nada."));
+        return std::nullopt;
+    }
+    // Config.Ini keeps it through the transform, which keeps only these characters.
+    if (!Claves::EnAlfabeto(*clave)) {
+        decir(QStringLiteral("La clave sólo puede contener letras sin acentos y dígitos."));
+        return std::nullopt;
+    }
+    d.Clave = *clave;
+    return d;
+}
+
+bool guardarConexion(DatosConexion d) {
+    d.Clave = Claves::Transformar(d.Clave);
+    if (!GuardarConexionIni(d)) {
+        decir(QStringLiteral("No se pudo escribir %1.").arg(Rutas::ConfigIni()));
+        return false;
+    }
+    protegerIni();
+    decir(QStringLiteral("Conexión guardada en %1.").arg(Rutas::ConfigIni()));
+    return true;
+}
+
+// A server says only that it could not open the file (no system error number comes back):
+// it is made there; a file the server may not write refuses its creation in turn.
+bool faltaBase(const bd::Error &e) {
+    return e.codigos().contains(isc_io_error) && e.codigos().contains(isc_io_open_err) &&
+           (e.errorSistema() == ENOENT || e.errorSistema() == 0);
+}
+
+} // namespace
+
+int CrearBase(const QStringList &argumentos) {
+    if (!prepararTerminal(!conDatos(argumentos)))
+        return 1;
+    std::optional<DatosConexion> datos;
+    bd::ParametrosConexion p;
+    if (conDatos(argumentos)) {
+        datos = datosDeOpciones(argumentos);
+        if (!datos)
+            return 1;
+        p = ParametrosDesde(datos->Servidor, datos->Camino, datos->Usuario, datos->Clave);
+    } else {
+        p = parametrosIni(ArchivoIni(Rutas::ConfigIni()));
+    }
     QString problema = problemaEspacio(p);
     if (problema.isEmpty())
         problema = problemaArchivo(p);
     if (!problema.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(problema));
+        decir(problema);
         return 1;
     }
     try {
-        if (Esquema::Existe(p)) {
+        bool existe = embebida(p) && QFileInfo::exists(p.baseDatos);
+        if (!embebida(p)) {
+            // Only a database the server does not have is made; any other refusal is told.
+            bd::Error e{QString()};
+            existe = bd::Conexion::probar(p, &e);
+            if (!existe && !faltaBase(e)) {
+                decir(QStringLiteral("No se pudo crear o actualizar la base de datos %1: %2%3")
+                          .arg(p.baseDatos, CausaBase::DeConexion(e, p),
+                               CausaBase::NotaCodigos(e)));
+                return 1;
+            }
+        }
+        if (existe) {
             // An existing database is brought up to this program's schema, never rebuilt.
             bd::Conexion c;
             c.abrir(p);
             int pasos = Esquema::Actualizar(c);
-            std::fprintf(stderr, "La base de datos %s ya existe; %s (versión %d del esquema).\n",
-                         qPrintable(p.baseDatos), pasos > 0 ? "se actualizó" : "no se modifica",
-                         Esquema::VersionBase(c));
-            return 0;
+            decir(QStringLiteral("La base de datos %1 ya existe; %2 (versión %3 del esquema).")
+                      .arg(p.baseDatos,
+                           pasos > 0 ? QStringLiteral("se actualizó")
+                                     : QStringLiteral("no se modifica"))
+                      .arg(Esquema::VersionBase(c)));
+        } else {
+            Esquema::CrearBase(p);
+            if (embebida(p) && !datos)
+                anotarConexion(p);
+            decir(QStringLiteral("Base de datos creada: %1").arg(p.baseDatos));
         }
-        Esquema::CrearBase(p);
-        if (embebida(p))
-            anotarConexion(p);
     } catch (const bd::Error &e) {
-        std::fprintf(stderr, "No se pudo crear o actualizar la base de datos %s: %s\n",
-                     qPrintable(p.baseDatos), qPrintable(e.mensaje()));
+        decir(QStringLiteral("No se pudo crear o actualizar la base de datos %1: %2%3")
+                  .arg(p.baseDatos,
+                       CausaBase::Texto(e, p, QString::fromUtf8(Dialogos::ProblemasBase)),
+                       CausaBase::NotaCodigos(e)));
         return 1;
     }
-    std::fprintf(stderr, "Base de datos creada: %s\n", qPrintable(p.baseDatos));
-    return 0;
+    return datos && !guardarConexion(*datos) ? 1 : 0;
+}
+
+int EscribirConexion(const QStringList &argumentos) {
+    if (!prepararTerminal(false))
+        return 1;
+    const std::optional<DatosConexion> datos = datosDeOpciones(argumentos);
+    if (!datos)
+        return 1;
+    const bd::ParametrosConexion p =
+        ParametrosDesde(datos->Servidor, datos->Camino, datos->Usuario, datos->Clave);
+    if (embebida(p) && !QFileInfo::exists(p.baseDatos)) {
+        decir(QStringLiteral("No se encuentra la base de datos %1.").arg(p.baseDatos));
+        return 1;
+    }
+    bd::Error e{QString()};
+    if (!bd::Conexion::probar(p, &e)) {
+        decir(QStringLiteral("No se pudó establecer conexión.\n") + CausaBase::DeConexion(e, p) +
+              CausaBase::NotaCodigos(e) +
+              QStringLiteral("\nNo se modificó %1.").arg(Rutas::ConfigIni()));
+        return 1;
+    }
+    return guardarConexion(*datos) ? 0 : 1;
+}
+
+bool EsDeTerminal(const QStringList &argumentos) {
+    return argumentos.contains(QStringLiteral("--crear-base")) ||
+           argumentos.contains(QStringLiteral("--conexion"));
+}
+
+int DeTerminal(const QStringList &argumentos) {
+    // The terminal is the user's screen: the engine's English log lines stay off it (each
+    // refusal is told in Spanish with the engine's codes).
+    qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &, const QString &m) {
+        if (tipo == QtFatalMsg || !m.startsWith(QLatin1String("Error del motor")))
+            std::fprintf(stderr, "%s\n", qPrintable(m));
+    });
+    if (argumentos.contains(QStringLiteral("--crear-base")))
+        return CrearBase(argumentos);
+    return EscribirConexion(argumentos);
 }
 
 void VincularCaja() {
@@ -326,8 +467,8 @@ void AsegurarCorrelativos() {
 
 int Ejecutar(QApplication &app, const QStringList &argumentos,
              const std::function<void()> &crearPantallas) {
-    if (argumentos.contains("--crear-base"))
-        return CrearBase();
+    if (EsDeTerminal(argumentos))
+        return DeTerminal(argumentos);
 
     static RespondedorSalida salida;
     const bool prueba = qEnvironmentVariableIsSet("MORVANTA_PRUEBA_ARRANQUE");
@@ -383,7 +524,9 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
         try {
             Esquema::CrearBase(inicial);
         } catch (const bd::Error &e) {
-            return terminar(e.mensaje());
+            return terminar(CausaBase::Texto(
+                e, inicial,
+                QStringLiteral("No se pudo crear la base de datos %1.").arg(inicial.baseDatos)));
         }
     }
     dm.Parametros = inicial;
@@ -431,7 +574,11 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
                                .arg(dm.Parametros.baseDatos);
             if (!problema.isEmpty())
                 return terminar(problema);
-            dm.TendaroDB.abrir(dm.Parametros);
+            try {
+                dm.TendaroDB.abrir(dm.Parametros);
+            } catch (const bd::Error &e) {
+                return terminar(CausaBase::DeConexion(e, dm.Parametros));
+            }
         }
         bd::instalarManejoSenales();
         Esquema::Actualizar(dm.TendaroDB);
@@ -442,7 +589,8 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
         VincularCaja();
         AsegurarCorrelativos();
     } catch (const bd::Error &e) {
-        return terminar(e.mensaje());
+        return terminar(
+            CausaBase::Texto(e, dm.Parametros, QString::fromUtf8(Dialogos::ProblemasBase)));
     }
 
     // 9-11. start form and the long-lived screens

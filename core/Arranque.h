@@ -16,8 +16,17 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
              const std::function<void()> &crearPantallas = {});
 
 // `--crear-base`: creates the data root and the database Config.Ini names, or brings an
-// existing one up to this program's schema; 0 on success.
-int CrearBase();
+// existing one up to this program's schema; 0 on success. With `--servidor`, `--camino` and
+// `--usuario` it takes the database from them instead, asks the user's password on the
+// terminal, and writes them to Config.Ini once the database is there.
+int CrearBase(const QStringList &argumentos = {});
+// `--conexion` with `--servidor`, `--camino` and `--usuario`: asks the password on the
+// terminal, tests the connection and, when it works, writes Config.Ini [ConexionDB] with the
+// password in its stored form. 0 on success.
+int EscribirConexion(const QStringList &argumentos);
+// The command-line steps that need no display (`--crear-base`, `--conexion`).
+bool EsDeTerminal(const QStringList &argumentos);
+int DeTerminal(const QStringList &argumentos);
 
 // One running copy per computer: a lock file in the data root, held until the process ends.
 enum class Copia { Tomada, OtraCorre, SinArchivo };

@@ -1,5 +1,6 @@
 #include "core/ConexionBD.h"
 
+#include "core/CausaBase.h"
 #include "core/Claves.h"
 #include "core/MDataModule.h"
 #include "core/Rutas.h"
@@ -121,12 +122,20 @@ DatosConexion TfrmConexionBD::tipeados() const {
             ui->EditClave->text()};
 }
 
-bool TfrmConexionBD::ProbarConexion() {
+bool TfrmConexionBD::ProbarConexion(QString *causa) {
     bd::ParametrosConexion p = parametros(tipeados());
     // An embedded path that does not exist would be a new empty file: not a working database.
-    if (!p.baseDatos.contains(':') && !QFileInfo::exists(p.baseDatos))
+    if (!p.baseDatos.contains(':') && !QFileInfo::exists(p.baseDatos)) {
+        if (causa)
+            *causa = QStringLiteral("No se encuentra la base de datos %1.").arg(p.baseDatos);
         return false;
-    return bd::Conexion::probar(p);
+    }
+    bd::Error e{QString()};
+    if (bd::Conexion::probar(p, &e))
+        return true;
+    if (causa)
+        *causa = CausaBase::DeConexion(e, p);
+    return false;
 }
 
 bool TfrmConexionBD::ConectarDesdeIni() {
@@ -138,14 +147,18 @@ DatosConexion TfrmConexionBD::LeerDatosConexion() {
     return LeerConexionIni(ilegible_, ilegible_);
 }
 
-bool TfrmConexionBD::GrabarDatosConexion(const DatosConexion &d) {
+bool GuardarConexionIni(const DatosConexion &d) {
     bool ok = !ConfigDanada() || guardarConfigDanada();
     ArchivoIni ini(Rutas::ConfigIni());
     // The four keys in one replacement of the file: never half of a connection.
-    ok = ok && ini.escribir("ConexionDB", {{"Servidor", d.Servidor},
-                                           {"Camino", d.Camino},
-                                           {"Usuario", d.Usuario},
-                                           {"Clave", d.Clave}});
+    return ok && ini.escribir("ConexionDB", {{"Servidor", d.Servidor},
+                                             {"Camino", d.Camino},
+                                             {"Usuario", d.Usuario},
+                                             {"Clave", d.Clave}});
+}
+
+bool TfrmConexionBD::GrabarDatosConexion(const DatosConexion &d) {
+    const bool ok = GuardarConexionIni(d);
     if (!ok)
         Dialogos::Error(QStringLiteral(
             "Ocurrio un Error escriebiendo los datos de conexion a la BD. Por favor verifique que "
@@ -154,15 +167,23 @@ bool TfrmConexionBD::GrabarDatosConexion(const DatosConexion &d) {
 }
 
 void TfrmConexionBD::btnProbarClick() {
-    if (ProbarConexion())
+    QString causa;
+    if (ProbarConexion(&causa))
         Dialogos::Mensaje(QStringLiteral("Conexión realizada exitosamente."));
     else
-        Dialogos::Mensaje(QStringLiteral("No se pudó establecer conexión."));
+        Dialogos::Mensaje(QStringLiteral("No se pudó establecer conexión.\n") + causa);
 }
 
 void TfrmConexionBD::btnAceptarClick() {
-    if (!ProbarConexion())
+    // Only settings that connect are stored: the operator is told why these are not.
+    QString causa;
+    if (!ProbarConexion(&causa)) {
+        Dialogos::Mensaje(QStringLiteral("No se pudó establecer conexión.\n") + causa +
+                          QStringLiteral("\nNo se guardó nada: sólo se confirman datos con los "
+                                         "que la conexión funciona. Una base de datos nueva del "
+                                         "servidor se crea con morvanta --crear-base."));
         return;
+    }
     DatosConexion d = tipeados();
     // The stored password must come back unchanged through the transform.
     if (!Claves::EnAlfabeto(d.Clave)) {

@@ -27,6 +27,9 @@ DatosConexion LeerConexionIni(bool &ilegible, bool avisado = false);
 // Tests `d`; when it works, points TendaroDB at it. A closed TendaroDB is opened by the test
 // itself and stays open (one attachment at start-up).
 bool ConectarCon(const DatosConexion &d);
+// Stores the four [ConexionDB] keys in one replacement of Config.Ini (`d.Clave` already
+// transformed); false when the file cannot be written. Says nothing.
+bool GuardarConexionIni(const DatosConexion &d);
 
 class TfrmConexionBD : public TPantalla {
     Q_OBJECT
@@ -35,7 +38,8 @@ public:
     explicit TfrmConexionBD(QWidget *parent = nullptr, bool ilegibleAvisado = false);
     ~TfrmConexionBD() override;
 
-    bool ProbarConexion();
+    // `causa` gets why the typed values do not connect, in the program's words.
+    bool ProbarConexion(QString *causa = nullptr);
     // Reads the stored values and connects with them (ConectarCon).
     bool ConectarDesdeIni();
     DatosConexion LeerDatosConexion();

@@ -1,5 +1,7 @@
 #include "core/Esquema.h"
 
+#include "core/CausaBase.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -246,7 +248,9 @@ bool correrPaso(bd::Conexion &c, const Paso &paso, bool ultimo, int programa) {
                                            "%1 (%2): %3\nLa base de datos sigue en la versión "
                                            "%4 del esquema; el programa no continúa.")
                                 .arg(paso.numero)
-                                .arg(paso.nombre, e.mensaje())
+                                .arg(paso.nombre,
+                                     CausaBase::Texto(e, c.parametros(),
+                                                      QStringLiteral("el motor rechazó el paso")))
                                 .arg(marca),
                             e.gdscode(), e.sqlcode());
         }

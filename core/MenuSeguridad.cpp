@@ -1,5 +1,6 @@
 #include "core/MenuSeguridad.h"
 
+#include "core/CausaBase.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
@@ -254,7 +255,8 @@ void TMenuSeguridad::instalarClick() {
     try {
         Respaldo::InstalarNueva(*MainDataModule, selloAhora(), confirmarSinRespaldo);
     } catch (const bd::Error &e) {
-        Dialogos::Error(e.mensaje());
+        Dialogos::Error(CausaBase::Texto(e, MainDataModule->Parametros,
+                                         QString::fromUtf8(Dialogos::ProblemasBase)));
         if (!MainDataModule->TendaroDB.abierta())
             TerminarAhora();
         return;
@@ -324,7 +326,8 @@ void recuperarDesde(TMenuSeguridad *menu, const QString &archivo) {
     try {
         Respaldo::Recuperar(*MainDataModule, archivo, selloAhora(), confirmarSinRespaldo);
     } catch (const bd::Error &e) {
-        Dialogos::Error(e.mensaje());
+        Dialogos::Error(CausaBase::Texto(e, MainDataModule->Parametros,
+                                         QString::fromUtf8(Dialogos::ProblemasBase)));
         if (!MainDataModule->TendaroDB.abierta())
             menu->TerminarAhora();
         return;

@@ -1,8 +1,10 @@
 #include "core/Salida.h"
 
+#include "core/CausaBase.h"
 #include "core/MDataModule.h"
 #include "core/Rutas.h"
 #include "platform/Archivos.h"
+#include "platform/Dialogos.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "platform/Texto.h"
@@ -87,7 +89,8 @@ Resultado ExportarSaldoVenta(const QString &carpeta, QString *error) {
             *error = QStringLiteral("No se pudo escribir el archivo %1.").arg(archivo);
     } catch (const bd::Error &e) {
         if (error)
-            *error = e.mensaje();
+            *error = CausaBase::Texto(e, MainDataModule->Parametros,
+                                      QString::fromUtf8(Dialogos::ProblemasBase));
     }
     return Resultado::Error;
 }

@@ -95,7 +95,17 @@ Error errorDe(IStatus *st) {
     if (!carpeta.isEmpty())
         return Error::DiscoLleno(disco::MensajeLleno(carpeta), carpeta, gds);
     const QStringList x = textosExcepcion(v);
-    return Error::Excepcion(textoEstado(st), gds, sqlcode, x.value(0), x.value(1));
+    Error e = Error::Excepcion(textoEstado(st), gds, sqlcode, x.value(0), x.value(1));
+    QVector<long> codigos;
+    int sistema = 0;
+    for (int i = 0; v[i] != isc_arg_end; i += v[i] == isc_arg_cstring ? 3 : 2) {
+        if (v[i] == isc_arg_gds)
+            codigos << static_cast<long>(v[i + 1]);
+        else if (v[i] == isc_arg_unix && sistema == 0)
+            sistema = static_cast<int>(v[i + 1]);
+    }
+    e.fijarCodigos(std::move(codigos), sistema);
+    return e;
 }
 
 [[noreturn]] void lanzar(IStatus *st) {
@@ -212,6 +222,11 @@ Error Error::Excepcion(const QString &mensaje, long gdscode, int sqlcode, const 
     return e;
 }
 
+void Error::fijarCodigos(QVector<long> codigos, int errorSistema) {
+    codigos_ = std::move(codigos);
+    errorSistema_ = errorSistema;
+}
+
 bool Error::esConflicto() const {
     return gdscode_ == isc_update_conflict || gdscode_ == isc_deadlock ||
            gdscode_ == isc_lock_conflict || gdscode_ == isc_lock_timeout;
@@ -273,13 +288,21 @@ void Conexion::crear(const ParametrosConexion &p) {
 }
 
 bool Conexion::probar(const ParametrosConexion &p, QString *error) {
+    Error e(QString{});
+    const bool ok = probar(p, &e);
+    if (!ok && error)
+        *error = e.mensaje();
+    return ok;
+}
+
+bool Conexion::probar(const ParametrosConexion &p, Error *error) {
     try {
         IAttachment *a = conectar(p, false);
         llamar([&](CheckStatusWrapper *w) { a->detach(w); });
         return true;
     } catch (const Error &e) {
         if (error)
-            *error = e.mensaje();
+            *error = e;
         return false;
     }
 }

@@ -52,6 +52,12 @@ public:
                            const QString &texto);
     QString excepcion() const { return excepcion_; }
     QString textoExcepcion() const { return textoExcepcion_; }
+    // Every engine code of the status, in order, and the system's error number it carried (0
+    // when none). Empty for an error the program raised with words of its own.
+    const QVector<long> &codigos() const { return codigos_; }
+    int errorSistema() const { return errorSistema_; }
+    bool delMotor() const { return !codigos_.isEmpty(); }
+    void fijarCodigos(QVector<long> codigos, int errorSistema);
 
 private:
     long gdscode_;
@@ -59,6 +65,8 @@ private:
     QString carpetaLlena_;
     bool rechazo_ = false;
     QString excepcion_, textoExcepcion_;
+    QVector<long> codigos_;
+    int errorSistema_ = 0;
 };
 
 // The error an engine status vector (as IStatus::getErrors gives it) becomes.
@@ -115,6 +123,8 @@ public:
     void crear(const ParametrosConexion &p);
     // Opens and closes a connection to tell whether the parameters work.
     static bool probar(const ParametrosConexion &p, QString *error = nullptr);
+    // The same, keeping the engine's error for the caller to tell its cause.
+    static bool probar(const ParametrosConexion &p, Error *error);
 
     Firebird::IAttachment *attachment() const { return att_; }
     // A prepared statement for `sql` with its shape, reused while no other Sentencia holds it;

@@ -59,13 +59,19 @@ TEST_F(Conexion_, ConfirmarGuardaLaClaveTransformadaYLaDevuelve) {
 TEST_F(Conexion_, ClaveFueraDelAlfabetoSeRechazaYProbarInforma) {
     TfrmConexionBD form;
     RespondedorGuion r;
-    r.espera(QString::fromUtf8("No se pudó establecer conexión."));
+    const QString falla =
+        QString::fromUtf8("No se pudó establecer conexión.\nNo se encuentra la base de datos "
+                          "/no/existe.fdb.");
+    r.espera(falla);
+    r.espera(falla + QString::fromUtf8("\nNo se guardó nada: sólo se confirman datos con los "
+                                       "que la conexión funciona. Una base de datos nueva del "
+                                       "servidor se crea con morvanta --crear-base."));
     r.espera(QString::fromUtf8("Conexión realizada exitosamente."));
     r.espera(QString::fromUtf8("La clave sólo puede contener letras sin acentos y dígitos."));
     Pantallas::encolarGuion([](QDialog *d) {
         d->findChild<QLineEdit *>("EditCamino")->setText("/no/existe.fdb");
         d->findChild<QPushButton *>("btnProbar")->click();
-        // Confirming a failing connection does nothing at all.
+        // Confirming a failing connection stores nothing and says why.
         d->findChild<QPushButton *>("btnAceptar")->click();
         EXPECT_TRUE(d->isVisible());
         d->findChild<QLineEdit *>("EditCamino")->setText(Rutas::BaseDatos());
