@@ -6,7 +6,6 @@
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
-#include "platform/ValidadorNumero.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/ReglasCredito.h"
 
@@ -38,7 +37,6 @@ std::optional<double> LeerMonto(const QString &texto) {
 TAjusteCaja::TAjusteCaja(QWidget *parent) : TPantalla(parent), ui(new Ui::TAjusteCaja) {
     ui->setupUi(this);
     prepararTeclado(ui->Cancelar);
-    Numero::Validar({ui->Monto}, Numero::Clase::Pesos);
     Marco::Vestir(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
