@@ -49,9 +49,8 @@ TIngresoAjuStock::TIngresoAjuStock(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     prepararTeclado(ui->Cancelar);
     Marco::Vestir(this);
-    // Counts with three decimals, cost, margin and price with the reader's decimals; no sign.
-    ::Numero::Validar({ui->RealSala, ui->RealBodega}, ::Numero::Clase::Cantidad);
-    ::Numero::Validar({ui->MkCosto, ui->MkMargen, ui->MkPrecio}, ::Numero::Clase::Decimal);
+    // Counts and the margin read with the comma or the point: none is dropped as typed.
+    ::Numero::Validar({ui->RealSala, ui->RealBodega, ui->MkMargen});
     AlEnter(ui->RealSala, [this] { RealSalaEnter(); });
     AlEnter(ui->RealBodega, [this] { RealBodegaEnter(); });
     AlEnter(ui->MkCosto, [this] { CostoMargenEnter(ui->MkMargen); });

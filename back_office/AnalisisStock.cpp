@@ -10,7 +10,6 @@
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
-#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TFormPar.h"
@@ -173,7 +172,6 @@ TFormPar::TFormPar(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TFormPar), super_(new TFrm_Super(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Cancelar);
-    ::Numero::Validar({ui->Dias}, ::Numero::Clase::Pesos);
     Marco::Vestir(this);
     ui->Barra->hide();
     for (QLineEdit *e : {ui->FechDe, ui->FechHa, ui->Dias}) {

@@ -14,7 +14,6 @@
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
-#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TOperacionCompra.h"
@@ -33,8 +32,6 @@ TOperacionCompra::TOperacionCompra(QWidget *parent)
       busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ::Numero::Validar({ui->Descuento}, ::Numero::Clase::Decimal);
-    ::Numero::Validar({ui->NroFactura}, ::Numero::Clase::Pesos);
     Marco::Aplicar(this);
     tituloBase_ = windowTitle();
     ui->GDet->setModel(lineas_);

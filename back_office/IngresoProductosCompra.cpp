@@ -10,7 +10,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TIngresoProductosCompra.h"
 
@@ -53,10 +52,6 @@ TIngresoProductosCompra::TIngresoProductosCompra(bool rapida, QWidget *parent)
       rapida_(rapida), busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Abortar);
-    ::Numero::Validar({ui->Cantidad, ui->UxPack, ui->ASala}, ::Numero::Clase::Cantidad);
-    ::Numero::Validar({ui->Valor, ui->Margen, ui->PrecioVenta, ui->DescuentoTotal},
-                      ::Numero::Clase::Decimal);
-    ::Numero::Validar({ui->Descuento}, ::Numero::Clase::Decimal, ::Numero::Signo::ConNegativo);
     Marco::Aplicar(this);
     ui->GDet->setModel(lineas_);
     ui->PVentaAux->hide();

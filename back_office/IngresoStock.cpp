@@ -7,7 +7,6 @@
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TIngresoStock.h"
 
@@ -25,8 +24,6 @@ QString texto(const std::optional<double> &v) {
 TIngresoStock::TIngresoStock(QWidget *parent) : TPantalla(parent), ui(new Ui::TIngresoStock) {
     ui->setupUi(this);
     prepararTeclado(ui->Abortar);
-    ::Numero::Validar({ui->MinSalaBodega, ui->MaxSalaBodega, ui->MinSala, ui->MaxSala},
-                      ::Numero::Clase::Cantidad);
     Marco::Vestir(this);
     AlEnter(ui->MinSalaBodega, [this] { limiteReturn(ui->MinSalaBodega, ui->MaxSalaBodega); });
     AlEnter(ui->MaxSalaBodega, [this] { limiteReturn(ui->MaxSalaBodega, ui->MinSala); });

@@ -12,7 +12,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Numero.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TMantClientes.h"
 
@@ -48,8 +47,6 @@ QString ClaveEspejo() {
 TMantClientes::TMantClientes(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantClientes) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ::Numero::Validar({ui->DeuMaxBoleta, ui->DeuMaxLibreta, ui->FechaPago2},
-                      ::Numero::Clase::Pesos);
     Marco::Aplicar(this);
     if (Definic::PuntosActivos)
         ui->LabelFechaPago2->setText(QStringLiteral("Puntos:"));

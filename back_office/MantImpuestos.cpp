@@ -11,7 +11,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TMantImpuestos.h"
 
@@ -56,8 +55,6 @@ std::optional<QString> NombreFamiliaInvalido(const QString &nombre,
 TMantImpuestos::TMantImpuestos(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantImpuestos) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ::Numero::Validar({ui->Valor}, ::Numero::Clase::Decimal);
-    ::Numero::Validar({ui->MinBoleta}, ::Numero::Clase::Pesos);
     Marco::Aplicar(this);
     connect(ui->Impuestos, &QComboBox::currentIndexChanged, this,
             &TMantImpuestos::ImpuestosChange);

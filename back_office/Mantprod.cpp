@@ -14,7 +14,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Texto.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TMantProductos.h"
 
@@ -48,8 +47,6 @@ TMantProductos::TMantProductos(QWidget *parent)
       busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ::Numero::Validar({ui->Costo, ui->PrecioVenta}, ::Numero::Clase::Decimal);
-    ::Numero::Validar({ui->Margen}, ::Numero::Clase::Decimal, ::Numero::Signo::ConNegativo);
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
     for (QObject *o : {static_cast<QObject *>(ui->IngCodBox), static_cast<QObject *>(ui->CodBarra),

@@ -11,7 +11,6 @@
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TModPrecio.h"
 
@@ -39,8 +38,6 @@ TModPrecio::TModPrecio(QWidget *parent)
       stock_(new TIngresoStock(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ::Numero::Validar({ui->Costo, ui->Margen}, ::Numero::Clase::Decimal);
-    ::Numero::Validar({ui->Precio}, ::Numero::Clase::Pesos);
     Marco::Aplicar(this);
     AlEnter(ui->Codigo, [this] { CodigoReturn(); });
     AlEnter(ui->Costo, [this] { CostoReturn(); });

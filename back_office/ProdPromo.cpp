@@ -7,7 +7,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TForm_ProdPromo.h"
 
@@ -24,8 +23,6 @@ TForm_ProdPromo::TForm_ProdPromo(TMantPromocion *mant, const DatosPromocion::Lin
     : TPantalla(parent), ui(new Ui::TForm_ProdPromo), mant_(mant), receta_(mant->ModoReceta) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ::Numero::Validar({ui->PrecioPromo}, ::Numero::Clase::Decimal);
-    ::Numero::Validar({ui->Cantidad}, ::Numero::Clase::Cantidad);
     Marco::CambiaFont(this);
     for (QWidget *w : std::initializer_list<QWidget *>{ui->Codigo, ui->PrecioPromo, ui->Cantidad})
         w->installEventFilter(this);

@@ -13,7 +13,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TSalidaBodega.h"
 
@@ -50,7 +49,6 @@ TSalidaBodega::TSalidaBodega(QWidget *parent)
       busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ::Numero::Validar({ui->Cantidad}, ::Numero::Clase::Cantidad);
     Marco::Aplicar(this);
     ui->DBGrilla->setModel(lista_);
     ui->DBGrilla->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -16,7 +16,6 @@
 #include "platform/Puertos.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
-#include "platform/ValidadorNumero.h"
 
 #include "ui_TForm_Parametros.h"
 
@@ -57,8 +56,6 @@ TForm_Parametros::TForm_Parametros(QWidget *parent)
     ui->EdtCopias2->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), this));
     prepararTeclado(ui->Terminar);
-    Numero::Validar({ui->DesMax, ui->EdDescuento}, Numero::Clase::Decimal);
-    Numero::Validar({ui->EdtTicket, ui->EdtLargo}, Numero::Clase::Pesos);
     Marco::Aplicar(this);
     // The form sees its key chords before any control does.
     installEventFilter(this);

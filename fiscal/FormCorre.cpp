@@ -3,13 +3,12 @@
 #include "core/APICaja.h"
 #include "core/AlEnter.h"
 #include "core/MDataModule.h"
+#include "fiscal/Protegido.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
-#include "fiscal/Protegido.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
-#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TFormCorre.h"
@@ -91,7 +90,6 @@ using namespace Correlativo;
 TFormModBoleta::TFormModBoleta(QWidget *parent) : TPantalla(parent), ui(new Ui::TFormModBoleta) {
     ui->setupUi(this);
     prepararTeclado(ui->Cancelar);
-    Numero::Validar({ui->EdtNumero, ui->EdtMonto}, Numero::Clase::Pesos);
     Marco::CambiaFont(this);
     setFixedSize(size());
     AlEnter(ui->EdtNumero, [this] { EdtNumeroEnter(); });

@@ -6,7 +6,6 @@
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
-#include "platform/ValidadorNumero.h"
 #include "platform/Reloj.h"
 
 #include "ui_TImpresionFact.h"
@@ -93,11 +92,8 @@ TImpresionFact::TImpresionFact(QWidget *parent) : TPantalla(parent), ui(new Ui::
     prepararTeclado(ui->Cerrar);
     Marco::CambiaFont(this);
     ui->Fuente->setCurrentIndex(-1);
-    for (const QString &n : OrdenEnter()) {
+    for (const QString &n : OrdenEnter())
         findChild<QWidget *>(n)->installEventFilter(this);
-        if (auto *e = findChild<QLineEdit *>(n))
-            Numero::Validar({e}, Numero::Clase::Pesos);
-    }
     connect(ui->Grabar, &QPushButton::clicked, this, [this] { Protegido([this] { GrabarClick(); }); });
     connect(ui->Restaurar, &QPushButton::clicked, this,
             [this] { Protegido([this] { RestaurarClick(); }); });

@@ -7,7 +7,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/ReglasCredito.h"
 
@@ -44,7 +43,6 @@ std::optional<double> LeerMonto(const QString &texto) {
 TAjusteCaja::TAjusteCaja(QWidget *parent) : TPantalla(parent), ui(new Ui::TAjusteCaja) {
     ui->setupUi(this);
     prepararTeclado(ui->Cancelar);
-    Numero::Validar({ui->Monto}, Numero::Clase::Decimal);
     Marco::Vestir(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);

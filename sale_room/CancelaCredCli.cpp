@@ -8,7 +8,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TCancelaCredCli.h"
@@ -40,7 +39,6 @@ TCancelaCredCli::TCancelaCredCli(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TCancelaCredCli) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    Numero::Validar({ui->TotalPagar}, Numero::Clase::Decimal, Numero::Signo::ConNegativo);
     Marco::Vestir(this);
     for (QWidget *w :
          std::initializer_list<QWidget *>{ui->CodigoCliente, ui->ComboDeuda, ui->TotalPagar})

@@ -8,7 +8,6 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
-#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TVentaCredito.h"
@@ -23,7 +22,6 @@ const char *const NingunCliente = "Ningún Cliente Elegido.";
 TVentaCredito::TVentaCredito(QWidget *parent) : TPantalla(parent), ui(new Ui::TVentaCredito) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    Numero::Validar({ui->ParteCredit}, Numero::Clase::Pesos, Numero::Signo::ConNegativo);
     Marco::Vestir(this);
     for (QWidget *w : {ui->CodigoDeudor, ui->Repres, ui->ParteCredit})
         w->installEventFilter(this);
