@@ -135,8 +135,8 @@ TEST_F(CajasRegistradas, CadaEgresoSeEscribeComoElRetiro) {
     const struct {
         int codigo;
         double movimiento;
-    } casos[] = {{10, 100}, {-1, -100}, {3, -100}, {6, -100}, {25, -100}, {15, 100},
-                 {16, 100}, {7, 100},   {0, 100}};
+    } casos[] = {{10, 100}, {-1, -100}, {3, -100}, {6, -100}, {25, -100},
+                 {15, 100}, {16, 100},  {7, 100},  {0, 100}};
     for (const auto &c : casos) {
         const double antes = APICaja::ObtenerSaldoCaja(1);
         ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, c.codigo, 100, "", "", "ana", 1))

@@ -282,14 +282,14 @@ TEST_F(Esquema_, DiarioDeCajaEscribeLosEgresosComoElRetiro) {
         double queda;
     } filas[] = {
         {10, "Sencillo", 10000, 0.0, 10000.0, 10000},
-        {3, "EFECTIVO", -1000, 10000.0, 9000.0, 1000},     // cash return
-        {6, "EFECTIVO", -500, 9000.0, 8500.0, 500},        // containers in
-        {6, "REDONDEO", 4, 8500.0, 8504.0, -4},            // its rounding of -4 pays out 4 less
-        {-1, "Retiro", 5000, 8504.0, 3504.0, 5000},        // already as it should be
-        {0, "REDONDEO", -2, 3504.0, 3502.0, -2},           // a sale's rounding keeps its sign
-        {3, "EFECTIVO", 700, 3502.0, 2802.0, 700},         // already turned
+        {3, "EFECTIVO", -1000, 10000.0, 9000.0, 1000}, // cash return
+        {6, "EFECTIVO", -500, 9000.0, 8500.0, 500},    // containers in
+        {6, "REDONDEO", 4, 8500.0, 8504.0, -4},        // its rounding of -4 pays out 4 less
+        {-1, "Retiro", 5000, 8504.0, 3504.0, 5000},    // already as it should be
+        {0, "REDONDEO", -2, 3504.0, 3502.0, -2},       // a sale's rounding keeps its sign
+        {3, "EFECTIVO", 700, 3502.0, 2802.0, 700},     // already turned
         {3, "EFECTIVO", -300, std::nullopt, std::nullopt, 300}, // no balance: by its sign
-        {6, "REDONDEO", 3, std::nullopt, std::nullopt, 3},  // no balance, a rounding: kept
+        {6, "REDONDEO", 3, std::nullopt, std::nullopt, 3},      // no balance, a rounding: kept
         {0, "EFECTIVO", 2000, std::nullopt, std::nullopt, 2000},
     };
     {
@@ -300,7 +300,8 @@ TEST_F(Esquema_, DiarioDeCajaEscribeLosEgresosComoElRetiro) {
             t.ejecutar("insert into TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, "
                        "CAUSA, INICAJA, FINCAJA, CAJA) values (?, ?, ?, ?, ?, ?, ?, ?, 1)",
                        {QDateTime(hora.date(), QTime(0, 0)), hora, f.codigo, n, f.total, f.causa,
-                        f.ini ? QVariant(*f.ini) : QVariant(), f.fin ? QVariant(*f.fin) : QVariant()});
+                        f.ini ? QVariant(*f.ini) : QVariant(),
+                        f.fin ? QVariant(*f.fin) : QVariant()});
         }
         t.commit();
     }

@@ -121,10 +121,10 @@ TEST_F(RegistraVenta, CadaTipoDeOperacion) {
         EXPECT_DOUBLE_EQ(T().escalar("select sum(CANTIDAD) from TRXSOPER where NROOPERACION = ?",
                                      {oper}).toDouble(), 3.5);
         EXPECT_DOUBLE_EQ(stock(T(), "0001") - stockAntes, c.stockEsperado);
-        EXPECT_DOUBLE_EQ(T().escalar("select coalesce(sum(FINCAJA - INICAJA), 0) from TRXCAJA")
-                                 .toDouble() -
-                             saldoAntes,
-                         c.cajaEsperada);
+        EXPECT_DOUBLE_EQ(
+            T().escalar("select coalesce(sum(FINCAJA - INICAJA), 0) from TRXCAJA").toDouble() -
+                saldoAntes,
+            c.cajaEsperada);
         EXPECT_DOUBLE_EQ(T().escalar("select coalesce(sum(TOTAL), 0) from TRXCAJA").toDouble() -
                              montosAntes,
                          std::abs(c.cajaEsperada));

@@ -83,12 +83,12 @@ protected:
             const QString desc =
                 T().escalar("select DESCRIPCION from MAESPRDT where CODIDBASICO = ?", {l.cod})
                     .toString();
-            T().ejecutar(QString("insert into %1 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
-                                 "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, ?, ?, ?, ?, "
-                                 "'CAJA1')")
-                             .arg(LineasVenta::TablaVenta(1)),
-                         {l.cod, desc, l.precio, l.cant, l.subtotal, l.descuento,
-                          l.subtotal - l.descuento});
+            T().ejecutar(
+                QString("insert into %1 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
+                        "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, ?, ?, ?, ?, "
+                        "'CAJA1')")
+                    .arg(LineasVenta::TablaVenta(1)),
+                {l.cod, desc, l.precio, l.cant, l.subtotal, l.descuento, l.subtotal - l.descuento});
             d.subtotal += l.subtotal;
             d.descuento += l.descuento;
         }
@@ -114,7 +114,8 @@ protected:
     }
     // A cash adjustment as the cash adjustment screen files it, now.
     void ajuste(int codigo, double monto, const char *causa) {
-        const QDateTime ahora = T().escalar("select current_timestamp from rdb$database").toDateTime();
+        const QDateTime ahora =
+            T().escalar("select current_timestamp from rdb$database").toDateTime();
         T().commit();
         ASSERT_TRUE(APICaja::RegistraAjusteCaja(ahora.date(), ahora, codigo, monto, "jefe", causa,
                                                 "ana", Definic::NumeroCaja));
@@ -124,7 +125,8 @@ protected:
     void compra(bool esCompra, const char *cod, double cantidad, double costoBruto,
                 bool rapida = false, double descuento = 0) {
         const QDateTime fecha(hoy, QTime(0, 0));
-        const QDateTime hora = T().escalar("select current_timestamp from rdb$database").toDateTime();
+        const QDateTime hora =
+            T().escalar("select current_timestamp from rdb$database").toDateTime();
         T().commit();
         DatosCompra::Linea linea;
         dm->Guardar([&](bd::Transaccion &t) {
@@ -171,20 +173,20 @@ protected:
                  bool devolucion = false) {
         operacion(devolucion ? 25 : 1, lineas, clase == 2 ? "EFECTIVO" : "CREDITO", {}, 0,
                   [&](DatosOperacion &d) {
-            CreditoVenta c;
-            c.rut = Rut;
-            c.caja = Definic::NumeroCaja;
-            c.total = d.total;
-            c.repres = "Pedro";
-            c.tipo = devolucion ? 7 : 0;
-            c.tipoCredito = clase == 0 ? 0 : 1;
-            c.tipoPago = devolucion ? 1 : clase == 2 ? 3 : 2;
-            c.parte = clase == 2 ? d.total - contado : 0;
-            c.tipoCreditoVenta = clase;
-            d.tipoCreditoAux = clase;
-            d.montoContado = contado;
-            d.credito = c;
-        });
+                      CreditoVenta c;
+                      c.rut = Rut;
+                      c.caja = Definic::NumeroCaja;
+                      c.total = d.total;
+                      c.repres = "Pedro";
+                      c.tipo = devolucion ? 7 : 0;
+                      c.tipoCredito = clase == 0 ? 0 : 1;
+                      c.tipoPago = devolucion ? 1 : clase == 2 ? 3 : 2;
+                      c.parte = clase == 2 ? d.total - contado : 0;
+                      c.tipoCreditoVenta = clase;
+                      d.tipoCreditoAux = clase;
+                      d.montoContado = contado;
+                      d.credito = c;
+                  });
     }
     void pago(ReglasCredito::TipoDeuda tipo, double monto) {
         DatosCredito::Pago p;
@@ -221,11 +223,11 @@ protected:
         operacion(2, {{"0002", 2, 400, 800}});   // shrinkage
         operacion(6, {{"0004", 2, 250, 500}});   // containers in: money out
         operacion(7, {{"0004", 1, 250, 250}});   // containers out: money in
-        credito(0, {{"0001", 2, 1000, 2000}});                   // receipt credit
-        credito(1, {{"0002", 1, 400, 400}});                     // passbook credit
+        credito(0, {{"0001", 2, 1000, 2000}});   // receipt credit
+        credito(1, {{"0002", 1, 400, 400}});     // passbook credit
         credito(2, {{"0001", 1, 1000, 1000}, {"0002", 2, 400, 800}}, 600); // part cash
-        credito(0, {{"0001", 1, 1000, 1000}}, 0, true); // receipt credit return
-        credito(1, {{"0002", 1, 400, 400}}, 0, true);   // passbook credit return
+        credito(0, {{"0001", 1, 1000, 1000}}, 0, true);                    // receipt credit return
+        credito(1, {{"0002", 1, 400, 400}}, 0, true);                      // passbook credit return
         operacion(0, {{"0003", 1, 1990, 1990}}, "CHEQUE");
         operacion(5, {{"0002", 1, 400, 400}}); // owner's use
         pago(ReglasCredito::TipoDeuda::Boleta, 500);
@@ -254,7 +256,8 @@ protected:
         // A sale note, then the sale that charges it.
         operacion(16, {{"0002", 2, 400, 800}});
         const QString nota =
-            T().escalar("select max(NROOPERACION) from TOTOPERC where TIPOOPERACION = 16").toString();
+            T().escalar("select max(NROOPERACION) from TOTOPERC where TIPOOPERACION = 16")
+                .toString();
         T().commit();
         operacion(0, {{"0002", 2, 400, 800}}, "EFECTIVO", {}, 0,
                   [&](DatosOperacion &d) { d.listaTicket = {nota}; });
@@ -285,9 +288,7 @@ protected:
         QTest::keyClick(b, Qt::Key_Return);
         return QFile::exists(pdf) ? TextoPdf(pdf) : QString();
     }
-    static double numero(const QString &s) {
-        return QString(s).replace(',', '.').toDouble();
-    }
+    static double numero(const QString &s) { return QString(s).replace(',', '.').toDouble(); }
     // The figures of the last line the report captions "Total".
     static QVector<double> totales(const QString &texto) {
         QVector<double> r;
@@ -305,9 +306,9 @@ protected:
         return m.hasMatch() ? m.captured(1).toDouble() : qQNaN();
     }
     double sql(const QString &consulta) {
-        const double v =
-            T().escalar(consulta, {QDateTime(hoy, QTime(0, 0)), QDateTime(hoy.addDays(1), QTime(0, 0))})
-                .toDouble();
+        const double v = T().escalar(consulta, {QDateTime(hoy, QTime(0, 0)),
+                                                QDateTime(hoy.addDays(1), QTime(0, 0))})
+                             .toDouble();
         T().commit();
         return v;
     }
@@ -340,15 +341,16 @@ TEST_F(HistoriaTienda, LosLibrosCuadran) {
         ASSERT_FALSE(t->isEmpty());
 
     const double ventas = sql(QString("select sum(TOTAL) from TOTOPERC where TIPOOPERACION in "
-                                      "(0, 1, 27, 28) and") + Periodo);
-    const double devoluciones =
-        sql(QString("select sum(TOTAL) from TOTOPERC where TIPOOPERACION in (3, 25) and") + Periodo);
+                                      "(0, 1, 27, 28) and") +
+                              Periodo);
+    const double devoluciones = sql(
+        QString("select sum(TOTAL) from TOTOPERC where TIPOOPERACION in (3, 25) and") + Periodo);
     const double saldoCaja = APICaja::ObtenerSaldoCaja(Definic::NumeroCaja);
-    const double compras = sql(QString("select sum(TOTAL) from COMPRAS where ESCOMPRA = 0 and") +
-                               Periodo) -
-                           sql(QString("select sum(abs(TOTAL)) from COMPRAS where ESCOMPRA <> 0 "
-                                       "and") +
-                               Periodo);
+    const double compras =
+        sql(QString("select sum(TOTAL) from COMPRAS where ESCOMPRA = 0 and") + Periodo) -
+        sql(QString("select sum(abs(TOTAL)) from COMPRAS where ESCOMPRA <> 0 "
+                    "and") +
+            Periodo);
     const QString lineasCompra =
         QString("select sum(L.CANTIDAD * L.COSTONETO) from COMPRAS C join PRODCOMP L on "
                 "L.NRODOCUMENTO = C.NRODOC where C.ESCOMPRA %1 and C.FECHA >= ? and C.FECHA < ?");
@@ -372,7 +374,8 @@ TEST_F(HistoriaTienda, LosLibrosCuadran) {
     ASSERT_EQ(tCompras.size(), 1) << comprasTot.toStdString();
     ASSERT_EQ(tListComp.size(), 1) << listComp.toStdString();
 
-    const double apertura = figura(movCaja, "Saldo inicial"), cierre = figura(movCaja, "Saldo final");
+    const double apertura = figura(movCaja, "Saldo inicial"),
+                 cierre = figura(movCaja, "Saldo final");
     const double ingresos = figura(movCaja, "INGRESOS"), egresos = figura(movCaja, "EGRESOS");
     const struct {
         const char *invariante;
@@ -388,7 +391,8 @@ TEST_F(HistoriaTienda, LosLibrosCuadran) {
         {"Ranking = ventas - devoluciones", tRanking[0], ventas - devoluciones},
         {"Utilidades por Periodo venta = Cuadro venta", tUtil[0], tCuadro[1]},
         {"Utilidades por Periodo costo = Cuadro costo", tUtil[1], tCuadro[2]},
-        {"Utilidades por Periodo utilidad = Cuadro venta - costo", tUtil[2], tCuadro[1] - tCuadro[2]},
+        {"Utilidades por Periodo utilidad = Cuadro venta - costo", tUtil[2],
+         tCuadro[1] - tCuadro[2]},
         {"Utilidades por Producto venta = Cuadro venta", tUtilPr[0], tCuadro[1]},
         {"Utilidades por Producto costo = Cuadro costo", tUtilPr[1], tCuadro[2]},
         {"Utilidades por Producto utilidad = Cuadro venta - costo", tUtilPr[2],
@@ -403,9 +407,10 @@ TEST_F(HistoriaTienda, LosLibrosCuadran) {
     for (const bd::Fila &f :
          T().consultar("select CODIDBASICO, ACTUALNEGOCIO from MAESTOCK order by 1")) {
         const QString cod = f[0].toString().trimmed();
-        const auto m = QRegularExpression("\\n\\s*" + cod +
-                                          "\\s+\\S+\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)")
-                           .match(cuadro);
+        const auto m =
+            QRegularExpression("\\n\\s*" + cod +
+                               "\\s+\\S+\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)")
+                .match(cuadro);
         ASSERT_TRUE(m.hasMatch()) << cod.toStdString() << cuadro.toStdString();
         EXPECT_NEAR(numero(m.captured(5)), f[1].toDouble(), 0.0005) << cod.toStdString();
     }
