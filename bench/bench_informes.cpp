@@ -92,7 +92,7 @@ Informe::Documento DocumentoInforme(bd::Transaccion &t, const Periodo &p, const 
         throw std::runtime_error("el periodo no tiene filas");
     Informe::Ejecucion run(Informe::Definicion::Cargar(carpeta, "InfMovCaja.rpt"));
     run.fijarParametros(
-        Informes::ValoresMovCaja(*c, p.desde, p.hasta, QTime(0, 0), Fin(p).time(), 1));
+        Informes::ValoresMovCaja(*c, p.desde, p.hasta, QTime(0, 0), Fin(p).time(), 1, "CAJA1"));
     return run.generar(t.conexion());
 }
 

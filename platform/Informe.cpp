@@ -57,7 +57,8 @@ bool leerTipo(const QString &s, Tipo &t) {
 }
 
 bool formatoValido(const QString &f) {
-    static const QStringList validos{"TEXTO", "0", "0.00", "0.000", "FECHA", "FECHAHORA", "HORA"};
+    static const QStringList validos{"TEXTO", "0",         "0.00", "0.000",
+                                     "FECHA", "FECHAHORA", "HORA", "TODAS"};
     return validos.contains(f.toUpper());
 }
 
@@ -142,6 +143,11 @@ QString FormatoValor(const QVariant &v, const QString &formato) {
     if (f == "HORA")
         return (v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime())
             .toString(QStringLiteral("HH:mm"));
+    if (f == "TODAS") {
+        // A choice passed as "-4000" (all families, all products) reads as the list showed it.
+        const QString t = v.toString().trimmed();
+        return t == QLatin1String("-4000") ? QStringLiteral("TODAS") : t;
+    }
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:

@@ -68,7 +68,7 @@ struct Parametro {
 struct Columna {
     QString campo;
     int ancho = 10;
-    QString formato; // "TEXTO", "0", "0.00", "0.000", "FECHA", "FECHAHORA", "HORA"
+    QString formato; // "TEXTO", "0", "0.00", "0.000", "FECHA", "FECHAHORA", "HORA", "TODAS"
     QString titulo;
 };
 

@@ -271,9 +271,10 @@ bool LlenarRankFam(bd::Transaccion &t, const QDate &desde, const QDate &hasta,
     // The groups lead the join: a product read first would have the engine sum them again
     // for each product. Nearly every line has all its figures, so the plain product comes
     // first and the rounding does not repeat the three coalesces.
+    // A line counts as charged (its SUBTOTAL less its DESCUENTO), never at the product's price.
     const QString monto =
-        RedondeoSql("coalesce(L.CANTIDAD * L.PRECIOVENTA - L.DESCUENTO, coalesce(L.CANTIDAD, 0) * "
-                    "coalesce(L.PRECIOVENTA, 0) - coalesce(L.DESCUENTO, 0))");
+        RedondeoSql("coalesce(L.SUBTOTAL - L.DESCUENTO, coalesce(L.SUBTOTAL, coalesce(L.CANTIDAD, "
+                    "0) * coalesce(L.PRECIOVENTA, 0)) - coalesce(L.DESCUENTO, 0))");
     const QString productos = familia.isEmpty()
                                   ? QStringLiteral("P.CODIDBASICO not in ('8000', '8010')")
                                   : QStringLiteral("P.FAMILIA = ?");

@@ -1,6 +1,7 @@
 #include "reports/DatosInforme.h"
 
 #include "core/APICaja.h"
+#include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
@@ -101,8 +102,12 @@ void TDatosInforme::CargaFamilia() {
 void TDatosInforme::CargaCajas() {
     try {
         const ListaCajas cajas = APICaja::ObtenerListaCajas();
-        for (const auto &c : cajas)
+        for (const auto &c : cajas) {
             ComboCaja->addItem(c->Nombre);
+            // The list starts on this computer's box.
+            if (c->IdCaja == Definic::NumeroCaja && Definic::NumeroCaja != 0)
+                ComboCaja->setCurrentIndex(ComboCaja->count() - 1);
+        }
     } catch (...) {
         // Silent: the names added so far stay.
     }

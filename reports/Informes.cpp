@@ -343,7 +343,8 @@ std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &des
 
 QVector<Informe::Valor> ValoresMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde,
                                        const QDate &fechaHasta, const QTime &horaDesde,
-                                       const QTime &horaHasta, int numeroCaja) {
+                                       const QTime &horaHasta, int numeroCaja,
+                                       const QString &nombreCaja) {
     using V = Informe::Valor;
     QVector<V> v;
     for (int i = 0; i < 33; ++i) {
@@ -368,16 +369,17 @@ QVector<Informe::Valor> ValoresMovCaja(const CifrasCaja &cifras, const QDate &fe
             break;
         }
     }
+    v << V::Texto(nombreCaja);
     return v;
 }
 
 bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDate &fechaHasta,
                     const QTime &horaDesde, const QTime &horaHasta, int numeroCaja,
-                    const Destino &destino) {
-    return EjecutarInforme(
-        QStringLiteral("InfMovCaja.rpt"),
-        ValoresMovCaja(cifras, fechaDesde, fechaHasta, horaDesde, horaHasta, numeroCaja), {},
-        destino);
+                    const QString &nombreCaja, const Destino &destino) {
+    return EjecutarInforme(QStringLiteral("InfMovCaja.rpt"),
+                           ValoresMovCaja(cifras, fechaDesde, fechaHasta, horaDesde, horaHasta,
+                                          numeroCaja, nombreCaja),
+                           {}, destino);
 }
 
 bool ImprimeComprobante(int numero, const QString &rut, const QString &reporte,

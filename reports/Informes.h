@@ -121,13 +121,15 @@ using CifrasCaja = std::array<double, 33>;
 void SumarMovCaja(CifrasCaja &c, int codigo, QStringView causa, double total);
 std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
                                         const QDateTime &hasta, int caja);
-// The 33 parameter values of "InfMovCaja.rpt", by position.
+// The parameter values of "InfMovCaja.rpt", by position: the 33 figures, the number of the box
+// shown at 24, and its name after them (33).
 QVector<Informe::Valor> ValoresMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde,
                                        const QDate &fechaHasta, const QTime &horaDesde,
-                                       const QTime &horaHasta, int numeroCaja);
+                                       const QTime &horaHasta, int numeroCaja,
+                                       const QString &nombreCaja);
 bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDate &fechaHasta,
                     const QTime &horaDesde, const QTime &horaHasta, int numeroCaja,
-                    const Destino &destino = {});
+                    const QString &nombreCaja, const Destino &destino = {});
 
 // The voucher of a filed purchase or return ("ComprobanteCompra.rpt" or
 // "ComprobanteDevolucion.rpt"): the shop's name and address, the document number and the name,

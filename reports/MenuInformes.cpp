@@ -163,7 +163,9 @@ void TMenuInformes::CajaClick() {
         Dialogos::Mensaje(QStringLiteral("No existe información para el periodo consultado"));
         return;
     }
-    InformeMovCaja(*cifras, ini.date(), fin.date(), ini.time(), fin.time(), Definic::NumeroCaja, Destino);
+    // The report names the box it shows, not this computer's.
+    InformeMovCaja(*cifras, ini.date(), fin.date(), ini.time(), fin.time(), caja->IdCaja,
+                   caja->Nombre, Destino);
 }
 
 void TMenuInformes::StockClick() {

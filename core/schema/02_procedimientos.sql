@@ -185,8 +185,8 @@ BEGIN
 END^
 
 -- One cash movement outside a sale (cash adjustment, debt payment) at the
--- caller's day and time. SALDO is the amount as the journal shows it: money
--- out (code -1) is a positive amount that takes the balance down.
+-- caller's day and time. SALDO is the amount as the journal shows it: under a
+-- code that pays money out (-1, 3, 6, 25) it takes the balance down.
 -- Eight inputs, not ten: the balances before and after (INICAJA, FINCAJA) are not
 -- taken from the caller but computed by ASIENTOCAJA under the box's row lock, so a
 -- balance another till changed after the screen read it is never written back.
@@ -213,7 +213,7 @@ BEGIN
   DIA = COALESCE(FECHA, CAST(HORA AS DATE), CURRENT_DATE);
   EXECUTE PROCEDURE ASIENTOCAJA (:CAJA, :DIA, COALESCE(:HORA, CAST(:DIA AS TIMESTAMP)),
                                  :CODOPERACION, 0, :SALDO,
-                                 IIF(:CODOPERACION = -1, -:SALDO, :SALDO),
+                                 IIF(:CODOPERACION IN (-1, 3, 6, 25), -:SALDO, :SALDO),
                                  :CAUSA, :USUARIO, :RESPONSABLE);
 END^
 
@@ -604,7 +604,8 @@ BEGIN
 END^
 
 -- Sales less customer returns per product over whole days (FECHAFIN's day included), for one
--- family or all (FAMILIA empty), into this connection's RANKING rows.
+-- family or all (FAMILIA empty), into this connection's RANKING rows. A line counts as charged:
+-- its SUBTOTAL less its DESCUENTO, never the product's price.
 CREATE OR ALTER PROCEDURE GENERARANKING (FECHAINI TIMESTAMP, FECHAFIN TIMESTAMP,
   FAMILIA VARCHAR(25))
 AS
@@ -614,7 +615,8 @@ BEGIN
     SELECT L.CODIDBASICO, MAX(P.DESCRIPCION), MAX(P.FAMILIA),
       SUM(IIF(O.TIPOOPERACION IN (3, 25), -1, 1) * COALESCE(L.CANTIDAD, 0)),
       SUM(IIF(O.TIPOOPERACION IN (3, 25), -1, 1) *
-          (COALESCE(L.CANTIDAD, 0) * COALESCE(L.PRECIOVENTA, 0) - COALESCE(L.DESCUENTO, 0)))
+          (COALESCE(L.SUBTOTAL, COALESCE(L.CANTIDAD, 0) * COALESCE(L.PRECIOVENTA, 0)) -
+           COALESCE(L.DESCUENTO, 0)))
     FROM TOTOPERC O
     JOIN TRXSOPER L ON L.NROOPERACION = O.NROOPERACION
     JOIN MAESPRDT P ON P.CODIDBASICO = L.CODIDBASICO
@@ -644,7 +646,8 @@ DECLARE VARIABLE N INTEGER;
 DECLARE VARIABLE VUELTA SMALLINT;
 DECLARE LINEA CURSOR FOR (
   SELECT CODIDBASICO,
-    COALESCE(CANTIDAD, 0) * COALESCE(PRECIOVENTA, 0) - COALESCE(DESCUENTO, 0) MONTO
+    COALESCE(SUBTOTAL, COALESCE(CANTIDAD, 0) * COALESCE(PRECIOVENTA, 0)) -
+    COALESCE(DESCUENTO, 0) MONTO
   FROM TRXSOPER WHERE NROOPERACION = :OPERACION);
 BEGIN
   FOR SELECT NROOPERACION, COALESCE(NROOPERCREDITO, 0) FROM TOTOPERC
@@ -698,7 +701,8 @@ BEGIN
                         SUBTOTAL)
     SELECT :OPERACION, :CAJA, L.CODIDBASICO, P.DESCRIPCION, COALESCE(L.CANTIDAD, 0),
       COALESCE(L.PRECIOVENTA, 0), COALESCE(L.DESCUENTO, 0),
-      COALESCE(L.CANTIDAD, 0) * COALESCE(L.PRECIOVENTA, 0) - COALESCE(L.DESCUENTO, 0)
+      COALESCE(L.SUBTOTAL, COALESCE(L.CANTIDAD, 0) * COALESCE(L.PRECIOVENTA, 0)) -
+      COALESCE(L.DESCUENTO, 0)
     FROM TRXSOPER L LEFT JOIN MAESPRDT P ON P.CODIDBASICO = L.CODIDBASICO
     WHERE L.NROOPERACION = :OPERACION;
 END^

@@ -4,7 +4,8 @@ COMMIT;
 
 SET TERM ^ ;
 
--- One cash-journal row of a sale, now, with the box balance moved by MONTO.
+-- One cash-journal row of a sale, now, with the box balance moved by MONTO. Under a code
+-- that pays money out the row shows the amount paid out (as a withdrawal does).
 CREATE OR ALTER PROCEDURE MOVIMIENTOCAJA (
   CAJA         INTEGER,
   CODOPERACION INTEGER,
@@ -16,8 +17,9 @@ CREATE OR ALTER PROCEDURE MOVIMIENTOCAJA (
 AS
 BEGIN
   EXECUTE PROCEDURE ASIENTOCAJA (:CAJA, CURRENT_DATE, CURRENT_TIMESTAMP, :CODOPERACION,
-                                 :NROOPERACION, :MONTO, :MONTO, :CAUSA, :USUARIO,
-                                 :RESPONSABLE);
+                                 :NROOPERACION,
+                                 IIF(:CODOPERACION IN (-1, 3, 6, 25), -:MONTO, :MONTO), :MONTO,
+                                 :CAUSA, :USUARIO, :RESPONSABLE);
 END^
 
 -- A payment line of a sale (cash part, rounding) in the cash journal. OPERACION '1'
@@ -279,7 +281,8 @@ BEGIN
   -- For a sale TOTALCONBOL is the cash part of the total that the payment's own lines
   -- book through INSDELTRXCAJA (before rounding; the rounding has its own line): only the
   -- rest is booked here under FORMAPAGO, so each payment form's rows add up to what that
-  -- form took and the sale's rows to the money received. Types 3 and 6 pay money out.
+  -- form took and the sale's rows to the money received. Types 3 and 6 pay money out: their
+  -- row shows the amount paid out, which the balance goes down by.
   MOV = 0;
   IF (TIPOVENTA IN (0, 7)) THEN
     MOV = TOTALVENTA - COALESCE(TOTALCONBOL, 0);
@@ -301,8 +304,8 @@ BEGIN
     ELSE
       INSERT INTO TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, RESPONSABLE,
                            CAUSA, USUARIO, INICAJA, FINCAJA, CAJA)
-        VALUES (:HOY, :AHORA, :TIPOVENTA, :OPER, :MOV, '', :FORMAPAGO, :USUARIO, :INI, :FIN,
-                :CAJA);
+        VALUES (:HOY, :AHORA, :TIPOVENTA, :OPER, IIF(:TIPOVENTA IN (3, 6), -:MOV, :MOV), '',
+                :FORMAPAGO, :USUARIO, :INI, :FIN, :CAJA);
   END
 END^
 

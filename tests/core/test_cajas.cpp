@@ -127,6 +127,55 @@ TEST_F(CajasRegistradas, AjusteTrasUnaVentaSigueElDiario) {
     EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1), 1300);
 }
 
+// Every code that pays money out is written one way, as a withdrawal is: the row shows the
+// amount, the balance goes down by it. A sale's own cash lines follow the same rule under its
+// code (a rounding line keeps its sign: under money out it pays out that much more).
+TEST_F(CajasRegistradas, CadaEgresoSeEscribeComoElRetiro) {
+    const QDateTime hora(QDate(2026, 12, 16), QTime(12, 0));
+    const struct {
+        int codigo;
+        double movimiento;
+    } casos[] = {{10, 100}, {-1, -100}, {3, -100}, {6, -100}, {25, -100},
+                 {15, 100}, {16, 100},  {7, 100},  {0, 100}};
+    for (const auto &c : casos) {
+        const double antes = APICaja::ObtenerSaldoCaja(1);
+        ASSERT_TRUE(APICaja::RegistraAjusteCaja(hora.date(), hora, c.codigo, 100, "", "", "ana", 1))
+            << c.codigo;
+        EXPECT_DOUBLE_EQ(APICaja::ObtenerSaldoCaja(1) - antes, c.movimiento) << c.codigo;
+    }
+    EXPECT_EQ(T().escalar("select count(*) from TRXCAJA where TOTAL <> 100").toInt(), 0);
+    T().commit();
+    const struct {
+        int codigo;
+        const char *causa;
+        double monto, total, movimiento;
+    } lineas[] = {{3, "EFECTIVO", -500, 500, -500},
+                  {6, "REDONDEO", 4, -4, 4},
+                  {0, "REDONDEO", -2, -2, -2},
+                  {0, "EFECTIVO", 700, 700, 700}};
+    for (const auto &l : lineas) {
+        T().ejecutar("delete from TRXCAJA");
+        T().commit();
+        dm->Guardar([&](bd::Transaccion &t) {
+            t.escalar("select rdb$set_context('USER_TRANSACTION', 'MORVANTA_TIPOOPER', ?) "
+                      "from rdb$database",
+                      {l.codigo});
+            t.procedimiento("INSDELTRXCAJA", {{"CAJA", 1},
+                                              {"CAUSA", l.causa},
+                                              {"MONTO", l.monto},
+                                              {"OPERACION", "1"},
+                                              {"USUARIO", "ana"},
+                                              {"RESPONSABLE", ""}});
+        });
+        auto f = T().primera("select CODOPERACION, TOTAL, FINCAJA - INICAJA from TRXCAJA");
+        ASSERT_TRUE(f);
+        EXPECT_EQ((*f)[0].toInt(), l.codigo);
+        EXPECT_DOUBLE_EQ((*f)[1].toDouble(), l.total) << l.codigo << l.causa;
+        EXPECT_DOUBLE_EQ((*f)[2].toDouble(), l.movimiento) << l.codigo << l.causa;
+        T().commit();
+    }
+}
+
 // Dates reach the journal as dates: a day below 13 is never read as the month, and a day
 // above 12 is never refused.
 TEST_F(CajasRegistradas, AjusteGuardaLaFechaTipada) {

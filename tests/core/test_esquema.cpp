@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -275,6 +276,62 @@ TEST_F(Esquema_, BaseDeLaPrimeraVersionQuedaComoUnaNueva) {
     bd::Transaccion otra(vieja.c);
     EXPECT_EQ(otra.escalar("select IDENTIDAD from IDENTIDADNEGOCIO").toString(), identidad);
     otra.commit();
+}
+
+// The journal rows an older program wrote for money paid out as the balance's move (a negative
+// amount) are turned to the amount paid out, as a withdrawal is written; every other row, and
+// a row already turned, keeps its amount.
+TEST_F(Esquema_, DiarioDeCajaEscribeLosEgresosComoElRetiro) {
+    T().commit();
+    BaseInicial vieja;
+    const struct {
+        int codigo;
+        const char *causa;
+        double total;
+        std::optional<double> ini, fin;
+        double queda;
+    } filas[] = {
+        {10, "Sencillo", 10000, 0.0, 10000.0, 10000},
+        {3, "EFECTIVO", -1000, 10000.0, 9000.0, 1000}, // cash return
+        {6, "EFECTIVO", -500, 9000.0, 8500.0, 500},    // containers in
+        {6, "REDONDEO", 4, 8500.0, 8504.0, -4},        // its rounding of -4 pays out 4 less
+        {-1, "Retiro", 5000, 8504.0, 3504.0, 5000},    // already as it should be
+        {0, "REDONDEO", -2, 3504.0, 3502.0, -2},       // a sale's rounding keeps its sign
+        {3, "EFECTIVO", 700, 3502.0, 2802.0, 700},     // already turned
+        {3, "EFECTIVO", -300, std::nullopt, std::nullopt, 300}, // no balance: by its sign
+        {6, "REDONDEO", 3, std::nullopt, std::nullopt, 3},      // no balance, a rounding: kept
+        {0, "EFECTIVO", 2000, std::nullopt, std::nullopt, 2000},
+    };
+    {
+        bd::Transaccion t(vieja.c);
+        int n = 0;
+        for (const auto &f : filas) {
+            const QDateTime hora(QDate(2026, 12, 15), QTime(9, n++));
+            t.ejecutar("insert into TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, "
+                       "CAUSA, INICAJA, FINCAJA, CAJA) values (?, ?, ?, ?, ?, ?, ?, ?, 1)",
+                       {QDateTime(hora.date(), QTime(0, 0)), hora, f.codigo, n, f.total, f.causa,
+                        f.ini ? QVariant(*f.ini) : QVariant(),
+                        f.fin ? QVariant(*f.fin) : QVariant()});
+        }
+        t.commit();
+    }
+    auto importes = [&] {
+        bd::Transaccion t(vieja.c, {.soloLectura = true});
+        QVector<double> r;
+        for (const auto &f : t.consultar("select TOTAL from TRXCAJA order by NROOPERACION"))
+            r << f[0].toDouble();
+        return r;
+    };
+    QVector<double> esperados;
+    for (const auto &f : filas)
+        esperados << f.queda;
+    ASSERT_GT(Esquema::Actualizar(vieja.c), 0);
+    EXPECT_EQ(importes(), esperados);
+    // The step again changes nothing.
+    for (const Esquema::Paso &p : Esquema::Pasos())
+        if (p.numero == 32)
+            Esquema::CorrerScript(vieja.c, p.sql);
+    EXPECT_EQ(importes(), esperados);
 }
 
 TEST_F(Esquema_, PasoQueFallaDejaLaMarcaAnteriorYLaBaseUsable) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -97,7 +98,10 @@ TEST_F(RegistraVenta, CadaTipoDeOperacion) {
         {16, 1, 0, 0, false, "7", "ana"},
     };
     for (const Caso &c : casos) {
-        double saldoAntes = T().escalar("select coalesce(sum(TOTAL), 0) from TRXCAJA").toDouble();
+        // The drawer moves by the balance; the journal shows each amount, money out as positive.
+        double saldoAntes =
+            T().escalar("select coalesce(sum(FINCAJA - INICAJA), 0) from TRXCAJA").toDouble();
+        double montosAntes = T().escalar("select coalesce(sum(TOTAL), 0) from TRXCAJA").toDouble();
         double stockAntes = stock(T(), "0001");
         double contador = T().escalar("select CORRELATIVO from CORRELATIVO").toDouble();
         int boletas = T().escalar("select count(*) from BOLETAS").toInt();
@@ -117,8 +121,13 @@ TEST_F(RegistraVenta, CadaTipoDeOperacion) {
         EXPECT_DOUBLE_EQ(T().escalar("select sum(CANTIDAD) from TRXSOPER where NROOPERACION = ?",
                                      {oper}).toDouble(), 3.5);
         EXPECT_DOUBLE_EQ(stock(T(), "0001") - stockAntes, c.stockEsperado);
-        EXPECT_DOUBLE_EQ(T().escalar("select coalesce(sum(TOTAL), 0) from TRXCAJA").toDouble() - saldoAntes,
-                         c.cajaEsperada);
+        EXPECT_DOUBLE_EQ(
+            T().escalar("select coalesce(sum(FINCAJA - INICAJA), 0) from TRXCAJA").toDouble() -
+                saldoAntes,
+            c.cajaEsperada);
+        EXPECT_DOUBLE_EQ(T().escalar("select coalesce(sum(TOTAL), 0) from TRXCAJA").toDouble() -
+                             montosAntes,
+                         std::abs(c.cajaEsperada));
         double contadorDespues = T().escalar("select CORRELATIVO from CORRELATIVO").toDouble();
         if (c.recibo) {
             EXPECT_EQ(r["BOLETA"].toInt(), contador + 1);
@@ -144,13 +153,15 @@ TEST_F(RegistraVenta, CadaTipoDeOperacion) {
         T().ejecutar("delete from TMPVENT2");
         T().commit();
     }
-    // The journal chains balance before and after.
-    auto filas = T().consultar("select INICAJA, FINCAJA, TOTAL from TRXCAJA where CAJA = 1 "
-                               "order by HORA");
+    // The journal chains balance before and after: a code that pays money out takes its amount
+    // off.
+    auto filas = T().consultar("select INICAJA, FINCAJA, TOTAL, CODOPERACION from TRXCAJA "
+                               "where CAJA = 1 order by HORA");
     double saldo = 0;
     for (const auto &f : filas) {
         EXPECT_DOUBLE_EQ(f["INICAJA"].toDouble(), saldo);
-        saldo += f["TOTAL"].toDouble();
+        const int codigo = f["CODOPERACION"].toInt();
+        saldo += (codigo == 3 || codigo == 6 ? -1 : 1) * f["TOTAL"].toDouble();
         EXPECT_DOUBLE_EQ(f["FINCAJA"].toDouble(), saldo);
     }
     EXPECT_DOUBLE_EQ(T().procedimiento("OBTENERSALDOCAJA", {{"CAJA", 1}})[0].toDouble(), saldo);
@@ -242,7 +253,7 @@ TEST_F(RegistraVenta, LineasDelPagoConLaOperacion) {
         {"efectivo redondeado", 7, "EFECTIVO", 0, {{"REDONDEO", -5}},
          {{"EFECTIVO", 2750}, {"REDONDEO", -5}}},
         {"envase entra en parte con tarjeta", 6, "T. CREDITO", 750, {{"EFECTIVO", -750}},
-         {{"T. CREDITO", -2000}, {"EFECTIVO", -750}}},
+         {{"T. CREDITO", 2000}, {"EFECTIVO", 750}}}, // amounts paid out
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);

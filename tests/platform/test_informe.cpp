@@ -153,6 +153,8 @@ TEST(FormatoInforme, FormatosDeColumna) {
         {QDateTime(QDate(2026, 2, 3), QTime(9, 5)), "FECHAHORA", "03/02/2026 09:05"},
         {QDateTime(QDate(2026, 2, 3), QTime(9, 5)), "HORA", "09:05"},
         {QString("  A  "), "TEXTO", "A"},
+        {QString("-4000"), "TODAS", "TODAS"},
+        {QString("LACTEOS"), "TODAS", "LACTEOS"},
     };
     for (const auto &c : casos)
         EXPECT_EQ(FormatoValor(c.v, c.f), c.esperado) << c.f;

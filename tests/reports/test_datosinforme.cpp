@@ -1,5 +1,6 @@
 #include "reports/DatosInforme.h"
 
+#include "core/Definic.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "reports/Informes.h"
@@ -167,6 +168,32 @@ TEST_F(DatosInforme_, ControlesPresetsYFocoPorTipo) {
         EXPECT_TRUE(ContinuaInforme);
     }
     EXPECT_EQ(items(dlg->ComboCaja), (QStringList{"CAJA 1", "CAJA 2"}));
+}
+
+// The box list starts on this computer's box (the first one when it is none of them), and then
+// keeps the choice of its last use.
+TEST_F(DatosInforme_, ListaDeCajasEmpiezaEnLaDeEsteComputador) {
+    const struct {
+        int numero;
+        const char *caja;
+    } casos[] = {{2, "CAJA 2"}, {1, "CAJA 1"}, {0, "CAJA 1"}, {9, "CAJA 1"}};
+    for (const auto &c : casos) {
+        Definic::NumeroCaja = c.numero;
+        dlg = std::make_unique<TDatosInforme>();
+        EXPECT_EQ(dlg->ComboCaja->currentText(), c.caja) << c.numero;
+    }
+    Definic::NumeroCaja = 2;
+    dlg = std::make_unique<TDatosInforme>();
+    mostrar(20, [&](TDatosInforme &d) {
+        EXPECT_EQ(d.ComboCaja->currentText(), "CAJA 2");
+        d.ComboCaja->setCurrentIndex(0);
+        d.OK->click();
+    });
+    mostrar(20, [&](TDatosInforme &d) {
+        EXPECT_EQ(d.ComboCaja->currentText(), "CAJA 1");
+        d.OK->click();
+    });
+    Definic::NumeroCaja = 0;
 }
 
 TEST_F(DatosInforme_, Tipo51SinCajaYConHora) {

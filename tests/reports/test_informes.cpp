@@ -109,7 +109,8 @@ TEST_F(Informes_, ComprasTodasUsaFormulaYNoSeArrastra) {
     producto("0004", "ABARROTES", "Fideos", "INACTIVO", 0, 5, 9, 10); // inactive
     ASSERT_TRUE(InformeCompras(false, "TODAS", aPdf()));
     QString t = TextoPdf(pdf);
-    EXPECT_TRUE(t.contains("Familia: -4000")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Familia: TODAS")) << t.toStdString(); // passed as "-4000"
+    EXPECT_FALSE(t.contains("-4000"));
     EXPECT_TRUE(t.contains("Arroz"));
     EXPECT_TRUE(t.contains("Leche"));
     EXPECT_FALSE(t.contains("Yogur"));
@@ -298,9 +299,9 @@ TEST_F(MovCaja, InformeEnPaginaDeRecibo) {
     const auto c = cifras(2);
     ASSERT_TRUE(c);
     ASSERT_TRUE(InformeMovCaja(*c, QDate(2026, 12, 14), QDate(2026, 12, 14), QTime(0, 0),
-                               QTime(23, 59), 7, aPdf()));
+                               QTime(23, 59), 2, "CAJA 2", aPdf()));
     const QString t = TextoPdf(pdf);
-    EXPECT_TRUE(t.contains("Caja: 7")) << t.toStdString();
+    EXPECT_TRUE(t.contains(QString::fromUtf8("Caja: CAJA 2 (N° 2)"))) << t.toStdString();
     EXPECT_TRUE(t.contains("Desde: 14/12/2026 00:00"));
     EXPECT_TRUE(t.contains(QRegularExpression("Saldo inicial\\s+500")));
     EXPECT_TRUE(t.contains(QRegularExpression("Efectivo\\s+1000")));

@@ -228,7 +228,7 @@ TEST_F(Menu, MovimientosDeCajaDeLaCajaElegida) {
               [](TDatosInforme &d) { d.ComboCaja->setCurrentIndex(d.ComboCaja->findText("CAJA 2")); });
     pulsar("Caja");
     const QString t = texto();
-    EXPECT_TRUE(t.contains("Caja: 7")) << t.toStdString();
+    EXPECT_TRUE(t.contains(QString::fromUtf8("Caja: CAJA 2 (N° 2)"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QRegularExpression("Saldo inicial\\s+0\\b")));
     EXPECT_TRUE(t.contains(QRegularExpression(QString("Saldo final\\s+%1\\b").arg(saldo))))
         << saldo << t.toStdString();
@@ -816,6 +816,18 @@ TEST_F(Menu, CadaDefinicionCorreConSuEjecutor) {
         EXPECT_TRUE(c.correr()) << c.archivo;
         EXPECT_TRUE(QFile::exists(pdf)) << c.archivo;
         EXPECT_TRUE(archivos.contains(QString(c.archivo) + ".rpt")) << c.archivo;
+    }
+    // Every family is passed as "-4000" and the header reads as the list showed it.
+    const std::function<bool()> todas[] = {
+        [&] { return InformeCompras(false, "TODAS", d); },
+        [&] { return InformeCompras(true, "TODAS", d); },
+        [&] { return InformeInventario("InfInven.rpt", "TODAS", d); },
+        [&] { return InformeInventario("InfCodi.rpt", "TODAS", d); }};
+    for (const auto &correr : todas) {
+        ASSERT_TRUE(correr());
+        const QString e = TextoPdf(pdf);
+        EXPECT_TRUE(e.contains("Familia: TODAS")) << e.toStdString();
+        EXPECT_FALSE(e.contains("-4000")) << e.toStdString();
     }
     // The one-family formula swaps in exactly its alternative.
     ASSERT_TRUE(InformeInventario("InfInven.rpt", "TODAS", d));

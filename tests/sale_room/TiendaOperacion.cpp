@@ -98,7 +98,8 @@ int TiendaOperacion::contar(const QString &sql, const QVector<QVariant> &p) {
 }
 
 double TiendaOperacion::sumaCaja() {
-    return T().escalar("select coalesce(sum(TOTAL), 0) from TRXCAJA").toDouble();
+    // What the journal's rows moved the drawers by (money paid out shows as a positive amount).
+    return T().escalar("select coalesce(sum(FINCAJA - INICAJA), 0) from TRXCAJA").toDouble();
 }
 
 QJsonObject TiendaOperacion::memoriaFiscal() {

@@ -22,7 +22,7 @@ protected:
                const QString &caja = "CAJA1");
     double stock(const char *codigo);
     int contar(const QString &sql, const QVector<QVariant> &p = {});
-    double sumaCaja();
+    double sumaCaja(); // the journal's moves of the drawers
     QJsonObject memoriaFiscal();
     void fallasFiscales(const QString &texto);
 

@@ -734,7 +734,7 @@ TEST_F(Pantalla, DiarioDeCajaPorFormaDePago) {
         {"parte negativa rechazada", 0, 0, 5000, true, true, tarjeta(2, {"-100", "5000"}),
          {SinCredito}, {{"T. DEBITO", 5000}}, 5000},
         {"envase entra redondeado", 5, 6, 1234, false, true, pagar("0"), {},
-         {{"EFECTIVO", -1234}, {"REDONDEO", 4}}, -1230},
+         {{"EFECTIVO", 1234}, {"REDONDEO", -4}}, -1230}, // paid out, as a withdrawal
         {"envase sale redondeado", 6, 7, 1234, false, true, pagar("2000"), {},
          {{"EFECTIVO", 1234}, {"REDONDEO", -4}}, 1230},
     };
@@ -772,11 +772,12 @@ TEST_F(Pantalla, DiarioDeCajaPorFormaDePago) {
         EXPECT_EQ((*h)[1].toInt(), c.grabado);
         std::map<QString, double> filas;
         double suma = 0;
-        for (const bd::Fila &f : T().consultar("select CAUSA, TOTAL from TRXCAJA "
-                                               "where CODOPERACION = ? and NROOPERACION = ?",
+        for (const bd::Fila &f : T().consultar("select CAUSA, TOTAL, FINCAJA - INICAJA from "
+                                               "TRXCAJA where CODOPERACION = ? and "
+                                               "NROOPERACION = ?",
                                                {c.grabado, (*h)[0]})) {
             filas[f["CAUSA"].toString()] += f["TOTAL"].toDouble();
-            suma += f["TOTAL"].toDouble();
+            suma += f[2].toDouble(); // what the drawer received
         }
         EXPECT_EQ(filas, c.filas);
         EXPECT_DOUBLE_EQ(suma, c.recibido);
