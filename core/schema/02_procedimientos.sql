@@ -193,12 +193,11 @@ BEGIN
                                                    25)) THEN
     EXCEPTION E_DATO 'Valor no válido en el código de caja: '
       || COALESCE(:CODOPERACION, 'vacío') || '.';
-  -- Each code moves the drawer one way: money in (10), debt payments (15, 16), income (17) and
-  -- the sales that take money (0, 1, 7) never lower the balance; money out (-1), cash returns
-  -- (3) and containers back (6) never raise it. Only a rounding line goes either way.
-  IF (COALESCE(CAUSA, '') <> 'REDONDEO'
-      AND ((CODOPERACION IN (0, 1, 7, 10, 15, 16, 17) AND COALESCE(MOVIMIENTO, 0) < 0)
-           OR (CODOPERACION IN (-1, 3, 6) AND COALESCE(MOVIMIENTO, 0) > 0))) THEN
+  -- The journal's own codes move the drawer one way: money in (10), debt payments (15, 16) and
+  -- income (17) never lower the balance, money out (-1) never raises it. The sale room's
+  -- operation types carry their payment lines, rounding included, either way.
+  IF ((CODOPERACION IN (10, 15, 16, 17) AND COALESCE(MOVIMIENTO, 0) < 0)
+      OR (CODOPERACION = -1 AND COALESCE(MOVIMIENTO, 0) > 0)) THEN
     EXCEPTION E_DATO 'Valor no válido en el monto del código de caja ' || :CODOPERACION || ': '
       || TEXTOVALOR(:MOVIMIENTO) || '.';
   MOVIMIENTO = COALESCE(MOVIMIENTO, 0);

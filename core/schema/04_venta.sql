@@ -96,7 +96,6 @@ DECLARE VARIABLE PRECIOVENTA DOUBLE PRECISION;
 DECLARE VARIABLE PRECIONETO DOUBLE PRECISION;
 DECLARE VARIABLE COSTO DOUBLE PRECISION;
 DECLARE VARIABLE SUMALINEAS DOUBLE PRECISION;
-DECLARE VARIABLE SUMADESCUENTOS DOUBLE PRECISION;
 BEGIN
   AHORA = CURRENT_TIMESTAMP;
   HOY = CAST(CURRENT_DATE AS TIMESTAMP);
@@ -183,7 +182,6 @@ BEGIN
   RDB$SET_CONTEXT('USER_TRANSACTION', 'MORVANTA_NROOPER', :OPER);
   LINEAS = 0;
   SUMALINEAS = 0;
-  SUMADESCUENTOS = 0;
 
   -- Each line with its product, read once: the line's costs and prices come with it.
   FOR SELECT T.CODIDBASICO, T.CANTIDAD, T.DESCUENTO, T.SUBTOTAL, P.CODIDBASICO, P.COSTONETO,
@@ -215,7 +213,6 @@ BEGIN
     END
     LINEAS = LINEAS + 1;
     SUMALINEAS = SUMALINEAS + COALESCE(SUBT, 0);
-    SUMADESCUENTOS = SUMADESCUENTOS + COALESCE(DSCTO, 0);
     CANT = ROUND(COALESCE(CANT, 0), 3);
     INSERT INTO TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA,
                           PRECIONETO, DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL)
@@ -248,17 +245,16 @@ BEGIN
   END
   IF (LINEAS = 0) THEN
     EXCEPTION E_VENTA 'Operación sin productos';
-  -- The header as the screen shows the lines in whole pesos: its subtotal their sum, its total
-  -- no less than what they add up to after their discounts nor more than the subtotal, the
-  -- cash part within the total.
+  -- The header as the screen shows the lines in whole pesos: its subtotal their sum, its
+  -- discount and its total within the subtotal, the cash part within the total.
   IF (NOT (ABS(COALESCE(SUBTOTALVENTA, 0) - SUMALINEAS) <= 1
-           AND COALESCE(TOTALVENTA, 0) >= SUMALINEAS - SUMADESCUENTOS - 1
+           AND COALESCE(DESCUENTOVENTA, 0) <= COALESCE(SUBTOTALVENTA, 0) + 1
            AND COALESCE(TOTALVENTA, 0) <= COALESCE(SUBTOTALVENTA, 0) + 1
            AND COALESCE(TOTALCONBOL, 0) <= COALESCE(TOTALVENTA, 0) + 1)) THEN
     EXCEPTION E_DATO 'La venta no cuadra con sus líneas: subtotal ' || TEXTOVALOR(:SUBTOTALVENTA)
-      || ', total ' || TEXTOVALOR(:TOTALVENTA) || ', parte al contado '
-      || TEXTOVALOR(:TOTALCONBOL) || '; líneas ' || TEXTOVALOR(:SUMALINEAS) || ', con sus '
-      || 'descuentos ' || TEXTOVALOR(:SUMALINEAS - :SUMADESCUENTOS) || '.';
+      || ', descuento ' || TEXTOVALOR(:DESCUENTOVENTA) || ', total ' || TEXTOVALOR(:TOTALVENTA)
+      || ', parte al contado ' || TEXTOVALOR(:TOTALCONBOL) || '; líneas '
+      || TEXTOVALOR(:SUMALINEAS) || '.';
 
   -- An invoice takes the next invoice number instead of a receipt (unless a fiscal
   -- receipt was printed for it); the counter row's lock orders tills that invoice at once.

@@ -455,7 +455,7 @@ TEST(PreciosEntreCajas, UnCostoPromediadoEnOtraCajaNoSeDeshace) {
         ta.commit();
         guardar.join();
         EXPECT_EQ(mensaje.toStdString(),
-                  "Otra caja cambió el costo de este producto de 100.00 a 150.00 mientras se "
+                  "Otra caja cambió el costo de este producto de 100,00 a 150,00 mientras se "
                   "modificaba. Revise los valores y grabe nuevamente.");
         bd::Transaccion tc(a);
         tc.iniciar();

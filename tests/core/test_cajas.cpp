@@ -356,7 +356,7 @@ TEST(CajasServidor, DosComputadoresConElMismoNombre) {
     bd::Conexion c;
     c.abrir(p);
     bd::Transaccion tc(c);
-    tc.ejecutar("select CAJA_ID from CAJAS where CAJA_ID = 1 with lock");
+    ASSERT_TRUE(tc.primera("select CAJA_ID from CAJAS where CAJA_ID = 1 with lock"));
     MainDataModule = &b;
     NombreCaja.clear();
     const qint64 idB = Espera::idConexion(b.TendaroDB);

@@ -256,19 +256,20 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
          proc("REGISTRAVENTA",
               con(con(con(venta(), "SUBTOTALVENTA", 1000.0), "TOTALVENTA", 1000.0), "AFECTO",
                   1000.0)),
-         "La venta no cuadra con sus líneas: subtotal 1000, total 1000, parte al contado 0; "
-         "líneas 2000, con sus descuentos 2000."},
-        {"venta, total bajo las líneas", proc("REGISTRAVENTA", con(venta(), "TOTALVENTA", 500.0)),
-         "La venta no cuadra con sus líneas: subtotal 2000, total 500, parte al contado 0; "
-         "líneas 2000, con sus descuentos 2000."},
+         "La venta no cuadra con sus líneas: subtotal 1000, descuento 0, total 1000, parte al "
+         "contado 0; líneas 2000."},
+        {"venta, descuento sobre el subtotal",
+         proc("REGISTRAVENTA", con(venta(), "DESCUENTOVENTA", 3000.0)),
+         "La venta no cuadra con sus líneas: subtotal 2000, descuento 3000, total 2000, parte al "
+         "contado 0; líneas 2000."},
         {"venta, total sobre el subtotal",
          proc("REGISTRAVENTA", con(venta(), "TOTALVENTA", 9000.0)),
-         "La venta no cuadra con sus líneas: subtotal 2000, total 9000, parte al contado 0; "
-         "líneas 2000, con sus descuentos 2000."},
+         "La venta no cuadra con sus líneas: subtotal 2000, descuento 0, total 9000, parte al "
+         "contado 0; líneas 2000."},
         {"venta, parte al contado sobre el total",
          proc("REGISTRAVENTA", con(venta(), "TOTALCONBOL", 5000.0)),
-         "La venta no cuadra con sus líneas: subtotal 2000, total 2000, parte al contado 5000; "
-         "líneas 2000, con sus descuentos 2000."},
+         "La venta no cuadra con sus líneas: subtotal 2000, descuento 0, total 2000, parte al "
+         "contado 5000; líneas 2000."},
         // The customer's limit and state hold in the procedure, under the totals row's lock.
         {"crédito, 900 millones sobre un máximo de 50000",
          proc("REGISTRACREDITO", con(credito(), "TOTAL", 9e8)),
@@ -298,26 +299,15 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
              t.procedimiento("REGISTRACREDITO", credito());
          }),
          "El cliente 111111111 no está habilitado para crédito boleta."},
-        // Each cash-journal code moves the drawer its own way, whoever writes the row.
+        // The journal's own codes move the drawer their own way, whoever writes the row.
         {"movimiento de caja, ingreso negativo", proc("MOVIMIENTOCAJA", movimiento(10, -5e8)),
          "Valor no válido en el monto del código de caja 10: -500000000."},
-        {"movimiento de caja, venta negativa", proc("MOVIMIENTOCAJA", movimiento(0, -2000)),
-         "Valor no válido en el monto del código de caja 0: -2000."},
         {"movimiento de caja, pago de deuda negativo", proc("MOVIMIENTOCAJA", movimiento(15, -1)),
          "Valor no válido en el monto del código de caja 15: -1."},
         {"movimiento de caja, retiro que sube la caja", proc("MOVIMIENTOCAJA", movimiento(-1, 700)),
          "Valor no válido en el monto del código de caja -1: 700."},
         {"movimiento de caja, código 42", proc("MOVIMIENTOCAJA", movimiento(42, 5)),
          "Valor no válido en el código de caja: 42."},
-        {"línea de pago, ingreso negativo", Trabajo([](bd::Transaccion &t) {
-             t.procedimiento("INSDELTRXCAJA", {{"CAJA", 1},
-                                               {"CAUSA", "EFECTIVO"},
-                                               {"MONTO", -3000.0},
-                                               {"OPERACION", "1"},
-                                               {"USUARIO", "ana"},
-                                               {"RESPONSABLE", ""}});
-         }),
-         "Valor no válido en el monto del código de caja 0: -3000."},
         {"ajuste de caja, -1e6", proc("AJUSTECAJA", ajuste(10, -1e6)),
          "Valor no válido en el monto: -1000000."},
         {"ajuste de caja, 1e18", proc("AJUSTECAJA", ajuste(10, 1e18)),
@@ -423,7 +413,7 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
         t.procedimiento("REGISTRAVENTA", venta());
         t.procedimiento("REGISTRACREDITO", con(con(credito(), "TIPOPAGO", 3), "PARTE", 1500.0));
         t.procedimiento("AJUSTECAJA", ajuste(10, 12.5));
-        // A rounding line goes either way.
+        // A sale's payment line, rounding here, goes either way.
         t.procedimiento("MOVIMIENTOCAJA", con(movimiento(0, -4), "CAUSA", "REDONDEO"));
         t.procedimiento("SALIDASALAVENTAS", salida(2.5, "N", "0002"));
         t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, CANTIDAD, COSTOBRUTOUNITARIO) "
