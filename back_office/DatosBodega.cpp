@@ -59,8 +59,10 @@ QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Co
     auto comoProducto = [](const Precios &p) {
         return DatosProducto::Precios{p.costo, p.margen, p.precio};
     };
+    std::optional<DatosProducto::PreciosBloqueados> bloqueada;
     if (precios && leidos)
-        DatosProducto::BloquearPrecios(t, codigo, comoProducto(*leidos), comoProducto(*precios));
+        bloqueada = DatosProducto::BloquearPrecios(t, codigo, comoProducto(*leidos),
+                                                   comoProducto(*precios));
     const auto producto = t.primera("select PRECIOVENTA, COSTONETO, PRECIONETO, COSTO, IMPUESTO, "
                                     "MEDIDA from MAESPRDT where CODIDBASICO = ?",
                                     {codigo});
@@ -95,8 +97,8 @@ QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Co
     t.ejecutar("update MAESTOCK set ACTUALSALA = ?, ACTUALNEGOCIO = ?, ACTUALBOD = ? "
                "where CODIDBASICO = ?",
                {sala, Redondeo::Cantidad(sala + bodega), bodega, codigo});
-    if (producto && precios && leidos) {
-        DatosProducto::EscribirPrecios(t, codigo, (*producto)[4].toInt(), comoProducto(*leidos),
+    if (bloqueada && precios && leidos) {
+        DatosProducto::EscribirPrecios(t, codigo, *bloqueada, comoProducto(*leidos),
                                        comoProducto(*precios), tasas);
     } else if (producto && precios) {
         const auto netos = ReglasProducto::Calcula_CostoNeto((*producto)[4].toInt(), precios->costo,

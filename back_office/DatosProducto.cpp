@@ -92,15 +92,17 @@ bool cambia(const Precios &leidos, const Precios &nuevos) {
 }
 } // namespace
 
-std::optional<int> BloquearPrecios(bd::Transaccion &t, const QString &codigo,
-                                   const Precios &leidos, const Precios &nuevos) {
+std::optional<PreciosBloqueados> BloquearPrecios(bd::Transaccion &t, const QString &codigo,
+                                                 const Precios &leidos, const Precios &nuevos) {
     auto f = t.primera("select IMPUESTO, COSTO, MARGEN, PRECIOVENTA from MAESPRDT "
                        "where CODIDBASICO = ? with lock",
                        {codigo});
     if (!f)
         return std::nullopt;
+    const PreciosBloqueados fila{
+        (*f)[0].toInt(), {(*f)[1].toDouble(), (*f)[2].toDouble(), (*f)[3].toDouble()}};
     if (!cambia(leidos, nuevos))
-        return (*f)[0].toInt();
+        return fila;
     const struct {
         const char *nombre;
         double leido, ahora;
@@ -115,32 +117,32 @@ std::optional<int> BloquearPrecios(bd::Transaccion &t, const QString &codigo,
                                   "modificaba. Revise los valores y grabe nuevamente.")
                     .arg(QString::fromUtf8(c.nombre), Redondeo::Mascara(c.leido, c.mascara),
                          Redondeo::Mascara(c.ahora, c.mascara)));
-    return (*f)[0].toInt();
+    return fila;
 }
 
-void EscribirPrecios(bd::Transaccion &t, const QString &codigo, int impuesto,
+void EscribirPrecios(bd::Transaccion &t, const QString &codigo, const PreciosBloqueados &fila,
                      const Precios &leidos, const Precios &nuevos,
                      const ReglasProducto::Tasas &tasas) {
-    const auto netos =
-        ReglasProducto::Calcula_CostoNeto(impuesto, nuevos.costo, nuevos.precio, tasas);
+    const bool costo = distinto(nuevos.costo, leidos.costo);
+    const bool precio = distinto(nuevos.precio, leidos.precio);
+    // The net values follow the row's cost and price at today's rates.
+    const auto netos = ReglasProducto::Calcula_CostoNeto(
+        fila.impuesto, costo ? nuevos.costo : fila.guardados.costo,
+        precio ? nuevos.precio : fila.guardados.precio, tasas);
     QStringList columnas;
     QVector<QVariant> valores;
     auto poner = [&](const char *columna, const QVariant &v) {
         columnas << QStringLiteral("%1 = ?").arg(QLatin1String(columna));
         valores << v;
     };
-    if (distinto(nuevos.costo, leidos.costo)) {
+    if (costo)
         poner("COSTO", nuevos.costo);
-        poner("COSTONETO", netos.costoNeto);
-    }
     if (distinto(nuevos.margen, leidos.margen))
         poner("MARGEN", nuevos.margen);
-    if (distinto(nuevos.precio, leidos.precio)) {
+    if (precio)
         poner("PRECIOVENTA", nuevos.precio);
-        poner("PRECIONETO", netos.precioNeto);
-    }
-    if (columnas.isEmpty())
-        return;
+    poner("COSTONETO", netos.costoNeto);
+    poner("PRECIONETO", netos.precioNeto);
     valores << codigo;
     t.ejecutar(QStringLiteral("update MAESPRDT set %1 where CODIDBASICO = ?")
                    .arg(columnas.join(QStringLiteral(", "))),
@@ -164,7 +166,8 @@ void modificar(bd::Transaccion &t, const Producto &p, const Producto &leido) {
     const bool otroImpuesto = p.impuesto != leido.impuesto;
     // With the tax class the net values change too: they must follow the stored prices.
     const Precios comparar = otroImpuesto ? Precios{-1, -1, -1} : despues;
-    if (!BloquearPrecios(t, p.codigo, antes, comparar))
+    const std::optional<PreciosBloqueados> fila = BloquearPrecios(t, p.codigo, antes, comparar);
+    if (!fila)
         throw bd::Error(QStringLiteral("El producto %1 ya no existe").arg(p.codigo));
     QStringList columnas;
     QVector<QVariant> valores;
@@ -195,12 +198,13 @@ void modificar(bd::Transaccion &t, const Producto &p, const Producto &leido) {
         poner("MARGEN", despues.margen);
     if (precio)
         poner("PRECIOVENTA", despues.precio);
-    if (costo || otroImpuesto)
-        poner("COSTONETO", p.costoNeto);
-    if (precio || otroImpuesto)
-        poner("PRECIONETO", Redondeo::DosDecimales(p.precioNeto));
-    if (columnas.isEmpty())
-        return;
+    // The net values follow the row's cost and price, as it stands under the lock, at today's
+    // rates.
+    const auto netos = ReglasProducto::Calcula_CostoNeto(
+        p.impuesto, costo ? despues.costo : fila->guardados.costo,
+        precio ? despues.precio : fila->guardados.precio, ReglasProducto::TasasActuales());
+    poner("COSTONETO", netos.costoNeto);
+    poner("PRECIONETO", Redondeo::DosDecimales(netos.precioNeto));
     valores << p.codigo;
     t.ejecutar(QStringLiteral("update MAESPRDT set %1 where CODIDBASICO = ?")
                    .arg(columnas.join(QStringLiteral(", "))),
@@ -275,10 +279,10 @@ void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &li
 
 bool GrabarPrecios(bd::Transaccion &t, const QString &codigo, const Precios &leidos,
                    const Precios &nuevos, const std::optional<Limites> &limites) {
-    const std::optional<int> impuesto = BloquearPrecios(t, codigo, leidos, nuevos);
-    if (!impuesto)
+    const std::optional<PreciosBloqueados> fila = BloquearPrecios(t, codigo, leidos, nuevos);
+    if (!fila)
         return false;
-    EscribirPrecios(t, codigo, *impuesto, leidos, nuevos, ReglasProducto::TasasActuales());
+    EscribirPrecios(t, codigo, *fila, leidos, nuevos, ReglasProducto::TasasActuales());
     if (limites) {
         // Only the limits: the quantities belong to the tills that sell meanwhile.
         QVector<QVariant> v;

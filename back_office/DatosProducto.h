@@ -82,16 +82,21 @@ struct Precios {
     double precio = 0;
 };
 
+// The product's tax class and prices as its locked row holds them.
+struct PreciosBloqueados {
+    int impuesto = 0;
+    Precios guardados;
+};
 // Locks the product's row for a save that changes its prices from `leidos`, the figures its
 // screen read and computed from, to `nuevos`. When another till changed one of the three since
 // (a purchase averaging the cost), throws a refusal that names the change, so the operator's
-// figures never undo it. Nothing is checked when `nuevos` changes nothing. Returns the stored
-// tax class; nothing when the product is gone.
-std::optional<int> BloquearPrecios(bd::Transaccion &t, const QString &codigo,
-                                   const Precios &leidos, const Precios &nuevos);
-// Writes those of `nuevos` that differ from `leidos`, with the net value each one moves
-// (cost: COSTONETO, price: PRECIONETO), for tax class `impuesto`.
-void EscribirPrecios(bd::Transaccion &t, const QString &codigo, int impuesto,
+// figures never undo it. Nothing is checked when `nuevos` changes nothing. Nothing is returned
+// when the product is gone.
+std::optional<PreciosBloqueados> BloquearPrecios(bd::Transaccion &t, const QString &codigo,
+                                                 const Precios &leidos, const Precios &nuevos);
+// Writes those of `nuevos` that differ from `leidos`, and the net cost and net price of the
+// row as it then stands (`fila`, from BloquearPrecios, with those changes) at `tasas`.
+void EscribirPrecios(bd::Transaccion &t, const QString &codigo, const PreciosBloqueados &fila,
                      const Precios &leidos, const Precios &nuevos,
                      const ReglasProducto::Tasas &tasas);
 

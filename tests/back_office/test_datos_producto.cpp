@@ -3,6 +3,7 @@
 #include "back_office/DatosProducto.h"
 #include "back_office/ReglasProducto.h"
 #include "core/Definic.h"
+#include "platform/Redondeo.h"
 #include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -362,28 +363,30 @@ TEST_F(DatosProductoTest, RenombrarNuevoSoloSuCodigo) {
 }
 
 // A modify writes what the operator changed and what follows from it: a rename another till
-// saved meanwhile stays, the new price brings its net price, the cost and its net cost stay.
+// saved meanwhile stays, the new price is written, the cost stays, and the net values follow
+// the row.
 TEST_F(DatosProductoTest, ModificarEscribeSoloLoCambiado) {
     grabar(producto("0157", "Aceite"), true, {6, 12, 6, 12});
     const D::Producto leido = *dm->Leer([](bd::Transaccion &t) { return D::Leer(t, "0157"); });
-    T().ejecutar("update MAESPRDT set DESCRIPCION = 'Aceite de otra caja', COSTONETO = 8.5 "
-                 "where CODIDBASICO = '0157'");
+    T().ejecutar("update MAESPRDT set DESCRIPCION = 'Aceite de otra caja' where CODIDBASICO = "
+                 "'0157'");
     T().commit();
     D::Producto p = leido;
     p.precioVenta = 20;
     p.margen = 97.63;
-    p.precioNeto = 16.81;
-    p.costoNeto = 1; // follows the cost, which did not change
+    p.costoNeto = p.precioNeto = 1; // the nets follow the row, not the screen's figures
     dm->Guardar([&](bd::Transaccion &t) { D::Grabar(t, p, false, {}, &leido); });
     auto f = T().primera("select DESCRIPCION, COSTO, COSTONETO, MARGEN, PRECIOVENTA, PRECIONETO "
                          "from MAESPRDT where CODIDBASICO = '0157'");
     T().commit();
     EXPECT_EQ((*f)[0].toString(), "Aceite de otra caja");
     EXPECT_DOUBLE_EQ((*f)[1].toDouble(), 10.12);
-    EXPECT_DOUBLE_EQ((*f)[2].toDouble(), 8.5);
+    const auto netos =
+        ReglasProducto::Calcula_CostoNeto(0, 10.12, 20, ReglasProducto::TasasActuales());
+    EXPECT_DOUBLE_EQ((*f)[2].toDouble(), netos.costoNeto);
     EXPECT_DOUBLE_EQ((*f)[3].toDouble(), 97.63);
     EXPECT_DOUBLE_EQ((*f)[4].toDouble(), 20);
-    EXPECT_DOUBLE_EQ((*f)[5].toDouble(), 16.81);
+    EXPECT_DOUBLE_EQ((*f)[5].toDouble(), Redondeo::DosDecimales(netos.precioNeto));
 }
 
 // A purchase on another till averages the cost (100 to 150) while the price screen, the
