@@ -313,6 +313,7 @@ void TAjusteStock::AjustarProducto() {
     dialogo_->Cancelado = false;
     dialogo_->Limpia();
     QString descripcion;
+    std::optional<DatosBodega::Precios> precios; // as shown: the save writes what changed
     try {
         const bool hay = MainDataModule->Leer([&](bd::Transaccion &t) {
             const auto s = DatosBodega::LeerStock(t, codigo);
@@ -320,7 +321,6 @@ void TAjusteStock::AjustarProducto() {
                 return false;
             const auto p = DatosProducto::Leer(t, codigo);
             descripcion = p ? p->descripcion : s->descripcion;
-            std::optional<DatosBodega::Precios> precios;
             if (p)
                 precios = DatosBodega::Precios{p->costo, p->margen, p->precioVenta};
             dialogo_->Llenar(descripcion, s->sala, s->bodega, precios,
@@ -342,7 +342,7 @@ void TAjusteStock::AjustarProducto() {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
             DatosBodega::RegistrarAjuste(t, codigo, dialogo_->Conteo(), dialogo_->Precios(),
                                          responsable_, ReglasProducto::TasasActuales(),
-                                         Reloj::Ahora());
+                                         Reloj::Ahora(), precios);
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));

@@ -1,5 +1,6 @@
 #include "back_office/DatosBodega.h"
 
+#include "back_office/DatosProducto.h"
 #include "core/MDataModule.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
@@ -30,7 +31,8 @@ QVector<Movimiento> Movimientos(const Saldo &s, const Conteo &c, bool porUnidad)
 
 QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Conteo &c,
                              const std::optional<Precios> &precios, const QString &responsable,
-                             const ReglasProducto::Tasas &tasas, const QDateTime &ahora) {
+                             const ReglasProducto::Tasas &tasas, const QDateTime &ahora,
+                             const std::optional<Precios> &leidos) {
     ExigirValor(c.sala, Numero::Clase::Cantidad, Numero::Signo::SoloPositivo,
                 QStringLiteral("el stock de sala"));
     ExigirValor(c.bodega, Numero::Clase::Cantidad, Numero::Signo::SoloPositivo,
@@ -54,6 +56,14 @@ QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Co
     if (!fila)
         throw bd::Error(QStringLiteral("Producto sin stock: %1").arg(codigo));
     const Saldo saldo{(*fila)[0].toDouble(), (*fila)[1].toDouble(), (*fila)[2].toDouble()};
+    // The prices the screen showed must still be the product's before anything is written.
+    auto comoProducto = [](const Precios &p) {
+        return DatosProducto::Precios{p.costo, p.margen, p.precio};
+    };
+    std::optional<DatosProducto::PreciosBloqueados> bloqueada;
+    if (precios && leidos)
+        bloqueada = DatosProducto::BloquearPrecios(t, codigo, comoProducto(*leidos),
+                                                   comoProducto(*precios));
     const auto producto = t.primera("select PRECIOVENTA, COSTONETO, PRECIONETO, COSTO, IMPUESTO, "
                                     "MEDIDA from MAESPRDT where CODIDBASICO = ?",
                                     {codigo});
@@ -88,7 +98,10 @@ QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Co
     t.ejecutar("update MAESTOCK set ACTUALSALA = ?, ACTUALNEGOCIO = ?, ACTUALBOD = ? "
                "where CODIDBASICO = ?",
                {sala, Redondeo::Cantidad(sala + bodega), bodega, codigo});
-    if (producto && precios) {
+    if (bloqueada && precios && leidos) {
+        DatosProducto::EscribirPrecios(t, codigo, *bloqueada, comoProducto(*leidos),
+                                       comoProducto(*precios), tasas);
+    } else if (producto && precios) {
         const auto netos = ReglasProducto::Calcula_CostoNeto((*producto)[4].toInt(), precios->costo,
                                                              precios->precio, tasas);
         t.ejecutar("update MAESPRDT set COSTONETO = ?, PRECIONETO = ?, PRECIOVENTA = ?, COSTO = ?, "

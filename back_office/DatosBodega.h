@@ -50,9 +50,13 @@ QVector<Movimiento> Movimientos(const Saldo &s, const Conteo &c, bool porUnidad 
 // `responsable`) and its line, valued at the price before the adjustment, unrounded; then the
 // stock row takes the counts and the product the prices (when given).
 // A stock row without a product gets the counts only. Returns the operation numbers.
+// With `leidos`, the prices the screen showed, only the prices changed from them are written,
+// and prices another till changed meanwhile refuse the whole adjustment
+// (DatosProducto::BloquearPrecios).
 QVector<int> RegistrarAjuste(bd::Transaccion &t, const QString &codigo, const Conteo &c,
                              const std::optional<Precios> &precios, const QString &responsable,
-                             const ReglasProducto::Tasas &tasas, const QDateTime &ahora);
+                             const ReglasProducto::Tasas &tasas, const QDateTime &ahora,
+                             const std::optional<Precios> &leidos = std::nullopt);
 
 // Every stock row for the adjustment grid: code, description, floor, warehouse.
 inline const char *const SqlStock =

@@ -136,23 +136,38 @@ bool CancelaDeuda(bd::Transaccion &t, const QString &rut, const QDateTime &ahora
     const QDate hoy = ahora.date();
     const QDateTime fecha(hoy, QTime(0, 0));
     const QDateTime manana(hoy.addDays(1), QTime(0, 0));
-    const auto d = Deudas(t, rut);
-    if (!d)
+    // The lock orders the reset with every credit sale, event bill and payment of the
+    // customer: its figures are the row's as it is now, and no passbook row comes or goes
+    // until the commit.
+    const auto f =
+        t.primera("select DEUDABOLETA, DEUDALIBRETA from TOTDEUDA where RUT = ? with lock", {rut});
+    if (!f)
         return false;
+    const Deuda d = deuda(*f);
     double p = 0;
-    if (d->libreta > 0) {
-        // Instalments dated after today stay owed.
-        p = t.escalar("select coalesce(sum(SUBTOTAL), 0) from TRXDDLIB where RUT = ? and "
-                      "FECHA < ?",
-                      {rut, manana})
+    if (d.libreta > 0) {
+        // Instalments dated after today stay owed. What is written off is the sum of exactly
+        // the rows deleted, each one summed as it goes.
+        p = (*t.unica("execute block (RUT varchar(11) = ?, MANANA timestamp = ?) "
+                    "returns (P double precision) as "
+                    "begin "
+                    "  P = 0; "
+                    "  for select SUBTOTAL from TRXDDLIB where RUT = :RUT and FECHA < :MANANA "
+                    "      as cursor C do "
+                    "  begin "
+                    "    P = P + coalesce(C.SUBTOTAL, 0); "
+                    "    delete from TRXDDLIB where current of C; "
+                    "  end "
+                    "  suspend; "
+                    "end",
+                    {rut, manana}))[0]
                 .toDouble();
-        t.ejecutar("delete from TRXDDLIB where RUT = ? and FECHA < ?", {rut, manana});
     }
-    if (p + d->boleta <= 0)
+    if (p + d.boleta <= 0)
         return false;
     t.ejecutar("insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, "
                "FECHA, HORA, NROOPERVTA) values (next value for GEN_OPDEUDA, ?, 0, 1, ?, ?, ?, 0)",
-               {rut, p + d->boleta, fecha, ahora});
+               {rut, p + d.boleta, fecha, ahora});
     t.ejecutar("update TOTDEUDA set DEUDABOLETA = 0, DEUDALIBRETA = DEUDALIBRETA - ? "
                "where RUT = ?",
                {p, rut});

@@ -4,6 +4,8 @@
 #include "core/MDataModule.h"
 #include "platform/Redondeo.h"
 
+#include <cmath>
+
 namespace DatosProducto {
 
 namespace {
@@ -81,6 +83,73 @@ bool AmpliadoDeOtro(bd::Transaccion &t, const QString &ampliado, const QString &
         .has_value();
 }
 
+namespace {
+// Whether the operator's figure differs from the one read.
+bool distinto(double a, double b) { return std::abs(a - b) > 1e-9; }
+
+bool cambia(const Precios &leidos, const Precios &nuevos) {
+    return distinto(nuevos.costo, leidos.costo) || distinto(nuevos.margen, leidos.margen) ||
+           distinto(nuevos.precio, leidos.precio);
+}
+} // namespace
+
+std::optional<PreciosBloqueados> BloquearPrecios(bd::Transaccion &t, const QString &codigo,
+                                                 const Precios &leidos, const Precios &nuevos) {
+    auto f = t.primera("select IMPUESTO, COSTO, MARGEN, PRECIOVENTA from MAESPRDT "
+                       "where CODIDBASICO = ? with lock",
+                       {codigo});
+    if (!f)
+        return std::nullopt;
+    const PreciosBloqueados fila{
+        (*f)[0].toInt(), {(*f)[1].toDouble(), (*f)[2].toDouble(), (*f)[3].toDouble()}};
+    if (!cambia(leidos, nuevos))
+        return fila;
+    const struct {
+        const char *nombre;
+        double leido, ahora;
+        const char16_t *mascara;
+    } columnas[] = {{"el costo", leidos.costo, (*f)[1].toDouble(), u"0.00"},
+                    {"el margen", leidos.margen, (*f)[2].toDouble(), u"0.00"},
+                    {"el precio de venta", leidos.precio, (*f)[3].toDouble(), u"0"}};
+    for (const auto &c : columnas)
+        if (distinto(c.ahora, c.leido))
+            throw bd::Error::Rechazo(
+                QString::fromUtf8("Otra caja cambió %1 de este producto de %2 a %3 mientras se "
+                                  "modificaba. Revise los valores y grabe nuevamente.")
+                    .arg(QString::fromUtf8(c.nombre), Redondeo::Mascara(c.leido, c.mascara),
+                         Redondeo::Mascara(c.ahora, c.mascara)));
+    return fila;
+}
+
+void EscribirPrecios(bd::Transaccion &t, const QString &codigo, const PreciosBloqueados &fila,
+                     const Precios &leidos, const Precios &nuevos,
+                     const ReglasProducto::Tasas &tasas) {
+    const bool costo = distinto(nuevos.costo, leidos.costo);
+    const bool precio = distinto(nuevos.precio, leidos.precio);
+    // The net values follow the row's cost and price at today's rates.
+    const auto netos = ReglasProducto::Calcula_CostoNeto(
+        fila.impuesto, costo ? nuevos.costo : fila.guardados.costo,
+        precio ? nuevos.precio : fila.guardados.precio, tasas);
+    QStringList columnas;
+    QVector<QVariant> valores;
+    auto poner = [&](const char *columna, const QVariant &v) {
+        columnas << QStringLiteral("%1 = ?").arg(QLatin1String(columna));
+        valores << v;
+    };
+    if (costo)
+        poner("COSTO", nuevos.costo);
+    if (distinto(nuevos.margen, leidos.margen))
+        poner("MARGEN", nuevos.margen);
+    if (precio)
+        poner("PRECIOVENTA", nuevos.precio);
+    poner("COSTONETO", netos.costoNeto);
+    poner("PRECIONETO", netos.precioNeto);
+    valores << codigo;
+    t.ejecutar(QStringLiteral("update MAESPRDT set %1 where CODIDBASICO = ?")
+                   .arg(columnas.join(QStringLiteral(", "))),
+               valores);
+}
+
 void TomaTurnoCodigos(bd::Transaccion &t) {
     const QString nombre = QStringLiteral("CODIGOSPRODUCTO");
     if (t.primera(QStringLiteral("select 1 from BLOQUEOS where NOMBRE = ? with lock"), {nombre}))
@@ -88,7 +157,64 @@ void TomaTurnoCodigos(bd::Transaccion &t) {
     t.ejecutar(QStringLiteral("insert into BLOQUEOS (NOMBRE) values (?)"), {nombre});
 }
 
-void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites) {
+namespace {
+// The product's columns a modify writes: those the operator changed from `leido`, the net
+// values with the cost, price or tax class they follow.
+void modificar(bd::Transaccion &t, const Producto &p, const Producto &leido) {
+    const Precios antes{leido.costo, leido.margen, leido.precioVenta};
+    const Precios despues{Redondeo::DosDecimales(p.costo), p.margen,
+                          Redondeo::DosDecimales(p.precioVenta)};
+    const bool otroImpuesto = p.impuesto != leido.impuesto;
+    // With the tax class the net values change too: they must follow the stored prices.
+    const Precios comparar = otroImpuesto ? Precios{-1, -1, -1} : despues;
+    const std::optional<PreciosBloqueados> fila = BloquearPrecios(t, p.codigo, antes, comparar);
+    if (!fila)
+        throw bd::Error(QStringLiteral("El producto %1 ya no existe").arg(p.codigo));
+    QStringList columnas;
+    QVector<QVariant> valores;
+    auto poner = [&](const char *columna, const QVariant &v) {
+        columnas << QStringLiteral("%1 = ?").arg(QLatin1String(columna));
+        valores << v;
+    };
+    const struct {
+        const char *columna;
+        QString nuevo, leido;
+    } textos[] = {{"CODBARRA", p.codBarra, leido.codBarra},
+                  {"CODIDAMPLIADO", p.codAmpliado, leido.codAmpliado},
+                  {"DESCRIPCION", p.descripcion, leido.descripcion},
+                  {"MEDIDA", p.medida, leido.medida},
+                  {"TIPOACTIVO", p.tipoActivo, leido.tipoActivo},
+                  {"ESTADO", p.estado, leido.estado},
+                  {"FAMILIA", p.familia, leido.familia}};
+    for (const auto &c : textos)
+        if (c.nuevo != c.leido)
+            poner(c.columna, c.nuevo);
+    if (otroImpuesto)
+        poner("IMPUESTO", p.impuesto);
+    const bool costo = distinto(despues.costo, antes.costo);
+    const bool precio = distinto(despues.precio, antes.precio);
+    if (costo)
+        poner("COSTO", despues.costo);
+    if (distinto(despues.margen, antes.margen))
+        poner("MARGEN", despues.margen);
+    if (precio)
+        poner("PRECIOVENTA", despues.precio);
+    // The net values follow the row's cost and price, as it stands under the lock, at today's
+    // rates.
+    const auto netos = ReglasProducto::Calcula_CostoNeto(
+        p.impuesto, costo ? despues.costo : fila->guardados.costo,
+        precio ? despues.precio : fila->guardados.precio, ReglasProducto::TasasActuales());
+    poner("COSTONETO", netos.costoNeto);
+    poner("PRECIONETO", Redondeo::DosDecimales(netos.precioNeto));
+    valores << p.codigo;
+    t.ejecutar(QStringLiteral("update MAESPRDT set %1 where CODIDBASICO = ?")
+                   .arg(columnas.join(QStringLiteral(", "))),
+               valores);
+}
+} // namespace
+
+void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites,
+            const Producto *leido) {
     // The screen checks the codes when their boxes are confirmed; they are checked again here,
     // in the save's own transaction, whatever way the boxes were left. Saves take turns on
     // one row first, so two tills cannot both find a barcode free and both store it.
@@ -115,7 +241,9 @@ void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &li
                                  p.estado,
                                  p.familia,
                                  p.codigo};
-    if (nuevo) {
+    if (!nuevo && leido) {
+        modificar(t, p, *leido);
+    } else if (nuevo) {
         // The product's key is what makes the code ours: a second till typing the same new
         // code waits here and then meets a duplicate.
         t.ejecutar(QStringLiteral(
@@ -153,16 +281,12 @@ void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &li
                {p.descripcion, p.codigo});
 }
 
-bool GrabarPrecios(bd::Transaccion &t, const QString &codigo, double costo, double margen,
-                   double precio, const std::optional<Limites> &limites) {
-    auto f = t.primera("select IMPUESTO from MAESPRDT where CODIDBASICO = ?", {codigo});
-    if (!f)
+bool GrabarPrecios(bd::Transaccion &t, const QString &codigo, const Precios &leidos,
+                   const Precios &nuevos, const std::optional<Limites> &limites) {
+    const std::optional<PreciosBloqueados> fila = BloquearPrecios(t, codigo, leidos, nuevos);
+    if (!fila)
         return false;
-    auto netos = ReglasProducto::Calcula_CostoNeto((*f)[0].toInt(), costo, precio,
-                                                   ReglasProducto::TasasActuales());
-    t.ejecutar("update MAESPRDT set COSTO = ?, MARGEN = ?, PRECIOVENTA = ?, COSTONETO = ?, "
-               "PRECIONETO = ? where CODIDBASICO = ?",
-               {costo, margen, precio, netos.costoNeto, netos.precioNeto, codigo});
+    EscribirPrecios(t, codigo, *fila, leidos, nuevos, ReglasProducto::TasasActuales());
     if (limites) {
         // Only the limits: the quantities belong to the tills that sell meanwhile.
         QVector<QVariant> v;

@@ -2,6 +2,7 @@
 // Reads and writes of a product, its stock row and its code-pool row. Each writer works inside
 // the caller's transaction, so a save commits all its rows or none.
 
+#include "back_office/ReglasProducto.h"
 #include "platform/BaseDatos.h"
 
 #include <QString>
@@ -68,13 +69,43 @@ void TomaTurnoCodigos(bd::Transaccion &t);
 // Writes the product (inserting it when `nuevo`), its code-pool row and its stock row with the
 // limits and the product's description. Throws CodigoDeOtro when another product holds its
 // barcode or extended code, bd::Error otherwise; the caller's transaction rolls back.
-void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites);
+// A modify given `leido`, the product as its screen read it, writes only the columns the
+// operator changed from it (and the net values when cost, price or tax class changed), and
+// refuses prices another till changed meanwhile (BloquearPrecios).
+void Grabar(bd::Transaccion &t, const Producto &p, bool nuevo, const Limites &limites,
+            const Producto *leido = nullptr);
 
-// Writes the price columns and the net values of one product, and when `limites` holds them the
-// four limit columns of its stock row (a missing one keeps its value); the stock quantities are
-// not touched. The net values follow the stored tax class. False when the product is gone.
-bool GrabarPrecios(bd::Transaccion &t, const QString &codigo, double costo, double margen,
-                   double precio, const std::optional<Limites> &limites);
+// A product's cost, margin and sale price: as a screen read them, or as the operator left them.
+struct Precios {
+    double costo = 0;
+    double margen = 0;
+    double precio = 0;
+};
+
+// The product's tax class and prices as its locked row holds them.
+struct PreciosBloqueados {
+    int impuesto = 0;
+    Precios guardados;
+};
+// Locks the product's row for a save that changes its prices from `leidos`, the figures its
+// screen read and computed from, to `nuevos`. When another till changed one of the three since
+// (a purchase averaging the cost), throws a refusal that names the change, so the operator's
+// figures never undo it. Nothing is checked when `nuevos` changes nothing. Nothing is returned
+// when the product is gone.
+std::optional<PreciosBloqueados> BloquearPrecios(bd::Transaccion &t, const QString &codigo,
+                                                 const Precios &leidos, const Precios &nuevos);
+// Writes those of `nuevos` that differ from `leidos`, and the net cost and net price of the
+// row as it then stands (`fila`, from BloquearPrecios, with those changes) at `tasas`.
+void EscribirPrecios(bd::Transaccion &t, const QString &codigo, const PreciosBloqueados &fila,
+                     const Precios &leidos, const Precios &nuevos,
+                     const ReglasProducto::Tasas &tasas);
+
+// Writes the prices the operator changed from `leidos` and their net values (BloquearPrecios
+// and EscribirPrecios), and when `limites` holds them the four limit columns of its stock row
+// (a missing one keeps its value); the stock quantities are not touched. The net values follow
+// the stored tax class. False when the product is gone.
+bool GrabarPrecios(bd::Transaccion &t, const QString &codigo, const Precios &leidos,
+                   const Precios &nuevos, const std::optional<Limites> &limites);
 
 enum class ResultadoEliminar { Eliminado, ConSaldo };
 // Deletes the product, its stock row and gives its code back to the pool, unless the floor and

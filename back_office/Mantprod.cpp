@@ -805,7 +805,7 @@ void TMantProductos::GrabarClick() {
     bool grabado = false;
     try {
         grabado = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            DatosProducto::Grabar(t, p, nuevo, limites);
+            DatosProducto::Grabar(t, p, nuevo, limites, nuevo ? nullptr : &prod_);
             return DatosProducto::ExisteCodigo(t, p.codigo);
         });
     } catch (const DatosProducto::CodigoDeOtro &e) {

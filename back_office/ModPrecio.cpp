@@ -340,7 +340,9 @@ void TModPrecio::GrabarClick() {
     bool grabado = false;
     try {
         grabado = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            return DatosProducto::GrabarPrecios(t, prod_->codigo, costo, margen, precio, limites_);
+            return DatosProducto::GrabarPrecios(
+                t, prod_->codigo, {prod_->costo, prod_->margen, prod_->precioVenta},
+                {costo, margen, precio}, limites_);
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));

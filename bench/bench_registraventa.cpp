@@ -66,7 +66,8 @@ void sentencias(benchmark::State &state, bd::Transaccion &t);
 // The floor: the rows REGISTRAVENTA writes, by the fewest round trips: one EXECUTE BLOCK of the
 // same statements, prepared once (the data layer keeps it) and run once per sale. It does the
 // procedure's checks too, each in its cheapest form: the box's name and printer looked up, the
-// figures tested in one condition, each line's product found by the join that reads it.
+// figures tested in one condition, each line's product found by the join that reads it, the
+// lines summed against the header.
 void ConSentencias(benchmark::State &state, bool servidor) {
     bd::Transaccion t(tiendas(servidor).con);
     try {
@@ -93,6 +94,7 @@ execute block as
   declare caja varchar(20);
   declare impresora varchar(25);
   declare prod char(4);
+  declare suma double precision = 0;
 begin
   select first 1 NOMBRE from CAJAS where CAJA_ID = 1 into :caja;
   if (caja is null) then exception E_DATO;
@@ -108,6 +110,7 @@ begin
         into :cod, :cant, :des, :sub, :prod, :cn, :pv, :pn, :co do
   begin
     if (prod is null or not (cant > -1e6 and cant < 1e6)) then exception E_VENTA;
+    suma = suma + sub;
     insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA,
                           PRECIONETO, DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL)
       values (:oper, :cod, :cant, :cn, :pv, :pn, :des, 1, 1, :co, :sub);
@@ -116,6 +119,7 @@ begin
     insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
       values (current_date, current_timestamp, 0, :cod, :cant, :ini, :fin);
   end
+  if (abs(10000e0 - suma) > 1) then exception E_DATO;
   select first 1 VALORTEXTO from VARIOSCORRE where ITEM = 1 and CAJA = :caja into :impresora;
   update CORRELATIVO set CORRELATIVO = CORRELATIVO + 1 where IMPRESORA = :impresora
     returning CORRELATIVO into :boleta;

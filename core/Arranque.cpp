@@ -426,6 +426,29 @@ int DeTerminal(const QStringList &argumentos) {
     return EscribirConexion(argumentos);
 }
 
+namespace {
+// A computer that takes a name another one already uses would share its cash box: one sale in
+// progress, one balance, one receipt counter. Each till marks its attachment with its box
+// (a session variable the engine's monitoring tables show), in turns on the box's row, and a
+// till whose box another attachment holds does not start.
+void ReservarCaja() {
+    MainDataModule->Guardar([](bd::Transaccion &t) {
+        t.primera("select CAJA_ID from CAJAS where CAJA_ID = ? with lock", {NumeroCaja});
+        if (t.primera("select first 1 1 from MON$CONTEXT_VARIABLES V "
+                      "where V.MON$VARIABLE_NAME = 'MORVANTA_CAJA' and V.MON$VARIABLE_VALUE = ? "
+                      "and V.MON$ATTACHMENT_ID <> current_connection",
+                      {NombreCaja}))
+            throw bd::Error::Rechazo(
+                QStringLiteral("La caja %1 está abierta en otro computador con el mismo nombre "
+                               "(%2). Dé a cada computador su propio nombre en Config.Ini, "
+                               "[Equipo] NombrePC, y vuelva a abrir el programa.")
+                    .arg(NombreCaja, NombrePC.toUpper()));
+        t.primera("select rdb$set_context('USER_SESSION', 'MORVANTA_CAJA', ?) from rdb$database",
+                  {NombreCaja});
+    });
+}
+} // namespace
+
 void VincularCaja() {
     APICaja::LeeNombrePC();
     // The cash-box procedures take the name as it is stored in CAJAS.
@@ -442,6 +465,9 @@ void VincularCaja() {
         Dialogos::Mensaje(QStringLiteral("Su PC se ha asociado a la caja ") + nombre);
         APICaja::CargaCajaDelPC();
     }
+    // Only a server is shared by several computers.
+    if (!embebida(MainDataModule->Parametros))
+        ReservarCaja();
 }
 
 void AsegurarCorrelativos() {
@@ -456,10 +482,17 @@ void AsegurarCorrelativos() {
     if (!falta)
         return;
     MainDataModule->Guardar([](bd::Transaccion &t) {
-        if (t.escalar("select count(*) from CORRELATIVO where IMPRESORA = ?", {"IMPRESORA1"})
-                .toInt() == 0)
-            t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (?, ?)",
-                       {1.0, "IMPRESORA1"});
+        // Another till starting at the same moment may be making the row: this insert waits
+        // for it, and the row it made counts as there.
+        t.ejecutar("execute block (IMPRESORA varchar(25) = ?) as "
+                   "begin "
+                   "  if (not exists (select 1 from CORRELATIVO where IMPRESORA = :IMPRESORA)) then "
+                   "    insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, :IMPRESORA); "
+                   "  when gdscode unique_key_violation, gdscode no_dup do "
+                   "  begin "
+                   "  end "
+                   "end",
+                   {"IMPRESORA1"});
         Varios::AsegurarImpresoraDeCaja(t, NombreCaja, QStringLiteral("IMPRESORA1"),
                                         QStringLiteral("Indica la impresora que usara como correlativo"));
     });

@@ -43,8 +43,9 @@ qint64 fijarEspacioMinimo(qint64 bytes);
 // Longest computer name the cash boxes store (CAJAS.NOMBREPC).
 inline constexpr int LargoNombrePC = 64;
 
-// Steps 6 and 7: this computer's cash box, registered when the database does not know it.
-// Throws bd::Error.
+// Steps 6 and 7: this computer's cash box, registered when the database does not know it. On a
+// server the box is marked as this attachment's; a box another computer's attachment already
+// holds (two computers with one name) refuses the start. Throws bd::Error.
 void VincularCaja();
 // Step 8: the receipt-counter rows the sale path needs. Throws bd::Error.
 void AsegurarCorrelativos();

@@ -19,17 +19,25 @@ Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despue
             contador = (*k)[0].toDouble();
     }
     if (despues.numero != antes.numero) {
-        if (t.escalar("select count(*) from BOLETAS where BOLETA = ? and CAJA = ?",
-                      {despues.numero, antes.caja})
+        // The series belongs to the printer: the number must be free in every box that takes
+        // its receipts from this box's counter, not only in this box.
+        const QVariant serie = impresora ? *impresora : QVariant();
+        if (t.escalar("select count(*) from BOLETAS B where B.BOLETA = ? and (B.CAJA = ? or "
+                      "B.CAJA in (select V.CAJA from VARIOSCORRE V where V.ITEM = ? and "
+                      "V.VALORTEXTO = ?))",
+                      {despues.numero, antes.caja, int(ItemCaja::Impresora), serie})
                 .toInt() > 0)
             return Resultado::NumeroUsado;
         // A number past the printer's counter would be issued again by a later sale.
         if (contador && despues.numero > *contador)
             return Resultado::SobreContador;
     }
-    const int filas = t.ejecutar(
-        "update BOLETAS set BOLETA = ?, FECHA = ?, MONTO = ? where BOLETA = ? and CAJA = ?",
-        {despues.numero, despues.fecha, despues.monto, antes.numero, antes.caja});
+    // The receipt is the row with all four former values: a number repeated in the box (a
+    // counter set back) is told apart by its date and amount. Rows alike in all four cannot be.
+    const int filas = t.ejecutar("update BOLETAS set BOLETA = ?, FECHA = ?, MONTO = ? where "
+                                 "BOLETA = ? and FECHA = ? and MONTO = ? and CAJA = ?",
+                                 {despues.numero, despues.fecha, despues.monto, antes.numero,
+                                  antes.fecha, antes.monto, antes.caja});
     if (filas == 0)
         return Resultado::SinFila;
     return filas == 1 ? Resultado::Cambiada : Resultado::Repetida;

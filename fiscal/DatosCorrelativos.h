@@ -24,9 +24,10 @@ struct Boleta {
 
 enum class Resultado { Cambiada, SinFila, Repetida, NumeroUsado, SobreContador };
 
-// Corrects the one receipt `antes` (number and box) to `despues` in `t`, holding the lock of
-// the box's receipt-counter row from before its checks until `t` ends. A refused or failed
-// correction leaves no change in `t` (the caller commits only a Cambiada).
+// Corrects the one receipt `antes` (number, date, amount and box) to `despues` in `t`, holding
+// the lock of the box's receipt-counter row from before its checks until `t` ends. A new number
+// must be free in every box that shares that counter. A refused or failed correction leaves no
+// change in `t` (the caller commits only a Cambiada).
 Resultado Corregir(bd::Transaccion &t, const Boleta &antes, const Boleta &despues);
 
 // The printer's counter as it stands (none without a counter row).

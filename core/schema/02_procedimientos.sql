@@ -75,6 +75,39 @@ BEGIN
     EXCEPTION E_DATO 'La caja ' || COALESCE(:CAJA, 'vacía') || ' no está registrada.';
 END^
 
+-- The customer's credit of one kind (LIBRETA 0 receipt, 1 passbook) that a sale moves from
+-- INI to FIN, read under the lock of the customer's totals row that the caller has just
+-- updated: the customer must have that kind of credit and have it open, and a sale (TIPO 0)
+-- may start only below the maximum and end at most 2000 pesos above it. A return (TIPO 7)
+-- lowers the debt: its limit is not checked.
+CREATE OR ALTER PROCEDURE EXIGIRCUPO (
+  RUT     VARCHAR(11),
+  LIBRETA SMALLINT,
+  TIPO    INTEGER,
+  INI     DOUBLE PRECISION,
+  FIN     DOUBLE PRECISION)
+AS
+DECLARE VARIABLE CLASE SMALLINT;
+DECLARE VARIABLE ESTADO SMALLINT;
+DECLARE VARIABLE MAXIMO DOUBLE PRECISION;
+DECLARE VARIABLE NOMBRE VARCHAR(20);
+BEGIN
+  SELECT FIRST 1 COALESCE(D.TIPOCREDITO, 3), COALESCE(D.ESTADOCREDITO, 3),
+         COALESCE(IIF(:LIBRETA = 1, D.DEUDAMAXLIBRETA, D.DEUDAMAXBOLETA), 0)
+    FROM MAESDEUR D WHERE D.RUT = :RUT
+    INTO :CLASE, :ESTADO, :MAXIMO;
+  NOMBRE = TRIM(IIF(LIBRETA = 1, 'libreta', 'boleta'));
+  IF (CLASE IS DISTINCT FROM 2 AND CLASE IS DISTINCT FROM LIBRETA) THEN
+    EXCEPTION E_DATO 'El cliente ' || :RUT || ' no está habilitado para crédito ' || :NOMBRE
+      || '.';
+  IF (ESTADO IS DISTINCT FROM 2 AND ESTADO IS DISTINCT FROM LIBRETA) THEN
+    EXCEPTION E_DATO 'El cliente ' || :RUT || ' tiene cerrado el crédito ' || :NOMBRE || '.';
+  IF (TIPO = 0 AND NOT (MAXIMO > COALESCE(INI, 0) AND COALESCE(FIN, 0) <= MAXIMO + 2000)) THEN
+    EXCEPTION E_DATO 'El crédito ' || :NOMBRE || ' del cliente ' || :RUT || ' pasaría de '
+      || TEXTOVALOR(:INI) || ' a ' || TEXTOVALOR(:FIN) || ', sobre su máximo de '
+      || TEXTOVALOR(:MAXIMO) || '.';
+END^
+
 -- Binds a computer to a cash box and returns the box name. Two computers that
 -- register at once each get their own number from the generator. When the same
 -- computer registers twice at once the unique NOMBREPC makes the second insert
@@ -156,6 +189,17 @@ BEGIN
   EXECUTE PROCEDURE EXIGIRCAJA (:CAJA);
   EXECUTE PROCEDURE EXIGIRVALOR (:TOTAL, 0, 1, 1, 'el monto');
   EXECUTE PROCEDURE EXIGIRVALOR (:MOVIMIENTO, 0, 1, 1, 'el monto');
+  IF (CODOPERACION IS NULL OR CODOPERACION NOT IN (-1, 0, 1, 2, 3, 4, 5, 6, 7, 10, 15, 16, 17,
+                                                   25)) THEN
+    EXCEPTION E_DATO 'Valor no válido en el código de caja: '
+      || COALESCE(:CODOPERACION, 'vacío') || '.';
+  -- The journal's own codes move the drawer one way: money in (10), debt payments (15, 16) and
+  -- income (17) never lower the balance, money out (-1) never raises it. The sale room's
+  -- operation types carry their payment lines, rounding included, either way.
+  IF ((CODOPERACION IN (10, 15, 16, 17) AND COALESCE(MOVIMIENTO, 0) < 0)
+      OR (CODOPERACION = -1 AND COALESCE(MOVIMIENTO, 0) > 0)) THEN
+    EXCEPTION E_DATO 'Valor no válido en el monto del código de caja ' || :CODOPERACION || ': '
+      || TEXTOVALOR(:MOVIMIENTO) || '.';
   MOVIMIENTO = COALESCE(MOVIMIENTO, 0);
   INI = NULL;
   UPDATE MAESTCJ M SET M.TOTALCAJA = COALESCE(M.TOTALCAJA, 0) + :MOVIMIENTO,

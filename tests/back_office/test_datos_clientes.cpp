@@ -1,9 +1,13 @@
 #include "back_office/DatosClientes.h"
 #include "back_office/ReglasClientes.h"
 #include "tests/back_office/OtraCaja.h"
+#include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace D = DatosClientes;
 
@@ -230,4 +234,77 @@ TEST_F(DatosClientesTest, CancelaDeudaHastaHoyYRegistraLoCancelado) {
     EXPECT_EQ(contar("select MONTO from OPDEUDA where RUT = '10000013K' and TIPOOPERACION = 1"),
               1800);
     EXPECT_FALSE(dm->Guardar([&](bd::Transaccion &t) { return D::CancelaDeuda(t, "99", ahora); }));
+}
+
+// The reset of one customer holds the totals row from its first read to its commit: a credit
+// sale another till saves meanwhile waits for it and stays owed, and what is written off is
+// what the log shows. A third attachment holds the customer's passbook row, so the reset is
+// caught between reading the figures and writing them while the credit is tried.
+TEST(CancelaDeudaEntreCajas, UnCreditoDeOtraCajaEsperaYQuedaDebiendo) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("reset_deuda");
+    TMainDataModule b, a;
+    b.Parametros = a.Parametros = p;
+    b.Abrir();
+    a.Abrir();
+    const QDateTime ahora(QDate(2026, 12, 14), QTime(18, 0));
+    b.Guardar([&](bd::Transaccion &t) {
+        t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
+        t.ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
+                   "DEUDAMAXBOLETA, DEUDAMAXLIBRETA) values (1, '111111111', 'Ana', 2, 2, "
+                   "50000, 50000)");
+        t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
+                   "('111111111', 5000, 1000, 0)");
+        t.ejecutar("insert into TRXDDLIB (RUT, FECHA, SUBTOTAL) values ('111111111', ?, 1000)",
+                   {QDateTime(QDate(2026, 12, 13), QTime(0, 0))});
+    });
+    bd::Conexion c;
+    c.abrir(p);
+    bd::Transaccion tc(c);
+    tc.iniciar();
+    tc.ejecutar("update TRXDDLIB set SUBTOTAL = SUBTOTAL where RUT = '111111111'");
+
+    std::atomic<bool> cancelada{false};
+    const qint64 idB = Espera::idConexion(b.TendaroDB);
+    std::thread reset([&] {
+        cancelada = b.Guardar(
+            [&](bd::Transaccion &t) { return DatosClientes::CancelaDeuda(t, "111111111", ahora); });
+    });
+    EXPECT_TRUE(Espera::bloqueada(p, idB, "TRXDDLIB")) << "the reset never reached the passbook";
+
+    // Another till's credit sale of 3000 on receipt, as the sale's save books it.
+    std::atomic<bool> credito{false};
+    const qint64 idA = Espera::idConexion(a.TendaroDB);
+    std::thread venta([&] {
+        a.Guardar([&](bd::Transaccion &t) {
+            t.procedimiento("REGISTRACREDITO", {{"DESCUENTOTOT", 0.0},
+                                                {"RUT", "111111111"},
+                                                {"CAJA", 1},
+                                                {"TOTAL", 3000.0},
+                                                {"REPRES", ""},
+                                                {"TEMPORAL", 1},
+                                                {"TIPO", 0},
+                                                {"TIPOCREDITO", 0},
+                                                {"TIPOPAGO", 2},
+                                                {"PARTE", 0.0}});
+        });
+        credito = true;
+    });
+    EXPECT_TRUE(Espera::bloqueada(p, idA, "REGISTRACREDITO", 5000))
+        << "the credit went on beside the reset";
+    EXPECT_FALSE(credito) << "the credit ended while the reset held the customer";
+    tc.rollback();
+    reset.join();
+    venta.join();
+    EXPECT_TRUE(cancelada);
+    EXPECT_TRUE(credito);
+
+    bd::Transaccion t(c);
+    t.iniciar();
+    EXPECT_EQ(t.escalar("select MONTO from OPDEUDA where TIPOOPERACION = 1").toDouble(), 6000);
+    EXPECT_EQ(t.escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 3000);
+    EXPECT_EQ(t.escalar("select DEUDALIBRETA from TOTDEUDA").toDouble(), 0);
+    EXPECT_EQ(t.escalar("select count(*) from TRXDDLIB").toInt(), 0);
+    t.rollback();
 }

@@ -1,7 +1,9 @@
 #include "back_office/BuscaProducto.h"
+#include "back_office/DatosBodega.h"
 #include "back_office/DatosProducto.h"
 #include "back_office/ReglasProducto.h"
 #include "core/Definic.h"
+#include "platform/Redondeo.h"
 #include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace D = DatosProducto;
@@ -107,9 +110,14 @@ TEST_F(DatosProductoTest, GrabarPreciosSoloSusColumnas) {
     grabar(p, true, {6, 12, 6, 12});
     T().ejecutar("update MAESTOCK set ACTUALNEGOCIO = 9, ACTUALSALA = 4, ACTUALBOD = 5");
     T().commit();
+    // Over the figures as stored: first the product as made, then as these prices left it.
+    D::Precios leidos{10.12, 19, 12.04};
     auto precios = [&](const QString &codigo, const std::optional<D::Limites> &l) {
-        return dm->Guardar(
-            [&](bd::Transaccion &t) { return D::GrabarPrecios(t, codigo, 700, 30, 910, l); });
+        const bool r = dm->Guardar([&](bd::Transaccion &t) {
+            return D::GrabarPrecios(t, codigo, leidos, {700, 30, 910}, l);
+        });
+        leidos = {700, 30, 910};
+        return r;
     };
     auto stock = [&] {
         auto f = T().primera("select MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, ACTUALNEGOCIO, "
@@ -153,7 +161,7 @@ TEST_F(DatosProductoTest, GrabarPreciosFallidoNoDejaNada) {
     T().commit();
     T().iniciar();
     EXPECT_THROW(dm->Guardar([](bd::Transaccion &t) {
-        return D::GrabarPrecios(t, "0157", 1, 1, 1, D::Limites{1, 1, 1, 1});
+        return D::GrabarPrecios(t, "0157", {10.12, 19, 12.04}, {1, 1, 1}, D::Limites{1, 1, 1, 1});
     }),
                  bd::Error);
     EXPECT_DOUBLE_EQ(
@@ -352,4 +360,116 @@ TEST_F(DatosProductoTest, RenombrarNuevoSoloSuCodigo) {
     dm->Guardar([](bd::Transaccion &t) { D::RenombrarNuevo(t, "0157", "Aceite maravilla"); });
     EXPECT_EQ(pool("0157"), "Aceite maravilla");
     EXPECT_EQ(pool("0158"), "Arroz");
+}
+
+// A modify writes what the operator changed and what follows from it: a rename another till
+// saved meanwhile stays, the new price is written, the cost stays, and the net values follow
+// the row.
+TEST_F(DatosProductoTest, ModificarEscribeSoloLoCambiado) {
+    grabar(producto("0157", "Aceite"), true, {6, 12, 6, 12});
+    const D::Producto leido = *dm->Leer([](bd::Transaccion &t) { return D::Leer(t, "0157"); });
+    T().ejecutar("update MAESPRDT set DESCRIPCION = 'Aceite de otra caja' where CODIDBASICO = "
+                 "'0157'");
+    T().commit();
+    D::Producto p = leido;
+    p.precioVenta = 20;
+    p.margen = 97.63;
+    p.costoNeto = p.precioNeto = 1; // the nets follow the row, not the screen's figures
+    dm->Guardar([&](bd::Transaccion &t) { D::Grabar(t, p, false, {}, &leido); });
+    auto f = T().primera("select DESCRIPCION, COSTO, COSTONETO, MARGEN, PRECIOVENTA, PRECIONETO "
+                         "from MAESPRDT where CODIDBASICO = '0157'");
+    T().commit();
+    EXPECT_EQ((*f)[0].toString(), "Aceite de otra caja");
+    EXPECT_DOUBLE_EQ((*f)[1].toDouble(), 10.12);
+    const auto netos =
+        ReglasProducto::Calcula_CostoNeto(0, 10.12, 20, ReglasProducto::TasasActuales());
+    EXPECT_DOUBLE_EQ((*f)[2].toDouble(), netos.costoNeto);
+    EXPECT_DOUBLE_EQ((*f)[3].toDouble(), 97.63);
+    EXPECT_DOUBLE_EQ((*f)[4].toDouble(), 20);
+    EXPECT_DOUBLE_EQ((*f)[5].toDouble(), Redondeo::DosDecimales(netos.precioNeto));
+}
+
+// A purchase on another till averages the cost (100 to 150) while the price screen, the
+// product screen or the stock adjustment holds the product open at 100. Its save waits for
+// the purchase, then refuses with the change named and writes nothing: the cost stays 150.
+TEST(PreciosEntreCajas, UnCostoPromediadoEnOtraCajaNoSeDeshace) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "sin servidor de prueba";
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("precios_cajas");
+    TMainDataModule b;
+    b.Parametros = p;
+    b.Abrir();
+    b.Guardar([](bd::Transaccion &t) {
+        t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
+                   "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO) values ('0001', 'Arroz', "
+                   "'Unidad', 0, 100, 25, 125, 84.03, 105.04)");
+        t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
+                   "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 4, 6)");
+    });
+    const D::Producto leido = *b.Leer([](bd::Transaccion &t) { return D::Leer(t, "0001"); });
+    b.LecturaTrans.commit();
+    ReglasProducto::Tasas tasas;
+    tasas.iva = 0.19;
+    const QDateTime ahora(QDate(2026, 12, 14), QTime(10, 0));
+    const struct Caso {
+        const char *nombre;
+        std::function<void(bd::Transaccion &)> grabar;
+    } casos[] = {
+        {"pantalla de precios",
+         [](bd::Transaccion &t) {
+             D::GrabarPrecios(t, "0001", {100, 25, 125}, {100, 40, 140}, std::nullopt);
+         }},
+        {"ficha del producto",
+         [&](bd::Transaccion &t) {
+             D::Producto n = leido;
+             n.margen = 40;
+             n.precioVenta = 140;
+             n.precioNeto = 117.65;
+             D::Grabar(t, n, false, {}, &leido);
+         }},
+        {"ajuste de stock",
+         [&](bd::Transaccion &t) {
+             DatosBodega::RegistrarAjuste(t, "0001", {5, 6}, DatosBodega::Precios{100, 40, 140},
+                                          "duena", tasas, ahora, DatosBodega::Precios{100, 25, 125});
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        bd::Conexion a;
+        a.abrir(p);
+        bd::Transaccion ta(a);
+        ta.iniciar();
+        ta.ejecutar("update MAESPRDT set COSTO = 150, COSTONETO = 126.05 where CODIDBASICO = "
+                    "'0001'");
+        QString mensaje;
+        std::atomic<bool> termino{false};
+        const qint64 idB = Espera::idConexion(b.TendaroDB);
+        std::thread guardar([&] {
+            try {
+                b.Guardar(c.grabar);
+                mensaje = "grabado";
+            } catch (const bd::Error &e) {
+                mensaje = MensajeErrorBase(e);
+            }
+            termino = true;
+        });
+        EXPECT_TRUE(Espera::bloqueada(p, idB, "MAESPRDT")) << "the save never waited";
+        EXPECT_FALSE(termino) << "the save ended while the purchase held the product";
+        ta.commit();
+        guardar.join();
+        EXPECT_EQ(mensaje.toStdString(),
+                  "Otra caja cambió el costo de este producto de 100,00 a 150,00 mientras se "
+                  "modificaba. Revise los valores y grabe nuevamente.");
+        bd::Transaccion tc(a);
+        tc.iniciar();
+        auto f = tc.primera("select P.COSTO, P.COSTONETO, P.MARGEN, P.PRECIOVENTA, S.ACTUALSALA "
+                            "from MAESPRDT P join MAESTOCK S on S.CODIDBASICO = P.CODIDBASICO");
+        EXPECT_DOUBLE_EQ((*f)[0].toDouble(), 150);
+        EXPECT_DOUBLE_EQ((*f)[1].toDouble(), 126.05);
+        EXPECT_DOUBLE_EQ((*f)[2].toDouble(), 25);
+        EXPECT_DOUBLE_EQ((*f)[3].toDouble(), 125);
+        EXPECT_DOUBLE_EQ((*f)[4].toDouble(), 4);
+        tc.ejecutar("update MAESPRDT set COSTO = 100, COSTONETO = 84.03");
+        tc.commit();
+    }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 using namespace Definic;
@@ -329,4 +330,117 @@ TEST(CajasServidor, RegistrosSimultaneos) {
     EXPECT_EQ(segundo, primero);
     EXPECT_EQ(ta.escalar("select count(*) from CAJAS where NOMBREPC = 'PC-X'").toInt(), 1);
     EXPECT_EQ(ta.escalar("select count(*) from CAJAS").toInt(), 3);
+}
+
+// Two tills start at once on a database without the receipt counter row: the second waits for
+// the row the first is making and takes it as there, with no error and one row.
+TEST(CajasServidor, ContadorQueOtraCajaCreaAlArrancar) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the private server that scripts/test starts";
+    bd::ParametrosConexion p = ServidorPrueba::crearBase("cajas_contador");
+    bd::Conexion a;
+    a.abrir(p);
+    bd::Transaccion ta(a);
+    ta.ejecutar("delete from CORRELATIVO");
+    ta.commit();
+    TMainDataModule b;
+    b.Parametros = p;
+    b.Abrir();
+    TMainDataModule *antes = MainDataModule;
+    MainDataModule = &b;
+    NombreCaja = "CAJA2";
+    // The first till has made the row and not yet committed.
+    ta.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, 'IMPRESORA1')");
+    const qint64 idB = Espera::idConexion(b.TendaroDB);
+    std::string error;
+    std::atomic<bool> termino{false};
+    std::thread otra([&] {
+        try {
+            Arranque::AsegurarCorrelativos();
+        } catch (const bd::Error &e) {
+            error = e.mensaje().toStdString();
+        }
+        termino = true;
+    });
+    const bool espero = Espera::bloqueada(p, idB, "CORRELATIVO");
+    EXPECT_TRUE(espero) << "the second till was never seen waiting";
+    EXPECT_FALSE(termino) << "the second till went on before the first committed";
+    ta.commit();
+    otra.join();
+    MainDataModule = antes;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(ta.escalar("select count(*) from CORRELATIVO").toInt(), 1);
+    EXPECT_EQ(ta.escalar("select VALORTEXTO from VARIOSCORRE where ITEM = 1 and CAJA = 'CAJA2'")
+                  .toString(),
+              "IMPRESORA1");
+    ta.commit();
+}
+
+// Two computers with one name on one server: the second to start finds its box held by the
+// first's attachment, says so and does not go on; the first's sale in progress stays. It waits
+// for a till that is taking the box at that moment, and once the first closes, it starts.
+TEST(CajasServidor, DosComputadoresConElMismoNombre) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the private server that scripts/test starts";
+    const bd::ParametrosConexion p = ServidorPrueba::crearBase("cajas_nombre");
+    TMainDataModule a, b;
+    a.Parametros = b.Parametros = p;
+    a.Abrir();
+    b.Abrir();
+    TMainDataModule *antes = MainDataModule;
+    Equipo::fijarNombre("caja-norte");
+    {
+        RespondedorGuion r;
+        r.espera("Su PC se ha asociado a la caja CAJA1");
+        MainDataModule = &a;
+        Arranque::VincularCaja();
+    }
+    a.Guardar([](bd::Transaccion &t) {
+        t.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
+                   "DESCUENTO, TOTAL, CAJA) values ('0001', 'Pan', 1000, 1, 1000, 0, 1000, "
+                   "'CAJA1')");
+    });
+
+    // A third attachment holds the box's row as a till taking it would.
+    bd::Conexion c;
+    c.abrir(p);
+    bd::Transaccion tc(c);
+    ASSERT_TRUE(tc.primera("select CAJA_ID from CAJAS where CAJA_ID = 1 with lock"));
+    MainDataModule = &b;
+    NombreCaja.clear();
+    const qint64 idB = Espera::idConexion(b.TendaroDB);
+    std::string mensaje;
+    std::atomic<bool> termino{false};
+    std::thread otra([&] {
+        try {
+            RespondedorGuion r;
+            Arranque::VincularCaja();
+            mensaje = "arrancó";
+        } catch (const bd::Error &e) {
+            mensaje = e.mensaje().toStdString();
+        }
+        termino = true;
+    });
+    EXPECT_TRUE(Espera::bloqueada(p, idB, "CAJAS")) << "the second computer never waited";
+    EXPECT_FALSE(termino);
+    tc.rollback();
+    otra.join();
+    EXPECT_EQ(mensaje, "La caja CAJA1 está abierta en otro computador con el mismo nombre "
+                       "(CAJA-NORTE). Dé a cada computador su propio nombre en Config.Ini, "
+                       "[Equipo] NombrePC, y vuelva a abrir el programa.");
+    EXPECT_EQ(tc.escalar("select count(*) from TMPVENTA where CAJA = 'CAJA1'").toInt(), 1);
+    EXPECT_EQ(tc.escalar("select count(*) from CAJAS").toInt(), 1);
+    tc.commit();
+
+    // The first computer closes: the box is free again.
+    a.DefaultTrans.rollback();
+    a.LecturaTrans.rollback();
+    a.TendaroDB.cerrar();
+    {
+        RespondedorGuion r;
+        EXPECT_NO_THROW(Arranque::VincularCaja());
+    }
+    EXPECT_EQ(NombreCaja, "CAJA1");
+    MainDataModule = antes;
+    Equipo::fijarNombre({});
 }

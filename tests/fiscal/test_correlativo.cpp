@@ -3,6 +3,7 @@
 #include "core/APICaja.h"
 #include "core/ModeloTabla.h"
 #include "platform/Pantallas.h"
+#include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 
@@ -302,4 +303,58 @@ TEST(CorrelativoServidor, DosCorreccionesAlMismoNumeroSeTurnan) {
         1);
     EXPECT_EQ(t.escalar("select count(*) from BOLETAS where BOLETA = 1520").toInt(), 1);
     EXPECT_EQ(t.escalar("select CORRELATIVO from CORRELATIVO").toInt(), 1600);
+}
+
+// Every box takes its receipts from the printer's one counter: a correction in CAJA2 to the
+// number a sale of CAJA1 is taking at that moment waits for the sale on the counter row, then
+// finds the number used in CAJA1 and changes nothing.
+TEST(CorrelativoServidor, ElNumeroSeBuscaEnTodaLaSerieDeLaImpresora) {
+    if (!ServidorPrueba::disponible())
+        GTEST_SKIP() << "needs the private server that scripts/test starts";
+    const auto p = ServidorPrueba::crearBase("correlativo_serie");
+    bd::Conexion a;
+    a.abrir(p);
+    TMainDataModule b;
+    b.Parametros = p;
+    b.Abrir();
+    {
+        bd::Transaccion t(a);
+        t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1502, 'IMPRESORA1')");
+        for (const char *caja : {"CAJA1", "CAJA2"})
+            t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, "
+                       "'IMPRESORA1', ?)",
+                       {caja});
+        t.ejecutar("insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values (1501, ?, "
+                   "1000, 1, 'CAJA2')",
+                   {Emitida});
+        t.commit();
+    }
+    // CAJA1's sale takes 1503 as the sale procedure does, and has not committed yet.
+    bd::Transaccion ta(a);
+    ta.ejecutar("update CORRELATIVO set CORRELATIVO = CORRELATIVO + 1 where IMPRESORA = "
+                "'IMPRESORA1'");
+    ta.ejecutar("insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values (1503, ?, 700, "
+                "2, 'CAJA1')",
+                {Emitida});
+    const qint64 idB = Espera::idConexion(b.TendaroDB);
+    std::optional<Resultado> r;
+    std::string error;
+    std::thread otra([&] {
+        try {
+            r = b.Guardar([&](bd::Transaccion &t) {
+                return DatosCorrelativos::Corregir(t, {1501, Emitida, 1000, "CAJA2"},
+                                                   {1503, Emitida, 1000, "CAJA2"});
+            });
+        } catch (const bd::Error &e) {
+            error = e.mensaje().toStdString();
+        }
+    });
+    EXPECT_TRUE(Espera::bloqueada(p, idB, "with lock")) << "the correction did not wait";
+    ta.commit();
+    otra.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(r, Resultado::NumeroUsado);
+    bd::Transaccion t(a);
+    EXPECT_EQ(t.escalar("select count(*) from BOLETAS where BOLETA = 1503").toInt(), 1);
+    EXPECT_EQ(t.escalar("select count(*) from BOLETAS where BOLETA = 1501").toInt(), 1);
 }

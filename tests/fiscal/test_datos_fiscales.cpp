@@ -106,6 +106,21 @@ TEST_F(DatosCorrelativosTest, CorreccionesYSusRechazos) {
     }
 }
 
+// A counter set back issues a number again in the same box: the receipt corrected is the one
+// with the former date and amount too, and its twin stays as it was.
+TEST_F(DatosCorrelativosTest, NumeroRepetidoEnLaCajaSeCorrigePorFechaYMonto) {
+    T().ejecutar("insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values (1520, ?, "
+                 "2500, 2, 'A')",
+                 {Emitida.addSecs(3600)});
+    T().commit();
+    const Resultado r = MainDataModule->Guardar([](bd::Transaccion &t) {
+        return Corregir(t, {1520, Emitida.addSecs(3600), 2500, "A"},
+                        {1521, Emitida.addSecs(3600), 2500, "A"});
+    });
+    EXPECT_EQ(r, Resultado::Cambiada);
+    EXPECT_EQ(boletas(), QStringList({"1519 990 A", "1520 4000 A", "1521 2500 A", "7 100 B"}));
+}
+
 TEST_F(DatosCorrelativosTest, UnaFallaNoCambiaLaBoleta) {
     T().ejecutar("create exception E_PRUEBA 'falla'");
     T().commit();

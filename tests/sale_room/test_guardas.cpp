@@ -65,6 +65,12 @@ Entradas ajuste(int codigo, const QVariant &saldo, int caja = 1) {
             {"CAJA", caja}};
 }
 
+Entradas movimiento(int codigo, double monto) {
+    return {{"CAJA", 1},          {"CODOPERACION", codigo}, {"NROOPERACION", 0},
+            {"MONTO", monto},     {"CAUSA", "EFECTIVO"},    {"USUARIO", "ana"},
+            {"RESPONSABLE", ""}};
+}
+
 Entradas salida(double cantidad, const char *bodega, const char *codigo = "0001") {
     return {{"CODIDBASICO", codigo}, {"CANTIDAD", cantidad}, {"BODEGA", bodega}, {"CAJA", 1}};
 }
@@ -245,6 +251,63 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
          "Valor no válido en el tipo de crédito: 0, 0, 9."},
         {"crédito, total NaN", proc("REGISTRACREDITO", con(credito(), "TOTAL", NaN)),
          "Valor no válido en el total: nan."},
+        // The header must agree with the lines it is saved over (2000 in this box's window).
+        {"venta, cabecera de 1000 sobre líneas de 2000",
+         proc("REGISTRAVENTA",
+              con(con(con(venta(), "SUBTOTALVENTA", 1000.0), "TOTALVENTA", 1000.0), "AFECTO",
+                  1000.0)),
+         "La venta no cuadra con sus líneas: subtotal 1000, descuento 0, total 1000, parte al "
+         "contado 0; líneas 2000."},
+        {"venta, descuento sobre el subtotal",
+         proc("REGISTRAVENTA", con(venta(), "DESCUENTOVENTA", 3000.0)),
+         "La venta no cuadra con sus líneas: subtotal 2000, descuento 3000, total 2000, parte al "
+         "contado 0; líneas 2000."},
+        {"venta, total sobre el subtotal",
+         proc("REGISTRAVENTA", con(venta(), "TOTALVENTA", 9000.0)),
+         "La venta no cuadra con sus líneas: subtotal 2000, descuento 0, total 9000, parte al "
+         "contado 0; líneas 2000."},
+        {"venta, parte al contado sobre el total",
+         proc("REGISTRAVENTA", con(venta(), "TOTALCONBOL", 5000.0)),
+         "La venta no cuadra con sus líneas: subtotal 2000, descuento 0, total 2000, parte al "
+         "contado 5000; líneas 2000."},
+        // The customer's limit and state hold in the procedure, under the totals row's lock.
+        {"crédito, 900 millones sobre un máximo de 50000",
+         proc("REGISTRACREDITO", con(credito(), "TOTAL", 9e8)),
+         "El crédito boleta del cliente 111111111 pasaría de 1000 a 900001000, sobre su máximo "
+         "de 50000."},
+        {"crédito, parte sobre el máximo",
+         proc("REGISTRACREDITO",
+              con(con(con(credito(), "TOTAL", 80000.0), "TIPOPAGO", 3), "PARTE", 60000.0)),
+         "El crédito boleta del cliente 111111111 pasaría de 1000 a 61000, sobre su máximo de "
+         "50000."},
+        {"crédito, deuda ya en el máximo", Trabajo([](bd::Transaccion &t) {
+             t.ejecutar("update TOTDEUDA set DEUDABOLETA = 50000");
+             t.procedimiento("REGISTRACREDITO", con(credito(), "TOTAL", 10.0));
+         }),
+         "El crédito boleta del cliente 111111111 pasaría de 50000 a 50010, sobre su máximo de "
+         "50000."},
+        {"crédito, libreta cerrada",
+         proc("REGISTRACREDITO", con(con(credito(), "TIPOCREDITO", 1), "TIPOPAGO", 2)),
+         "El cliente 111111111 tiene cerrado el crédito libreta."},
+        {"crédito, cliente cerrado", Trabajo([](bd::Transaccion &t) {
+             t.ejecutar("update MAESDEUR set ESTADOCREDITO = 3");
+             t.procedimiento("REGISTRACREDITO", credito());
+         }),
+         "El cliente 111111111 tiene cerrado el crédito boleta."},
+        {"crédito, cliente sin crédito boleta", Trabajo([](bd::Transaccion &t) {
+             t.ejecutar("update MAESDEUR set TIPOCREDITO = 1, ESTADOCREDITO = 2");
+             t.procedimiento("REGISTRACREDITO", credito());
+         }),
+         "El cliente 111111111 no está habilitado para crédito boleta."},
+        // The journal's own codes move the drawer their own way, whoever writes the row.
+        {"movimiento de caja, ingreso negativo", proc("MOVIMIENTOCAJA", movimiento(10, -5e8)),
+         "Valor no válido en el monto del código de caja 10: -500000000."},
+        {"movimiento de caja, pago de deuda negativo", proc("MOVIMIENTOCAJA", movimiento(15, -1)),
+         "Valor no válido en el monto del código de caja 15: -1."},
+        {"movimiento de caja, retiro que sube la caja", proc("MOVIMIENTOCAJA", movimiento(-1, 700)),
+         "Valor no válido en el monto del código de caja -1: 700."},
+        {"movimiento de caja, código 42", proc("MOVIMIENTOCAJA", movimiento(42, 5)),
+         "Valor no válido en el código de caja: 42."},
         {"ajuste de caja, -1e6", proc("AJUSTECAJA", ajuste(10, -1e6)),
          "Valor no válido en el monto: -1000000."},
         {"ajuste de caja, 1e18", proc("AJUSTECAJA", ajuste(10, 1e18)),
@@ -350,6 +413,8 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
         t.procedimiento("REGISTRAVENTA", venta());
         t.procedimiento("REGISTRACREDITO", con(con(credito(), "TIPOPAGO", 3), "PARTE", 1500.0));
         t.procedimiento("AJUSTECAJA", ajuste(10, 12.5));
+        // A sale's payment line, rounding here, goes either way.
+        t.procedimiento("MOVIMIENTOCAJA", con(movimiento(0, -4), "CAUSA", "REDONDEO"));
         t.procedimiento("SALIDASALAVENTAS", salida(2.5, "N", "0002"));
         t.ejecutar("insert into PRODCOMPTEMP (CAJA, CODIDBASICO, CANTIDAD, COSTOBRUTOUNITARIO) "
                    "values ('CAJA1', '0001', 1, 600)");
@@ -357,7 +422,7 @@ TEST_F(Guardas, ValoresHostilesSeRechazanSinGrabarNada) {
     });
     EXPECT_DOUBLE_EQ(T().escalar("select DEUDABOLETA from TOTDEUDA").toDouble(), 2500);
     EXPECT_DOUBLE_EQ(T().escalar("select TOTALCAJA from MAESTCJ where ID = 1").toDouble(),
-                     2000 + 12.5);
+                     2000 + 12.5 - 4);
     EXPECT_DOUBLE_EQ(
         T().escalar("select ACTUALSALA from MAESTOCK where CODIDBASICO = '0002'").toDouble(), 6.5);
     EXPECT_EQ(T().escalar("select count(*) from COMPRAS").toInt(), 1);

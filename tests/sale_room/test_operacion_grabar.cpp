@@ -222,7 +222,7 @@ TEST_F(Grabar, ErrorDeLaBaseNoDejaRastro) {
     T().ejecutar("insert into VENTAPROMO (CODIDBASICO, CANTIDAD, PRECIO, CAJA) values ('0001', 1, 1, 'CAJA1')");
     T().ejecutar("delete from CORRELATIVO");
     T().commit();
-    DatosOperacion d = venta(0, 1234, 1234);
+    DatosOperacion d = venta(0, 1000, 1000);
     d.lineasCaja = {{"REDONDEO", -4}};
     {
         RespondedorGuion r;
@@ -691,17 +691,19 @@ TEST_F(GrabarFiscal, BoletaImpresaSinGrabar) {
 TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
     struct Caso {
         const char *como;
-        std::function<void()> preparar;
+        std::function<void(DatosOperacion &)> preparar;
     };
     const QList<Caso> casos{
-        {"impresora caida, Si", [&] { fallasFiscales("noresponde\n"); }},
-        {"sin imprimir boleta", [&] { inicio->ImprimeBoleta = false; }},
+        {"impresora caida, Si", [&](DatosOperacion &) { fallasFiscales("noresponde\n"); }},
+        {"sin imprimir boleta", [&](DatosOperacion &) { inicio->ImprimeBoleta = false; }},
         {"solo exento",
-         [&] {
+         [&](DatosOperacion &d) {
              T().ejecutar("delete from TMPVENTA");
              T().commit();
              linea(1, "0002", 1, 400);
              EstadoVenta::AfectoVenta[0] = 0;
+             d.subtotal = d.total = 400;
+             d.descuento = 0;
          }},
     };
     RespondedorLibre cajero;
@@ -710,7 +712,7 @@ TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.como);
         DatosOperacion d = ventaNueva();
-        c.preparar();
+        c.preparar(d);
         const ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
         ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
         EXPECT_EQ(r.boletaFiscal, -1);
