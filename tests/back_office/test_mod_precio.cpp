@@ -294,8 +294,9 @@ TEST_F(ModPrecioTest, GrillaDeMargenesVuelveAlMismoProducto) {
         auto *g = hijo<QTableView>(d, "Grilla");
         // The state is not among the columns shown.
         for (int c = 0; c < g->model()->columnCount(); ++c) {
-            if (!g->isColumnHidden(c))
+            if (!g->isColumnHidden(c)) {
                 EXPECT_NE(g->model()->headerData(c, Qt::Horizontal).toString(), "Estado") << c;
+            }
         }
         EXPECT_FALSE(g->isColumnHidden(2));
         escribeEnter(d, "0003");
