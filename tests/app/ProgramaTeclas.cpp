@@ -40,13 +40,35 @@ void ProgramaTeclas::SetUp() {
         // Text receipts on COM1.
         t.ejecutar("update VARIOS set VALOR = 1 where TIPOITEM = 17");
         t.ejecutar("update VARIOS set ITEM = 'COM1' where TIPOITEM = 22");
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, CODIDAMPLIADO, DESCRIPCION, "
-                   "MEDIDA, TIPOACTIVO, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, "
-                   "PRECIONETO, ESTADO, FAMILIA) values ('0001', '7801234567890', '1', "
-                   "'Arroz 1 kg', 'Unidad', 'Fijo', 0, 600, 66.67, 1000, 504.2, 840.34, 'ACTIVO', "
-                   "'ABARROTES')");
-        t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-                   "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
+        sembrarArroz(t);
+    });
+}
+
+void ProgramaTeclas::sembrarArroz(bd::Transaccion &t) {
+    t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, CODIDAMPLIADO, DESCRIPCION, "
+               "MEDIDA, TIPOACTIVO, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, "
+               "PRECIONETO, ESTADO, FAMILIA) values ('0001', '7801234567890', '1', "
+               "'Arroz 1 kg', 'Unidad', 'Fijo', 0, 600, 66.67, 1000, 504.2, 840.34, 'ACTIVO', "
+               "'ABARROTES')");
+    t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
+               "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
+}
+
+void ProgramaTeclas::pagoRapido(const QString &codigo, const QString &dinero) {
+    luego([this](QDialog *d) { // the operation screen
+        esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+    });
+    luego([codigo](QDialog *d) { // the sale entry: '+' on TOTALIZAR pays at once
+        auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
+        teclea(v.IngCodigo, codigo);
+        teclea(v.IngCodigo, "");
+        QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
+    });
+    luego([dinero](QDialog *d) { // the change dialog
+        teclea(d->findChild<QLineEdit *>("Dinero"), dinero);
+        if (d->isVisible())
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
     });
 }
 

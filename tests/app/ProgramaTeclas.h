@@ -33,6 +33,11 @@ protected:
     void luego(const std::function<void(QDialog *)> &pasos);
     // Queues the sale entry: three units of "0001", then `k` on "TOTALIZAR".
     void tresArroces(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
+    // Queues the operation screen left for the sale entry, one unit of `codigo` paid at once
+    // with '+' on "TOTALIZAR", and the change dialog paid with `dinero`.
+    void pagoRapido(const QString &codigo, const QString &dinero);
+    // Product "0001" (Arroz 1 kg at 1000) with 10 units on the floor.
+    static void sembrarArroz(bd::Transaccion &t);
     // Queues the sale entry that comes back by itself after a sale: abandoned with Escape.
     void abandonarEntrada();
     // What abandoning the sale entry asks and says.

@@ -47,21 +47,7 @@ TEST_F(CorrelativoTeclas, CorrigeLaBoletaDeUnaVentaRecienHecha) {
         pulsar(d, "Correlativo");
         QTest::keyClick(d, Qt::Key_Escape);
     });
-    luego([&](QDialog *d) { // the operation screen
-        esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
-        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
-    });
-    luego([&](QDialog *d) { // the sale entry: '+' on TOTALIZAR pays at once
-        auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
-        teclea(v.IngCodigo, "0001");
-        teclea(v.IngCodigo, "");
-        QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
-    });
-    luego([&](QDialog *d) { // the change dialog
-        teclea(d->findChild<QLineEdit *>("Dinero"), "1000");
-        if (d->isVisible())
-            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
-    });
+    pagoRapido("0001", "1000");
     luego([&](QDialog *d) { // the next entry: abandon it
         QTest::keyClick(static_cast<TIngresoProductoVenta *>(d)->activa().IngCodigo,
                         Qt::Key_Escape);

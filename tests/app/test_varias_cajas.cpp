@@ -113,21 +113,7 @@ protected:
         respuestasSalida(r);
         vistos.clear();
         hastaLaOperacion();
-        luego([&](QDialog *d) { // the operation screen
-            esperar([&] { return vistos.count("TIngresoProductoVenta") >= 2; });
-            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
-        });
-        luego([&](QDialog *d) { // the sale entry: '+' on TOTALIZAR pays at once
-            auto &v = static_cast<TIngresoProductoVenta *>(d)->activa();
-            teclea(v.IngCodigo, "0001");
-            teclea(v.IngCodigo, "");
-            QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
-        });
-        luego([&](QDialog *d) { // the change dialog
-            teclea(d->findChild<QLineEdit *>("Dinero"), "1000");
-            if (d->isVisible())
-                QTest::keyClick(d->focusWidget(), Qt::Key_Return);
-        });
+        pagoRapido("0001", "1000");
         abandonarEntrada();
         EXPECT_EQ(correr(), 0);
         EXPECT_EQ(vistos,
@@ -213,13 +199,7 @@ TEST_F(VariasCajas, ElReadmeDesdeLaNadaHastaDosCajasVendiendo) {
         t.ejecutar(
             "insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values (?, ?, 3, 0)",
             {"ana", Claves::Hash("clave1")});
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, CODIDAMPLIADO, DESCRIPCION, "
-                   "MEDIDA, TIPOACTIVO, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, "
-                   "PRECIONETO, ESTADO, FAMILIA) values ('0001', '7801234567890', '1', "
-                   "'Arroz 1 kg', 'Unidad', 'Fijo', 0, 600, 66.67, 1000, 504.2, 840.34, 'ACTIVO', "
-                   "'ABARROTES')");
-        t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-                   "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
+        sembrarArroz(t);
         t.commit();
     }
 
