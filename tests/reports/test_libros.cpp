@@ -22,6 +22,7 @@
 #include "tests/reports/TextoPdf.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/RespondedorLibre.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -43,7 +44,8 @@ const QString Rut = QStringLiteral("11111111-1");
 // each kind, a cash return, shrinkage, owner's use, containers in and out, money in and out, a
 // purchase with a discount, a return to the supplier, a quick purchase, stock counted up and
 // down, a move from the warehouse to the floor, a sale note and the sale that charges it, a
-// promotion, an event's consumption and its bill, and a receipt of the fiscal printer.
+// promotion, an event's consumption and its bill, and a receipt of the fiscal printer after
+// one it voided.
 class HistoriaTienda : public TiendaOperacion {
 protected:
     void SetUp() override {
@@ -119,6 +121,14 @@ protected:
             ajustar(d);
         EstadoVenta::AfectoVenta[0] = EstadoVenta::ExentoVenta[0] = 0;
         GrabarOperacion g;
+        if (anulaBoleta) {
+            // The printer fails closing the receipt, which it voids; the cashier keeps nothing
+            // and saves again.
+            fallasFiscales("error cerrarpago 1\n");
+            const ResultadoGrabacion::Estado e = TOprVenta::GrabarConAvisos(g, d).estado;
+            fallasFiscales("");
+            ASSERT_EQ(e, ResultadoGrabacion::NoGrabada);
+        }
         ASSERT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Grabada);
         T().ejecutar("delete from TMPVENTA");
         T().commit();
@@ -320,12 +330,26 @@ protected:
         T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
         T().commit();
         BoletasFiscales::Instalar();
-        operacion(0, {{"0001", 2, 1000, 2000}});
+        {
+            RespondedorLibre cajero;
+            cajero.responde(QString::fromUtf8("¿ Desea grabar internamente esta venta"), false)
+                .responde("Impresora NO ACCESIBLE", true)
+                .responde("Desea Iniciar la Jornada Fiscal?", false);
+            anulaBoleta = true;
+            operacion(0, {{"0001", 2, 1000, 2000}});
+            anulaBoleta = false;
+        }
         Definic::TipoImpresora = tipo;
         Definic::ModoBoletaFiscal = false;
         const int numero = memoriaFiscal()["ultimaBoleta"].toInt();
         ASSERT_GT(numero, 0) << "the printer printed the receipt";
         ASSERT_EQ(contar("select count(*) from BOLETAS where BOLETA = ?", {numero}), 1);
+        // The void receipt before it is logged, with no receipt row.
+        ASSERT_EQ(contar("select count(*) from BOLETAS where BOLETA = ?", {numero - 1}), 0);
+        QFile log(QDir(Definic::DirExportacion).filePath("VentasAnuladas.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(QString::fromUtf8(log.readAll())
+                        .contains(QString::fromUtf8("BOLETA FISCAL N° %1 ").arg(numero - 1)));
     }
 
     // The next options dialog is confirmed with today's dates, after `llenar`.
@@ -379,6 +403,7 @@ protected:
     }
 
     QDate hoy;
+    bool anulaBoleta = false;
     RespondedorGuion r;
     std::unique_ptr<TDatosInforme> opciones;
     std::unique_ptr<TMenuInformes> menu;
