@@ -6,19 +6,26 @@
 #include "back_office/DatosCompra.h"
 #include "core/APICaja.h"
 #include "core/Definic.h"
+#include "core/Rutas.h"
+#include "fiscal/FiscalPrinter.h"
 #include "platform/Pantallas.h"
 #include "reports/DatosInforme.h"
 #include "reports/MenuInformes.h"
+#include "sale_room/BoletasFiscales.h"
 #include "sale_room/DatosCredito.h"
+#include "sale_room/DatosEventos.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/GrabarOperacion.h"
 #include "sale_room/LineasVenta.h"
 #include "sale_room/Opventa.h"
+#include "sale_room/Promociones.h"
 #include "tests/reports/TextoPdf.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/RespondedorLibre.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +43,9 @@ const QString Rut = QStringLiteral("11111111-1");
 // receipt minimum), receipt, passbook and part-cash credit, credit returns, a debt payment of
 // each kind, a cash return, shrinkage, owner's use, containers in and out, money in and out, a
 // purchase with a discount, a return to the supplier, a quick purchase, stock counted up and
-// down, a move from the warehouse to the floor, a sale note and the sale that charges it.
+// down, a move from the warehouse to the floor, a sale note and the sale that charges it, a
+// promotion, an event's consumption and its bill, and a receipt of the fiscal printer after
+// one it voided.
 class HistoriaTienda : public TiendaOperacion {
 protected:
     void SetUp() override {
@@ -62,6 +71,10 @@ protected:
     }
     void TearDown() override {
         Dialogos::instalar(nullptr);
+        FiscalPrinter::fijarAvisoAnulada({});
+        FiscalPrinter::fijarFabrica({});
+        Definic::ModoBoletaFiscal = false;
+        Definic::DirExportacion.clear();
         menu.reset();
         opciones.reset();
         Definic::IVA = 0;
@@ -108,6 +121,14 @@ protected:
             ajustar(d);
         EstadoVenta::AfectoVenta[0] = EstadoVenta::ExentoVenta[0] = 0;
         GrabarOperacion g;
+        if (anulaBoleta) {
+            // The printer fails closing the receipt, which it voids; the cashier keeps nothing
+            // and saves again.
+            fallasFiscales("error cerrarpago 1\n");
+            const ResultadoGrabacion::Estado e = TOprVenta::GrabarConAvisos(g, d).estado;
+            fallasFiscales("");
+            ASSERT_EQ(e, ResultadoGrabacion::NoGrabada);
+        }
         ASSERT_EQ(TOprVenta::GrabarConAvisos(g, d).estado, ResultadoGrabacion::Grabada);
         T().ejecutar("delete from TMPVENTA");
         T().commit();
@@ -261,6 +282,74 @@ protected:
         T().commit();
         operacion(0, {{"0002", 2, 400, 800}}, "EFECTIVO", {}, 0,
                   [&](DatosOperacion &d) { d.listaTicket = {nota}; });
+        // A promotion of two units at 750 on a sale of three, applied as "&Aceptar" does.
+        T().ejecutar("insert into PROMOCION (CODIGO, NOMBRE) values ('P2', 'Dos leches')");
+        T().ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, "
+                     "CANTIDAD) values ('P2', '0001', 0, 750, 2)");
+        T().commit();
+        operacion(0, {{"0001", 3, 1000, 3000}}, "EFECTIVO", {}, 0, [&](DatosOperacion &d) {
+            const Promociones::Ronda r = dm->Guardar(
+                [&](bd::Transaccion &t) { return Promociones::AplicarRonda(t, "P2", 1); });
+            ASSERT_EQ(r.aplicaciones, 1);
+            d.descuento += r.descuento;
+            d.total = d.afectoOperacion = r.totalConPromocion;
+        });
+        evento();
+        fiscal();
+    }
+    // An event's consumption, then its bill on the crew's passbook.
+    void evento() {
+        linea(1, "0001", 2, 1000);
+        linea(1, "0002", 1, 400);
+        DatosEventos::Consumo c;
+        c.nuevo = "Once";
+        c.caja = "CAJA1";
+        c.vendedor = 7;
+        const DatosEventos::ResultadoConsumo rc = DatosEventos::RegistrarConsumo(*dm, c);
+        ASSERT_EQ(rc.estado, DatosEventos::ResultadoConsumo::Registrado);
+        T().ejecutar("insert into TRIPEVE (CODEVENTO, RUT, NOMBRE) values (?, ?, 'Juan')",
+                     {rc.codigo, Rut});
+        T().commit();
+        DatosEventos::Factura f;
+        f.codigo = rc.codigo;
+        f.nombre = "Once";
+        f.total = DatosEventos::TotalConsumo(*dm, rc.codigo);
+        f.ruts = {Rut};
+        f.usuario = "ana";
+        ASSERT_EQ(DatosEventos::Facturar(*dm, f).estado, DatosEventos::ResultadoFactura::Facturada);
+    }
+    // A sale whose receipt the fiscal printer prints and numbers.
+    void fiscal() {
+        const QString tipo = Definic::TipoImpresora;
+        Definic::TipoImpresora = "2";
+        Definic::ModoBoletaFiscal = true;
+        inicio->ImprimeBoleta = true;
+        inicio->GrabaBoleta = true;
+        Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
+        ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+        T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
+        T().commit();
+        BoletasFiscales::Instalar();
+        {
+            RespondedorLibre cajero;
+            cajero.responde(QString::fromUtf8("¿ Desea grabar internamente esta venta"), false)
+                .responde("Impresora NO ACCESIBLE", true)
+                .responde("Desea Iniciar la Jornada Fiscal?", false);
+            anulaBoleta = true;
+            operacion(0, {{"0001", 2, 1000, 2000}});
+            anulaBoleta = false;
+        }
+        Definic::TipoImpresora = tipo;
+        Definic::ModoBoletaFiscal = false;
+        const int numero = memoriaFiscal()["ultimaBoleta"].toInt();
+        ASSERT_GT(numero, 0) << "the printer printed the receipt";
+        ASSERT_EQ(contar("select count(*) from BOLETAS where BOLETA = ?", {numero}), 1);
+        // The void receipt before it is logged, with no receipt row.
+        ASSERT_EQ(contar("select count(*) from BOLETAS where BOLETA = ?", {numero - 1}), 0);
+        QFile log(QDir(Definic::DirExportacion).filePath("VentasAnuladas.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(QString::fromUtf8(log.readAll())
+                        .contains(QString::fromUtf8("BOLETA FISCAL N° %1 ").arg(numero - 1)));
     }
 
     // The next options dialog is confirmed with today's dates, after `llenar`.
@@ -314,6 +403,7 @@ protected:
     }
 
     QDate hoy;
+    bool anulaBoleta = false;
     RespondedorGuion r;
     std::unique_ptr<TDatosInforme> opciones;
     std::unique_ptr<TMenuInformes> menu;
