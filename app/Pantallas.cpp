@@ -24,7 +24,7 @@
 #include "reports/Informes.h"
 #include "reports/MenuInformes.h"
 #include "core/Form_Parametros.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "fiscal/FiscalPrinter.h"
 #include "fiscal/frmCargaLogo.h"
@@ -177,7 +177,7 @@ void instalarOperacion() {
         }
     };
     E::RegistrarVentaAnulada = [](int venta) {
-        VentasAnuladas::RegistraVentaAnulada(venta, Iniciolb::UsuarioActual);
+        VentasAnuladas::RegistraVentaAnulada(venta, Sesion::Actual().UsuarioActual);
     };
     E::SonarAborto = [] { Sonidos::SonidoAbortar(); };
     E::SonarGrabar = [] { Sonidos::SonidoGrabar(); };

@@ -7,6 +7,7 @@
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
+#include "core/Sesion.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
@@ -250,7 +251,7 @@ void TAjusteStock::showEvent(QShowEvent *e) {
 
 void TAjusteStock::closeEvent(QCloseEvent *e) {
     // An authorisation serves one opening only.
-    nivel_ = Iniciolb::SinNivel;
+    nivel_ = Sesion::SinNivel;
     responsable_.clear();
     TPantalla::closeEvent(e);
 }

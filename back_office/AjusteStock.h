@@ -4,7 +4,7 @@
 // margin and price corrected at the same time. TIngresoAjuStock is the dialog of the counts.
 
 #include "back_office/DatosBodega.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Pantalla.h"
 
 #include <QString>
@@ -105,6 +105,6 @@ private:
     ModeloTabla *modelo_;
     TIngresoAjuStock *dialogo_;
     TBusquedaGral *busqueda_;
-    int nivel_ = Iniciolb::SinNivel;
+    int nivel_ = Sesion::SinNivel;
     QString responsable_;
 };

@@ -7,7 +7,7 @@
 #include "back_office/ReglasProducto.h"
 #include "core/BusquedaGral.h"
 #include "core/Marco.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Varios.h"
 #include "platform/Redondeo.h"

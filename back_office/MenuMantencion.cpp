@@ -11,7 +11,7 @@
 #include "back_office/MantProveedores.h"
 #include "back_office/Mantprod.h"
 #include "core/Form_Parametros.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/MantOperadores.h"
 #include "platform/Dialogos.h"
@@ -118,9 +118,9 @@ bool TMenuMantencion::acceso(const QString &boton) {
     bool autorizado = false;
     int nivel = MenuMantencion::NivelRequerido(boton);
     if (nivel < 0)
-        Inicio->Verifica_Persona(autorizado);
+        Sesion::Actual().Verifica_Persona(autorizado);
     else
-        Inicio->Verifica_Privilegios(nivel, autorizado);
+        Sesion::Actual().Verifica_Privilegios(nivel, autorizado);
     return autorizado;
 }
 
@@ -166,7 +166,7 @@ void TMenuMantencion::OperadoresClick(bool cambioClave) {
         operadores_ = new TMantOperadores(this);
     // The level list follows whoever passed the check: the logged-in operator or the one who
     // authorised the opening.
-    operadores_->Preparar(cambioClave, Iniciolb::PrivilegioAutoriza);
+    operadores_->Preparar(cambioClave, Sesion::Actual().PrivilegioAutoriza);
     abrir(operadores_);
 }
 
@@ -204,7 +204,7 @@ void TMenuMantencion::keyPressEvent(QKeyEvent *e) {
 
 void TMenuMantencion::CancelaDeudaTripulantes() {
     bool autorizado = false;
-    Inicio->Verifica_Privilegios(1, autorizado);
+    Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (!autorizado)
         return;
     // No is the default: Enter alone must not write off every customer's debt.
@@ -231,7 +231,7 @@ void TMenuMantencion::CancelaDeudaTripulantes() {
 
 void TMenuMantencion::LimpiaBasesClick() {
     bool autorizado = false;
-    Inicio->Verifica_Privilegios(3, autorizado);
+    Sesion::Actual().Verifica_Privilegios(3, autorizado);
     if (!autorizado || !OpcionesInforme())
         return;
     Informes::ContinuaInforme = true;

@@ -5,7 +5,7 @@
 #include "back_office/DatosBodega.h"
 #include "back_office/SalidaBodega.h"
 #include "core/Frm_Directorio.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Pendientes.h"
@@ -74,7 +74,7 @@ void TMenuBodega::closeEvent(QCloseEvent *e) {
 void TMenuBodega::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier) {
         bool autorizado = false;
-        Inicio->Verifica_Privilegios(3, autorizado);
+        Sesion::Actual().Verifica_Privilegios(3, autorizado);
         if (autorizado) {
             TFrm_Directorio directorio;
             directorio.TipoCarpeta = QStringLiteral("C");
@@ -106,11 +106,11 @@ void TMenuBodega::SalidasClick() {
 
 void TMenuBodega::AjStockClick() {
     bool autorizado = false;
-    Inicio->Verifica_Privilegios(1, autorizado);
+    Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (!autorizado)
         return;
     // The level of whoever granted this opening: the operator's own when it sufficed.
-    ajuste_->Autorizar(Iniciolb::PrivilegioAutoriza, Iniciolb::UsuarioResponsable);
+    ajuste_->Autorizar(Sesion::Actual().PrivilegioAutoriza, Sesion::Actual().UsuarioResponsable);
     Marco::MostrarOcultando(this, ajuste_);
 }
 
@@ -120,7 +120,7 @@ void TMenuBodega::LimpiezaClick() {
                                              "Stock que sean menores a 0. Desea Continuar?")))
         return;
     bool autorizado = false;
-    Inicio->Verifica_Limpieza(2, autorizado);
+    Sesion::Actual().Verifica_Limpieza(2, autorizado);
     if (!autorizado)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -12,6 +12,7 @@
 #include "bench/Pantallas.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "platform/Pantallas.h"
 #include "sale_room/EnlacesOperacion.h"
@@ -67,8 +68,8 @@ Tienda &tienda(bool servidor) {
     Definic::CajaNotaVenta = false;
     Definic::PuntosActivos = false;
     Definic::VentasPorValor = false;
-    Iniciolb::UsuarioActual = "ana";
-    Iniciolb::PrivilegioActual = 0;
+    Sesion::Actual().UsuarioActual = "ana";
+    Sesion::Actual().PrivilegioActual = 0;
     return t;
 }
 

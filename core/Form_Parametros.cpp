@@ -5,6 +5,7 @@
 #include "core/DatosParametros.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Rutas.h"
@@ -215,7 +216,7 @@ void TForm_Parametros::FormShow() {
         Dialogos::Error(MensajeErrorBase(e));
     }
     ui->Saldo->setChecked(saldoGuardado_);
-    const bool dueno = Iniciolb::PrivilegioActual >= 2;
+    const bool dueno = Sesion::Actual().PrivilegioActual >= 2;
     for (QWidget *w : std::initializer_list<QWidget *>{ui->Saldo, ui->ChBDeuda, ui->descMax,
                                                        ui->SinBodega, ui->ChBTresVentas,
                                                        ui->DesMax, ui->CheVtas})
@@ -407,7 +408,7 @@ bool TForm_Parametros::guardar() {
                                            : QString::fromLatin1(Form_Parametros::CodigoGuardado));
 
     const bool saldo = ui->Saldo->isChecked();
-    if (Iniciolb::PrivilegioActual >= 2 && saldo != saldoGuardado_ &&
+    if (Sesion::Actual().PrivilegioActual >= 2 && saldo != saldoGuardado_ &&
         Dialogos::Pregunta(QStringLiteral(
             "Desea grabar el cambio en la Validación de Saldo de Stock en la Venta?"))) {
         try {

@@ -2,7 +2,7 @@
 
 #include "core/Claves.h"
 #include "core/DatosOperadores.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Rutas.h"
@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QScreen>
 
-using namespace Iniciolb;
 
 TIngresoClave *IngresoClave = nullptr;
 
@@ -25,7 +24,7 @@ TIngresoClave::TIngresoClave(QWidget *parent) : TPantalla(parent), ui(new Ui::TI
     QFile imagen(Rutas::En(Rutas::Utilitarios(), "Ini2.bmp"));
     if (imagen.open(QIODevice::ReadOnly))
         imagen_ = imagen.readAll();
-    IngresoValido = false;
+    Sesion::Actual().IngresoValido = false;
     IntentosFallidos = 0;
     connect(ui->User, &QLineEdit::returnPressed, this, &TIngresoClave::UserReturn);
     connect(ui->Password, &QLineEdit::returnPressed, this, &TIngresoClave::Validar);
@@ -54,8 +53,8 @@ void TIngresoClave::showEvent(QShowEvent *e) {
     // Three failures close the dialog each time it is shown. A count kept for the whole run
     // would close it once, at the run's third failure, and then allow any number of tries.
     IntentosFallidos = 0;
-    if (ModoPrimerIngreso)
-        IngresoValido = false;
+    if (Sesion::Actual().ModoPrimerIngreso)
+        Sesion::Actual().IngresoValido = false;
 }
 
 void TIngresoClave::PonerUsuario(const QString &usuario) { ui->User->setText(usuario); }
@@ -112,15 +111,15 @@ void TIngresoClave::Validar() {
         return;
     }
     int nivel = fila->privilegio;
-    if (ModoPrimerIngreso) {
-        ModoPrimerIngreso = false;
-        IngresoValido = true;
-        UsuarioActual = usuario;
-        PrivilegioActual = nivel;
+    if (Sesion::Actual().ModoPrimerIngreso) {
+        Sesion::Actual().ModoPrimerIngreso = false;
+        Sesion::Actual().IngresoValido = true;
+        Sesion::Actual().UsuarioActual = usuario;
+        Sesion::Actual().PrivilegioActual = nivel;
     } else {
-        OtroUsuarioValidado = true;
-        UsuarioAutoriza = usuario;
-        PrivilegioAutoriza = nivel;
+        Sesion::Actual().OtroUsuarioValidado = true;
+        Sesion::Actual().UsuarioAutoriza = usuario;
+        Sesion::Actual().PrivilegioAutoriza = nivel;
     }
     accept();
 }

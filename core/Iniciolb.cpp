@@ -1,4 +1,5 @@
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 
 #include "core/Actualizador.h"
 #include "core/DatosOperadores.h"
@@ -31,7 +32,6 @@
 
 #include <optional>
 
-using namespace Iniciolb;
 using namespace Definic;
 
 TInicio *Inicio = nullptr;
@@ -210,9 +210,9 @@ void TInicio::OKClick() {
             return;
     }
     hide();
-    ModoPrimerIngreso = true;
+    Sesion::Actual().ModoPrimerIngreso = true;
     Pantallas::MostrarModal(IngresoClave);
-    if (IngresoValido) {
+    if (Sesion::Actual().IngresoValido) {
         AbrirMenuPrincipal();
         show();
     } else {
@@ -268,94 +268,6 @@ void TInicio::closeEvent(QCloseEvent *e) {
     }
     TPantalla::closeEvent(e);
     emit Cerrada();
-}
-
-namespace {
-// Who granted the operation of the check in course: nobody yet.
-void sinAutorizante() {
-    OtroUsuarioValidado = false;
-    UsuarioAutoriza.clear();
-    PrivilegioAutoriza = SinNivel;
-}
-} // namespace
-
-void TInicio::Verifica_Privilegios(int nivel, bool &autorizado) {
-    autorizado = false;
-    sinAutorizante();
-    if (PrivilegioActual >= nivel) {
-        autorizado = true;
-        UsuarioResponsable = UsuarioActual;
-        UsuarioAutoriza = UsuarioActual;
-        PrivilegioAutoriza = PrivilegioActual;
-        return;
-    }
-    OtroOperador(QStringLiteral("Usuario Sin Privilegio para esta Operación."), nivel, autorizado);
-}
-
-void TInicio::OtroOperador(const QString &aviso, int nivel, bool &autorizado) {
-    Dialogos::Mensaje(aviso);
-    if (!Dialogos::Pregunta(QStringLiteral("Desea Ingresar Otro Usuario para esta Operación?")))
-        return;
-    sinAutorizante();
-    Pantallas::MostrarModal(IngresoClave);
-    if (!OtroUsuarioValidado) {
-        sinAutorizante();
-        return;
-    }
-    if (PrivilegioAutoriza < nivel) {
-        // A login that does not reach the level grants nothing.
-        sinAutorizante();
-        Dialogos::Mensaje(QStringLiteral("Usuario sin privilegio para esta operación."));
-        return;
-    }
-    autorizado = true;
-    UsuarioResponsable = UsuarioAutoriza;
-}
-
-void TInicio::Verifica_Persona(bool &autorizado) {
-    autorizado = false;
-    sinAutorizante();
-    QString esperado = VerificandoResponsable ? UsuarioResponsable : UsuarioActual;
-    IngresoClave->PonerUsuario(esperado);
-    Pantallas::MostrarModal(IngresoClave);
-    if (!OtroUsuarioValidado) {
-        sinAutorizante();
-        Dialogos::Mensaje(QStringLiteral("Imposible realizar operación sin clave actual."));
-        return;
-    }
-    if (UsuarioAutoriza != esperado) {
-        sinAutorizante();
-        Dialogos::Mensaje(
-            QStringLiteral("Imposible realizar operación sin clave de usuario actual."));
-        return;
-    }
-    autorizado = true;
-}
-
-void TInicio::Verifica_Limpieza(int nivel, bool &autorizado) {
-    autorizado = false;
-    sinAutorizante();
-    bool responsableCalifica = false;
-    if (!UsuarioResponsable.isEmpty()) {
-        try {
-            const std::optional<int> p = MainDataModule->Guardar([](bd::Transaccion &t) {
-                return DatosOperadores::Privilegio(t, UsuarioResponsable);
-            });
-            responsableCalifica = p == nivel;
-        } catch (const bd::Error &e) {
-            Dialogos::Error(MensajeFalla(e));
-            return;
-        }
-    }
-    if (PrivilegioActual == nivel || responsableCalifica) {
-        Dialogos::Advertencia(
-            QStringLiteral("Por favor reingrese su password para verficar su identidad."));
-        VerificandoResponsable = true;
-        Verifica_Persona(autorizado);
-        VerificandoResponsable = false;
-        return;
-    }
-    OtroOperador(QStringLiteral("Usuario sin Privilegio para esta Operación."), nivel, autorizado);
 }
 
 void TInicio::ValidaRut(long long cuerpo, QString &digito) {

@@ -1,6 +1,6 @@
 #pragma once
-// The start form TInicio: start-up screen, settings loading and the access checks that every
-// screen calls.
+// The start form TInicio: start-up screen and settings loading. Who is logged in lives in the
+// session (core/Sesion.h).
 
 #include "core/Pantalla.h"
 
@@ -13,27 +13,6 @@ class TInicio;
 }
 class QMenu;
 class QAction;
-
-// Login state shared by every screen.
-namespace Iniciolb {
-inline QString UsuarioActual;
-inline int PrivilegioActual = 0;
-// After every check these three tell who granted that operation and at what level: nobody
-// (false, "", SinNivel), the logged-in operator (false, his login, his level) or another
-// operator who logged in for it (true, that login, that level). No check leaves another
-// check's values behind.
-inline constexpr int SinNivel = -1;
-inline QString UsuarioAutoriza;
-inline int PrivilegioAutoriza = SinNivel;
-inline bool OtroUsuarioValidado = false;
-inline QString UsuarioResponsable;
-inline bool Autorizado = false;
-inline bool ModoPrimerIngreso = false;
-inline bool IngresoValido = false;
-inline bool VerificandoResponsable = false;
-// The program's one short date format (day/month/year), whatever the computer's locale.
-inline const QString FormatoFecha = QStringLiteral("dd/MM/yyyy");
-} // namespace Iniciolb
 
 class TInicio : public TPantalla {
     Q_OBJECT
@@ -57,9 +36,6 @@ public:
     // Reads Config.Ini [Imagen]. Throws ErrorConversion on a bad Copias2.
     void LeerConfiguracion();
 
-    void Verifica_Privilegios(int nivel, bool &autorizado);
-    void Verifica_Persona(bool &autorizado);
-    void Verifica_Limpieza(int nivel, bool &autorizado);
     // Modulus-11 check digit of a RUT body: "0".."9" or "K"; empty for a negative body
     // (see core/Rut.h).
     static void ValidaRut(long long cuerpo, QString &digito);
@@ -85,8 +61,6 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    // The second-operator login for one operation, after `aviso`.
-    void OtroOperador(const QString &aviso, int nivel, bool &autorizado);
     void cargarImagenes(bool estirar, const QString &camino);
     Ui::TInicio *ui;
     QMenu *menuImagen;

@@ -4,7 +4,7 @@
 #include "core/BusquedaGral.h"
 #include "core/Claves.h"
 #include "core/DatosOperadores.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Rut.h"
@@ -172,7 +172,7 @@ void TMantOperadores::activar() {
     std::optional<Operador> f;
     try {
         f = MainDataModule->Leer([&](bd::Transaccion &t) {
-            return DatosOperadores::Leer(t, Iniciolb::UsuarioActual);
+            return DatosOperadores::Leer(t, Sesion::Actual().UsuarioActual);
         });
     } catch (const bd::Error &) {
     }

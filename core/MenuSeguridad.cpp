@@ -1,7 +1,7 @@
 #include "core/MenuSeguridad.h"
 
 #include "core/CausaBase.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Respaldo.h"
@@ -425,8 +425,7 @@ void TForm_Pendrive::CopiarDesdeClick() {
 
 void AbrirTMenuSeguridad(QDialog *llamador) {
     bool autorizado = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(3, autorizado);
+    Sesion::Actual().Verifica_Privilegios(3, autorizado);
     if (autorizado)
         Marco::MostrarOcultando(llamador, TMenuSeguridad::Instancia());
 }

@@ -6,6 +6,7 @@
 #include "core/Frm_Acerca.h"
 #include "core/Frm_Directorio.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Marco.h"
 #include "core/MenuSeguridad.h"
 #include "core/NivelGestion.h"
@@ -31,8 +32,7 @@ TPrincipal *Principal = nullptr;
 
 bool Concedido(int nivel) {
     bool ok = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(nivel, ok);
+    Sesion::Actual().Verifica_Privilegios(nivel, ok);
     return ok;
 }
 
@@ -136,9 +136,8 @@ bool TPrincipal::FormKeyDown(int tecla) {
         Marco::MostrarOcultando(this, TNivelGestion::Instancia());
         return true;
     case Qt::Key_F8:
-        if (Inicio)
-            Inicio->Verifica_Privilegios(3, Iniciolb::Autorizado);
-        if (Inicio && Iniciolb::Autorizado)
+        Sesion::Actual().Verifica_Privilegios(3, Sesion::Actual().Autorizado);
+        if (Sesion::Actual().Autorizado)
             Pantallas::MostrarModal(TForm_IrConsola::Instancia());
         return true;
     case Qt::Key_F10:

@@ -2,7 +2,7 @@
 
 #include "core/Claves.h"
 #include "core/Definic.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Pendientes.h"
@@ -58,11 +58,10 @@ bool InformeVentasFamiliaResumen(const QDateTime &desde, const QDateTime &hasta)
 
 bool Acceso() {
     bool autorizado = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(1, autorizado);
+    Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (autorizado)
         return true;
-    if (Iniciolb::PrivilegioActual != 0)
+    if (Sesion::Actual().PrivilegioActual != 0)
         return false;
     const auto palabra = Dialogos::Entrada(QStringLiteral("ACCESO"),
                                            QStringLiteral("INGRESE CONTRASEÑA DE ACCESO "), {}, true);
@@ -125,8 +124,7 @@ void TFormMenuBoletas::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_F9 && (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
                                       (Qt::ShiftModifier | Qt::ControlModifier)) {
         bool autorizado = false;
-        if (Inicio)
-            Inicio->Verifica_Privilegios(1, autorizado);
+        Sesion::Actual().Verifica_Privilegios(1, autorizado);
         if (autorizado) {
             TImpresionFact ajuste(this);
             Pantallas::MostrarModal(&ajuste);
@@ -138,8 +136,7 @@ void TFormMenuBoletas::keyPressEvent(QKeyEvent *e) {
 
 bool TFormMenuBoletas::opciones(int tipo, const QString &titulo, bool conHora) {
     bool autorizado = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(1, autorizado);
+    Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (!autorizado || !OpcionesInforme())
         return false;
     ContinuarMenuBoletas = true;
@@ -210,8 +207,7 @@ void TFormMenuBoletas::MovCajaClick() {
 
 void TFormMenuBoletas::CorrelativoClick() {
     bool autorizado = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(0, autorizado);
+    Sesion::Actual().Verifica_Privilegios(0, autorizado);
     if (!autorizado)
         return;
     AbrirTFormCorre(this);

@@ -2,7 +2,7 @@
 
 #include "core/APICaja.h"
 #include "core/Definic.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Varios.h"

@@ -1,7 +1,7 @@
 #include "reports/Form_MasInf.h"
 
 #include "core/Definic.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Pendientes.h"
@@ -86,8 +86,7 @@ void TForm_MasInf::InfTurnoClick() {
 
 void TForm_MasInf::CorrelativoClick() {
     bool autorizado = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(1, autorizado);
+    Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (!autorizado)
         return;
     // The menu steps aside while the counters show; only its window hides, so its own modal

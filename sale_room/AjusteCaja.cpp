@@ -1,7 +1,7 @@
 #include "sale_room/AjusteCaja.h"
 
 #include "core/Definic.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
@@ -168,7 +168,7 @@ void TAjusteCaja::OKClick() {
     QString falla = QString::fromUtf8(Dialogos::ProblemasBase);
     if (caja == 0 || !APICaja::RegistraAjusteCajaAhora(
                          codigo, monto_, ui->Responsable->text(), ui->ComboCausaPos->currentText(),
-                         Iniciolb::UsuarioResponsable, caja, &falla)) {
+                         Sesion::Actual().UsuarioResponsable, caja, &falla)) {
         Dialogos::Error(falla);
         return;
     }
@@ -183,9 +183,9 @@ void TAjusteCaja::Limpia_UserPer() {
     montoConfirmado_ = false;
     monto_ = 0;
     ui->ComboCaja->setFocus();
-    Iniciolb::UsuarioAutoriza.clear();
-    Iniciolb::PrivilegioAutoriza = Iniciolb::SinNivel;
-    Iniciolb::OtroUsuarioValidado = false;
+    Sesion::Actual().UsuarioAutoriza.clear();
+    Sesion::Actual().PrivilegioAutoriza = Sesion::SinNivel;
+    Sesion::Actual().OtroUsuarioValidado = false;
 }
 
 void TAjusteCaja::done(int r) {

@@ -1,7 +1,7 @@
 #include "sale_room/BoletasFiscales.h"
 
 #include "core/Definic.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/Dialogos.h"
@@ -42,7 +42,7 @@ void Registrar(int numero, int monto, Motivo motivo) {
         [&] {
             return LineasDeVenta{lineaLog(descripcion(numero, motivo), monto)};
         },
-        Iniciolb::UsuarioActual);
+        Sesion::Actual().UsuarioActual);
     if (!MainDataModule)
         return;
     try {
@@ -117,7 +117,7 @@ void Conciliar() {
             }
             numeros = l.join(QStringLiteral(", "));
         }
-        VentasAnuladas::RegistraLineas([&] { return lineas; }, Iniciolb::UsuarioActual);
+        VentasAnuladas::RegistraLineas([&] { return lineas; }, Sesion::Actual().UsuarioActual);
         Dialogos::Advertencia(
             QString::fromUtf8("La impresora fiscal imprimió boletas que no tienen venta grabada en "
                               "esta caja: N° %1. Quedan en el registro de ventas anuladas y el "

@@ -3,6 +3,7 @@
 #include "core/BusquedaGral.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
@@ -200,7 +201,7 @@ void TCancelaCredCli::Grabar() {
     p.monto = *monto(ui->TotalPagar->text());
     p.precioActual = Inicio && Inicio->DeudaPrecioActual;
     // The logged-in operator: this screen runs no authorisation of its own.
-    p.usuario = Iniciolb::UsuarioActual;
+    p.usuario = Sesion::Actual().UsuarioActual;
     p.caja = Definic::NumeroCaja;
     DatosCredito::ResultadoPago r;
     try {

@@ -1,7 +1,7 @@
 #include "sale_room/CancelaProratas.h"
 
 #include "core/BusquedaGral.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
@@ -164,7 +164,7 @@ void TCancelaProratas::GuardarClick() {
         Dialogos::Mensaje(QStringLiteral("No se han seleccionado Tripulantes"));
         return;
     }
-    f.usuario = Iniciolb::UsuarioActual;
+    f.usuario = Sesion::Actual().UsuarioActual;
     DatosEventos::ResultadoFactura r;
     try {
         r = DatosEventos::Facturar(*MainDataModule, f);

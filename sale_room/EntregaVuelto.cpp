@@ -1,7 +1,7 @@
 #include "sale_room/EntregaVuelto.h"
 
 #include "core/Definic.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "platform/Numero.h"
 #include "platform/ValidadorNumero.h"
 #include "platform/Redondeo.h"

@@ -2,6 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "platform/Redondeo.h"
 #include "sale_room/BoletasFiscales.h"
@@ -39,7 +40,7 @@ void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &
                      {"CAUSA", causa},
                      {"MONTO", monto},
                      {"OPERACION", operacion},
-                     {"USUARIO", Iniciolb::UsuarioActual},
+                     {"USUARIO", Sesion::Actual().UsuarioActual},
                      {"RESPONSABLE", QString()}});
 }
 
@@ -175,7 +176,7 @@ bd::Fila GrabarOperacion::Registrar(bd::Transaccion &t, const DatosOperacion &d,
                                   {"DESCUENTOVENTA", d.descuento},
                                   {"TOTALVENTA", d.total},
                                   {"VENDEDOR", QString::number(d.vendedor)},
-                                  {"USUARIO", Iniciolb::UsuarioActual},
+                                  {"USUARIO", Sesion::Actual().UsuarioActual},
                                   {"TIPOCREDITO", d.tipoCredito},
                                   {"IDAUX", d.idAux},
                                   {"CAUSAAUX", d.causaAux},

@@ -6,6 +6,7 @@
 #include "core/Definic.h"
 #include "core/Marco.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/ModeloTabla.h"
 #include "platform/Redondeo.h"
@@ -767,8 +768,7 @@ void TIngresoProductoVenta::FormKeyDown(int tecla, bool &atendida) {
     case Qt::Key_F2: {
         atendida = true;
         bool autorizado = false;
-        if (Inicio)
-            Inicio->Verifica_Privilegios(1, autorizado);
+        Sesion::Actual().Verifica_Privilegios(1, autorizado);
         if (autorizado)
             Enlaces::AbrirCambiaBoleta();
         for (Ventana &v : v_)

@@ -1,6 +1,6 @@
 #include "sale_room/MantGuias.h"
 
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
@@ -250,10 +250,7 @@ void TMantGuias::HastaFechaEnter() {
 
 bool TMantGuias::verificaPrivilegios() {
     bool autorizado = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(1, autorizado);
-    else
-        autorizado = Iniciolb::PrivilegioActual >= 1;
+    Sesion::Actual().Verifica_Privilegios(1, autorizado);
     return autorizado;
 }
 

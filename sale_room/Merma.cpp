@@ -1,6 +1,6 @@
 #include "sale_room/Merma.h"
 
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Marco.h"
 #include "platform/Pantallas.h"
 
@@ -60,7 +60,7 @@ void TMerma::LimpiarCombo() {
 
 void TMerma::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
-    ui->Responsable->setText(Iniciolb::UsuarioResponsable);
+    ui->Responsable->setText(Sesion::Actual().UsuarioResponsable);
     ui->ComboCausa->setFocus();
 }
 

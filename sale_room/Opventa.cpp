@@ -4,6 +4,7 @@
 #include "core/Marco.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "fiscal/DatosCorrelativos.h"
 #include "platform/Numero.h"
@@ -189,10 +190,7 @@ QString TOprVenta::SiguienteBoleta() {
 
 bool TOprVenta::verificaPrivilegios(int nivel) {
     bool autorizado = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(nivel, autorizado);
-    else
-        autorizado = Iniciolb::PrivilegioActual >= nivel;
+    Sesion::Actual().Verifica_Privilegios(nivel, autorizado);
     return autorizado;
 }
 
@@ -343,7 +341,7 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     VentaElegida = 0;
     mostrarLineas({}); // its lines were just deleted
     MontoPago = 0;
-    ui->Fecha->setText(Reloj::Hoy().toString(Iniciolb::FormatoFecha));
+    ui->Fecha->setText(Reloj::Hoy().toString(Reloj::FormatoFecha));
     VentaEnCurso = false;
     DescuentoAnterior = 0;
     TipoDocumento.clear();
@@ -424,7 +422,7 @@ void TOprVenta::BoletaEnter() {
     }
     VentaActiva = VentaElegida;
     EstadoVenta::RevisarLineas = true;
-    FechaOperacion = Reloj::Hoy().toString(Iniciolb::FormatoFecha);
+    FechaOperacion = Reloj::Hoy().toString(Reloj::FormatoFecha);
     HoraOperacion = Reloj::Ahora().time().toString(QStringLiteral("HH:mm:ss"));
     EstadoVenta::ContinuaVenta = true;
     EstadoVenta::MusicaEspecial = false;

@@ -2,7 +2,7 @@
 
 #include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Rut.h"
@@ -147,10 +147,7 @@ bool TForm_Puntaje::DescuentoExit() {
         texto == descuentoAutorizado_)
         return true;
     bool autorizado = false;
-    if (Inicio)
-        Inicio->Verifica_Privilegios(1, autorizado);
-    else
-        autorizado = Iniciolb::PrivilegioActual >= 1;
+    Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (!autorizado) {
         Dialogos::Mensaje(QStringLiteral("No tiene privilegios para realizar descuento"));
         ui->Descuento->setFocus();

@@ -6,7 +6,7 @@
 #include "core/APICaja.h"
 #include "core/BusquedaGral.h"
 #include "core/Definic.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "platform/Disco.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -67,12 +67,12 @@ protected:
             APICaja::RegistraCaja(pc);
         Definic::NumeroCaja = 1;
         Definic::PuertoGaveta.clear();
-        Iniciolb::UsuarioActual = "ana";
-        Iniciolb::PrivilegioActual = 3;
-        Iniciolb::UsuarioResponsable = "jefe";
-        Iniciolb::UsuarioAutoriza = "jefe";
-        Iniciolb::PrivilegioAutoriza = 1;
-        Iniciolb::OtroUsuarioValidado = true;
+        Sesion::Actual().UsuarioActual = "ana";
+        Sesion::Actual().PrivilegioActual = 3;
+        Sesion::Actual().UsuarioResponsable = "jefe";
+        Sesion::Actual().UsuarioAutoriza = "jefe";
+        Sesion::Actual().PrivilegioAutoriza = 1;
+        Sesion::Actual().OtroUsuarioValidado = true;
         Reloj::fijar(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
         Pantallas::limpiarGuiones();
         sondaAntes = disco::fijarSonda(

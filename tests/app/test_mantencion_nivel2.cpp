@@ -3,7 +3,7 @@
 // who then logs in.
 
 #include "core/Claves.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "tests/app/ProgramaTeclas.h"
 #include "tests/support/Respondedor.h"
 
@@ -98,7 +98,7 @@ TEST_F(MantencionNivel2, ImpuestoMargenYUnOperadorNuevo) {
         tecla(d, Qt::Key_Return); // "Salir"
     });
     entrar("pedro", "abc");
-    menuPrincipal([&](QDialog *) { usuarioFinal = Iniciolb::UsuarioActual; });
+    menuPrincipal([&](QDialog *) { usuarioFinal = Sesion::Actual().UsuarioActual; });
     EXPECT_EQ(correr(), 0);
     EXPECT_EQ(vistos, QStringList({"TIngresoClave", "TPrincipal", "TMenuMantencion",
                                    "TMantImpuestos", "TMantProductos", "TEstMargen", "TModPrecio",

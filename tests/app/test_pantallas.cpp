@@ -24,6 +24,7 @@
 #include "core/Frm_Directorio.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Marco.h"
 #include "core/NivelGestion.h"
 #include "core/NivelOperaciones.h"
@@ -352,7 +353,7 @@ TEST_F(PantallasNuevoUsuario, MenusDeInformesConElMarco) {
 
 // "Correlativo Boleta" of "Mas Informes" hides the menu while the counters show.
 TEST_F(PantallasNuevoUsuario, CorrelativoDeMasInformesOcultaElMenu) {
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     TForm_MasInf mas([] {});
     const auto antes = AbrirTFormCorre;
     bool llamado = false, visibleDurante = true;

@@ -6,6 +6,7 @@
 #include "core/Definic.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "tests/support/Fixtures.h"
@@ -54,9 +55,9 @@ protected:
         IngresoClave = nullptr;
         inicio.reset();
         ingreso.reset();
-        Iniciolb::UsuarioActual.clear();
-        Iniciolb::PrivilegioActual = 0;
-        Iniciolb::UsuarioResponsable.clear();
+        Sesion::Actual().UsuarioActual.clear();
+        Sesion::Actual().PrivilegioActual = 0;
+        Sesion::Actual().UsuarioResponsable.clear();
         Reloj::fijar({});
         BaseFresca::TearDown();
     }
@@ -98,9 +99,9 @@ protected:
         return MainDataModule->Leer([&](bd::Transaccion &t) { return t.consultar(sql, p); });
     }
     static void entrar(const QString &usuario, int nivel) {
-        Iniciolb::UsuarioActual = usuario;
-        Iniciolb::PrivilegioActual = nivel;
-        Iniciolb::UsuarioResponsable = usuario;
+        Sesion::Actual().UsuarioActual = usuario;
+        Sesion::Actual().PrivilegioActual = nivel;
+        Sesion::Actual().UsuarioResponsable = usuario;
     }
     // Types a login into the dialog with real keys and presses Enter in the password box.
     static Pantallas::Guion teclear(const QString &usuario) {

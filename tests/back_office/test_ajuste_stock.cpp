@@ -4,6 +4,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/back_office/TiendaBodega.h"
 #include "tests/support/Respondedor.h"
+#include "core/Sesion.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -301,9 +302,9 @@ TEST_F(Ajuste, AutoridadDeLaApertura) {
         producto("0001", "Arroz", 10, 7, 3);
         entrar(c.usuario, c.nivel);
         if (c.duenoAnterior) {
-            Iniciolb::UsuarioAutoriza = "duena";
-            Iniciolb::PrivilegioAutoriza = 2;
-            Iniciolb::OtroUsuarioValidado = true;
+            Sesion::Actual().UsuarioAutoriza = "duena";
+            Sesion::Actual().PrivilegioAutoriza = 2;
+            Sesion::Actual().OtroUsuarioValidado = true;
         }
         TMenuBodega menu;
         RespondedorGuion r;
@@ -342,10 +343,10 @@ TEST_F(Ajuste, AutoridadDeLaApertura) {
         }
         EXPECT_EQ(stockDe("0001")[1].toDouble(), c.escribe ? 4 : 7);
         // The authority went with the closing.
-        EXPECT_EQ(menu.AjusteStock()->NivelAutoriza(), Iniciolb::SinNivel);
-        Iniciolb::UsuarioAutoriza.clear();
-        Iniciolb::PrivilegioAutoriza = Iniciolb::SinNivel;
-        Iniciolb::OtroUsuarioValidado = false;
+        EXPECT_EQ(menu.AjusteStock()->NivelAutoriza(), Sesion::SinNivel);
+        Sesion::Actual().UsuarioAutoriza.clear();
+        Sesion::Actual().PrivilegioAutoriza = Sesion::SinNivel;
+        Sesion::Actual().OtroUsuarioValidado = false;
     }
 }
 

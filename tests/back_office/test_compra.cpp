@@ -5,6 +5,7 @@
 #include "back_office/MenuMantencion.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "tests/back_office/Teclado.h"
@@ -213,7 +214,7 @@ TEST_F(CompraTest, ModificarOEliminarSinProveedoresNoBusca) {
 TEST_F(CompraTest, ProveedoresDesdeElMenuDeMantencion) {
     TInicio inicio;
     Inicio = &inicio;
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     TMenuMantencion menu;
     RespondedorGuion r;
     r.espera("Rut Aceptado.").espera("Grabación Exitosa");

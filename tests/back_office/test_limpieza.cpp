@@ -2,6 +2,7 @@
 #include "back_office/Mantprod.h"
 #include "back_office/MenuMantencion.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -80,7 +81,7 @@ protected:
         datos = std::make_unique<TDatosInforme>();
         DatosInforme = datos.get();
         menu = std::make_unique<TMenuMantencion>();
-        Iniciolb::PrivilegioActual = 3;
+        Sesion::Actual().PrivilegioActual = 3;
         Reloj::fijar(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
         T().asegurarActiva();
     }

@@ -2,6 +2,7 @@
 #include "back_office/ReglasClientes.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Rutas.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
@@ -27,7 +28,7 @@ protected:
         inicio = std::make_unique<TInicio>();
         Inicio = inicio.get();
         Definic::PuntosActivos = false;
-        Iniciolb::PrivilegioActual = 1;
+        Sesion::Actual().PrivilegioActual = 1;
         Pantallas::limpiarGuiones();
     }
     void TearDown() override {

@@ -1,7 +1,7 @@
 #include "back_office/DatosPromocion.h"
 #include "back_office/MantPromocion.h"
 #include "core/BusquedaGral.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
@@ -36,7 +36,7 @@ protected:
                          "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', 0, ?, ?, ?, ?)",
                          {p.cod, p.desc, p.costoNeto, p.precio, p.costoNeto, p.precio});
         T().commit();
-        Iniciolb::PrivilegioActual = 3;
+        Sesion::Actual().PrivilegioActual = 3;
         Pantallas::limpiarGuiones();
     }
     void TearDown() override {

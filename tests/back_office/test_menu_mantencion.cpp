@@ -3,6 +3,7 @@
 #include "back_office/MantPromocion.h"
 #include "back_office/MenuMantencion.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -71,13 +72,13 @@ TEST_F(MenuMantencionTest, CadaBotonPideSuNivel) {
         TMenuMantencion menu;
         {
             // One level short: refused, nothing opens.
-            Iniciolb::PrivilegioActual = c.nivel - 1;
+            Sesion::Actual().PrivilegioActual = c.nivel - 1;
             RespondedorGuion r;
             r.espera(SinPrivilegio).pregunta(OtroUsuario, false);
             Pantallas::encolarGuion([&](QDialog *d) { hijo<QPushButton>(d, c.boton)->click(); });
             Pantallas::MostrarModal(&menu);
         }
-        Iniciolb::PrivilegioActual = c.nivel;
+        Sesion::Actual().PrivilegioActual = c.nivel;
         RespondedorGuion r;
         // Every button opens its screen. "Promociones" and "Parámetros" show theirs over the
         // menu; the menu closes with the promotions and stays after the settings.
@@ -111,7 +112,7 @@ TEST_F(MenuMantencionTest, ReinicioDeDeudaDeTripulantes) {
     deudor("22222222-2", 0, 0);
     deudor("33333333-3", 300, 0);
     guardar();
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     TMenuMantencion menu;
     RespondedorGuion r;
     r.pregunta(Advertencia, true).espera("Deuda de Tripulantes Actualizadas a 0.");
@@ -142,7 +143,7 @@ TEST_F(MenuMantencionTest, ReinicioRespondidoNoNoCambiaNada) {
     deudor("11111111-1", 5000, 2000);
     libreta("11111111-1", QDate(2026, 12, 13), 1200);
     guardar();
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     TMenuMantencion menu;
     RespondedorGuion r;
     r.pregunta(Advertencia, false);
@@ -157,7 +158,7 @@ TEST_F(MenuMantencionTest, ReinicioRespondidoNoNoCambiaNada) {
 TEST_F(MenuMantencionTest, ReinicioSinNivelNoPregunta) {
     deudor("11111111-1", 5000, 0);
     guardar();
-    Iniciolb::PrivilegioActual = 0;
+    Sesion::Actual().PrivilegioActual = 0;
     TMenuMantencion menu;
     RespondedorGuion r;
     r.espera(SinPrivilegio).pregunta(OtroUsuario, false);
@@ -171,7 +172,7 @@ TEST_F(MenuMantencionTest, EnterEnLaAdvertenciaNoCancelaNada) {
     deudor("11111111-1", 5000, 2000);
     libreta("11111111-1", QDate(2026, 12, 13), 1200);
     guardar();
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     TMenuMantencion menu;
     // The real message box, answered with Enter alone as an operator would.
     QStringList cajas;
@@ -195,7 +196,7 @@ TEST_F(MenuMantencionTest, EnterEnLaAdvertenciaNoCancelaNada) {
 }
 
 TEST_F(MenuMantencionTest, ElMenuSigueModalTrasProductos) {
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     TMenuMantencion menu;
     bool productoAbierto = false, menuEnSuBucle = false, menuVisible = false;
     // Driven by timers rather than a script, so that nothing but the menu's own loop ends it.
@@ -229,7 +230,7 @@ TEST_F(MenuMantencionTest, ReinicioConDeudaTomadaPorOtraCajaDiceOcupada) {
     otra.Abrir();
     otra.DefaultTrans.asegurarActiva();
     otra.DefaultTrans.ejecutar("update TOTDEUDA set DEUDABOLETA = 4000 where RUT = '11111111-1'");
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     TMenuMantencion menu;
     {
         RespondedorGuion r;

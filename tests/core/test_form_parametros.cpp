@@ -2,6 +2,7 @@
 #include "core/Definic.h"
 #include "core/Form_Parametros.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Rutas.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
@@ -31,7 +32,7 @@ protected:
         Definic::ArchivoConfig = Rutas::ConfigIni();
         Definic::CajaNotaVenta = Definic::TerminalNotaVenta = false;
         Inicio->ActualizaVarios();
-        Iniciolb::PrivilegioActual = 2;
+        Sesion::Actual().PrivilegioActual = 2;
         Form_Parametros::Fiscal = {};
     }
     void TearDown() override {
@@ -212,7 +213,7 @@ TEST_F(FormParametrosTest, ValidarSaldoSegunNivel) {
     } casos[] = {{1, false, false}, {2, true, true}};
     for (auto c : casos) {
         SCOPED_TRACE(c.nivel);
-        Iniciolb::PrivilegioActual = c.nivel;
+        Sesion::Actual().PrivilegioActual = c.nivel;
         RespondedorGuion r;
         if (c.pregunta)
             r.pregunta("Desea grabar el cambio en la Validación de Saldo de Stock en la Venta?",

@@ -1,6 +1,7 @@
 #include "core/Claves.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
@@ -13,7 +14,6 @@
 
 #include <functional>
 
-using namespace Iniciolb;
 
 namespace {
 
@@ -53,10 +53,10 @@ protected:
         BaseFresca::TearDown();
     }
     void entrarComo(const QString &u) {
-        ModoPrimerIngreso = true;
+        Sesion::Actual().ModoPrimerIngreso = true;
         Pantallas::encolarGuion(teclear(u, u + "-clave"));
         Pantallas::MostrarModal(IngresoClave);
-        ASSERT_TRUE(IngresoValido);
+        ASSERT_TRUE(Sesion::Actual().IngresoValido);
     }
     std::unique_ptr<TIngresoClave> ingreso;
     std::unique_ptr<TInicio> inicio;
@@ -66,9 +66,9 @@ protected:
 
 TEST_F(Login, PrimerIngresoFijaElOperadorActual) {
     entrarComo("duena");
-    EXPECT_EQ(UsuarioActual, "duena");
-    EXPECT_EQ(PrivilegioActual, 2);
-    EXPECT_FALSE(ModoPrimerIngreso);
+    EXPECT_EQ(Sesion::Actual().UsuarioActual, "duena");
+    EXPECT_EQ(Sesion::Actual().PrivilegioActual, 2);
+    EXPECT_FALSE(Sesion::Actual().ModoPrimerIngreso);
 }
 
 TEST_F(Login, NivelesConAutorizacionDeOtroOperador) {
@@ -89,9 +89,9 @@ TEST_F(Login, NivelesConAutorizacionDeOtroOperador) {
     };
     for (const auto &c : casos) {
         entrarComo(c.actual);
-        UsuarioResponsable.clear();
+        Sesion::Actual().UsuarioResponsable.clear();
         RespondedorGuion r;
-        int actual = PrivilegioActual;
+        int actual = Sesion::Actual().PrivilegioActual;
         if (actual < c.nivel) {
             r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."));
             r.pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"),
@@ -103,15 +103,15 @@ TEST_F(Login, NivelesConAutorizacionDeOtroOperador) {
             }
         }
         bool autorizado = true;
-        inicio->Verifica_Privilegios(c.nivel, autorizado);
+        Sesion::Actual().Verifica_Privilegios(c.nivel, autorizado);
         EXPECT_EQ(autorizado, c.autorizado) << c.actual << " nivel " << c.nivel;
-        EXPECT_EQ(UsuarioResponsable.toStdString(), c.responsable) << c.actual << " " << c.nivel;
-        EXPECT_EQ(UsuarioActual.toStdString(), c.actual) << "the logged-in operator stays";
+        EXPECT_EQ(Sesion::Actual().UsuarioResponsable.toStdString(), c.responsable) << c.actual << " " << c.nivel;
+        EXPECT_EQ(Sesion::Actual().UsuarioActual.toStdString(), c.actual) << "the logged-in operator stays";
     }
 }
 
 TEST_F(Login, OperadorCerradoNoEntraNiAutoriza) {
-    ModoPrimerIngreso = true;
+    Sesion::Actual().ModoPrimerIngreso = true;
     RespondedorGuion r;
     r.espera("Usuario no registrado en el Sistema.");
     Pantallas::encolarGuion([](QDialog *d) {
@@ -120,7 +120,7 @@ TEST_F(Login, OperadorCerradoNoEntraNiAutoriza) {
         d->reject();
     });
     Pantallas::MostrarModal(IngresoClave);
-    EXPECT_FALSE(IngresoValido);
+    EXPECT_FALSE(Sesion::Actual().IngresoValido);
 
     entrarComo("cajero");
     r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."));
@@ -128,13 +128,13 @@ TEST_F(Login, OperadorCerradoNoEntraNiAutoriza) {
     r.espera("Usuario no registrado en el Sistema.");
     Pantallas::encolarGuion(teclear("cerrado", "cerrado-clave"));
     bool autorizado = true;
-    inicio->Verifica_Privilegios(3, autorizado);
+    Sesion::Actual().Verifica_Privilegios(3, autorizado);
     EXPECT_FALSE(autorizado);
 }
 
 TEST_F(Login, TresFallosCierranElDialogoCadaVez) {
     for (int vez = 0; vez < 2; ++vez) {
-        ModoPrimerIngreso = true;
+        Sesion::Actual().ModoPrimerIngreso = true;
         RespondedorGuion r;
         r.espera(QString::fromUtf8("Password Inválido."));
         r.espera("Usuario no registrado en el Sistema.");
@@ -147,7 +147,7 @@ TEST_F(Login, TresFallosCierranElDialogoCadaVez) {
             EXPECT_FALSE(d->isVisible()) << "the third failure closes it";
         });
         EXPECT_EQ(Pantallas::MostrarModal(IngresoClave), QDialog::Rejected);
-        EXPECT_FALSE(IngresoValido);
+        EXPECT_FALSE(Sesion::Actual().IngresoValido);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(Login, CuentaDeFallosPorMuestraYCentrado) {
         EXPECT_LE((c - g).manhattanLength(), 2)
             << "centre " << g.x() << "," << g.y() << " instead of " << c.x() << "," << c.y();
     };
-    OtroUsuarioValidado = false;
+    Sesion::Actual().OtroUsuarioValidado = false;
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Password Inválido."));
     Pantallas::encolarGuion([&](QDialog *d) {
@@ -184,11 +184,11 @@ TEST_F(Login, CuentaDeFallosPorMuestraYCentrado) {
         EXPECT_FALSE(d->isVisible()) << "the third failure of this showing closes it";
     });
     EXPECT_EQ(Pantallas::MostrarModal(IngresoClave), QDialog::Rejected);
-    EXPECT_FALSE(OtroUsuarioValidado);
+    EXPECT_FALSE(Sesion::Actual().OtroUsuarioValidado);
 }
 
 TEST_F(Login, UsuarioVacioNoCuentaComoFallo) {
-    ModoPrimerIngreso = true;
+    Sesion::Actual().ModoPrimerIngreso = true;
     RespondedorGuion r;
     for (int i = 0; i < 3; ++i)
         r.espera("Debe ingresar un Usuario para entrar al Sistema.");
@@ -200,12 +200,12 @@ TEST_F(Login, UsuarioVacioNoCuentaComoFallo) {
         teclear("super", "super-clave")(d);
     });
     Pantallas::MostrarModal(IngresoClave);
-    EXPECT_TRUE(IngresoValido);
+    EXPECT_TRUE(Sesion::Actual().IngresoValido);
 }
 
 TEST_F(Login, ReingresoDeLaPropiaClave) {
     entrarComo("super");
-    UsuarioResponsable = "super";
+    Sesion::Actual().UsuarioResponsable = "super";
     {
         RespondedorGuion r;
         Pantallas::encolarGuion([](QDialog *d) {
@@ -214,7 +214,7 @@ TEST_F(Login, ReingresoDeLaPropiaClave) {
             QTest::keyClick(d->findChild<QLineEdit *>("Password"), Qt::Key_Return);
         });
         bool ok = false;
-        inicio->Verifica_Persona(ok);
+        Sesion::Actual().Verifica_Persona(ok);
         EXPECT_TRUE(ok);
     }
     {
@@ -222,16 +222,16 @@ TEST_F(Login, ReingresoDeLaPropiaClave) {
         r.espera(QString::fromUtf8("Imposible realizar operación sin clave de usuario actual."));
         Pantallas::encolarGuion(teclear("duena", "duena-clave"));
         bool ok = true;
-        inicio->Verifica_Persona(ok);
+        Sesion::Actual().Verifica_Persona(ok);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(UsuarioResponsable, "super") << "unchanged by the re-entry";
+        EXPECT_EQ(Sesion::Actual().UsuarioResponsable, "super") << "unchanged by the re-entry";
     }
     {
         RespondedorGuion r;
         r.espera(QString::fromUtf8("Imposible realizar operación sin clave actual."));
         Pantallas::encolarGuion([](QDialog *d) { d->reject(); });
         bool ok = true;
-        inicio->Verifica_Persona(ok);
+        Sesion::Actual().Verifica_Persona(ok);
         EXPECT_FALSE(ok);
     }
 }
@@ -239,15 +239,15 @@ TEST_F(Login, ReingresoDeLaPropiaClave) {
 TEST_F(Login, LimpiezaNivelExacto) {
     // A SuperAdmin who is his own responsible operator does not match level 2 exactly.
     entrarComo("admin");
-    UsuarioResponsable = "admin";
+    Sesion::Actual().UsuarioResponsable = "admin";
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Usuario sin Privilegio para esta Operación."));
     r.pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"), true);
     Pantallas::encolarGuion(teclear("duena", "duena-clave"));
     bool ok = false;
-    inicio->Verifica_Limpieza(2, ok);
+    Sesion::Actual().Verifica_Limpieza(2, ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(UsuarioResponsable, "duena");
+    EXPECT_EQ(Sesion::Actual().UsuarioResponsable, "duena");
 
     // The exact level re-enters the responsible operator's password.
     r.espera(QString::fromUtf8("Por favor reingrese su password para verficar su identidad."));
@@ -257,7 +257,7 @@ TEST_F(Login, LimpiezaNivelExacto) {
         QTest::keyClick(d->findChild<QLineEdit *>("Password"), Qt::Key_Return);
     });
     ok = false;
-    inicio->Verifica_Limpieza(2, ok);
+    Sesion::Actual().Verifica_Limpieza(2, ok);
     EXPECT_TRUE(ok);
 }
 
@@ -314,31 +314,31 @@ TEST_F(Login, CadaVerificacionFijaQuienAutoriza) {
              r.espera(sin).pregunta(otro, true);
              Pantallas::encolarGuion(teclear("duena", "duena-clave"));
          },
-         [&](bool &a) { inicio->Verifica_Privilegios(1, a); }, true, true, "duena", 2},
+         [&](bool &a) { Sesion::Actual().Verifica_Privilegios(1, a); }, true, true, "duena", 2},
         {"the operator's own level: he grants it, not the Dueño of before", {},
-         [&](bool &a) { inicio->Verifica_Privilegios(0, a); }, true, false, "cajero", 0},
+         [&](bool &a) { Sesion::Actual().Verifica_Privilegios(0, a); }, true, false, "cajero", 0},
         {"declined: nobody grants",
          [&](RespondedorGuion &r) { r.espera(sin).pregunta(otro, false); },
-         [&](bool &a) { inicio->Verifica_Privilegios(1, a); }, false, false, "", SinNivel},
+         [&](bool &a) { Sesion::Actual().Verifica_Privilegios(1, a); }, false, false, "", Sesion::SinNivel},
         {"a login below the level grants nothing",
          [&](RespondedorGuion &r) {
              r.espera(sin).pregunta(otro, true);
              Pantallas::encolarGuion(teclear("super", "super-clave"));
              r.espera(QString::fromUtf8("Usuario sin privilegio para esta operación."));
          },
-         [&](bool &a) { inicio->Verifica_Privilegios(3, a); }, false, false, "", SinNivel},
+         [&](bool &a) { Sesion::Actual().Verifica_Privilegios(3, a); }, false, false, "", Sesion::SinNivel},
         {"own password re-entered",
          [&](RespondedorGuion &) {
              Pantallas::encolarGuion(teclear("cajero", "cajero-clave"));
          },
-         [&](bool &a) { inicio->Verifica_Persona(a); }, true, true, "cajero", 0},
+         [&](bool &a) { Sesion::Actual().Verifica_Persona(a); }, true, true, "cajero", 0},
         {"another operator's password for one's own: refused",
          [&](RespondedorGuion &r) {
              Pantallas::encolarGuion(teclear("admin", "admin-clave"));
              r.espera(
                  QString::fromUtf8("Imposible realizar operación sin clave de usuario actual."));
          },
-         [&](bool &a) { inicio->Verifica_Persona(a); }, false, false, "", SinNivel},
+         [&](bool &a) { Sesion::Actual().Verifica_Persona(a); }, false, false, "", Sesion::SinNivel},
     };
     for (auto &p : pasos) {
         RespondedorGuion r;
@@ -347,8 +347,8 @@ TEST_F(Login, CadaVerificacionFijaQuienAutoriza) {
         bool autorizado = !p.autorizado;
         p.verificar(autorizado);
         EXPECT_EQ(autorizado, p.autorizado) << p.que;
-        EXPECT_EQ(OtroUsuarioValidado, p.otro) << p.que;
-        EXPECT_EQ(UsuarioAutoriza.toStdString(), p.autoriza) << p.que;
-        EXPECT_EQ(PrivilegioAutoriza, p.nivel) << p.que;
+        EXPECT_EQ(Sesion::Actual().OtroUsuarioValidado, p.otro) << p.que;
+        EXPECT_EQ(Sesion::Actual().UsuarioAutoriza.toStdString(), p.autoriza) << p.que;
+        EXPECT_EQ(Sesion::Actual().PrivilegioAutoriza, p.nivel) << p.que;
     }
 }

@@ -1,6 +1,7 @@
 #include "core/Claves.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MantOperadores.h"
 #include "platform/Pantallas.h"
 #include "tests/back_office/Teclado.h"
@@ -313,7 +314,7 @@ TEST_F(MantOperadoresTest, LoginRepetido) {
 }
 
 TEST_F(MantOperadoresTest, CambioDeClavePropia) {
-    Iniciolb::UsuarioActual = "maria";
+    Sesion::Actual().UsuarioActual = "maria";
     RespondedorGuion r;
     r.espera(Repetir).espera(Exitosa);
     bool soloClave = false, cerrada = false;
@@ -334,8 +335,8 @@ TEST_F(MantOperadoresTest, CambioDeClavePropia) {
     // The new password logs in.
     TIngresoClave ingreso;
     IngresoClave = &ingreso;
-    Iniciolb::ModoPrimerIngreso = true;
-    Iniciolb::IngresoValido = false;
+    Sesion::Actual().ModoPrimerIngreso = true;
+    Sesion::Actual().IngresoValido = false;
     Pantallas::encolarGuion([](QDialog *d) {
         QTest::keyClicks(hijo<QLineEdit>(d, "User"), "maria");
         QTest::keyClick(hijo<QLineEdit>(d, "User"), Qt::Key_Return);
@@ -344,6 +345,6 @@ TEST_F(MantOperadoresTest, CambioDeClavePropia) {
     });
     Pantallas::MostrarModal(&ingreso);
     IngresoClave = nullptr;
-    EXPECT_TRUE(Iniciolb::IngresoValido);
-    EXPECT_EQ(Iniciolb::UsuarioActual, "maria");
+    EXPECT_TRUE(Sesion::Actual().IngresoValido);
+    EXPECT_EQ(Sesion::Actual().UsuarioActual, "maria");
 }

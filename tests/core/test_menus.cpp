@@ -9,6 +9,7 @@
 #include "core/Frm_Directorio.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Marco.h"
 #include "core/NivelGestion.h"
 #include "core/NivelOperaciones.h"
@@ -78,8 +79,8 @@ protected:
         });
         IngresoClave = new TIngresoClave;
         Inicio = new TInicio;
-        Iniciolb::OtroUsuarioValidado = false;
-        Iniciolb::Autorizado = false;
+        Sesion::Actual().OtroUsuarioValidado = false;
+        Sesion::Actual().Autorizado = false;
         Dondesto::PantallaActual = 0;
         TForm_IrConsola::TerminarPrograma = [this] { ++terminado; };
         CrearMenus();
@@ -95,8 +96,8 @@ protected:
         BaseFresca::TearDown();
     }
     static void operador(const char *usuario, int nivel) {
-        Iniciolb::UsuarioActual = QString::fromUtf8(usuario);
-        Iniciolb::PrivilegioActual = nivel;
+        Sesion::Actual().UsuarioActual = QString::fromUtf8(usuario);
+        Sesion::Actual().PrivilegioActual = nivel;
     }
     // Queues a script that records which real screen opened (if any).
     void registrarApertura() {

@@ -1,4 +1,4 @@
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/MenuSeguridad.h"
 #include "core/Respaldo.h"
 #include "core/Rutas.h"

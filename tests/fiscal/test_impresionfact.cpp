@@ -1,6 +1,7 @@
 #include "fiscal/ImpresionFact.h"
 
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "fiscal/MenuBoletas.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -69,7 +70,7 @@ protected:
         Reloj::fijar({});
         Dialogos::instalar(nullptr);
         Pantallas::limpiarGuiones();
-        Iniciolb::PrivilegioActual = 0;
+        Sesion::Actual().PrivilegioActual = 0;
         BaseFresca::TearDown();
     }
     QLineEdit *edit(TImpresionFact &f, const char *n) { return f.findChild<QLineEdit *>(n); }
@@ -210,7 +211,7 @@ TEST_F(Disposicion, CampoMaloNoGrabaNiImprime) {
 }
 
 TEST_F(Disposicion, MenuDeBoletasConShiftCtrlF9) {
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     TInicio inicio;
     Inicio = &inicio;
     TFormMenuBoletas menu;

@@ -4,6 +4,7 @@
 #include "core/Claves.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -60,7 +61,7 @@ protected:
         Definic::NumeroCaja = 0;
         Definic::PermisoDescuento.clear();
         Definic::ModoBoletaFiscal = Definic::ModoNotaVenta = false;
-        Iniciolb::PrivilegioActual = 0;
+        Sesion::Actual().PrivilegioActual = 0;
         Reloj::fijar({});
         BaseFresca::TearDown();
     }
@@ -91,7 +92,7 @@ TEST_F(Boletas, BotonesSegunLosModos) {
 // Each report: the options of its kind, a cancel runs nothing, a confirm runs its file with
 // whole days and this computer's box, or with the typed hours.
 TEST_F(Boletas, InformesDelMenu) {
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     T().ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, TOTAL, FECHA) values "
                  "(1, 0, 1500, ?)",
                  {QDateTime(QDate(2026, 12, 14), QTime(0, 0))});
@@ -185,16 +186,16 @@ TEST_F(Boletas, AccesoConLaPalabraDeAcceso) {
     };
     for (const auto &c : casos) {
         Definic::PermisoDescuento = c.hash ? Claves::Hash(c.hash) : QString();
-        Iniciolb::PrivilegioActual = 0;
+        Sesion::Actual().PrivilegioActual = 0;
         r.espera(SinPrivilegio).pregunta(OtroUsuario, false);
         r.entrada("INGRESE CONTRASEÑA DE ACCESO ", c.palabra);
         if (!c.pasa)
             r.espera("Contraseña incorrecta");
         EXPECT_EQ(MenuBoletas::Acceso(), c.pasa) << (c.palabra ? c.palabra->toStdString() : "-");
     }
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     EXPECT_TRUE(MenuBoletas::Acceso());
-    Iniciolb::PrivilegioActual = 2;
+    Sesion::Actual().PrivilegioActual = 2;
     EXPECT_TRUE(MenuBoletas::Acceso());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/EmuladorFiscal.h"
 #include "platform/Pantallas.h"
@@ -55,8 +56,8 @@ void TiendaOperacion::SetUp() {
     Definic::CajaNotaVenta = false;
     Definic::PuntosActivos = false;
     Definic::PuertoGaveta.clear();
-    Iniciolb::UsuarioActual = "ana";
-    Iniciolb::PrivilegioActual = 0;
+    Sesion::Actual().UsuarioActual = "ana";
+    Sesion::Actual().PrivilegioActual = 0;
     for (int i = 0; i < 3; ++i)
         EstadoVenta::TotalVenta[i] = EstadoVenta::SubtotalVenta[i] = EstadoVenta::AfectoVenta[i] =
             EstadoVenta::ExentoVenta[i] = EstadoVenta::DescuentoVenta[i] = 0;

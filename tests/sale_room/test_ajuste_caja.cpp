@@ -4,7 +4,7 @@
 #include "core/APICaja.h"
 #include "core/Definic.h"
 #include "core/Dondesto.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/Rutas.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
@@ -117,13 +117,13 @@ protected:
             APICaja::RegistraCaja(pc);
         Definic::NumeroCaja = 1;
         Definic::PuertoGaveta.clear();
-        Iniciolb::UsuarioActual = "ana";
-        Iniciolb::PrivilegioActual = 0;
+        Sesion::Actual().UsuarioActual = "ana";
+        Sesion::Actual().PrivilegioActual = 0;
         // As the level check leaves it when a supervisor authorised the cashier.
-        Iniciolb::UsuarioResponsable = "jefe";
-        Iniciolb::UsuarioAutoriza = "jefe";
-        Iniciolb::PrivilegioAutoriza = 1;
-        Iniciolb::OtroUsuarioValidado = true;
+        Sesion::Actual().UsuarioResponsable = "jefe";
+        Sesion::Actual().UsuarioAutoriza = "jefe";
+        Sesion::Actual().PrivilegioAutoriza = 1;
+        Sesion::Actual().OtroUsuarioValidado = true;
         Reloj::fijar(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
         Pantallas::limpiarGuiones();
         pantalla = std::make_unique<TAjusteCaja>();
@@ -307,9 +307,9 @@ TEST_F(AjusteCajaPantalla, SalidaSobreElSaldoConSuCausaYSuOperador) {
     EXPECT_DOUBLE_EQ(f["INICAJA"].toDouble(), 400);
     EXPECT_DOUBLE_EQ(f["FINCAJA"].toDouble(), -600);
     EXPECT_DOUBLE_EQ(totalCaja(), -600);
-    EXPECT_EQ(Iniciolb::UsuarioAutoriza, "");
-    EXPECT_EQ(Iniciolb::PrivilegioAutoriza, Iniciolb::SinNivel);
-    EXPECT_FALSE(Iniciolb::OtroUsuarioValidado);
+    EXPECT_EQ(Sesion::Actual().UsuarioAutoriza, "");
+    EXPECT_EQ(Sesion::Actual().PrivilegioAutoriza, Sesion::SinNivel);
+    EXPECT_FALSE(Sesion::Actual().OtroUsuarioValidado);
 }
 
 TEST_F(AjusteCajaPantalla, CancelarNoGrabaYLimpia) {
@@ -320,8 +320,8 @@ TEST_F(AjusteCajaPantalla, CancelarNoGrabaYLimpia) {
         EXPECT_FALSE(d->isVisible());
     });
     EXPECT_TRUE(diario().empty());
-    EXPECT_FALSE(Iniciolb::OtroUsuarioValidado);
-    EXPECT_EQ(Iniciolb::UsuarioAutoriza, "");
+    EXPECT_FALSE(Sesion::Actual().OtroUsuarioValidado);
+    EXPECT_EQ(Sesion::Actual().UsuarioAutoriza, "");
     RespondedorGuion r;
     r.espera(MensajeSinConfirmar);
     abrir([&](QDialog *d) {
@@ -519,7 +519,7 @@ TEST(AjusteCajaServidor, CincuentaAjustesMientrasOtraCajaVende) {
     MainDataModule = &a;
     APICaja::RegistraCaja("PC1");
     Definic::NumeroCaja = 1;
-    Iniciolb::UsuarioResponsable = "jefe";
+    Sesion::Actual().UsuarioResponsable = "jefe";
     Pantallas::limpiarGuiones();
     std::string error;
     std::atomic<int> hechos{0};

@@ -1,5 +1,6 @@
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "core/ModeloTabla.h"
 #include "core/Rutas.h"
 #include "platform/Ini.h"
@@ -39,7 +40,7 @@ protected:
         Definic::InicioRecargo = Definic::FinRecargo = QTime();
         Opventa::VentaElegida = 0;
         Opventa::NotaVentaAutomatica = false;
-        Iniciolb::PrivilegioActual = 3;
+        Sesion::Actual().PrivilegioActual = 3;
         dm->Guardar([](bd::Transaccion &t) {
             AgregaProducto(t, "0042", "LECHE", 500, "Unidad", "7801");
             AgregaProducto(t, "0043", "PAN", 990, "Kilo", "7802", "", "PAN", 2);
@@ -599,7 +600,7 @@ TEST_F(PantallaVenta, F5CobraLaLibretaYVuelveALaVenta) {
                     QDateTime(QDate(2026, 3, 1), QTime(8, 0))});
     });
     Definic::NumeroCaja = 1;
-    Iniciolb::UsuarioActual = "ana";
+    Sesion::Actual().UsuarioActual = "ana";
     Enlaces::Ganchos g;
     g.cancelaCredCli = [] { MostrarTCancelaCredCli(nullptr); }; // as the program installs it
     Enlaces::instalar(g);

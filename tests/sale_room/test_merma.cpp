@@ -3,7 +3,7 @@
 
 #include "core/Claves.h"
 #include "core/Ingclave.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EstadoVenta.h"
@@ -78,7 +78,7 @@ Pantallas::Guion elegirCausa(int fila, QString *responsable = nullptr) {
 } // namespace
 
 TEST(MermaDialogo, TextosYCausasPorTipo) {
-    Iniciolb::UsuarioResponsable = "jefa";
+    Sesion::Actual().UsuarioResponsable = "jefa";
     for (const Tipo &t : Tipos) {
         const QString tipo = QString::fromUtf8(t.tipo);
         TMerma m;
@@ -155,7 +155,7 @@ protected:
 };
 
 TEST_F(MermaOperacion, CancelarNoGrabaYVuelveAlTipo) {
-    Iniciolb::PrivilegioActual = 2;
+    Sesion::Actual().PrivilegioActual = 2;
     abrir([&](QDialog *d) {
         Pantallas::encolarGuion(
             [](QDialog *m) { QTest::keyClick(w<QComboBox>(m, "ComboCausa"), Qt::Key_Escape); });
@@ -168,7 +168,7 @@ TEST_F(MermaOperacion, CancelarNoGrabaYVuelveAlTipo) {
 
 // Types 2 to 5 are saved with the cause chosen and the operator who passed the level check.
 TEST_F(MermaOperacion, OKGrabaCadaTipoConCausaYResponsable) {
-    Iniciolb::PrivilegioActual = 2;
+    Sesion::Actual().PrivilegioActual = 2;
     RespondedorGuion r;
     for (int i = 0; i < 4; ++i)
         r.espera(QString::fromUtf8("Operación Exitosa."));
@@ -193,7 +193,7 @@ TEST_F(MermaOperacion, OKGrabaCadaTipoConCausaYResponsable) {
 
 // A cashier without the level: a supervisor logs in for the operation and is the one saved.
 TEST_F(MermaOperacion, ResponsableEsQuienAutorizo) {
-    Iniciolb::PrivilegioActual = 0;
+    Sesion::Actual().PrivilegioActual = 0;
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."))
         .pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"), true)
@@ -218,5 +218,5 @@ TEST_F(MermaOperacion, ResponsableEsQuienAutorizo) {
     EXPECT_EQ((*h)[0].toInt(), 2);
     EXPECT_EQ((*h)[1].toString(), "Deterioro Natural");
     EXPECT_EQ((*h)[2].toString(), "jefa");
-    EXPECT_EQ(Iniciolb::UsuarioActual, "ana");
+    EXPECT_EQ(Sesion::Actual().UsuarioActual, "ana");
 }

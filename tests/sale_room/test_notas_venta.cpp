@@ -8,7 +8,7 @@
 #include "sale_room/NotaVenta.h"
 #include "sale_room/MantGuias.h"
 #include "sale_room/NotasVenta.h"
-#include "core/Iniciolb.h"
+#include "core/Sesion.h"
 #include "platform/Informe.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
@@ -394,7 +394,7 @@ class ListaNotas : public NotaVentaCaja {
 protected:
     void SetUp() override {
         NotaVentaCaja::SetUp();
-        Iniciolb::PrivilegioActual = 1;
+        Sesion::Actual().PrivilegioActual = 1;
     }
     void fechar(int operacion, const QDate &d) {
         T().ejecutar("update TOTOPERC set FECHA = ? where NROOPERACION = ?",
@@ -567,7 +567,7 @@ TEST_F(ListaNotas, AnularSoloPendientes) {
 
 TEST_F(ListaNotas, SinNivelNoSeAnula) {
     nota(101, 0, {{"0001", 1, 1000, 0}});
-    Iniciolb::PrivilegioActual = 0;
+    Sesion::Actual().PrivilegioActual = 0;
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."))
         .pregunta(QString::fromUtf8("Desea Ingresar Otro Usuario para esta Operación?"), false)

@@ -2,6 +2,7 @@
 #include "core/Definic.h"
 #include "platform/Dialogos.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "platform/Sonido.h"
 #include "sale_room/EnlacesOperacion.h"
@@ -305,7 +306,7 @@ TEST_F(Pantalla, MermaPideNivelYCausa) {
         enter(tipo);
         EXPECT_EQ(mermas, 0) << "refused level: no cause dialog";
         EXPECT_EQ(d->focusWidget(), tipo);
-        Iniciolb::PrivilegioActual = 2;
+        Sesion::Actual().PrivilegioActual = 2;
         enter(tipo);
         EXPECT_EQ(mermas, 1);
         EXPECT_EQ(tipo->currentText(), "Venta");
@@ -373,7 +374,7 @@ TEST_F(Pantalla, StockInsuficiente) {
 
 TEST_F(Pantalla, PagosYTeclasNoDisponibles) {
     Definic::PuntosActivos = true;
-    Iniciolb::PrivilegioActual = 1;
+    Sesion::Actual().PrivilegioActual = 1;
     ventaTipica();
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
@@ -518,7 +519,7 @@ TEST_F(Pantalla, VentaAEventoPorTeclado) {
 
 TEST_F(Pantalla, UnaDevolucionNoSeCargaAUnEvento) {
     ventaTipica();
-    Iniciolb::PrivilegioActual = 3;
+    Sesion::Actual().PrivilegioActual = 3;
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Sólo se permiten devoluciones de Ventas al Contado, o a Crédito "
                                "Libreta o Boleta."));
@@ -1155,7 +1156,7 @@ TEST_F(Pantalla, F4CanjeaPuntosSinVenta) {
     abrir([&](QDialog *d) {
         auto *grilla = w<QTableWidget>(d, "Grilla");
         QTest::keyClick(grilla, Qt::Key_F4); // level 0: refused, no dialog
-        Iniciolb::PrivilegioActual = 1;
+        Sesion::Actual().PrivilegioActual = 1;
         Pantallas::encolarGuion([&](QDialog *p) {
             escribir(w(p, "IngRutBox"), "123456785");
             acumulado = w(p, "Acumulado")->text();

@@ -2,6 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
@@ -52,7 +53,7 @@ protected:
         T().commit();
         Definic::PuntosActivos = true;
         Definic::FactorPuntos = 100;
-        Iniciolb::PrivilegioActual = 1;
+        Sesion::Actual().PrivilegioActual = 1;
     }
     void TearDown() override {
         Definic::PuntosActivos = false;
@@ -161,7 +162,7 @@ TEST_F(Puntaje, CasosDelDialogo) {
 }
 
 TEST_F(Puntaje, SinConsultaNiPrivilegioNoGuarda) {
-    Iniciolb::PrivilegioActual = 0;
+    Sesion::Actual().PrivilegioActual = 0;
     RespondedorGuion r;
     r.espera("Debe consultar al cliente")
         .espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."))
