@@ -441,13 +441,15 @@ std::string CorrerPiso(bool servidor, const std::function<bool()> &otra, Latenci
 }
 
 void Caja(benchmark::State &state, bool servidor, bool visor) {
-    const std::string e = CorrerCaja(servidor, visor, [&] { return state.KeepRunning(); }, nullptr);
+    const std::string e = CorrerCaja(
+        servidor, visor, [&] { return state.KeepRunning(); }, nullptr);
     if (!e.empty())
         state.SkipWithError(e.c_str());
 }
 
 void Piso(benchmark::State &state, bool servidor) {
-    const std::string e = CorrerPiso(servidor, [&] { return state.KeepRunning(); }, nullptr);
+    const std::string e = CorrerPiso(
+        servidor, [&] { return state.KeepRunning(); }, nullptr);
     if (!e.empty())
         state.SkipWithError(e.c_str());
 }
@@ -517,8 +519,8 @@ const Muestra &muestra(bool programa, bool servidor, const std::string &fila) {
         m = {};
         int n = 0;
         auto otra = [&] { return n++ < VentasMuestra; };
-        m.error = programa ? CorrerCaja(servidor, true, otra, &m.l)
-                           : CorrerPiso(servidor, otra, &m.l);
+        m.error =
+            programa ? CorrerCaja(servidor, true, otra, &m.l) : CorrerPiso(servidor, otra, &m.l);
     }
     m.leida.insert(fila);
     return m;
