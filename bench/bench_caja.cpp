@@ -275,7 +275,10 @@ std::string CorrerCaja(bool servidor, bool visor, const std::function<bool()> &o
 // second saves the sale (REGISTRAVENTA, the scratch rows' delete, one commit), closes the
 // dialog and empties the grid; the sale dialog stays up for the next sale (nothing is built or
 // shown again) and is made the active window again, as a window manager does when a dialog on
-// top of it closes. No widget is made per sale or scan beyond the model's items.
+// top of it closes. That is the least: a box for the scanner's keys, a view of the lines, a box
+// for the cash and a label for the change are what taking these keys and showing this sale
+// need, in Qt's plain widgets with no style of their own; nothing is made, laid out or shown
+// again per sale or scan beyond the model's items and the payment dialog.
 class PisoCaja : public QDialog {
 public:
     explicit PisoCaja(bd::Transaccion &tr) : tr_(tr), pago_(this) {
@@ -456,9 +459,11 @@ void Piso(benchmark::State &state, bool servidor) {
 
 // The same rows by the fewest statements and no screen: per scan the barcode select, the
 // scratch row and its commit; then the sale's procedure and the scratch rows' delete in one
-// transaction. The procedure gets what the till sends for a cash sale: no cash part booked
-// apart (the change dialog books none), so the sale books the cash itself in the box's balance
-// and journal.
+// transaction. The fewest: a line needs its product read and written, and its commit keeps it
+// through a crash as the till's does; the sale is one procedure call, one delete, one commit.
+// The procedure gets what the till sends for a cash sale: no cash part booked apart (the
+// change dialog books none), so the sale books the cash itself in the box's balance and
+// journal.
 void PisoFilas(benchmark::State &state, bool servidor) {
     Tienda &t = tienda(servidor);
     bd::Transaccion tr(t.dm.TendaroDB);
