@@ -167,8 +167,8 @@ EnAmbos(const std::string &nombre, const std::function<void(benchmark::State &, 
 
 // After the usual table, one line per pair that ran: "<where>: <name> t, <floor> t, razón r
 // (meta m)", "<where> cpu: ..." for a pair compared in CPU time (the engine's work in an
-// embedded database, where the disk's commit cost swamps wall time). With repetitions the
-// median stands for a benchmark.
+// embedded database, where the disk's commit cost swamps wall time); "(sin meta)" for a pair
+// shown without a target (meta 0). With repetitions the median stands for a benchmark.
 class Razones : public benchmark::ConsoleReporter {
 public:
     struct Par {
@@ -200,10 +200,14 @@ public:
             for (const Par &p : pares_) {
                 const std::string m = p.medido + "/" + donde, s = p.piso + "/" + donde;
                 auto &t = p.cpu ? cpu_ : tiempos_;
-                if (t.count(m) && t.count(s) && t[s] > 0)
-                    std::cout << donde << (p.cpu ? " cpu" : "") << ": " << p.medido << " " << t[m]
-                              << ", " << p.piso << " " << t[s] << ", razón " << t[m] / t[s]
-                              << " (meta " << p.meta << ")\n";
+                if (!t.count(m) || !t.count(s) || t[s] <= 0)
+                    continue;
+                std::cout << donde << (p.cpu ? " cpu" : "") << ": " << p.medido << " " << t[m]
+                          << ", " << p.piso << " " << t[s] << ", razón " << t[m] / t[s];
+                if (p.meta > 0)
+                    std::cout << " (meta " << p.meta << ")\n";
+                else
+                    std::cout << " (sin meta)\n";
             }
     }
 

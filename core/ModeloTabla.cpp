@@ -110,6 +110,23 @@ void ModeloTabla::poner(QStringList columnas, QVector<bd::Fila> filas) {
     endResetModel();
 }
 
+void ModeloTabla::insertarFila(int r, bd::Fila f) {
+    beginInsertRows({}, r, r);
+    filas_.insert(r, std::move(f));
+    endInsertRows();
+}
+
+void ModeloTabla::cambiarFila(int r, bd::Fila f) {
+    filas_[r] = std::move(f);
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
+void ModeloTabla::quitarFila(int r) {
+    beginRemoveRows({}, r, r);
+    filas_.remove(r);
+    endRemoveRows();
+}
+
 void ModeloTabla::fijarTitulos(const QStringList &titulos) {
     titulos_ = titulos;
     emit headerDataChanged(Qt::Horizontal, 0, std::max<int>(0, columnas_.size() - 1));

@@ -30,6 +30,11 @@ public:
     // Shows the first rows of `f`; the grid brings the rest as it scrolls.
     void abrir(std::unique_ptr<FuenteFilas> f);
     void poner(QStringList columnas, QVector<bd::Fila> filas);
+    // One row put in before row `r`, put in place of row `r` or taken away, with the signals of
+    // that change alone: a view keeps its state and lays out and repaints that row, not all.
+    void insertarFila(int r, bd::Fila f);
+    void cambiarFila(int r, bd::Fila f);
+    void quitarFila(int r);
     // Column captions (by position); the query's names are used where none is set.
     void fijarTitulos(const QStringList &titulos);
     // Display format per column: decimals for numbers (-1 = as is).

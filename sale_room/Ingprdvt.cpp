@@ -246,23 +246,24 @@ void TIngresoProductoVenta::ponerEnGrilla(Ventana &v, Fusion hecho, const LineaV
     static const auto nombres = std::make_shared<const QStringList>(
         QStringList{"CODIDBASICO", "DESCRIPCION", "CANTIDAD", "TOTAL"});
     const QString codigo = f.codigo.leftJustified(4);
-    QVector<bd::Fila> filas = v.Modelo->filas();
+    const QVector<bd::Fila> &filas = v.Modelo->filas();
     // Rows in code order: the first at or after this code.
-    auto it = std::find_if(filas.begin(), filas.end(), [&](const bd::Fila &x) {
+    const auto it = std::find_if(filas.begin(), filas.end(), [&](const bd::Fila &x) {
         return x[0].toString().trimmed() >= f.codigo;
     });
+    const int r = int(it - filas.begin());
     const bool esta = it != filas.end() && (*it)[0].toString().trimmed() == f.codigo;
+    // Only that row changes: the grid is told so, and keeps the rest as it was drawn.
     if (hecho == Fusion::Borrar) {
         if (esta)
-            filas.erase(it);
+            v.Modelo->quitarFila(r);
     } else {
         bd::Fila nueva(nombres, {codigo, f.descripcion, f.cantidad, f.total});
         if (esta)
-            *it = std::move(nueva);
+            v.Modelo->cambiarFila(r, std::move(nueva));
         else
-            filas.insert(it, std::move(nueva));
+            v.Modelo->insertarFila(r, std::move(nueva));
     }
-    v.Modelo->poner(*nombres, std::move(filas));
     mostrarCantidad(v);
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -338,6 +339,48 @@ TEST_F(PantallaVenta, LaGrillaSigueALaTablaSinReleerla) {
         }
         EXPECT_DOUBLE_EQ(cantidad("TMPVENT2", "0041").value_or(-1), 4);
         EXPECT_FALSE(cantidad("TMPVENT2", "0045"));
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
+}
+
+// Each write tells the grid of its one row (put in, changed, taken away) and never resets it,
+// so the view redoes that row and keeps the others as drawn.
+TEST_F(PantallaVenta, CadaLineaAvisaSoloSuFilaALaGrilla) {
+    dm->Guardar([](bd::Transaccion &t) {
+        AgregaProducto(t, "0041", "CAFE", 1500);
+        AgregaProducto(t, "0045", "TE", 800);
+    });
+    Opventa::VentaElegida = 1;
+    struct Paso {
+        const char *entrada;
+        int puestas, cambiadas, quitadas;
+    } pasos[] = {
+        {"0045", 0, 0, 0}, // shown, not registered yet
+        {"0041", 1, 0, 0}, // registers 0045
+        {"3", 1, 0, 0},    // 0041 with its quantity
+        {"0041", 0, 0, 0}, // shown again
+        {"", 0, 1, 0},     // added to its row
+        {"0045", 0, 0, 0},
+        {"-1", 0, 0, 1}, // takes 0045's only unit back
+    };
+    RespondedorGuion r;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        QAbstractItemModel *m = v.Grilla->model();
+        for (const Paso &p : pasos) {
+            SCOPED_TRACE(p.entrada);
+            QSignalSpy reinicios(m, &QAbstractItemModel::modelReset),
+                puestas(m, &QAbstractItemModel::rowsInserted),
+                cambiadas(m, &QAbstractItemModel::dataChanged),
+                quitadas(m, &QAbstractItemModel::rowsRemoved);
+            teclea(v.IngCodigo, p.entrada);
+            EXPECT_EQ(reinicios.count(), 0);
+            EXPECT_EQ(puestas.count(), p.puestas);
+            EXPECT_EQ(cambiadas.count(), p.cambiadas);
+            EXPECT_EQ(quitadas.count(), p.quitadas);
+        }
+        EXPECT_EQ(m->rowCount(), 1);
         salir(d);
     });
     AbrirTIngresoProductoVenta();
