@@ -5,7 +5,6 @@
 #include "core/Form_IrConsola.h"
 #include "core/Frm_Acerca.h"
 #include "core/Frm_Directorio.h"
-#include "core/Iniciolb.h"
 #include "core/Sesion.h"
 #include "core/Marco.h"
 #include "core/MenuSeguridad.h"
