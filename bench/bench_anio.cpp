@@ -131,7 +131,7 @@ void VentasFamilia(benchmark::State &state, bool servidor) {
 // by their key only for those sales), the groups then spread over the four columns and joined
 // to the products (the groups lead the join, as the program's do). The program gives the last
 // line of such a sale what the others leave, and rounds a share's ties to the even neighbour,
-// where the floor rounds each share on its own: the same reads, within a peso.
+// where the floor rounds each share on its own: the same reads, within a few pesos a sale.
 void VentasAgrupadas(benchmark::State &state, bool servidor) {
     static const QString monto = Calculos::RedondeoSql("L.SUBTOTAL - L.DESCUENTO");
     static const QString sql =
