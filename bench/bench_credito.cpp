@@ -167,10 +167,21 @@ end)",
     }
 }
 
-// An open event of 200 products and 30 crew members; its code.
+// An open event of 200 products and 30 crew members; its code. The events before it are taken
+// away first, so the bill and its floor read tables of the same size whichever runs later
+// (neither table has an index on the event).
 int evento() {
     static int n = 0;
     const int cod = ++n;
+    tienda->dm.Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("delete from TRXSEVENTO");
+        t.ejecutar("delete from TRIPEVE");
+    });
+    // The deleted rows' garbage collected here, not in the measured reads.
+    tienda->dm.Leer([](bd::Transaccion &t) {
+        t.escalar("select count(*) from TRXSEVENTO");
+        t.escalar("select count(*) from TRIPEVE");
+    });
     tienda->dm.Guardar([&](bd::Transaccion &t) {
         t.ejecutar("insert into EVENTOS (CODIGO, DESCRIPCION, ESTADO) values (?, ?, 0)",
                    {cod, QString("Evento %1").arg(cod)});
