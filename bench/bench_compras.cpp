@@ -88,9 +88,10 @@ void Registrar(benchmark::State &state, bool servidor) {
 }
 
 // The floor: the rows the program files, costs computed the same way, in one EXECUTE BLOCK
-// prepared once (the data layer keeps it) that reads the entered lines once, in code order as
-// the program applies them (its lock order): the box checked, each line's figures checked, its
-// purchase line written, its stock moved under the row's lock, its product's costs averaged
+// prepared once (the data layer keeps it): the box checked; the purchase lines written from the
+// entered ones by one INSERT ... SELECT (cheaper than a statement per line); then the entered
+// lines read once in code order as the program applies them (its lock order): each line's
+// figures checked, its stock moved under the row's lock, its product's costs averaged
 // over the stock it starts from with the margin and prices replaced, its stock move journalled
 // and a DIFCOSTOS row written only where the program writes one (the net cost averaged and
 // changed); then the header, whose totals come from the lines and their products' tax class as
@@ -109,12 +110,10 @@ execute block (caja varchar(20) = ?, fecha timestamp = ?, hora timestamp = ?, ru
   declare q double precision;
   declare g double precision;
   declare a double precision;
-  declare ds double precision;
   declare cn double precision;
   declare mg double precision;
   declare pv double precision;
   declare pn double precision;
-  declare px double precision;
   declare ini double precision;
   declare fin double precision;
   declare c double precision;
@@ -125,12 +124,16 @@ begin
   if (not exists (select 1 from CAJAS where NOMBRE = :caja)) then
     exception E_DATO 'caja';
   n = next value for GEN_COMPRAS;
+  insert into PRODCOMP (NRODOCUMENTO, CODIDBASICO, FECHA, HORA, COSTOBRUTOUNITARIO, CANTIDAD,
+                        DESCUENTO, MARGEN, PRECIOVENTA, ASALA, COSTONETO, PRECIONETO, PVENTAAUX)
+    select :n, CODIDBASICO, FECHA, HORA, COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN,
+           PRECIOVENTA, ASALA, COSTONETO, PRECIONETO, PVENTAAUX
+      from PRODCOMPTEMP where CAJA = :caja;
   for select P.CODIDBASICO, M.IMPUESTO, P.FECHA, P.HORA, P.CANTIDAD, P.COSTOBRUTOUNITARIO,
-             P.ASALA, P.DESCUENTO, P.COSTONETO, P.MARGEN, P.PRECIOVENTA, P.PRECIONETO,
-             P.PVENTAAUX
+             P.ASALA, P.COSTONETO, P.MARGEN, P.PRECIOVENTA, P.PRECIONETO
         from PRODCOMPTEMP P join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO
         where P.CAJA = :caja order by P.CODIDBASICO
-        into :cod, :imp, :f, :h, :q, :g, :a, :ds, :cn, :mg, :pv, :pn, :px do
+        into :cod, :imp, :f, :h, :q, :g, :a, :cn, :mg, :pv, :pn do
   begin
     if (not (q > 0 and q < 1e6 and coalesce(a, 0) >= 0 and coalesce(a, 0) < 1e6
              and coalesce(g, 0) >= 0 and coalesce(g, 0) < 1e9
@@ -139,9 +142,6 @@ begin
     lineas = lineas + 1;
     bruto = bruto + q * g;
     neto = neto + q * g / iif(imp = 0, 1 + :iva, 1);
-    insert into PRODCOMP (NRODOCUMENTO, CODIDBASICO, FECHA, HORA, COSTOBRUTOUNITARIO, CANTIDAD,
-                          DESCUENTO, MARGEN, PRECIOVENTA, ASALA, COSTONETO, PRECIONETO, PVENTAAUX)
-      values (:n, :cod, :f, :h, :g, :q, :ds, :mg, :pv, :a, :cn, :pn, :px);
     update MAESTOCK set ACTUALNEGOCIO = round(ACTUALNEGOCIO + :q, 3),
                         ACTUALSALA = round(ACTUALSALA + :a, 3),
                         ACTUALBOD = round(ACTUALBOD + :q - :a, 3)
