@@ -63,15 +63,15 @@ void Grilla(benchmark::State &state, bool servidor) {
 // The floor: one page of the grid's shown columns from the product on, in the grid's order,
 // through the key.
 void PaginaProducto(benchmark::State &state, bool servidor) {
-    bench::Correr(state, tiendas(servidor).dm.TendaroDB, bench::Fin::SoloLeer,
-                  [](bd::Transaccion &t) {
-                      const auto filas = t.consultar(
-                          "select first ? CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA "
-                          "from MAESPRDT where CODIDBASICO >= ? order by CODIDBASICO",
-                          {ModeloTabla::Tanda, Recordado});
-                      if (filas.isEmpty() || filas[0][0].toString() != Recordado)
-                          throw std::runtime_error("falta el producto");
-                  });
+    bench::Correr(
+        state, tiendas(servidor).dm.TendaroDB, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
+            const auto filas =
+                t.consultar("select first ? CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA "
+                            "from MAESPRDT where CODIDBASICO >= ? order by CODIDBASICO",
+                            {ModeloTabla::Tanda, Recordado});
+            if (filas.isEmpty() || filas[0][0].toString() != Recordado)
+                throw std::runtime_error("falta el producto");
+        });
 }
 
 } // namespace

@@ -147,12 +147,10 @@ void SentenciasCarga(benchmark::State &state, bool servidor) {
 // rows it shows and the total is on the screen, whatever the screen reads to show them.
 void ListaNotas(benchmark::State &state, bool servidor) {
     Tienda &t = tienda(servidor);
-    const QString total = Redondeo::Mascara(
-        t.dm.Leer([](bd::Transaccion &tr) {
-                return tr.escalar("select sum(TOTAL) from TOTOPERC where TIPOOPERACION = 16")
-                    .toDouble();
-            }),
-        u"#,##0.00");
+    const double suma = t.dm.Leer([](bd::Transaccion &tr) {
+        return tr.escalar("select sum(TOTAL) from TOTOPERC where TIPOOPERACION = 16").toDouble();
+    });
+    const QString total = Redondeo::Mascara(suma, u"#,##0.00");
     TMantGuias pantalla;
     pantalla.show();
     QCoreApplication::processEvents();
@@ -243,7 +241,7 @@ begin
     end
   suspend;
 end)",
-                                        {Caja, "P1", 2, Aplicaciones});
+                                         {Caja, "P1", 2, Aplicaciones});
         if (veces.toInt() != Aplicaciones)
             throw std::runtime_error("el bloque no aplicó la promoción 20 veces");
         benchmark::DoNotOptimize(
