@@ -6,10 +6,10 @@
 //   within 2x.
 // CuadroDiaAnio: the goods table of one day on the year against CuadroDiaSolo, the same day
 //   on a shop that holds only that day; target within 1.5x.
-// VentasFamilia: the family sales over the year against a grouped read of the operation
-//   lines; target within 1.5x.
-// InformeCajaAnio: the cash report's figures over the year against a range read of the
-//   box's rows; target within 3x.
+// VentasFamilia: the family sales over the year against one statement writing the same RANKFAM
+//   rows from the period's lines grouped; target within 1.3x.
+// InformeCajaAnio: the cash report's figures over the year against bench_informes' grouped
+//   query of the box's rows over the year; target within 1.5x.
 // RespaldoVerificado: a backup and its test restore against the engine's backup and test
 //   restore alone; target within 2x.
 // LimpiezaMedioAnio: the transaction clean-up of the first half year with its garbage pass
@@ -124,16 +124,39 @@ void VentasFamilia(benchmark::State &state, bool servidor) {
     });
 }
 
-// The floor: the period's operation lines summed by product and kind of operation.
+// The floor: the RANKFAM rows the program writes, by one statement after emptying the table:
+// the period's lines summed by product and kind of operation, each line at its amount rounded
+// to pesos (ties to the even neighbour, as the program rounds), the credit sales paid partly in
+// cash giving each line its share of the cash part (the line over its operation's lines, read
+// by their key only for those sales), the groups then spread over the four columns and joined
+// to the products (the groups lead the join, as the program's do). The program gives the last
+// line of such a sale what the others leave, and rounds a share's ties to the even neighbour,
+// where the floor rounds each share on its own: the same reads, within a few pesos a sale.
 void VentasAgrupadas(benchmark::State &state, bool servidor) {
-    bench::Correr(state, anio(servidor).con, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
-        const auto filas = t.consultar(
-            "select L.CODIDBASICO, O.TIPOOPERACION, sum(L.CANTIDAD * L.PRECIOVENTA - "
-            "L.DESCUENTO) from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION "
-            "where O.FECHA >= ? and O.FECHA < ? and O.TIPOOPERACION in (0, 1, 3, 25) "
-            "group by L.CODIDBASICO, O.TIPOOPERACION",
-            {inicio(Desde), inicio(Hasta.addDays(1))});
-        if (filas.isEmpty())
+    static const QString monto = Calculos::RedondeoSql("L.SUBTOTAL - L.DESCUENTO");
+    static const QString sql =
+        QStringLiteral(
+            "insert into RANKFAM (CODIGO, DESCRIPCION, VTACTDO, VTACRED, DEVCTDO, DEVCRED) "
+            "select P.CODIDBASICO, P.DESCRIPCION, G.CTDO, G.CRED, G.DEVCTDO, G.DEVCRED "
+            "from (select X.COD, sum(iif(X.TIPO = 0, X.S, X.K)) CTDO, "
+            "  sum(iif(X.TIPO = 1, X.S - X.K, 0)) CRED, sum(iif(X.TIPO = 3, X.S, 0)) DEVCTDO, "
+            "  sum(iif(X.TIPO = 25, X.S, 0)) DEVCRED "
+            " from (select L.CODIDBASICO COD, O.TIPOOPERACION TIPO, sum(%1) S, "
+            "   sum(iif(O.TIPOOPERACION = 1 and coalesce(O.FORMAPAGO, 0) = 3, %2, 0)) K "
+            "  from TOTOPERC O join TRXSOPER L on L.NROOPERACION = O.NROOPERACION "
+            "  where O.FECHA >= ? and O.FECHA < ? and O.TIPOOPERACION in (0, 1, 3, 25) "
+            "  group by L.CODIDBASICO, O.TIPOOPERACION) X "
+            " group by X.COD) G "
+            "left join MAESPRDT P on P.CODIDBASICO = G.COD "
+            "where P.CODIDBASICO is not null and P.CODIDBASICO not in ('8000', '8010') "
+            "and (G.CTDO <> 0 or G.CRED <> 0)")
+            .arg(monto, QStringLiteral("round(O.NROOPERCREDITO * %1 / nullif((select sum(%2) "
+                                       "from TRXSOPER M where M.NROOPERACION = L.NROOPERACION), "
+                                       "0), 0)")
+                            .arg(monto, Calculos::RedondeoSql("M.SUBTOTAL - M.DESCUENTO")));
+    bench::Correr(state, anio(servidor).con, bench::Fin::Deshacer, [](bd::Transaccion &t) {
+        t.ejecutar("delete from RANKFAM");
+        if (t.ejecutar(sql, {inicio(Desde), inicio(Hasta.addDays(1))}) == 0)
             throw std::runtime_error("faltan filas");
     });
 }
@@ -151,14 +174,16 @@ void InformeCajaAnio(benchmark::State &state, bool servidor) {
     informeCaja(state, anio(servidor).con, Desde);
 }
 
-// The floor: the box's rows of the period through its index.
-void CajaAnio(benchmark::State &state, bool servidor) {
+// The floor: bench_informes' grouped query over the year, one statement through the box's
+// index that sums the period's rows by code and cause with the first and last balances the
+// report shows; the program reads the same range grouped and its two ends by their index.
+void AgrupadoAnio(benchmark::State &state, bool servidor) {
     bench::Correr(state, anio(servidor).con, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
         const auto filas = t.consultar(
-            "select CODOPERACION, CAUSA, TOTAL, INICAJA, FINCAJA from TRXCAJA where CAJA = ? and "
-            "FECHA >= ? and FECHA < ?",
+            "select CODOPERACION, CAUSA, sum(TOTAL), min(INICAJA), max(FINCAJA) from TRXCAJA "
+            "where CAJA = ? and FECHA >= ? and FECHA < ? group by CODOPERACION, CAUSA",
             {1, inicio(Desde), inicio(Hasta.addDays(1))});
-        if (filas.size() != banco::DiasAnio * 300)
+        if (filas.isEmpty())
             throw std::runtime_error("faltan filas");
     });
 }
@@ -232,7 +257,7 @@ int main(int argc, char **argv) {
             bench::EnAmbos("VentasFamilia", VentasFamilia);
             bench::EnAmbos("VentasAgrupadas", VentasAgrupadas);
             bench::EnAmbos("InformeCajaAnio", InformeCajaAnio);
-            bench::EnAmbos("CajaAnio", CajaAnio);
+            bench::EnAmbos("AgrupadoAnio", AgrupadoAnio);
             for (auto *b : bench::EnAmbos("RespaldoVerificado", RespaldoVerificado))
                 b->Iterations(2);
             for (auto *b : bench::EnAmbos("RespaldoServicio", RespaldoServicio))
@@ -249,8 +274,8 @@ int main(int argc, char **argv) {
             return std::vector<bench::Razones::Par>{
                 {"CuadroMercaderia", "LecturasAgrupadas", 2},
                 {"CuadroDiaAnio", "CuadroDiaSolo", 1.5},
-                {"VentasFamilia", "VentasAgrupadas", 1.5},
-                {"InformeCajaAnio", "CajaAnio", 3},
+                {"VentasFamilia", "VentasAgrupadas", 1.3},
+                {"InformeCajaAnio", "AgrupadoAnio", 1.5},
                 {"RespaldoVerificado", "RespaldoServicio", 2},
                 {"InformeTrasLimpieza", "InformeSinHistoria", 1.2}};
         },

@@ -1,7 +1,8 @@
 // Start-up to the first screen: the program started with a ready database (cash box known)
 // until its start form is shown, against a floor program that only brings up Qt Widgets,
-// attaches the same embedded database once and shows one window with an empty text box. Both
-// are whole processes, measured in the same run. Build with -DMORVANTA_BENCH=ON; run
+// attaches the same embedded database once and shows one window with what the start form shows:
+// its picture, decoded from the same file, its labels and its two buttons. Both are whole
+// processes, measured in the same run. Build with -DMORVANTA_BENCH=ON; run
 // build/bench/bench_arranque. Target: within 1.3x of the floor in wall time, in user CPU time
 // and in peak resident memory. "Arranque/primero" is a new shop's first start, database build
 // included (no floor).
@@ -115,7 +116,8 @@ void Programa(benchmark::State &s) {
 }
 
 void Piso(benchmark::State &s) {
-    Medir(s, QStringLiteral(MORVANTA_PISO), {raiz() + "/databasefb/tendaro.fdb", raiz() + "/lock"},
+    Medir(s, QStringLiteral(MORVANTA_PISO),
+          {raiz() + "/databasefb/tendaro.fdb", raiz() + "/lock", raiz() + "/utilitarios/Ini1.Dat"},
           false, "the floor program failed");
 }
 

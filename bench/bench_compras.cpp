@@ -1,7 +1,8 @@
-// Purchases: filing a 50-line purchase through DatosCompra::Registrar against the same rows
+// Purchases: filing a 50-line purchase through DatosCompra::Registrar against the rows it files
 // written by one EXECUTE BLOCK prepared once, in one transaction (target within 1.2x), embedded and
 // on the private server when the MORVANTA_TEST_FB_* variables name one; and a product's last
-// purchase over a year of PRODCOMP (50,000 lines) against a product key lookup (target 2x).
+// purchase over a year of PRODCOMP (50,000 lines) against the same line found through its index
+// in one select (target 2x).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_compras.
 
 #include "back_office/DatosCompra.h"
@@ -86,15 +87,26 @@ void Registrar(benchmark::State &state, bool servidor) {
     }
 }
 
-// The floor: the same rows, costs computed the same way, in the fewest round trips: one
-// EXECUTE BLOCK of the plainest statements, prepared once (the data layer keeps it). The
-// header's totals come from the lines and their products' tax class, as the program's do.
+// The floor: the rows the program files, costs computed the same way, in one EXECUTE BLOCK
+// prepared once (the data layer keeps it): the box checked; the purchase lines written from the
+// entered ones by one INSERT ... SELECT (cheaper than a statement per line); then the entered
+// lines read once in code order as the program applies them (its lock order): each line's
+// figures checked, its stock moved under the row's lock, its product's costs averaged
+// over the stock it starts from with the margin and prices replaced, its stock move journalled
+// and a DIFCOSTOS row written only where the program writes one (the net cost averaged and
+// changed); then the header, whose totals come from the lines and their products' tax class as
+// the program's do. It files the header straight into COMPRAS: the program's work copy of it
+// (COMPRASTEMP) is the screen's, not the least filing takes.
 const char *const Bloque = R"(
-execute block (caja varchar(20) = ?, hora timestamp = ?, iva double precision = ?) as
-  declare n integer;
-  declare bruto double precision;
-  declare neto double precision;
+execute block (caja varchar(20) = ?, fecha timestamp = ?, hora timestamp = ?, rut varchar(12) = ?,
+               iva double precision = ?, hoy date = ?) returns (n integer) as
+  declare lineas integer = 0;
+  declare bruto double precision = 0;
+  declare neto double precision = 0;
   declare cod type of column PRODCOMPTEMP.CODIDBASICO;
+  declare imp integer;
+  declare f timestamp;
+  declare h timestamp;
   declare q double precision;
   declare g double precision;
   declare a double precision;
@@ -102,53 +114,83 @@ execute block (caja varchar(20) = ?, hora timestamp = ?, iva double precision = 
   declare mg double precision;
   declare pv double precision;
   declare pn double precision;
-  declare mc double precision;
-  declare mcn double precision;
   declare ini double precision;
   declare fin double precision;
+  declare c double precision;
+  declare m double precision;
+  declare gan double precision;
+  declare per double precision;
 begin
-  select sum(P.CANTIDAD * P.COSTOBRUTOUNITARIO),
-         sum(P.CANTIDAD * P.COSTOBRUTOUNITARIO / iif(M.IMPUESTO = 0, 1 + :iva, 1))
-    from PRODCOMPTEMP P join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO
-    where P.CAJA = :caja into :bruto, :neto;
-  delete from COMPRASTEMP where CAJA = :caja;
-  insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL,
-                           NROFACTURA, ESCOMPRA, IMPUESTO)
-    values (:caja, :hora, :hora, 0, 0, '765432103', 0, round(:neto), 0, 0, round(:bruto - :neto));
+  if (not exists (select 1 from CAJAS where NOMBRE = :caja)) then
+    exception E_DATO 'caja';
   n = next value for GEN_COMPRAS;
-  insert into COMPRAS (NRODOC, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL,
-                       NROFACTURA, ESCOMPRA, IMPUESTO)
-    select :n, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA,
-           IMPUESTO from COMPRASTEMP where CAJA = :caja;
   insert into PRODCOMP (NRODOCUMENTO, CODIDBASICO, FECHA, HORA, COSTOBRUTOUNITARIO, CANTIDAD,
                         DESCUENTO, MARGEN, PRECIOVENTA, ASALA, COSTONETO, PRECIONETO, PVENTAAUX)
     select :n, CODIDBASICO, FECHA, HORA, COSTOBRUTOUNITARIO, CANTIDAD, DESCUENTO, MARGEN,
            PRECIOVENTA, ASALA, COSTONETO, PRECIONETO, PVENTAAUX
       from PRODCOMPTEMP where CAJA = :caja;
-  for select P.CODIDBASICO, P.CANTIDAD, P.COSTOBRUTOUNITARIO, P.ASALA, P.COSTONETO, P.MARGEN,
-             P.PRECIOVENTA, P.PRECIONETO, M.COSTO, M.COSTONETO
+  for select P.CODIDBASICO, M.IMPUESTO, P.FECHA, P.HORA, P.CANTIDAD, P.COSTOBRUTOUNITARIO,
+             P.ASALA, P.COSTONETO, P.MARGEN, P.PRECIOVENTA, P.PRECIONETO
         from PRODCOMPTEMP P join MAESPRDT M on M.CODIDBASICO = P.CODIDBASICO
-        where P.CAJA = :caja
-        into :cod, :q, :g, :a, :cn, :mg, :pv, :pn, :mc, :mcn do
+        where P.CAJA = :caja order by P.CODIDBASICO
+        into :cod, :imp, :f, :h, :q, :g, :a, :cn, :mg, :pv, :pn do
   begin
-    update MAESTOCK set ACTUALNEGOCIO = ACTUALNEGOCIO + :q, ACTUALSALA = ACTUALSALA + :a,
-                        ACTUALBOD = ACTUALBOD + :q - :a
+    if (not (q > 0 and q < 1e6 and coalesce(a, 0) >= 0 and coalesce(a, 0) < 1e6
+             and coalesce(g, 0) >= 0 and coalesce(g, 0) < 1e9
+             and coalesce(cn, 0) >= 0 and coalesce(cn, 0) < 1e9)) then
+      exception E_DATO 'linea';
+    lineas = lineas + 1;
+    bruto = bruto + q * g;
+    neto = neto + q * g / iif(imp = 0, 1 + :iva, 1);
+    update MAESTOCK set ACTUALNEGOCIO = round(ACTUALNEGOCIO + :q, 3),
+                        ACTUALSALA = round(ACTUALSALA + :a, 3),
+                        ACTUALBOD = round(ACTUALBOD + :q - :a, 3)
       where CODIDBASICO = :cod returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO into :ini, :fin;
-    update MAESPRDT set COSTO = (:mc * :ini + :g * :q) / (:ini + :q),
-                        COSTONETO = (:mcn * :ini + :cn * :q) / (:ini + :q), MARGEN = :mg,
-                        PRECIOVENTA = :pv, PRECIONETO = :pn
-      where CODIDBASICO = :cod;
+    update MAESPRDT set
+        COSTO = iif(:ini <= 0, :g, iif(COSTO = :g, COSTO, (COSTO * :ini + :g * :q) / (:ini + :q))),
+        COSTONETO = iif(:ini <= 0, :cn,
+                        iif(COSTONETO = :cn, COSTONETO, (COSTONETO * :ini + :cn * :q) / (:ini + :q))),
+        MARGEN = :mg, PRECIOVENTA = :pv, PRECIONETO = :pn
+      where CODIDBASICO = :cod returning old.COSTONETO, new.COSTONETO into :c, :m;
+    if (ini > 0 and c <> cn) then
+    begin
+      gan = 0;
+      per = 0;
+      if (c < m) then
+      begin
+        gan = (m - c) * ini;
+        per = (cn - m) * q;
+      end
+      else if (c > m) then
+      begin
+        per = (c - m) * ini;
+        gan = (m - cn) * q;
+      end
+      else if (cn > m) then
+        per = (cn - m) * q;
+      else
+        gan = (m - cn) * q;
+      insert into DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION)
+        values (cast(:hoy as timestamp), :gan, :per, 0);
+    end
     insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
-      values (:hora, :hora, 8, :cod, :q, :ini, :fin);
-    insert into DIFCOSTOS (FECHA, GANANCIA, PERDIDA, OPERACION) values (:hora, 1, 1, 0);
+      values (:f, :h, 8, :cod, :q, :ini, :fin);
   end
+  if (lineas = 0) then
+    exception E_COMPRA 'Compra sin productos';
+  insert into COMPRAS (NRODOC, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, DESCUENTO, TOTAL,
+                       NROFACTURA, ESCOMPRA, IMPUESTO)
+    values (:n, :fecha, :hora, 0, 0, :rut, 0, round(:neto), 0, 0, round(:bruto - :neto));
+  suspend;
 end)";
 
 void Sentencias(benchmark::State &state, bool servidor) {
     bd::Transaccion t(tiendas(servidor).con);
     try {
         for (auto _ : state) {
-            t.ejecutar(Bloque, {Caja, Hora, tasas().iva});
+            if (t.escalar(Bloque, {Caja, Hora, Hora, "765432103", tasas().iva, Hora.date()})
+                    .isNull())
+                throw std::runtime_error("el bloque no archivó la compra");
             t.commit();
         }
     } catch (const std::exception &e) {
@@ -175,12 +217,21 @@ void UltimaCompra(benchmark::State &state) {
     }
 }
 
-void ClaveProducto(benchmark::State &state) {
+// The floor: the product's last purchase line found through the descending index on code, time
+// and document (the scan stops at its first entry), with its document's supplier name by their
+// keys, in one select. The program shows that cost and that name: nothing reads them with less.
+void UltimaLineaIndice(benchmark::State &state) {
     bd::Transaccion t(tiendaConHistoria().con, {.soloLectura = true});
     int i = 0;
     for (auto _ : state) {
-        auto f = t.primera("select COSTO, DESCRIPCION from MAESPRDT where CODIDBASICO = ?",
+        auto f = t.primera("select first 1 P.COSTOBRUTOUNITARIO, V.NOMBRE from PRODCOMP P "
+                           "join COMPRAS C on C.NRODOC = P.NRODOCUMENTO "
+                           "left join MAESPROV V on V.RUT = C.RUTPROVEEDOR "
+                           "where P.CODIDBASICO = ? "
+                           "order by P.CODIDBASICO desc, P.HORA desc, P.NRODOCUMENTO desc",
                            {codigo(1 + (i++ * 37) % Productos)});
+        if (!f)
+            state.SkipWithError("falta la última compra");
         benchmark::DoNotOptimize(f);
     }
 }
@@ -194,9 +245,9 @@ int main(int argc, char **argv) {
             bench::EnAmbos("RegistraCompra", Registrar);
             bench::EnAmbos("SentenciasCompra", Sentencias);
             benchmark::RegisterBenchmark("UltimaCompra/embebida", UltimaCompra);
-            benchmark::RegisterBenchmark("ClaveProducto/embebida", ClaveProducto);
+            benchmark::RegisterBenchmark("UltimaLineaIndice/embebida", UltimaLineaIndice);
             return std::vector<bench::Razones::Par>{{"RegistraCompra", "SentenciasCompra", 1.2},
-                                                    {"UltimaCompra", "ClaveProducto", 2.0}};
+                                                    {"UltimaCompra", "UltimaLineaIndice", 2.0}};
         },
         [] { tiendas.clear(); });
 }

@@ -2,8 +2,8 @@
 // passbook credit sale (REGISTRAVENTA then REGISTRACREDITO; the floor keeps the sale's
 // procedure and writes the credit's rows in one EXECUTE BLOCK), the payment of a 1,000-line
 // passbook valued at current prices (the floor one EXECUTE BLOCK), each target within 1.2x;
-// and the bill of an event of 200 products among 30 crew members against one EXECUTE BLOCK,
-// target within 1.5x. Embedded.
+// and the bill of an event of 200 products among 30 crew members against one EXECUTE BLOCK
+// that reads the consumption and the crew once each, target within 1.5x. Embedded.
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_credito.
 
 #include "bench/Comun.h"
@@ -167,10 +167,21 @@ end)",
     }
 }
 
-// An open event of 200 products and 30 crew members; its code.
+// An open event of 200 products and 30 crew members; its code. The events before it are taken
+// away first, so the bill and its floor read tables of the same size whichever runs later
+// (neither table has an index on the event).
 int evento() {
     static int n = 0;
     const int cod = ++n;
+    tienda->dm.Guardar([&](bd::Transaccion &t) {
+        t.ejecutar("delete from TRXSEVENTO");
+        t.ejecutar("delete from TRIPEVE");
+    });
+    // The deleted rows' garbage collected here, not in the measured reads.
+    tienda->dm.Leer([](bd::Transaccion &t) {
+        t.escalar("select count(*) from TRXSEVENTO");
+        t.escalar("select count(*) from TRIPEVE");
+    });
     tienda->dm.Guardar([&](bd::Transaccion &t) {
         t.ejecutar("insert into EVENTOS (CODIGO, DESCRIPCION, ESTADO) values (?, ?, 0)",
                    {cod, QString("Evento %1").arg(cod)});
@@ -210,7 +221,14 @@ void Factura(benchmark::State &state) {
     }
 }
 
-// The floor: the bill's rows in one EXECUTE BLOCK prepared once.
+// The floor: the bill in one EXECUTE BLOCK prepared once, reading each table once: the event
+// turned from open to billed; the consumption rows read once, each written as a line of the
+// operation with its stock move, their sum checked against the screen's total only then (a
+// bill that differs is refused and the block's writes go with it, as the program writes
+// nothing); the header; the crew read once, each member charged a share (the last what the
+// others leave) with its passbook line, debt and debt operation, and their count checked
+// against the screen's. The program reads the consumption once more, for its total before it
+// writes; that is its cost, not the floor's.
 void FacturaSentencias(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -218,42 +236,77 @@ void FacturaSentencias(benchmark::State &state) {
         state.ResumeTiming();
         tienda->dm.Guardar([&](bd::Transaccion &t) {
             t.ejecutar(R"(
-execute block (cod integer = ?, dia timestamp = ?, momento timestamp = ?) as
+execute block (cod integer = ?, total double precision = ?, tripulantes integer = ?,
+               nombre varchar(30) = ?, usuario varchar(30) = ?) as
   declare oper integer;
+  declare ahora timestamp;
+  declare hoy timestamp;
   declare c type of column TRXSEVENTO.CODIDBASICO;
   declare q double precision;
+  declare cn double precision;
+  declare pv double precision;
+  declare pn double precision;
+  declare d double precision;
+  declare op integer;
+  declare ve integer;
+  declare cb double precision;
+  declare st double precision;
+  declare subtotal double precision = 0;
+  declare cobrado double precision = 0;
   declare ini double precision;
   declare fin double precision;
+  declare cuota double precision;
+  declare cargo double precision;
+  declare i integer = 0;
   declare rut type of column TRIPEVE.RUT;
 begin
   update EVENTOS set ESTADO = 1 where CODIGO = :cod and ESTADO = 0;
+  if (row_count = 0) then
+    exception E_DATO 'facturado';
+  ahora = current_timestamp;
+  hoy = cast(cast(ahora as date) as timestamp);
   oper = next value for GEN_TOTOPERC;
+  for select CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO, DESCUENTO, CODOPERADOR,
+             VENDEDOR, COSTOBRUTO, SUBTOTAL
+        from TRXSEVENTO where CODEVENTO = :cod
+        into :c, :q, :cn, :pv, :pn, :d, :op, :ve, :cb, :st do
+  begin
+    insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO,
+                          DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL)
+      values (:oper, :c, :q, :cn, :pv, :pn, :d, :op, :ve, :cb, :st);
+    subtotal = subtotal + st;
+    cobrado = cobrado + st - coalesce(d, 0);
+    update MAESTOCK set ACTUALSALA = round(ACTUALSALA - :q, 3),
+                        ACTUALNEGOCIO = round(ACTUALNEGOCIO - :q, 3)
+      where CODIDBASICO = :c returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO into :ini, :fin;
+    if (row_count > 0 and ini is not null) then
+      insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
+        values (:hoy, :ahora, 1, :c, :q, :ini, :fin);
+  end
+  if (round(cobrado) <> round(total)) then
+    exception E_DATO 'consumo cambiado';
+  subtotal = round(subtotal);
   insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, FORMAPAGO,
                         TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, CAUSA, FECHA)
-    values (:oper, 1, 600000, 0, 600000, 3, 0, 0, 0, 'E', 'ana', :dia);
-  insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO,
-                        DESCUENTO, CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL)
-    select :oper, CODIDBASICO, CANTIDAD, COSTONETO, PRECIOVENTA, PRECIONETO, DESCUENTO,
-           CODOPERADOR, VENDEDOR, COSTOBRUTO, SUBTOTAL
-      from TRXSEVENTO where CODEVENTO = :cod;
-  for select CODIDBASICO, CANTIDAD from TRXSEVENTO where CODEVENTO = :cod into :c, :q do
-  begin
-    update MAESTOCK set ACTUALSALA = ACTUALSALA - :q, ACTUALNEGOCIO = ACTUALNEGOCIO - :q
-      where CODIDBASICO = :c returning old.ACTUALNEGOCIO, new.ACTUALNEGOCIO into :ini, :fin;
-    insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
-      values (:dia, :momento, 1, :c, :q, :ini, :fin);
-  end
+    values (:oper, 1, :subtotal, :subtotal - :total, :total, 3, 0, 0, 0, :nombre, :usuario, :hoy);
+  cuota = round(total / tripulantes);
   for select RUT from TRIPEVE where CODEVENTO = :cod into :rut do
   begin
+    i = i + 1;
+    cargo = iif(i = tripulantes, total - cuota * (tripulantes - 1), cuota);
     insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, CANTIDAD, PRECIO, SUBTOTAL)
-      values (:rut, :dia, :momento, :oper, '8010', 1, 20000, 20000);
-    update TOTDEUDA set DEUDALIBRETA = DEUDALIBRETA + 20000 where RUT = :rut;
+      values (:rut, :hoy, :ahora, :oper, '8010', 1, :cuota, :cargo);
+    update TOTDEUDA set DEUDALIBRETA = coalesce(DEUDALIBRETA, 0) + :cargo where RUT = :rut;
+    if (row_count = 0) then
+      insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values (:rut, 0, :cargo, 0);
     insert into OPDEUDA (NROOPERDEUDA, RUT, TIPOCREDITO, TIPOOPERACION, MONTO, FECHA, HORA,
                          NROOPERVTA, REPRESENTANTE)
-      values (next value for GEN_OPDEUDA, :rut, 1, 0, 20000, :dia, :momento, :oper, 'E');
+      values (next value for GEN_OPDEUDA, :rut, 1, 0, :cargo, :hoy, :ahora, :oper, :nombre);
   end
+  if (i <> tripulantes) then
+    exception E_DATO 'tripulacion cambiada';
 end)",
-                       {cod, Dia, Momento});
+                       {cod, 600000, 30, QString("Evento %1").arg(cod), "ana"});
         });
     }
 }
