@@ -85,7 +85,6 @@ protected:
         CrearMenus();
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         TForm_IrConsola::TerminarPrograma = nullptr;
         LiberarMenus();
         delete Inicio;

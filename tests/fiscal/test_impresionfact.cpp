@@ -68,7 +68,6 @@ protected:
         Impresora = nullptr;
         Reloj::fijar({});
         Dialogos::instalar(nullptr);
-        Pantallas::limpiarGuiones();
         Iniciolb::PrivilegioActual = 0;
         BaseFresca::TearDown();
     }
