@@ -16,9 +16,9 @@ namespace DatosProducto {
 inline const char *const Disponible = "*** DISPONIBLE ***";
 
 // Widths of the typed text columns of MAESPRDT.
-inline constexpr int AnchoBarra = 15;
-inline constexpr int AnchoAmpliado = 6;
-inline constexpr int AnchoDescripcion = 50;
+using ReglasProducto::AnchoAmpliado;
+using ReglasProducto::AnchoBarra;
+using ReglasProducto::AnchoDescripcion;
 
 // The save found another product holding the barcode or the extended code.
 class CodigoDeOtro : public std::runtime_error {

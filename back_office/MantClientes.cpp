@@ -278,75 +278,57 @@ void TMantClientes::FechaPago2Enter() {
 
 // ---- saving --------------------------------------------------------------------------------
 
-bool TMantClientes::campoVacio(QLineEdit *e, const char *mensaje) {
-    if (!e->text().trimmed().isEmpty())
-        return false;
-    Dialogos::Mensaje(QString::fromUtf8(mensaje));
-    e->setFocus();
-    return true;
-}
-
 void TMantClientes::GrabarClick() {
     if (estado_ != Estado::Agregando && estado_ != Estado::Modificando)
         return;
-    if (campoVacio(ui->Nombre, "Debe ingresar el Nombre del Cliente.") ||
-        campoVacio(ui->Fono, "Debe ingresar el teléfono del cliente.") ||
-        campoVacio(ui->Direccion, "Debe ingresar la dirección del cliente."))
-        return;
-    if (ui->CodInterno->text().trimmed().isEmpty() || ui->CodInterno->text().size() > 10 ||
-        !ValidaCodigo(ui->CodInterno->text())) {
-        Dialogos::Mensaje(QString::fromUtf8("Código Interno no válido o asignado a otro cliente. "
-                                            "Debe ingresar nuevamente."));
-        ui->CodInterno->setFocus();
+    Ficha f;
+    f.nombre = ui->Nombre->text();
+    f.fono = ui->Fono->text();
+    f.direccion = ui->Direccion->text();
+    f.codInterno = ui->CodInterno->text();
+    f.codBarra = ui->CodBarra->text();
+    f.tipoCredito = ui->TipoCredito->currentIndex();
+    f.estadoCredito = ui->EstadoCredito->currentIndex();
+    f.deuMaxBoleta = ui->DeuMaxBoleta->text();
+    f.deuMaxLibreta = ui->DeuMaxLibreta->text();
+    f.fechaPago1 = ui->FechaPago1->text();
+    f.fechaPago2 = ui->FechaPago2->text();
+    f.puntosActivos = Definic::PuntosActivos;
+    if (const auto falla = Revisar(f, [this](const QString &c) { return ValidaCodigo(c); })) {
+        Dialogos::Mensaje(falla->mensaje);
+        auto campo = [this](Campo c) -> QWidget * {
+            switch (c) {
+            case Campo::Nombre:
+                return ui->Nombre;
+            case Campo::Fono:
+                return ui->Fono;
+            case Campo::Direccion:
+                return ui->Direccion;
+            case Campo::CodInterno:
+                return ui->CodInterno;
+            case Campo::CodBarra:
+                return ui->CodBarra;
+            case Campo::TipoCredito:
+                return ui->TipoCredito;
+            case Campo::EstadoCredito:
+                return ui->EstadoCredito;
+            case Campo::DeuMaxBoleta:
+                return ui->DeuMaxBoleta;
+            case Campo::DeuMaxLibreta:
+                return ui->DeuMaxLibreta;
+            case Campo::FechaPago1:
+                return ui->FechaPago1;
+            case Campo::FechaPago2:
+                return ui->FechaPago2;
+            }
+            return ui->Nombre;
+        };
+        campo(falla->campo)->setFocus();
         return;
     }
-    if (ui->CodBarra->text().trimmed().isEmpty() || !ValidaCodigo(ui->CodBarra->text())) {
-        Dialogos::Mensaje(QString::fromUtf8("Código de Barra no válido o asignado a otro "
-                                            "cliente. Debe ingresar nuevamente."));
-        ui->CodBarra->setFocus();
-        return;
-    }
-    const int tipo = ui->TipoCredito->currentIndex(), estado = ui->EstadoCredito->currentIndex();
-    if (tipo < 0) {
-        Dialogos::Mensaje(QStringLiteral("Debe ingresar un tipo de crédito para el cliente."));
-        ui->TipoCredito->setFocus();
-        return;
-    }
-    if (estado < 0) {
-        Dialogos::Mensaje(QStringLiteral("Debe ingresar un estado de crédito para el cliente."));
-        ui->EstadoCredito->setFocus();
-        return;
-    }
-    if (!Valida_Credito_Estado()) {
-        ui->EstadoCredito->setFocus();
-        return;
-    }
+    const int tipo = f.tipoCredito, estado = f.estadoCredito;
     const bool conBoleta = tipo == Boleta || tipo == BolLib;
     const bool conLibreta = tipo == Libreta || tipo == BolLib;
-    if (conBoleta && (!entero(ui->DeuMaxBoleta) || *entero(ui->DeuMaxBoleta) <= 0)) {
-        Dialogos::Mensaje(
-            QString::fromUtf8("Debe ingresar el monto de deuda máximo boleta del cliente."));
-        ui->DeuMaxBoleta->setFocus();
-        return;
-    }
-    if (conLibreta && (!entero(ui->DeuMaxLibreta) || *entero(ui->DeuMaxLibreta) <= 0)) {
-        Dialogos::Mensaje(
-            QString::fromUtf8("Debe ingresar el monto de deuda máximo libreta del cliente."));
-        ui->DeuMaxLibreta->setFocus();
-        return;
-    }
-    // Pay days are small whole numbers; the second holds the points when they are on.
-    if (!entero(ui->FechaPago1) || *entero(ui->FechaPago1) > 32767) {
-        Dialogos::Mensaje(QStringLiteral("Debe ingresar la primera fecha de pago."));
-        ui->FechaPago1->setFocus();
-        return;
-    }
-    const double tope2 = Definic::PuntosActivos ? 2147483647.0 : 32767.0;
-    if (!entero(ui->FechaPago2) || *entero(ui->FechaPago2) > tope2) {
-        Dialogos::Mensaje(QStringLiteral("Debe ingresar la segunda fecha de pago."));
-        ui->FechaPago2->setFocus();
-        return;
-    }
     DatosClientes::Cliente c;
     c.rut = ui->Rut->text();
     c.nombre = ui->Nombre->text();

@@ -59,7 +59,6 @@ private:
     void EstadoCreditoEnter();
     void DeudaMaxEnter(QLineEdit *e);
     void FechaPago2Enter();
-    bool campoVacio(QLineEdit *e, const char *mensaje);
     Ui::TMantClientes *ui;
     Estado estado_ = Estado::Consulta;
     QString puntosLeidos_; // SEGFECHPAGO as loaded for a modification

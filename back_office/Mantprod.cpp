@@ -1,19 +1,19 @@
 #include "back_office/Mantprod.h"
 #include "back_office/MantPromocion.h"
 
-#include "core/AlEnter.h"
 #include "back_office/IngresoStock.h"
 #include "back_office/Limpieza.h"
 #include "back_office/ReglasProducto.h"
+#include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
 #include "core/Marco.h"
 #include "core/Sesion.h"
 #include "core/MDataModule.h"
+#include "core/Marco.h"
 #include "core/Varios.h"
-#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
-#include "platform/Texto.h"
+#include "platform/Redondeo.h"
 
 #include "ui_TMantProductos.h"
 
@@ -27,8 +27,8 @@ namespace R = ReglasProducto;
 
 namespace {
 const char *const Recuerde = "Recuerde presionar ENTER para confirmar cada dato";
-const char *const CostoInvalido = "Debe ingresar un valor de Costo mayor o igual a 0.";
-const char *const MargenInvalido = "Margen debe ser mayor que 0%.";
+using ReglasProducto::CostoInvalido;
+using ReglasProducto::MargenInvalido;
 const char *const CodigoRepetido =
     "Código de Identificación Básico ya ingresado. Ingrese Nuevamente.";
 constexpr int LargoSinCorte = 1000;
@@ -724,61 +724,49 @@ void TMantProductos::BtnRecetaClick() {
 void TMantProductos::GrabarClick() {
     if (fila_ == Fila::Ninguna)
         return;
-    struct Falta {
-        bool falta;
-        const char *mensaje;
-        QWidget *campo;
-    };
-    const Falta checks[] = {
-        {ui->CodBarra->text().isEmpty(), "Debe ingresar el Código de Barra.", ui->CodBarra},
-        {ui->CodIDAmpliado->text().isEmpty(), "Debe ingresar el Código de Identificación Ampliado.",
-         ui->CodIDAmpliado},
-        {ui->Descripcion->text().isEmpty(), "Debe ingresar la Descripción del Producto.",
-         ui->Descripcion},
-        {ui->ComboMedida->currentIndex() < 0, "Debe seleccionar la Medida del Producto.",
-         ui->ComboMedida},
-        {ui->ComboTipoActivo->currentIndex() < 0,
-         "Debe seleccionar el el Tipo de Activo del Producto.", ui->ComboTipoActivo},
-        {ui->Impuesto->currentIndex() < 0, "Debe ingresar Impuesto a aplicar al Producto.",
-         ui->Impuesto},
-        {ui->Costo->text().isEmpty(), "Debe ingresar el Costo del Producto.", ui->Costo},
-        {ui->Margen->text().isEmpty(), "Debe ingresar Margen de ganancia del Producto.",
-         ui->Margen},
-        {ui->Familia->currentIndex() < 0,
-         "Debe asignarle una Familia al Producto y presionar Enter.", ui->Familia},
-        {ui->PrecioVenta->text().isEmpty(), "Debe asignarle un Precio de Venta.", ui->PrecioVenta},
-        // Amounts typed and never confirmed with Enter are checked here too; nan, inf and
-        // overflow are no amounts.
-        {!R::Monto(ui->Costo->text()), CostoInvalido, ui->Costo},
-        {!R::MontoConSigno(ui->Margen->text()), MargenInvalido, ui->Margen},
-        {!R::Monto(ui->PrecioVenta->text()), "Debe asignarle un Precio de Venta.",
-         ui->PrecioVenta},
-        {!StockIngresado, "No ha Ingresado el Stock.", ui->Stock},
-    };
-    for (const Falta &c : checks)
-        if (c.falta) {
-            aviso(c.mensaje);
-            c.campo->setFocus();
-            return;
-        }
-    // Texts are saved whole or not at all: what does not fit its column, or carries control
-    // characters, is named and left in its box to be corrected.
-    const struct {
-        QLineEdit *campo;
-        const char *nombre;
-        int ancho;
-    } textos[] = {
-        {ui->CodBarra, "Código de Barra", DatosProducto::AnchoBarra},
-        {ui->CodIDAmpliado, "Código de Identificación Ampliado", DatosProducto::AnchoAmpliado},
-        {ui->Descripcion, "Descripción", DatosProducto::AnchoDescripcion},
-    };
-    for (const auto &c : textos) {
-        QString falla = Texto::Revisar(QString::fromUtf8(c.nombre), c.campo->text(), c.ancho);
-        if (!falla.isEmpty()) {
-            Dialogos::Error(falla);
-            c.campo->setFocus();
-            return;
-        }
+    R::Ficha f;
+    f.codBarra = ui->CodBarra->text();
+    f.codAmpliado = ui->CodIDAmpliado->text();
+    f.descripcion = ui->Descripcion->text();
+    f.medida = ui->ComboMedida->currentIndex();
+    f.tipoActivo = ui->ComboTipoActivo->currentIndex();
+    f.impuesto = ui->Impuesto->currentIndex();
+    f.familia = ui->Familia->currentIndex();
+    f.costo = ui->Costo->text();
+    f.margen = ui->Margen->text();
+    f.precioVenta = ui->PrecioVenta->text();
+    f.stockIngresado = StockIngresado;
+    if (const auto falla = R::Revisar(f)) {
+        Dialogos::Error(falla->mensaje);
+        auto campo = [this](R::Campo c) -> QWidget * {
+            switch (c) {
+            case R::Campo::CodBarra:
+                return ui->CodBarra;
+            case R::Campo::CodAmpliado:
+                return ui->CodIDAmpliado;
+            case R::Campo::Descripcion:
+                return ui->Descripcion;
+            case R::Campo::Medida:
+                return ui->ComboMedida;
+            case R::Campo::TipoActivo:
+                return ui->ComboTipoActivo;
+            case R::Campo::Impuesto:
+                return ui->Impuesto;
+            case R::Campo::Costo:
+                return ui->Costo;
+            case R::Campo::Margen:
+                return ui->Margen;
+            case R::Campo::Familia:
+                return ui->Familia;
+            case R::Campo::PrecioVenta:
+                return ui->PrecioVenta;
+            case R::Campo::Stock:
+                return ui->Stock;
+            }
+            return ui->CodBarra;
+        };
+        campo(falla->campo)->setFocus();
+        return;
     }
 
     Producto p = prod_;

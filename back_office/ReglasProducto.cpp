@@ -3,6 +3,7 @@
 #include "core/Definic.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/Texto.h"
 
 namespace ReglasProducto {
 
@@ -87,6 +88,53 @@ FormasBusqueda FormasDeCodigo(const QString &texto) {
     f.ampliado = texto.size() >= 1 && texto.size() <= 6;
     f.barra = !texto.isEmpty();
     return f;
+}
+
+std::optional<Falla> Revisar(const Ficha &f) {
+    const struct {
+        bool falta;
+        Campo campo;
+        const char *mensaje;
+    } faltas[] = {
+        {f.codBarra.isEmpty(), Campo::CodBarra, "Debe ingresar el Código de Barra."},
+        {f.codAmpliado.isEmpty(), Campo::CodAmpliado,
+         "Debe ingresar el Código de Identificación Ampliado."},
+        {f.descripcion.isEmpty(), Campo::Descripcion, "Debe ingresar la Descripción del Producto."},
+        {f.medida < 0, Campo::Medida, "Debe seleccionar la Medida del Producto."},
+        {f.tipoActivo < 0, Campo::TipoActivo,
+         "Debe seleccionar el el Tipo de Activo del Producto."},
+        {f.impuesto < 0, Campo::Impuesto, "Debe ingresar Impuesto a aplicar al Producto."},
+        {f.costo.isEmpty(), Campo::Costo, "Debe ingresar el Costo del Producto."},
+        {f.margen.isEmpty(), Campo::Margen, "Debe ingresar Margen de ganancia del Producto."},
+        {f.familia < 0, Campo::Familia,
+         "Debe asignarle una Familia al Producto y presionar Enter."},
+        {f.precioVenta.isEmpty(), Campo::PrecioVenta, "Debe asignarle un Precio de Venta."},
+        // nan, inf and overflow are no amounts.
+        {!Monto(f.costo), Campo::Costo, CostoInvalido},
+        {!MontoConSigno(f.margen), Campo::Margen, MargenInvalido},
+        {!Monto(f.precioVenta), Campo::PrecioVenta, "Debe asignarle un Precio de Venta."},
+        {!f.stockIngresado, Campo::Stock, "No ha Ingresado el Stock."},
+    };
+    for (const auto &c : faltas)
+        if (c.falta)
+            return Falla{c.campo, QString::fromUtf8(c.mensaje)};
+    // Texts are saved whole or not at all: what does not fit is named and left to be corrected.
+    const struct {
+        const QString &texto;
+        Campo campo;
+        const char *nombre;
+        int ancho;
+    } textos[] = {
+        {f.codBarra, Campo::CodBarra, "Código de Barra", AnchoBarra},
+        {f.codAmpliado, Campo::CodAmpliado, "Código de Identificación Ampliado", AnchoAmpliado},
+        {f.descripcion, Campo::Descripcion, "Descripción", AnchoDescripcion},
+    };
+    for (const auto &c : textos) {
+        QString falla = Texto::Revisar(QString::fromUtf8(c.nombre), c.texto, c.ancho);
+        if (!falla.isEmpty())
+            return Falla{c.campo, falla};
+    }
+    return std::nullopt;
 }
 
 } // namespace ReglasProducto

@@ -64,4 +64,45 @@ struct FormasBusqueda {
 };
 FormasBusqueda FormasDeCodigo(const QString &texto);
 
+// Widths of the typed text columns of MAESPRDT.
+inline constexpr int AnchoBarra = 15;
+inline constexpr int AnchoAmpliado = 6;
+inline constexpr int AnchoDescripcion = 50;
+
+inline const char *const CostoInvalido = "Debe ingresar un valor de Costo mayor o igual a 0.";
+inline const char *const MargenInvalido = "Margen debe ser mayor que 0%.";
+
+// The fields of the product screen a save checks.
+enum class Campo {
+    CodBarra,
+    CodAmpliado,
+    Descripcion,
+    Medida,
+    TipoActivo,
+    Impuesto,
+    Costo,
+    Margen,
+    Familia,
+    PrecioVenta,
+    Stock
+};
+
+// A product as typed: texts as in their boxes, list positions (-1 none chosen).
+struct Ficha {
+    QString codBarra, codAmpliado, descripcion;
+    int medida = -1, tipoActivo = -1, impuesto = -1, familia = -1;
+    QString costo, margen, precioVenta;
+    bool stockIngresado = false;
+};
+
+struct Falla {
+    Campo campo;
+    QString mensaje;
+};
+
+// The first field that keeps the product from being saved, with its message; nothing when it
+// can be saved. Empty fields come first, then amounts typed and never confirmed with Enter,
+// then texts that do not fit their column or carry control characters.
+std::optional<Falla> Revisar(const Ficha &f);
+
 } // namespace ReglasProducto

@@ -8,13 +8,13 @@
 #include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/ReglasParametros.h"
 #include "core/Rutas.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
-#include "platform/Puertos.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 
@@ -28,8 +28,6 @@
 using namespace Definic;
 
 namespace {
-const char *const ValorPuerto = "Debe ingresar un valor válido para Puerto.";
-
 QString archivoConfig() {
     return ArchivoConfig.isEmpty() ? Rutas::ConfigIni() : ArchivoConfig;
 }
@@ -43,11 +41,7 @@ void mensaje(const char *t) { Dialogos::Mensaje(QString::fromUtf8(t)); }
 
 namespace Form_Parametros {
 QString ErrorPuerto(const QString &puerto, bool modoFiscal) {
-    bool valido = Puertos::NombreValido(puerto);
-    // The fiscal printer's COM number is read from the fourth character.
-    if (valido && modoFiscal)
-        valido = puerto.size() >= 4 && puerto.at(3).isDigit();
-    return valido ? QString() : QString::fromUtf8(ValorPuerto);
+    return ReglasParametros::ErrorPuerto(puerto, modoFiscal);
 }
 } // namespace Form_Parametros
 
@@ -329,45 +323,49 @@ bool TForm_Parametros::eventFilter(QObject *o, QEvent *e) {
 
 // Closing
 
-bool TForm_Parametros::campoValido(QLineEdit *e, bool valido, const char *texto) {
-    if (valido)
-        return true;
-    mensaje(texto);
-    e->setFocus();
-    e->selectAll();
-    return false;
-}
-
 bool TForm_Parametros::guardar() {
     using Numero::Clase;
     if (ui->DesMax->text().trimmed().isEmpty())
         ui->DesMax->setText(QStringLiteral("0"));
-    auto desMax = Numero::Leer(ui->DesMax->text(), Clase::Decimal);
-    if (!campoValido(ui->DesMax, desMax.has_value(), "Valor de Descuento Incorrecto."))
+    ReglasParametros::Ficha f;
+    f.descuentoMaximo = ui->DesMax->text();
+    f.tipoImpresora = ui->EdtTicket->text();
+    f.puerto = ui->EdtPuerto->text();
+    f.largoBoleta = ui->EdtLargo->text();
+    f.puertoGaveta = ui->EdGaveta->text();
+    f.permisoDescuento = ui->EdBarra->text();
+    f.porcDescuento = ui->EdDescuento->text();
+    f.modoFiscal = ModoBoletaFiscal;
+    if (const auto falla = ReglasParametros::Revisar(f)) {
+        using ReglasParametros::Campo;
+        auto campo = [this](Campo c) -> QLineEdit * {
+            switch (c) {
+            case Campo::DescuentoMaximo:
+                return ui->DesMax;
+            case Campo::TipoImpresora:
+                return ui->EdtTicket;
+            case Campo::Puerto:
+                return ui->EdtPuerto;
+            case Campo::LargoBoleta:
+                return ui->EdtLargo;
+            case Campo::PuertoGaveta:
+                return ui->EdGaveta;
+            case Campo::Descuento:
+                return ui->EdDescuento;
+            }
+            return ui->DesMax;
+        };
+        Dialogos::Mensaje(falla->mensaje);
+        QLineEdit *e = campo(falla->campo);
+        e->setFocus();
+        e->selectAll();
         return false;
-    auto ticket = Numero::Leer(ui->EdtTicket->text(), Clase::Pesos);
-    if (!campoValido(ui->EdtTicket, ticket.has_value(), "Debe ingresar un valor válido para Tipo."))
-        return false;
-    const QString puerto = ui->EdtPuerto->text().trimmed();
-    if (!campoValido(ui->EdtPuerto, Form_Parametros::ErrorPuerto(puerto, ModoBoletaFiscal).isEmpty(),
-                     ValorPuerto))
-        return false;
-    auto largo = Numero::Leer(ui->EdtLargo->text(), Clase::Pesos);
-    if (!campoValido(ui->EdtLargo, largo.has_value(), "Debe ingresar un valor válido para Largo."))
-        return false;
-    const QString gaveta = ui->EdGaveta->text().trimmed();
-    if (!campoValido(ui->EdGaveta, gaveta.isEmpty() || Puertos::NombreValido(gaveta),
-                     "Debe ingresar un valor válido para Puerto Gaveta."))
-        return false;
-    const char *sinPorcentaje =
-        "Si ingreso un permiso de descuento, debe ingresar un % de descuento";
-    if (!campoValido(ui->EdDescuento,
-                     ui->EdBarra->text().isEmpty() || !ui->EdDescuento->text().trimmed().isEmpty(),
-                     sinPorcentaje))
-        return false;
-    auto descuento = Numero::LeerOCero(ui->EdDescuento->text(), Clase::Decimal);
-    if (!campoValido(ui->EdDescuento, descuento.has_value(), sinPorcentaje))
-        return false;
+    }
+    const auto desMax = Numero::Leer(f.descuentoMaximo, Clase::Decimal);
+    const auto ticket = Numero::Leer(f.tipoImpresora, Clase::Pesos);
+    const auto largo = Numero::Leer(f.largoBoleta, Clase::Pesos);
+    const auto descuento = Numero::LeerOCero(f.porcDescuento, Clase::Decimal);
+    const QString puerto = f.puerto.trimmed(), gaveta = f.puertoGaveta.trimmed();
 
     // An untouched placeholder keeps the stored code; an emptied field removes it.
     QString permiso = PermisoDescuento;

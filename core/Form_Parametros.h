@@ -77,7 +77,6 @@ private:
     void notaVenta(QCheckBox *marcada, QCheckBox *otra, const char *clave, const char *aviso);
     void cambiaModo(TipoVarios tipo, bool *modo, const char *nombre);
     bool guardar();
-    bool campoValido(QLineEdit *e, bool valido, const char *mensaje);
     int puertoFiscal() const;
 
     Ui::TForm_Parametros *ui;

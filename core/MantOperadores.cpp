@@ -7,6 +7,7 @@
 #include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/ReglasOperadores.h"
 #include "core/Rut.h"
 #include "platform/Dialogos.h"
 
@@ -343,29 +344,36 @@ bool TMantOperadores::grabarClaveSola() {
 void TMantOperadores::GrabarClick() {
     if (ModoCambioClave || (estado_ != Estado::Insertando && estado_ != Estado::Modificando))
         return;
-    struct {
-        bool falta;
-        const char *texto;
-        QWidget *campo;
-    } checks[] = {
-        {ui->Nombre->text().trimmed().isEmpty(), "Debe ingresar el Nombre del Cliente.",
-         ui->Nombre},
-        {ui->BoxRut->text().isEmpty() || !RutValido, "Debe Ingresar el Rut del Cliente.",
-         estado_ == Estado::Insertando && !RutValido ? static_cast<QWidget *>(ui->IngRutBox)
-                                                     : ui->Nombre},
-        {ui->Fono->text().trimmed().isEmpty(), "Debe ingresar el teléfono del cliente.",
-         ui->Fono},
-        {!ClaveConfirmada || (estado_ == Estado::Insertando && hashNuevo_.isEmpty()),
-         "Debe ingresar la Clave de Acceso.", ui->Clave},
-        {ui->Direccion->text().trimmed().isEmpty(), "Debe ingresar la dirección del cliente.",
-         ui->Direccion},
-    };
-    for (auto &c : checks)
-        if (c.falta) {
-            mensaje(c.texto);
-            c.campo->setFocus();
-            return;
-        }
+    ReglasOperadores::Ficha f;
+    f.nombre = ui->Nombre->text();
+    f.rut = ui->BoxRut->text();
+    f.fono = ui->Fono->text();
+    f.direccion = ui->Direccion->text();
+    f.nuevo = estado_ == Estado::Insertando;
+    f.rutValido = RutValido;
+    f.claveConfirmada = ClaveConfirmada;
+    f.claveNueva = !hashNuevo_.isEmpty();
+    if (const auto falla = ReglasOperadores::Revisar(f)) {
+        Dialogos::Mensaje(falla->mensaje);
+        using ReglasOperadores::Campo;
+        auto campo = [this](Campo c) -> QWidget * {
+            switch (c) {
+            case Campo::Nombre:
+                return ui->Nombre;
+            case Campo::IngresoRut:
+                return ui->IngRutBox;
+            case Campo::Fono:
+                return ui->Fono;
+            case Campo::Clave:
+                return ui->Clave;
+            case Campo::Direccion:
+                return ui->Direccion;
+            }
+            return ui->Nombre;
+        };
+        campo(falla->campo)->setFocus();
+        return;
+    }
     Operador o = original_;
     o.rut = ui->BoxRut->text();
     o.nombre = ui->Nombre->text();

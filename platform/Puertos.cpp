@@ -2,8 +2,6 @@
 
 #include "platform/Ini.h"
 
-#include <QRegularExpression>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,11 +11,6 @@ namespace Puertos {
 
 namespace {
 const QString Prefijo = QStringLiteral("archivo:");
-}
-
-bool NombreValido(const QString &puerto) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z]{1,5}[0-9]{1,3}$"));
-    return re.match(puerto).hasMatch();
 }
 
 Destino Resolver(const QString &puerto, const QString &configIni) {

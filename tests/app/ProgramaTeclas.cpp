@@ -13,6 +13,7 @@
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"
+#include "tests/support/Semillas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,13 +46,21 @@ void ProgramaTeclas::SetUp() {
 }
 
 void ProgramaTeclas::sembrarArroz(bd::Transaccion &t) {
-    t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, CODIDAMPLIADO, DESCRIPCION, "
-               "MEDIDA, TIPOACTIVO, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, "
-               "PRECIONETO, ESTADO, FAMILIA) values ('0001', '7801234567890', '1', "
-               "'Arroz 1 kg', 'Unidad', 'Fijo', 0, 600, 66.67, 1000, 504.2, 840.34, 'ACTIVO', "
-               "'ABARROTES')");
-    t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-               "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 10, 0)");
+    Semilla::Sembrar(t, Semilla::Producto{.codigo = "0001",
+                                          .barra = "7801234567890",
+                                          .ampliado = "1",
+                                          .descripcion = "Arroz 1 kg",
+                                          .medida = "Unidad",
+                                          .impuesto = 0,
+                                          .costo = 600,
+                                          .margen = 66.67,
+                                          .precioVenta = 1000,
+                                          .tipoActivo = "Fijo",
+                                          .costoNeto = 504.2,
+                                          .precioNeto = 840.34,
+                                          .estado = "ACTIVO",
+                                          .familia = "ABARROTES",
+                                          .stock = Semilla::Existencias(10, 10, 0)});
 }
 
 void ProgramaTeclas::pagoRapido(const QString &codigo, const QString &dinero) {
@@ -73,7 +82,6 @@ void ProgramaTeclas::pagoRapido(const QString &codigo, const QString &dinero) {
 }
 
 void ProgramaTeclas::TearDown() {
-    Pantallas::limpiarGuiones();
     lectura_.reset();
     conexion_.reset();
     BaseFresca::TearDown();

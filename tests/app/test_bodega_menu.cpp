@@ -5,6 +5,7 @@
 #include "core/Claves.h"
 #include "tests/app/ProgramaTeclas.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -26,8 +27,11 @@ protected:
                 t.ejecutar("insert into USUARIOS (USUARIO, PASSWORD, PRIVILEGIO, ESTADO) values "
                            "(?, ?, ?, 0)",
                            {u, Claves::Hash(QString::fromLatin1(u) + "-clave"), nivel});
-            t.ejecutar("insert into MAESPROV (RUT, RAZON, NOMBRE, DIRECCION, FONO) values "
-                       "('765432103', 'Distribuidora Sur', 'Sur', 'Calle Uno 12', '221234')");
+            Semilla::Sembrar(t, Semilla::Proveedor{.rut = "765432103",
+                                                   .razon = "Distribuidora Sur",
+                                                   .nombre = "Sur",
+                                                   .direccion = "Calle Uno 12",
+                                                   .fono = "221234"});
             // 10 in the shop: 4 on the floor, 6 in the warehouse.
             t.ejecutar("update MAESTOCK set ACTUALSALA = 4, ACTUALBOD = 6, MAXSALA = 20 where "
                        "CODIDBASICO = '0001'");

@@ -15,6 +15,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -58,10 +59,16 @@ protected:
     void SetUp() override {
         BaseFresca::SetUp();
         dm->EsperaBloqueo = 1; // a kept row is given up on soon
-        T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, "
-                     "COSTO, PRECIOVENTA, COSTONETO, PRECIONETO) values ('0001', '0001', "
-                     "'Harina', 'Unidad', 0, 300, 900, 300, 900)");
-        T().ejecutar("insert into MAESPROV (RUT, NOMBRE) values ('76123456K', 'Distribuidora')");
+        Semilla::Sembrar(T(), Semilla::Producto{.codigo = "0001",
+                                                .barra = "0001",
+                                                .descripcion = "Harina",
+                                                .medida = "Unidad",
+                                                .impuesto = 0,
+                                                .costo = 300,
+                                                .precioVenta = 900,
+                                                .costoNeto = 300,
+                                                .precioNeto = 900});
+        Semilla::Sembrar(T(), Semilla::Proveedor{.rut = "76123456K", .nombre = "Distribuidora"});
         T().commit();
         for (const char *pc : {"PC1", "PC2"})
             APICaja::RegistraCaja(pc);

@@ -6,6 +6,7 @@
 #include "platform/Servicios.h"
 #include "tests/app/ProgramaTeclas.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QFile>
 #include <QTest>
@@ -33,13 +34,12 @@ protected:
                 t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
                            "CANTIDAD) values (?, ?, 0, '0001', 1)",
                            {m, m});
-                t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, TOTAL, FECHA) "
-                           "values (?, 0, 1000, ?)",
-                           {n, d});
-                for (int l = 0; l < 2; ++l)
-                    t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD) values "
-                               "(?, '0001', 1)",
-                               {n});
+                const Semilla::Linea linea{.codigo = "0001", .cantidad = 1};
+                Semilla::Sembrar(t, Semilla::Venta{.numero = n,
+                                                   .tipo = 0,
+                                                   .total = 1000,
+                                                   .fecha = QDateTime(d, QTime(0, 0)),
+                                                   .lineas = {linea, linea}});
             }
         });
     }

@@ -56,6 +56,7 @@
 #include "sale_room/VentaCredito.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QApplication>
 #include <QFile>
@@ -88,7 +89,6 @@ protected:
         Dondesto::PantallaActual = 0;
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         LiberarMenus();
         IngresoClave = nullptr;
         ingreso.reset();
@@ -371,9 +371,11 @@ TEST_F(PantallasNuevoUsuario, CorrelativoDeMasInformesOcultaElMenu) {
 
 // The search grid's code column shows its whole title, the description its whole text.
 TEST_F(PantallasNuevoUsuario, GrillaDeBusquedaSinTitulosNiTextosCortados) {
-    T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA, ESTADO) values "
-                 "('0001', 'Bebida_Cola_Retornable_Dos_Litros_y_Medio', 1990, "
-                 "'ACTIVO')");
+    Semilla::Sembrar(T(),
+                     Semilla::Producto{.codigo = "0001",
+                                       .descripcion = "Bebida_Cola_Retornable_Dos_Litros_y_Medio",
+                                       .precioVenta = 1990,
+                                       .estado = "ACTIVO"});
     T().commit();
     T().iniciar();
     TBusquedaGral b;

@@ -6,6 +6,7 @@
 #include "sale_room/Ingprdvt.h"
 #include "tests/app/ProgramaTeclas.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,10 +20,17 @@ protected:
             // Points on, one point per 100 taxable pesos.
             t.ejecutar("update VARIOS set VALOR = 1 where TIPOITEM = 15");
             t.ejecutar("update VARIOS set VALOR = 100 where ITEM = 'Puntos' and TIPOITEM = 0");
-            t.ejecutar(
-                "insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, TIPOCREDITO, "
-                "ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) "
-                "values (1, '123456785', 'AR', 'AR', 'Ana Rojas', 0, 0, 1000, 0, 5, 120)");
+            Semilla::Sembrar(t, Semilla::Cliente{.id = 1,
+                                                 .rut = "123456785",
+                                                 .codInterno = "AR",
+                                                 .codBarra = "AR",
+                                                 .nombre = "Ana Rojas",
+                                                 .tipoCredito = 0,
+                                                 .estadoCredito = 0,
+                                                 .deudaMaxBoleta = 1000,
+                                                 .deudaMaxLibreta = 0,
+                                                 .priFechPago = 5,
+                                                 .segFechPago = 120});
         });
     }
 };

@@ -10,6 +10,7 @@
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Semillas.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -66,12 +67,20 @@ protected:
                   double bodega, const QString &medida = "Unidad", double precio = 1000,
                   double costo = 600, const QString &familia = "ABARROTES", double maxSala = 100) {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, "
-                       "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, FAMILIA, "
-                       "ESTADO) values (?, ?, ?, ?, 0, ?, 25, ?, ?, ?, ?, 'ACTIVO')",
-                       {cod, "780" + cod, desc, medida, costo, precio, costo / 1.19, precio / 1.19,
-                        familia});
-            stock(t, cod, desc, negocio, sala, bodega, maxSala);
+            Semilla::Sembrar(
+                t, Semilla::Producto{.codigo = cod,
+                                     .barra = "780" + cod,
+                                     .descripcion = desc,
+                                     .medida = medida,
+                                     .impuesto = 0,
+                                     .costo = costo,
+                                     .margen = 25,
+                                     .precioVenta = precio,
+                                     .costoNeto = costo / 1.19,
+                                     .precioNeto = precio / 1.19,
+                                     .estado = "ACTIVO",
+                                     .familia = familia,
+                                     .stock = existencias(desc, negocio, sala, bodega, maxSala)});
         });
     }
     static void familia(const QString &nombre) {
@@ -82,11 +91,21 @@ protected:
 public:
     static void stock(bd::Transaccion &t, const QString &cod, const QString &desc, double negocio,
                       double sala, double bodega, double maxSala = 100) {
-        t.ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
-                   "MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values "
-                   "(?, ?, 0, 0, 0, ?, ?, ?, ?)",
-                   {cod, desc, maxSala, negocio, sala, bodega});
+        Semilla::Sembrar(t, cod, existencias(desc, negocio, sala, bodega, maxSala));
     }
+    // A stock row: shop, floor, warehouse, floor maximum; the other limits 0.
+    static Semilla::Stock existencias(const QString &desc, double negocio, double sala,
+                                      double bodega, double maxSala = 100) {
+        return {.descripcion = desc,
+                .minNegocio = 0,
+                .maxNegocio = 0,
+                .minSala = 0,
+                .maxSala = maxSala,
+                .actualNegocio = negocio,
+                .actualSala = sala,
+                .actualBod = bodega};
+    }
+
 protected:
     bd::Fila stockDe(const QString &cod) {
         return *MainDataModule->Leer([&](bd::Transaccion &t) {

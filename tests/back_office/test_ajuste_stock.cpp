@@ -5,6 +5,7 @@
 #include "tests/back_office/TiendaBodega.h"
 #include "tests/support/Respondedor.h"
 #include "core/Sesion.h"
+#include "tests/support/Semillas.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -368,10 +369,14 @@ TEST(AjusteServidor, DosCajasALaVez) {
                        "(1, 'IMPRESORA1', ?)",
                        {caja});
         for (const char *cod : {"0001", "0002", "0003"}) {
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-                       "PRECIOVENTA) values (?, 'P', 'Unidad', 0, 600, 1000)",
-                       {cod});
-            TiendaBodega::stock(t, cod, "P", 1000, 500, 500);
+            Semilla::Sembrar(
+                t, Semilla::Producto{.codigo = cod,
+                                     .descripcion = "P",
+                                     .medida = "Unidad",
+                                     .impuesto = 0,
+                                     .costo = 600,
+                                     .precioVenta = 1000,
+                                     .stock = TiendaBodega::existencias("P", 1000, 500, 500)});
         }
         t.commit();
     }

@@ -3,6 +3,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/back_office/TiendaBodega.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -104,8 +105,9 @@ TEST_F(Analisis, DiasConMovimientoYFamilias) {
     producto("0001", "Arroz", 60, 60, 0, "Unidad", 1000, 600, "ABARROTES");
     producto("0002", "Leche", 7, 7, 0, "Unidad", 900, 500, "LACTEOS");
     MainDataModule->Guardar([](bd::Transaccion &t) {
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, FAMILIA) values "
-                   "('0003', 'Sin stock', 'ABARROTES')");
+        Semilla::Sembrar(t, Semilla::Producto{.codigo = "0003",
+                                              .descripcion = "Sin stock",
+                                              .familia = "ABARROTES"});
     });
     const QDate d0(2026, 12, 1);
     for (int i = 0; i < 10; ++i)
@@ -221,10 +223,11 @@ TEST_F(Analisis, CadaProductoConSusCifrasEnVariasSentencias) {
                 const QString cod = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
                 // Quotes and accents travel as they are.
                 const QString desc = QStringLiteral("Ñandú '%1'").arg(i);
-                t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, FAMILIA, COSTO) "
-                           "values (?, ?, 'ABARROTES', ?)",
-                           {cod, desc, 100 + i});
-                stock(t, cod, desc, i, 0, 0);
+                Semilla::Sembrar(t, Semilla::Producto{.codigo = cod,
+                                                      .descripcion = desc,
+                                                      .costo = 100 + i,
+                                                      .familia = "ABARROTES",
+                                                      .stock = existencias(desc, i, 0, 0)});
                 t.ejecutar("insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, "
                            "CANTIDAD, STOCKINI, STOCKFIN) values (?, ?, 0, ?, ?, 0, 0)",
                            {QDateTime(d0, QTime(0, 0)), QDateTime(d0, QTime(9, 0)), cod, i});

@@ -11,6 +11,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QPrintPreviewDialog>
@@ -41,7 +42,6 @@ protected:
         producto("0002", 2, 500, 20, {0, 0, 0});
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         Reloj::fijar({});
         Definic::NombreCaja.clear();
         Definic::IVA = 0;
@@ -49,14 +49,20 @@ protected:
     }
     void producto(const QString &codigo, int clase, double costo, double margen,
                   std::array<double, 3> stock) {
-        T().ejecutar("insert into MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
-                     "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO) "
-                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'ACTIVO')",
-                     {"78" + codigo, codigo, codigo, "Producto " + codigo, clase, costo, margen,
-                      costo * (1 + margen / 100), clase == 2 ? costo : costo / 1.19});
-        T().ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
-                     "values (?, ?, ?, ?)",
-                     {codigo, stock[0], stock[1], stock[2]});
+        Semilla::Sembrar(T(), Semilla::Producto{.codigo = codigo,
+                                                .barra = "78" + codigo,
+                                                .ampliado = codigo,
+                                                .descripcion = "Producto " + codigo,
+                                                .impuesto = clase,
+                                                .costo = costo,
+                                                .margen = margen,
+                                                .precioVenta = costo * (1 + margen / 100),
+                                                .costoNeto = clase == 2 ? costo : costo / 1.19,
+                                                .precioNeto = 0,
+                                                .estado = "ACTIVO",
+                                                .stock = Semilla::Stock{.actualNegocio = stock[0],
+                                                                        .actualSala = stock[1],
+                                                                        .actualBod = stock[2]}});
         T().commit();
         T().iniciar();
     }
@@ -93,9 +99,11 @@ protected:
         EXPECT_EQ(nombreFoco(d), "IngresoCodigo");
     }
     void proveedor(const QString &rut, const QString &razon) {
-        T().ejecutar("insert into MAESPROV (RUT, RAZON, NOMBRE, DIRECCION, FONO) values "
-                     "(?, ?, ?, 'Calle Uno 12', '221234')",
-                     {rut, razon, razon});
+        Semilla::Sembrar(T(), Semilla::Proveedor{.rut = rut,
+                                                 .razon = razon,
+                                                 .nombre = razon,
+                                                 .direccion = "Calle Uno 12",
+                                                 .fono = "221234"});
         T().commit();
         T().iniciar();
     }

@@ -1,6 +1,6 @@
 #include "back_office/DatosBodega.h"
-#include "tests/back_office/OtraCaja.h"
 #include "tests/back_office/TiendaBodega.h"
+#include "tests/support/OtraCaja.h"
 
 #include <gtest/gtest.h>
 

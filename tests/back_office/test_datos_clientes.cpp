@@ -1,8 +1,9 @@
 #include "back_office/DatosClientes.h"
 #include "back_office/ReglasClientes.h"
-#include "tests/back_office/OtraCaja.h"
 #include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/OtraCaja.h"
+#include "tests/support/Semillas.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_F(DatosClientesTest, AgregaConSusTotalesYLoLeeComoSeGuardo) {
 }
 
 TEST_F(DatosClientesTest, ColumnasNulasSeLeenComoNada) {
-    T().ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE) values (7, '22222222', 'Sin datos')");
+    Semilla::Sembrar(T(), Semilla::Cliente{.id = 7, .rut = "22222222", .nombre = "Sin datos"});
     T().commit();
     const auto f = dm->Leer([](bd::Transaccion &t) { return D::Leer(t, "22222222"); });
     ASSERT_TRUE(f);
@@ -251,11 +252,14 @@ TEST(CancelaDeudaEntreCajas, UnCreditoDeOtraCajaEsperaYQuedaDebiendo) {
     const QDateTime ahora(QDate(2026, 12, 14), QTime(18, 0));
     b.Guardar([&](bd::Transaccion &t) {
         t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
-        t.ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
-                   "DEUDAMAXBOLETA, DEUDAMAXLIBRETA) values (1, '111111111', 'Ana', 2, 2, "
-                   "50000, 50000)");
-        t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
-                   "('111111111', 5000, 1000, 0)");
+        Semilla::Sembrar(t, Semilla::Cliente{.id = 1,
+                                             .rut = "111111111",
+                                             .nombre = "Ana",
+                                             .tipoCredito = 2,
+                                             .estadoCredito = 2,
+                                             .deudaMaxBoleta = 50000,
+                                             .deudaMaxLibreta = 50000,
+                                             .deuda = Semilla::Deuda{5000, 1000}});
         t.ejecutar("insert into TRXDDLIB (RUT, FECHA, SUBTOTAL) values ('111111111', ?, 1000)",
                    {QDateTime(QDate(2026, 12, 13), QTime(0, 0))});
     });

@@ -4,6 +4,7 @@
 #include "reports/Informes.h"
 #include "tests/reports/TextoPdf.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Semillas.h"
 
 #include <QRegularExpression>
 
@@ -41,14 +42,21 @@ protected:
     }
     void producto(const QString &codigo, int clase, double costo, double neto,
                   std::optional<std::array<double, 3>> stock) {
-        T().ejecutar("insert into MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
-                     "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO) "
-                     "values (?, ?, ?, ?, ?, ?, 10, 0, ?, 0, 'ACTIVO')",
-                     {codigo, codigo, codigo, "Producto " + codigo, clase, costo, neto});
+        Semilla::Producto p{.codigo = codigo,
+                            .barra = codigo,
+                            .ampliado = codigo,
+                            .descripcion = "Producto " + codigo,
+                            .impuesto = clase,
+                            .costo = costo,
+                            .margen = 10,
+                            .precioVenta = 0,
+                            .costoNeto = neto,
+                            .precioNeto = 0,
+                            .estado = "ACTIVO"};
         if (stock)
-            T().ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, "
-                         "ACTUALBOD) values (?, ?, ?, ?)",
-                         {codigo, (*stock)[0], (*stock)[1], (*stock)[2]});
+            p.stock = Semilla::Stock{
+                .actualNegocio = (*stock)[0], .actualSala = (*stock)[1], .actualBod = (*stock)[2]};
+        Semilla::Sembrar(T(), p);
         T().commit();
     }
     void linea(const QString &codigo, double q, double bruto, double neto, Destino destino,
@@ -552,13 +560,20 @@ struct DosCajas {
 
 void productoEn(TMainDataModule &m, const QString &codigo, double stock) {
     m.Guardar([&](bd::Transaccion &t) {
-        t.ejecutar("insert into MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, "
-                   "IMPUESTO, COSTO, MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO) values "
-                   "(?, ?, ?, ?, 0, 1190, 10, 1309, 1000, 1100, 'ACTIVO')",
-                   {codigo, codigo, codigo, "Producto " + codigo});
-        t.ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) "
-                   "values (?, ?, ?, 0)",
-                   {codigo, stock, stock});
+        Semilla::Sembrar(t, Semilla::Producto{.codigo = codigo,
+                                              .barra = codigo,
+                                              .ampliado = codigo,
+                                              .descripcion = "Producto " + codigo,
+                                              .impuesto = 0,
+                                              .costo = 1190,
+                                              .margen = 10,
+                                              .precioVenta = 1309,
+                                              .costoNeto = 1000,
+                                              .precioNeto = 1100,
+                                              .estado = "ACTIVO",
+                                              .stock = Semilla::Stock{.actualNegocio = stock,
+                                                                      .actualSala = stock,
+                                                                      .actualBod = 0}});
     });
 }
 

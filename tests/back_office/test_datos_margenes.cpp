@@ -1,5 +1,6 @@
 #include "back_office/DatosMargenes.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Semillas.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,17 @@ protected:
     void SetUp() override {
         BaseFresca::SetUp();
         // Inserted out of order: the grid brings them in code order.
-        for (const auto &[codigo, estado] : {std::pair<const char *, QVariant>{"0003", "ACTIVO"},
-                                             {"0001", "------"},
-                                             {"0002", QVariant()}})
-            T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, COSTO, MARGEN, "
-                         "PRECIOVENTA, ESTADO) values (?, ?, 100, 25, 125, ?)",
-                         {codigo, QStringLiteral("Producto %1").arg(codigo), estado});
+        for (const auto &[codigo, estado] :
+             {std::pair<const char *, std::optional<QString>>{"0003", "ACTIVO"},
+              {"0001", "------"},
+              {"0002", std::nullopt}})
+            Semilla::Sembrar(
+                T(), Semilla::Producto{.codigo = codigo,
+                                       .descripcion = QStringLiteral("Producto %1").arg(codigo),
+                                       .costo = 100,
+                                       .margen = 25,
+                                       .precioVenta = 125,
+                                       .estado = estado});
         T().commit();
     }
     QString estado(const QString &codigo) {

@@ -7,6 +7,7 @@
 #include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QLineEdit>
 
@@ -400,11 +401,22 @@ TEST(PreciosEntreCajas, UnCostoPromediadoEnOtraCajaNoSeDeshace) {
     b.Parametros = p;
     b.Abrir();
     b.Guardar([](bd::Transaccion &t) {
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-                   "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO) values ('0001', 'Arroz', "
-                   "'Unidad', 0, 100, 25, 125, 84.03, 105.04)");
-        t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-                   "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 10, 4, 6)");
+        Semilla::Sembrar(t, Semilla::Producto{.codigo = "0001",
+                                              .descripcion = "Arroz",
+                                              .medida = "Unidad",
+                                              .impuesto = 0,
+                                              .costo = 100,
+                                              .margen = 25,
+                                              .precioVenta = 125,
+                                              .costoNeto = 84.03,
+                                              .precioNeto = 105.04,
+                                              .stock = Semilla::Stock{.minNegocio = 0,
+                                                                      .maxNegocio = 0,
+                                                                      .minSala = 0,
+                                                                      .maxSala = 0,
+                                                                      .actualNegocio = 10,
+                                                                      .actualSala = 4,
+                                                                      .actualBod = 6}});
     });
     const D::Producto leido = *b.Leer([](bd::Transaccion &t) { return D::Leer(t, "0001"); });
     b.LecturaTrans.commit();

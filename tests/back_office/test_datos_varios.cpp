@@ -1,6 +1,7 @@
 #include "back_office/DatosVarios.h"
-#include "tests/back_office/OtraCaja.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/OtraCaja.h"
+#include "tests/support/Semillas.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,9 @@ protected:
             .toInt();
     }
     void producto(const QString &codigo, const QString &familia) {
-        T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, FAMILIA) values (?, ?, ?)",
-                     {codigo, "Producto " + codigo, familia});
+        Semilla::Sembrar(T(), Semilla::Producto{.codigo = codigo,
+                                                .descripcion = "Producto " + codigo,
+                                                .familia = familia});
         T().commit();
     }
 };

@@ -16,7 +16,6 @@ const char *const Invalida = "Debe ingresar una cantidad mayor a 0.";
 class IngresoStockTest : public BaseFresca {
 protected:
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         BaseFresca::TearDown();
     }
     int abrir(TIngresoStock &s, Pantallas::Guion g) {

@@ -11,6 +11,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -87,7 +88,6 @@ protected:
     }
     void TearDown() override {
         Limpieza::fijarEntrePasos({});
-        Pantallas::limpiarGuiones();
         Reloj::fijar({});
         menu.reset();
         DatosInforme = nullptr;
@@ -236,12 +236,14 @@ TEST_F(LimpiezaTest, RespuestasNoYCancelarNoBorranNada) {
 }
 
 void producto(bd::Transaccion &t, const QString &c, double stock) {
-    t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, PRECIOVENTA) values "
-               "(?, ?, ?, 100)",
-               {c, c, "Prod " + c});
-    t.ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, ACTUALNEGOCIO, ACTUALSALA, "
-               "ACTUALBOD) values (?, ?, ?, 0, 0)",
-               {c, "Prod " + c, stock});
+    Semilla::Sembrar(t, Semilla::Producto{.codigo = c,
+                                          .barra = c,
+                                          .descripcion = "Prod " + c,
+                                          .precioVenta = 100,
+                                          .stock = Semilla::Stock{.descripcion = "Prod " + c,
+                                                                  .actualNegocio = stock,
+                                                                  .actualSala = 0,
+                                                                  .actualBod = 0}});
 }
 
 TEST_F(LimpiezaTest, LimpiezaCompletaQuitaProductosSinMovimientoNiStock) {
@@ -378,11 +380,10 @@ TEST_F(RevisionTest, DatosConsistentesNoAbrenNada) {
 TEST_F(RevisionTest, ReparaYAnotaCadaProducto) {
     producto(T(), "0001", 0);
     // A product without its stock row.
-    T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION) values "
-                 "('0002', '0002', 'Sin stock')");
+    Semilla::Sembrar(
+        T(), Semilla::Producto{.codigo = "0002", .barra = "0002", .descripcion = "Sin stock"});
     // A stock row without its product, its code free in the pool.
-    T().ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, ACTUALNEGOCIO) values "
-                 "('0003', 'Huerfano', 4)");
+    Semilla::Sembrar(T(), "0003", Semilla::Stock{.descripcion = "Huerfano", .actualNegocio = 4});
     pool(T(), "0003", Disponible);
     // A pool row with another description is left alone.
     pool(T(), "0001", "Otra");

@@ -9,6 +9,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -32,7 +33,6 @@ protected:
         Pantallas::limpiarGuiones();
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         Inicio = nullptr;
         inicio.reset();
         BaseFresca::TearDown();
@@ -40,14 +40,19 @@ protected:
     void cliente(const QString &rut, const QString &cod, const QString &barra, double deudaB = 0,
                  double deudaL = 0, const QString &nombre = "Ana") {
         T().asegurarActiva();
-        T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
-                     "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
-                     "PRIFECHPAGO, SEGFECHPAGO) values (next value for GEN_IDDEUDOR, ?, ?, ?, "
-                     "?, '555', 'Calle 1', 2, 2, 1000, 1000, 5, 40)",
-                     {rut, cod, barra, nombre});
-        T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
-                     "(?, ?, ?, 0)",
-                     {rut, deudaB, deudaL});
+        Semilla::Sembrar(T(), Semilla::Cliente{.rut = rut,
+                                               .codInterno = cod,
+                                               .codBarra = barra,
+                                               .nombre = nombre,
+                                               .fono = "555",
+                                               .direccion = "Calle 1",
+                                               .tipoCredito = 2,
+                                               .estadoCredito = 2,
+                                               .deudaMaxBoleta = 1000,
+                                               .deudaMaxLibreta = 1000,
+                                               .priFechPago = 5,
+                                               .segFechPago = 40,
+                                               .deuda = Semilla::Deuda{deudaB, deudaL}});
         T().commit();
     }
     int contar(const QString &sql, const QVector<QVariant> &p = {}) {

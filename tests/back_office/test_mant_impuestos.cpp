@@ -6,6 +6,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -29,7 +30,6 @@ protected:
         pantalla = std::make_unique<TMantImpuestos>();
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         pantalla.reset();
         Inicio = nullptr;
         inicio.reset();
@@ -59,9 +59,11 @@ protected:
         return T().escalar(sql, p).toInt();
     }
     void producto(const QString &codigo, const QString &familia) {
-        T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, NROREGISTRO, "
-                     "FAMILIA) values (?, ?, 0, ?, ?)",
-                     {codigo, "P" + codigo, codigo.toInt(), familia});
+        Semilla::Sembrar(T(), Semilla::Producto{.codigo = codigo,
+                                                .descripcion = "P" + codigo,
+                                                .impuesto = 0,
+                                                .numero = codigo.toInt(),
+                                                .familia = familia});
     }
     QString familiaDe(const QString &codigo) {
         return T()

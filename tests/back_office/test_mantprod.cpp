@@ -6,6 +6,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -31,21 +32,31 @@ protected:
         Mantprod::ProductoCreado = false;
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         pantalla.reset();
         BaseFresca::TearDown();
     }
     void producto(const QString &codigo, const QString &descripcion, const QString &barra,
                   double sala = 0, double bodega = 0) {
-        T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, CODIDAMPLIADO, DESCRIPCION, "
-                     "MEDIDA, IMPUESTO, COSTO, MARGEN, PRECIOVENTA, TIPOACTIVO, ESTADO, FAMILIA) "
-                     "values (?, ?, ?, ?, 'Unidad', 0, 100, 10, 110, 'Fijo', 'ACTIVO', "
-                     "'ABARROTES')",
-                     {codigo, barra, codigo, descripcion});
-        T().ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
-                     "MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values "
-                     "(?, ?, 1, 2, 3, 4, 0, ?, ?)",
-                     {codigo, descripcion, sala, bodega});
+        Semilla::Sembrar(T(), Semilla::Producto{.codigo = codigo,
+                                                .barra = barra,
+                                                .ampliado = codigo,
+                                                .descripcion = descripcion,
+                                                .medida = "Unidad",
+                                                .impuesto = 0,
+                                                .costo = 100,
+                                                .margen = 10,
+                                                .precioVenta = 110,
+                                                .tipoActivo = "Fijo",
+                                                .estado = "ACTIVO",
+                                                .familia = "ABARROTES",
+                                                .stock = Semilla::Stock{.descripcion = descripcion,
+                                                                        .minNegocio = 1,
+                                                                        .maxNegocio = 2,
+                                                                        .minSala = 3,
+                                                                        .maxSala = 4,
+                                                                        .actualNegocio = 0,
+                                                                        .actualSala = sala,
+                                                                        .actualBod = bodega}});
         T().ejecutar("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?",
                      {descripcion, codigo});
         T().commit();

@@ -6,6 +6,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,9 +33,14 @@ protected:
         } prods[] = {{"0001", "Harina", 900, 300}, {"0002", "Queso", 2000, 1000},
                      {"0003", "Pizza", 4400, 0}};
         for (auto p : prods)
-            T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-                         "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', 0, ?, ?, ?, ?)",
-                         {p.cod, p.desc, p.costoNeto, p.precio, p.costoNeto, p.precio});
+            Semilla::Sembrar(T(), Semilla::Producto{.codigo = p.cod,
+                                                    .descripcion = p.desc,
+                                                    .medida = "Unidad",
+                                                    .impuesto = 0,
+                                                    .costo = p.costoNeto,
+                                                    .precioVenta = p.precio,
+                                                    .costoNeto = p.costoNeto,
+                                                    .precioNeto = p.precio});
         T().commit();
         Sesion::Actual().PrivilegioActual = 3;
         Pantallas::limpiarGuiones();

@@ -35,7 +35,6 @@ protected:
         Reloj::fijar(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         Reloj::fijar({});
         Inicio = nullptr;
         inicio.reset();

@@ -7,6 +7,7 @@
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -29,18 +30,30 @@ protected:
         guardar();
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         BaseFresca::TearDown();
     }
     void producto(const QString &codigo, const QString &estado) {
-        T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, IMPUESTO, COSTO, "
-                     "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, NROREGISTRO, ESTADO, FAMILIA) "
-                     "values (?, ?, ?, 4, 100, 10, 110, 1, 1, ?, ?, 'ABARROTES')",
-                     {codigo, "78" + codigo, "Producto " + codigo, codigo.toInt(), estado});
-        T().ejecutar("insert into MAESTOCK (CODIDBASICO, DESCRIPCION, MINNEGOCIO, MAXNEGOCIO, "
-                     "MINSALA, MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values "
-                     "(?, ?, 1, 2, 3, 4, 10, 10, 0)",
-                     {codigo, "Producto " + codigo});
+        Semilla::Sembrar(
+            T(), Semilla::Producto{.codigo = codigo,
+                                   .barra = "78" + codigo,
+                                   .descripcion = "Producto " + codigo,
+                                   .impuesto = 4,
+                                   .costo = 100,
+                                   .margen = 10,
+                                   .precioVenta = 110,
+                                   .numero = codigo.toInt(),
+                                   .costoNeto = 1,
+                                   .precioNeto = 1,
+                                   .estado = estado,
+                                   .familia = "ABARROTES",
+                                   .stock = Semilla::Stock{.descripcion = "Producto " + codigo,
+                                                           .minNegocio = 1,
+                                                           .maxNegocio = 2,
+                                                           .minSala = 3,
+                                                           .maxSala = 4,
+                                                           .actualNegocio = 10,
+                                                           .actualSala = 10,
+                                                           .actualBod = 0}});
     }
     void guardar() {
         T().commit();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace R = ReglasProducto;
 
 namespace {
@@ -91,4 +93,83 @@ TEST(ReglasProducto, FormasDeCodigo) {
 TEST(ReglasProducto, RedondeoAlGrabar) {
     EXPECT_DOUBLE_EQ(Redondeo::DosDecimales(10.125), 10.12);
     EXPECT_DOUBLE_EQ(Redondeo::DosDecimales(10.375), 10.38);
+}
+
+TEST(ReglasProducto, PrimerCampoQueImpideGrabar) {
+    const R::Ficha buena = [] {
+        R::Ficha f;
+        f.codBarra = "7801234567890";
+        f.codAmpliado = "123";
+        f.descripcion = "Arroz 1 kg";
+        f.medida = f.tipoActivo = f.impuesto = f.familia = 0;
+        f.costo = "1000";
+        f.margen = "19";
+        f.precioVenta = "1190";
+        f.stockIngresado = true;
+        return f;
+    }();
+    using C = R::Campo;
+    const char *const SinPrecio = "Debe asignarle un Precio de Venta.";
+    struct {
+        const char *caso;
+        std::function<void(R::Ficha &)> cambio;
+        std::optional<C> campo; // nothing: the product can be saved
+        const char *mensaje;
+    } casos[] = {
+        {"todo en regla", [](R::Ficha &) {}, std::nullopt, ""},
+        {"margen negativo", [](R::Ficha &f) { f.margen = "-10"; }, std::nullopt, ""},
+        {"sin barra", [](R::Ficha &f) { f.codBarra = ""; }, C::CodBarra,
+         "Debe ingresar el Código de Barra."},
+        {"sin ampliado", [](R::Ficha &f) { f.codAmpliado = ""; }, C::CodAmpliado,
+         "Debe ingresar el Código de Identificación Ampliado."},
+        {"sin descripción", [](R::Ficha &f) { f.descripcion = ""; }, C::Descripcion,
+         "Debe ingresar la Descripción del Producto."},
+        {"sin medida", [](R::Ficha &f) { f.medida = -1; }, C::Medida,
+         "Debe seleccionar la Medida del Producto."},
+        {"sin tipo de activo", [](R::Ficha &f) { f.tipoActivo = -1; }, C::TipoActivo,
+         "Debe seleccionar el el Tipo de Activo del Producto."},
+        {"sin impuesto", [](R::Ficha &f) { f.impuesto = -1; }, C::Impuesto,
+         "Debe ingresar Impuesto a aplicar al Producto."},
+        {"sin costo", [](R::Ficha &f) { f.costo = ""; }, C::Costo,
+         "Debe ingresar el Costo del Producto."},
+        {"sin margen", [](R::Ficha &f) { f.margen = ""; }, C::Margen,
+         "Debe ingresar Margen de ganancia del Producto."},
+        {"sin familia", [](R::Ficha &f) { f.familia = -1; }, C::Familia,
+         "Debe asignarle una Familia al Producto y presionar Enter."},
+        {"sin precio", [](R::Ficha &f) { f.precioVenta = ""; }, C::PrecioVenta, SinPrecio},
+        {"vacíos antes que malos",
+         [](R::Ficha &f) {
+             f.costo = "x";
+             f.precioVenta = "";
+         },
+         C::PrecioVenta, SinPrecio},
+        {"costo negativo", [](R::Ficha &f) { f.costo = "-1"; }, C::Costo, R::CostoInvalido},
+        {"costo nan", [](R::Ficha &f) { f.costo = "nan"; }, C::Costo, R::CostoInvalido},
+        {"margen no numérico", [](R::Ficha &f) { f.margen = "abc"; }, C::Margen, R::MargenInvalido},
+        {"precio inf", [](R::Ficha &f) { f.precioVenta = "inf"; }, C::PrecioVenta, SinPrecio},
+        {"sin stock", [](R::Ficha &f) { f.stockIngresado = false; }, C::Stock,
+         "No ha Ingresado el Stock."},
+        {"barra de 16", [](R::Ficha &f) { f.codBarra = "1234567890123456"; }, C::CodBarra,
+         "Código de Barra: caben 15 caracteres y el texto tiene 16. Acórtelo."},
+        {"ampliado de 7", [](R::Ficha &f) { f.codAmpliado = "1234567"; }, C::CodAmpliado,
+         "Código de Identificación Ampliado: caben 6 caracteres y el texto tiene 7. Acórtelo."},
+        {"descripción con ESC", [](R::Ficha &f) { f.descripcion = "Arroz\x1bp000"; },
+         C::Descripcion, "Descripción: el texto tiene caracteres no permitidos. Corríjalo."},
+        {"el stock antes que el largo",
+         [](R::Ficha &f) {
+             f.stockIngresado = false;
+             f.codBarra = "1234567890123456";
+         },
+         C::Stock, "No ha Ingresado el Stock."},
+    };
+    for (const auto &c : casos) {
+        R::Ficha f = buena;
+        c.cambio(f);
+        const auto falla = R::Revisar(f);
+        ASSERT_EQ(falla.has_value(), c.campo.has_value()) << c.caso;
+        if (!falla)
+            continue;
+        EXPECT_EQ(falla->campo, *c.campo) << c.caso;
+        EXPECT_EQ(falla->mensaje, QString::fromUtf8(c.mensaje)) << c.caso;
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/Pantallas.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -38,13 +39,13 @@ void palabra(QDialog *d, const QString &p) {
 class BusquedaTest : public BaseFresca {
 protected:
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         BaseFresca::TearDown();
     }
     void producto(const QString &codigo, const QString &descripcion) {
-        T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, PRECIOVENTA) "
-                     "values (?, ?, ?, 100)",
-                     {codigo, codigo, descripcion});
+        Semilla::Sembrar(T(), Semilla::Producto{.codigo = codigo,
+                                                .barra = codigo,
+                                                .descripcion = descripcion,
+                                                .precioVenta = 100});
         T().ejecutar("update NUEVOPRD set DESCRIPCION = ? where CODIDBASICO = ?",
                      {descripcion, codigo});
     }
@@ -229,10 +230,11 @@ TEST_F(BusquedaTest, CodigoLibreParaNuevoProducto) {
 }
 
 TEST_F(BusquedaTest, ClientesPorNombreDevuelvenElRut) {
-    T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE) values (1, '11111111-1', "
-                 "'C1', 'Juan Perez')");
-    T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE) values (2, '22222222-2', "
-                 "'C2', 'Maria Soto')");
+    Semilla::Sembrar(
+        T(),
+        {Semilla::Cliente{.id = 1, .rut = "11111111-1", .codInterno = "C1", .nombre = "Juan Perez"},
+         Semilla::Cliente{
+             .id = 2, .rut = "22222222-2", .codInterno = "C2", .nombre = "Maria Soto"}});
     guardar();
     SolicitudBusqueda s;
     s.tipo = TipoBusqueda::Clientes;
@@ -405,8 +407,10 @@ TEST_F(BusquedaTest, OtraCajaCambiaProductosMientrasLaListaBaja) {
         bd::Transaccion t(otra);
         t.ejecutar("update MAESPRDT set DESCRIPCION = 'Arroz 999' where CODIDBASICO = '0001'");
         t.ejecutar("update MAESPRDT set DESCRIPCION = 'Arroz 000' where CODIDBASICO = '0190'");
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, PRECIOVENTA) "
-                   "values ('0300', '0300', 'Arroz 500', 100)");
+        Semilla::Sembrar(t, Semilla::Producto{.codigo = "0300",
+                                              .barra = "0300",
+                                              .descripcion = "Arroz 500",
+                                              .precioVenta = 100});
         t.commit();
         auto *grilla = d->findChild<QTableView *>("GridProductos");
         for (int i = 0; i < 20 && grilla->model()->canFetchMore({}); ++i) {
@@ -462,8 +466,8 @@ TEST_F(BusquedaTest, PalabraHallaLoMismoQueElFiltroSql) {
     // More rows than one read brings, so later reads by key count too.
     for (int k = 0; k < 2 * ModeloTabla::Tanda + 5; ++k)
         producto(QString("%1").arg(++i, 4, 10, QChar('0')), QString("Arroz %1 comun").arg(k % 7));
-    T().ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, PRECIOVENTA) values ('9000', "
-                 "'9000', 1)"); // no description at all
+    // No description at all.
+    Semilla::Sembrar(T(), Semilla::Producto{.codigo = "9000", .barra = "9000", .precioVenta = 1});
     guardar();
     const char *palabras[] = {"aceite", "ACEITE", "AcEiTe", "ñandú", "ÑANDÚ", "té", "50%", "a_b",
                               "%", "arroz", "comun", "maravilla", "1\nd", "  ", "leche", "e",
@@ -495,8 +499,10 @@ TEST_F(BusquedaTest, OtraCajaRenombraAgregaYBorraEntreBusquedas) {
         t.ejecutar("update MAESPRDT set DESCRIPCION = 'Avena' where CODIDBASICO = '0001'");
         t.ejecutar("update MAESPRDT set DESCRIPCION = 'ARROZ fideo' where CODIDBASICO = '0003'");
         t.ejecutar("delete from MAESPRDT where CODIDBASICO = '0004'");
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, PRECIOVENTA) "
-                   "values ('0005', '0005', 'Arroz amarillo', 100)");
+        Semilla::Sembrar(t, Semilla::Producto{.codigo = "0005",
+                                              .barra = "0005",
+                                              .descripcion = "Arroz amarillo",
+                                              .precioVenta = 100});
         t.commit();
     }
     QStringList despues;

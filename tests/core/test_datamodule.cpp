@@ -4,6 +4,7 @@
 #include "platform/Disco.h"
 #include "platform/Ini.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Semillas.h"
 
 #include <cerrno>
 #include <ibase.h>
@@ -21,8 +22,7 @@ int productos(TMainDataModule &dm, const QString &codigo) {
 }
 
 void agregar(bd::Transaccion &t, const QString &codigo) {
-    t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, PRECIOVENTA) values (?, 'X', 1)",
-               {codigo});
+    Semilla::Sembrar(t, Semilla::Producto{.codigo = codigo, .descripcion = "X", .precioVenta = 1});
 }
 
 class DataModuleTest : public BaseFresca {

@@ -36,7 +36,6 @@ protected:
         Form_Parametros::Fiscal = {};
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         Form_Parametros::Fiscal = {};
         Inicio = nullptr;
         inicio.reset();

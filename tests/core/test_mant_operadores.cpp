@@ -34,7 +34,6 @@ protected:
         pantalla = std::make_unique<TMantOperadores>();
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         pantalla.reset();
         Inicio = nullptr;
         inicio.reset();

@@ -86,7 +86,6 @@ protected:
         CrearMenus();
     }
     void TearDown() override {
-        Pantallas::limpiarGuiones();
         TForm_IrConsola::TerminarPrograma = nullptr;
         LiberarMenus();
         delete Inicio;

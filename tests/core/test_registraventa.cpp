@@ -1,5 +1,6 @@
 #include "core/Definic.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Semillas.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +48,21 @@ void prepararTienda(bd::Transaccion &t, const QString &impresora = "IMPRESORA1")
                    {impresora, caja});
     struct { const char *cod; double precio, costo; } prods[] = {{"0001", 1000, 600}, {"0002", 500, 300}};
     for (auto p : prods) {
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-                   "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', 0, ?, ?, ?, ?)",
-                   {p.cod, QString("Producto %1").arg(p.cod), p.costo, p.precio, p.costo / 1.19,
-                    p.precio / 1.19});
-        t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-                   "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values (?, 0, 0, 0, 0, 10, 10, 0)",
-                   {p.cod});
+        Semilla::Sembrar(t, Semilla::Producto{.codigo = p.cod,
+                                              .descripcion = QString("Producto %1").arg(p.cod),
+                                              .medida = "Unidad",
+                                              .impuesto = 0,
+                                              .costo = p.costo,
+                                              .precioVenta = p.precio,
+                                              .costoNeto = p.costo / 1.19,
+                                              .precioNeto = p.precio / 1.19,
+                                              .stock = Semilla::Stock{.minNegocio = 0,
+                                                                      .maxNegocio = 0,
+                                                                      .minSala = 0,
+                                                                      .maxSala = 0,
+                                                                      .actualNegocio = 10,
+                                                                      .actualSala = 10,
+                                                                      .actualBod = 0}});
     }
 }
 

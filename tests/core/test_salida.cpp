@@ -8,6 +8,7 @@
 #include "tests/core/Generaciones.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,10 +26,18 @@ QDateTime dia(int d, int h = 19, int m = 30) {
 }
 
 void producto(bd::Transaccion &t, const QString &codigo, const QString &descripcion) {
-    t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-               "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO, ESTADO, FAMILIA) values "
-               "(?, ?, ?, 'Unidad', 0, 600, 0, 1000, 504.2, 840.5, 'ACTIVO', 'ABARROTES')",
-               {codigo, "78" + codigo, descripcion});
+    Semilla::Sembrar(t, Semilla::Producto{.codigo = codigo,
+                                          .barra = "78" + codigo,
+                                          .descripcion = descripcion,
+                                          .medida = "Unidad",
+                                          .impuesto = 0,
+                                          .costo = 600,
+                                          .margen = 0,
+                                          .precioVenta = 1000,
+                                          .costoNeto = 504.2,
+                                          .precioNeto = 840.5,
+                                          .estado = "ACTIVO",
+                                          .familia = "ABARROTES"});
 }
 
 class Salir : public BaseFresca {
@@ -266,11 +275,13 @@ TEST_F(Exportacion, VentasMenosDevolucionesDeHoy) {
         {5, 0, dia(13, 12, 0), 7, 1000, 0},    // yesterday
     };
     for (const Op &o : ops) {
-        T().ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, FECHA) values (?, ?, ?)",
-                     {o.nro, o.tipo, o.fecha});
-        T().ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, PRECIOVENTA, "
-                     "DESCUENTO) values (?, '0001', ?, ?, ?)",
-                     {o.nro, o.cantidad, o.precio, o.descuento});
+        Semilla::Sembrar(T(), Semilla::Venta{.numero = o.nro,
+                                             .tipo = o.tipo,
+                                             .fecha = o.fecha,
+                                             .lineas = {{.codigo = "0001",
+                                                         .cantidad = o.cantidad,
+                                                         .precioVenta = o.precio,
+                                                         .descuento = o.descuento}}});
     }
     const QByteArray texto = Salida::TextoSaldoVenta(T(), [] { return dia(14, 19, 30); });
     T().commit();

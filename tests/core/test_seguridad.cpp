@@ -7,6 +7,7 @@
 #include "tests/core/Generaciones.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +30,8 @@ namespace {
 using G = Respaldo::Generacion;
 
 void producto(bd::Transaccion &t, const QString &codigo) {
-    t.ejecutar("insert into MAESPRDT (CODIDBASICO, CODBARRA, DESCRIPCION) values (?, ?, ?)",
-               {codigo, codigo, "Prod " + codigo});
+    Semilla::Sembrar(
+        t, Semilla::Producto{.codigo = codigo, .barra = codigo, .descripcion = "Prod " + codigo});
 }
 
 QStringList productosDe(G g, const QString &temporal) {
@@ -437,7 +438,7 @@ TEST_F(Seguridad, BaseActualDanadaSeRecuperaSoloConfirmandoYSeConserva) {
 
 void operaciones(bd::Transaccion &t, int desde, int hasta) {
     for (int i = desde; i <= hasta; ++i)
-        t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION) values (?, 0)", {i});
+        Semilla::Sembrar(t, Semilla::Venta{.numero = i, .tipo = 0});
 }
 
 // Another shop's backup, one of an older version (no identity) and one holding fewer

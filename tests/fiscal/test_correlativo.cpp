@@ -43,7 +43,6 @@ protected:
     }
     void TearDown() override {
         Dialogos::instalar(nullptr);
-        Pantallas::limpiarGuiones();
         BaseFresca::TearDown();
     }
     void boleta(double numero, double monto, const QString &caja) {

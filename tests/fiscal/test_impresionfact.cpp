@@ -69,7 +69,6 @@ protected:
         Impresora = nullptr;
         Reloj::fijar({});
         Dialogos::instalar(nullptr);
-        Pantallas::limpiarGuiones();
         Sesion::Actual().PrivilegioActual = 0;
         BaseFresca::TearDown();
     }

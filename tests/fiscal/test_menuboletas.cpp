@@ -13,6 +13,7 @@
 #include "reports/MenuInformes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -53,7 +54,6 @@ protected:
     }
     void TearDown() override {
         Dialogos::instalar(nullptr);
-        Pantallas::limpiarGuiones();
         opciones.reset();
         Inicio = nullptr;
         inicio.reset();
@@ -93,11 +93,14 @@ TEST_F(Boletas, BotonesSegunLosModos) {
 // whole days and this computer's box, or with the typed hours.
 TEST_F(Boletas, InformesDelMenu) {
     Sesion::Actual().PrivilegioActual = 1;
-    T().ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, TOTAL, FECHA) values "
-                 "(1, 0, 1500, ?)",
-                 {QDateTime(QDate(2026, 12, 14), QTime(0, 0))});
-    T().ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, PRECIOVENTA, "
-                 "DESCUENTO) values (1, '0001', 3, 500, 0)");
+    Semilla::Sembrar(
+        T(),
+        Semilla::Venta{
+            .numero = 1,
+            .tipo = 0,
+            .total = 1500,
+            .fecha = QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+            .lineas = {{.codigo = "0001", .cantidad = 3, .precioVenta = 500, .descuento = 0}}});
     const char *b = "insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA) values (?, ?, ?, ?, ?)";
     T().ejecutar(b, {1520, QDateTime(QDate(2026, 12, 14), QTime(23, 59, 30)), 1500, 1, "CAJA 1"});
     T().ejecutar(b, {1521, QDateTime(QDate(2026, 12, 14), QTime(9, 0)), 777, 2, "CAJA 2"});
@@ -201,7 +204,7 @@ TEST_F(Boletas, AccesoConLaPalabraDeAcceso) {
 
 // "Movimiento de Caja" runs the reports menu's cash report once access is granted.
 TEST_F(Boletas, MovimientoDeCajaPorLaPalabraDeAcceso) {
-    T().ejecutar("insert into CAJAS (CAJA_ID, NOMBRE, NOMBREPC) values (1, 'CAJA 1', 'PC1')");
+    Semilla::Sembrar(T(), Semilla::Caja{1, "CAJA 1", "PC1"});
     T().commit();
     // The options dialog lists the boxes it finds when it is created.
     opciones.reset();

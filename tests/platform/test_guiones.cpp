@@ -1,7 +1,9 @@
 #include "platform/Pantallas.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDialog>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 // Once the test has failed, later screens close with their scripts unrun; the main program of
@@ -26,4 +28,19 @@ TEST(Guiones, TrasUnaFallaLasPantallasSeCierranSinGuion) {
     EXPECT_EQ(corridos, QStringList{"primero"});
     EXPECT_EQ(Pantallas::guionesPendientes(), 0) << "the script of the closed screen is dropped";
     Pantallas::fijarParada([] { return ::testing::Test::HasFatalFailure(); });
+}
+
+namespace {
+class GuionSobrante : public BaseFresca {
+protected:
+    void cerrar() { BaseFresca::TearDown(); }
+};
+} // namespace
+
+// A script queued for a screen that never opened fails the test that queued it, and is dropped
+// so the next test's first screen does not run it.
+TEST_F(GuionSobrante, LaBaseFrescaFallaConUnGuionQueNadieTomo) {
+    Pantallas::encolarGuion([](QDialog *d) { d->accept(); });
+    EXPECT_NONFATAL_FAILURE(cerrar(), "screen scripts queued that no screen took");
+    EXPECT_EQ(Pantallas::guionesPendientes(), 0);
 }

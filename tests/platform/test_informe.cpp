@@ -1,6 +1,7 @@
 #include "platform/Informe.h"
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/Semillas.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,18 +165,36 @@ class InformeBase : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
-        int n = 1;
-        auto producto = [&](const char *cod, const char *fam, const char *desc, double precio,
-                            double costo, const char *estado) {
-            T().ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, FAMILIA, DESCRIPCION, "
-                         "PRECIOVENTA, COSTO, ESTADO) values (?, ?, ?, ?, ?, ?, ?)",
-                         {cod, n++, fam, desc, precio, costo, estado});
-        };
-        dm->Guardar([&](bd::Transaccion &) {
-            producto("0001", "ABARROTES", "Arroz", 1000, 600.5, "ACTIVO");
-            producto("0002", "ABARROTES", "Azucar", 1500, 900.25, "INACTIVO");
-            producto("0003", "LACTEOS", "Leche", 800, 500, "ACTIVO");
-            producto("0004", "x' or '1'='1", "Trampa", 1, 1, "INACTIVO");
+        using Semilla::Producto;
+        dm->Guardar([&](bd::Transaccion &t) {
+            Semilla::Sembrar(t, {Producto{.codigo = "0001",
+                                          .descripcion = "Arroz",
+                                          .costo = 600.5,
+                                          .precioVenta = 1000,
+                                          .numero = 1,
+                                          .estado = "ACTIVO",
+                                          .familia = "ABARROTES"},
+                                 Producto{.codigo = "0002",
+                                          .descripcion = "Azucar",
+                                          .costo = 900.25,
+                                          .precioVenta = 1500,
+                                          .numero = 2,
+                                          .estado = "INACTIVO",
+                                          .familia = "ABARROTES"},
+                                 Producto{.codigo = "0003",
+                                          .descripcion = "Leche",
+                                          .costo = 500,
+                                          .precioVenta = 800,
+                                          .numero = 3,
+                                          .estado = "ACTIVO",
+                                          .familia = "LACTEOS"},
+                                 Producto{.codigo = "0004",
+                                          .descripcion = "Trampa",
+                                          .costo = 1,
+                                          .precioVenta = 1,
+                                          .numero = 4,
+                                          .estado = "INACTIVO",
+                                          .familia = "x' or '1'='1"}});
         });
     }
     Documento correr(const QString &familia, const QString &formula = {}) {
@@ -244,9 +263,12 @@ TEST_F(InformeBase, TextoLargoSeCortaA256) {
 TEST_F(InformeBase, PaginasNumeradasYPaginaDeRecibo) {
     dm->Guardar([&](bd::Transaccion &t) {
         for (int i = 10; i < 130; ++i)
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, FAMILIA, DESCRIPCION, "
-                       "PRECIOVENTA) values (?, ?, 'VARIOS', ?, 1)",
-                       {QString::number(i).rightJustified(4, '0'), i, QString("P%1").arg(i)});
+            Semilla::Sembrar(t,
+                             Semilla::Producto{.codigo = QString::number(i).rightJustified(4, '0'),
+                                               .descripcion = QString("P%1").arg(i),
+                                               .precioVenta = 1,
+                                               .numero = i,
+                                               .familia = "VARIOS"});
     });
     const Documento d = correr("VARIOS");
     ASSERT_GE(d.paginas.size(), 2);
@@ -274,8 +296,10 @@ TEST_F(InformeBase, PaginasNumeradasYPaginaDeRecibo) {
 
 TEST_F(InformeBase, LeeSoloDatosConfirmados) {
     T().asegurarActiva();
-    T().ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, FAMILIA, DESCRIPCION) "
-                 "values ('0009', 99, 'ABARROTES', 'Pendiente')");
+    Semilla::Sembrar(T(), Semilla::Producto{.codigo = "0009",
+                                            .descripcion = "Pendiente",
+                                            .numero = 99,
+                                            .familia = "ABARROTES"});
     EXPECT_FALSE(correr("ABARROTES").texto().contains("Pendiente"));
     T().commit();
     EXPECT_TRUE(correr("ABARROTES").texto().contains("Pendiente"));

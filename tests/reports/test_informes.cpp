@@ -4,9 +4,10 @@
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "reports/DatosInforme.h"
+#include "tests/reports/TextoPdf.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
-#include "tests/reports/TextoPdf.h"
+#include "tests/support/Semillas.h"
 
 #include <QAction>
 #include <QFile>
@@ -54,12 +55,16 @@ protected:
                   double actual, double minimo, double maximo, double costo) {
         static int n = 1;
         dm->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, FAMILIA, DESCRIPCION, "
-                       "ESTADO, COSTO) values (?, ?, ?, ?, ?, ?)",
-                       {cod, n++, fam, desc, estado, costo});
-            t.ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO, MINNEGOCIO, MAXNEGOCIO) "
-                       "values (?, ?, ?, ?)",
-                       {cod, actual, minimo, maximo});
+            Semilla::Sembrar(t,
+                             Semilla::Producto{.codigo = cod,
+                                               .descripcion = desc,
+                                               .costo = costo,
+                                               .numero = n++,
+                                               .estado = estado,
+                                               .familia = fam,
+                                               .stock = Semilla::Stock{.minNegocio = minimo,
+                                                                       .maxNegocio = maximo,
+                                                                       .actualNegocio = actual}});
         });
     }
     QString pdf;
@@ -152,8 +157,10 @@ TEST_F(Informes_, ErroresDeLaEjecucionSeAvisan) {
 
 TEST_F(Informes_, VistaPreviaMaximizadaConGuardarPdf) {
     dm->Guardar([&](bd::Transaccion &t) {
-        t.ejecutar("insert into MAESPROV (RUT, NOMBRE, DIRECCION, FONO) values "
-                   "('76123456K', 'Distribuidora Sur', 'Los Olmos 12', '555')");
+        Semilla::Sembrar(t, Semilla::Proveedor{.rut = "76123456K",
+                                               .nombre = "Distribuidora Sur",
+                                               .direccion = "Los Olmos 12",
+                                               .fono = "555"});
     });
     TDatosInforme opciones;
     opciones.show();
@@ -179,8 +186,11 @@ TEST_F(Informes_, VistaPreviaMaximizadaConGuardarPdf) {
 
 TEST_F(Informes_, ProveedoresEnPdf) {
     dm->Guardar([&](bd::Transaccion &t) {
-        t.ejecutar("insert into MAESPROV (RUT, NOMBRE, DIRECCION, FONO, CONTACTO) values "
-                   "('76123456K', 'Distribuidora Sur', 'Los Olmos 12', '555', 'Ana')");
+        Semilla::Sembrar(t, Semilla::Proveedor{.rut = "76123456K",
+                                               .nombre = "Distribuidora Sur",
+                                               .direccion = "Los Olmos 12",
+                                               .fono = "555",
+                                               .contacto = "Ana"});
     });
     ASSERT_TRUE(InformeSimple("infprov.rpt", aPdf()));
     const QString t = TextoPdf(pdf);

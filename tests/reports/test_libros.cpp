@@ -23,6 +23,7 @@
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
 #include "tests/support/RespondedorLibre.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,12 +54,21 @@ protected:
         Definic::IVA = 0.19;
         T().ejecutar("update MAESPRDT set PRECIOVENTA = 1990, PRECIONETO = 1990 / 1.19 "
                      "where CODIDBASICO = '0003'");
-        T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-                     "PRECIOVENTA, COSTONETO, PRECIONETO) values ('0004', 'Envase', 'Unidad', 2, "
-                     "150, 250, 150, 250)");
-        T().ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, "
-                     "MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0004', 0, 0, 0, 0, "
-                     "10, 10, 0)");
+        Semilla::Sembrar(T(), Semilla::Producto{.codigo = "0004",
+                                                .descripcion = "Envase",
+                                                .medida = "Unidad",
+                                                .impuesto = 2,
+                                                .costo = 150,
+                                                .precioVenta = 250,
+                                                .costoNeto = 150,
+                                                .precioNeto = 250,
+                                                .stock = Semilla::Stock{.minNegocio = 0,
+                                                                        .maxNegocio = 0,
+                                                                        .minSala = 0,
+                                                                        .maxSala = 0,
+                                                                        .actualNegocio = 10,
+                                                                        .actualSala = 10,
+                                                                        .actualBod = 0}});
         T().commit();
         hoy = T().escalar("select current_date from rdb$database").toDate();
         T().commit();
@@ -220,14 +230,19 @@ protected:
     }
 
     void Historia() {
-        T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
-                     "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
-                     "PRIFECHPAGO, SEGFECHPAGO) values (next value for GEN_IDDEUDOR, ?, 'C111', "
-                     "'BB111', 'Juan', '555', 'Calle 1', 2, 2, 50000, 50000, 5, 0)",
-                     {Rut});
-        T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
-                     "(?, 0, 0, 0)",
-                     {Rut});
+        Semilla::Sembrar(T(), Semilla::Cliente{.rut = Rut,
+                                               .codInterno = "C111",
+                                               .codBarra = "BB111",
+                                               .nombre = "Juan",
+                                               .fono = "555",
+                                               .direccion = "Calle 1",
+                                               .tipoCredito = 2,
+                                               .estadoCredito = 2,
+                                               .deudaMaxBoleta = 50000,
+                                               .deudaMaxLibreta = 50000,
+                                               .priFechPago = 5,
+                                               .segFechPago = 0,
+                                               .deuda = Semilla::Deuda{}});
         T().commit();
         ajuste(10, 10000, "Sencillo");
         // A weighed product, 0,750 kg at 1990: 1492 as stored and receipted, paid 1490.

@@ -13,6 +13,7 @@
 #include "tests/reports/TextoPdf.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,8 +42,8 @@ protected:
         Definic::NumeroCaja = 7;
         pdf = dir->path() + "/menu.pdf";
         dm->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("insert into CAJAS (CAJA_ID, NOMBRE, NOMBREPC) values (1, 'CAJA 1', 'PC1')");
-            t.ejecutar("insert into CAJAS (CAJA_ID, NOMBRE, NOMBREPC) values (2, 'CAJA 2', 'PC2')");
+            Semilla::Sembrar(
+                t, {Semilla::Caja{1, "CAJA 1", "PC1"}, Semilla::Caja{2, "CAJA 2", "PC2"}});
             for (const char *f : {"BEBIDAS", "LACTEOS"})
                 t.ejecutar("insert into VARIOS (ITEM, TIPOITEM) values (?, 2)", {f});
         });
@@ -53,7 +54,6 @@ protected:
     }
     void TearDown() override {
         Dialogos::instalar(nullptr);
-        Pantallas::limpiarGuiones();
         menu.reset();
         opciones.reset();
         Reloj::fijar({});
@@ -94,13 +94,16 @@ protected:
                   double existCosto = 0, double existVenta = 0, double stock = 0) {
         static int n = 1;
         dm->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, FAMILIA, DESCRIPCION, "
-                       "COSTONETO, PRECIONETO, EXISTPCOSTO, EXISTPVENTA, ESTADO) values "
-                       "(?, ?, ?, ?, ?, ?, ?, ?, 'ACTIVO')",
-                       {cod, n++, fam, QString("Producto %1").arg(cod), costoNeto, precioNeto,
-                        existCosto, existVenta});
-            t.ejecutar("insert into MAESTOCK (CODIDBASICO, ACTUALNEGOCIO) values (?, ?)",
-                       {cod, stock});
+            Semilla::Sembrar(t, Semilla::Producto{.codigo = cod,
+                                                  .descripcion = QString("Producto %1").arg(cod),
+                                                  .numero = n++,
+                                                  .costoNeto = costoNeto,
+                                                  .precioNeto = precioNeto,
+                                                  .estado = "ACTIVO",
+                                                  .familia = fam,
+                                                  .existPCosto = existCosto,
+                                                  .existPVenta = existVenta,
+                                                  .stock = Semilla::Stock{.actualNegocio = stock}});
         });
     }
     void movimiento(QDateTime cuando, int tipo, const char *cod, double cant, double ini,
@@ -118,18 +121,26 @@ protected:
     void operacion(int nro, QDate dia, int tipo, std::initializer_list<Linea> lineas,
                    int formaPago = 0, int contado = 0) {
         dm->Guardar([&](bd::Transaccion &t) {
+            Semilla::Venta v{.numero = nro,
+                             .tipo = tipo,
+                             .descuento = 0,
+                             .formaPago = formaPago,
+                             .nroDoc = nro + 1000,
+                             .nroOperCredito = contado,
+                             .fecha = QDateTime(dia, QTime(0, 0))};
             double total = 0;
             for (const Linea &l : lineas) {
-                t.ejecutar("insert into TRXSOPER (NROOPERACION, CODIDBASICO, CANTIDAD, PRECIOVENTA, "
-                           "PRECIONETO, COSTONETO, DESCUENTO, VENDEDOR) values (?, ?, ?, ?, ?, ?, ?, 1)",
-                           {nro, l.cod, l.cant, l.precio, l.neto, l.costo, l.descuento});
+                v.lineas.append({.codigo = l.cod,
+                                 .cantidad = l.cant,
+                                 .costoNeto = l.costo,
+                                 .precioVenta = l.precio,
+                                 .precioNeto = l.neto,
+                                 .descuento = l.descuento,
+                                 .vendedor = 1});
                 total += l.cant * l.precio - l.descuento;
             }
-            t.ejecutar("insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, "
-                       "TOTAL, FORMAPAGO, NRODOC, NROOPERCREDITO, FECHA) values "
-                       "(?, ?, ?, 0, ?, ?, ?, ?, ?)",
-                       {nro, tipo, total, total, formaPago, nro + 1000, contado,
-                        QDateTime(dia, QTime(0, 0))});
+            v.subtotal = v.total = total;
+            Semilla::Sembrar(t, v);
         });
     }
     double cuadro(const char *cod, const char *col) {
@@ -249,7 +260,8 @@ TEST_F(Menu, MovimientosDeCajaDeLaCajaElegida) {
 TEST_F(Menu, MensajesDeLasBusquedas) {
     producto("0001", "BEBIDAS", 100, 150);
     dm->Guardar([&](bd::Transaccion &t) {
-        t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE) values (1, '1K', '77', 'Ana')");
+        Semilla::Sembrar(
+            t, Semilla::Cliente{.id = 1, .rut = "1K", .codInterno = "77", .nombre = "Ana"});
     });
     struct {
         const char *boton, *codigo, *mensaje;
@@ -294,10 +306,11 @@ TEST_F(Menu, LecturasDeProductoOperacionYCliente) {
     producto("0001", "BEBIDAS", 100, 150);
     dm->Guardar([](bd::Transaccion &t) {
         t.ejecutar("update MAESPRDT set DESCRIPCION = null where CODIDBASICO = '0001'");
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, DESCRIPCION) values "
-                   "('0002', 99, 'Pan')");
-        t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, NOMBRE, PRIFECHPAGO) values "
-                   "(1, '1K', '77', 'Ana', 5)");
+        Semilla::Sembrar(t,
+                         Semilla::Producto{.codigo = "0002", .descripcion = "Pan", .numero = 99});
+        Semilla::Sembrar(
+            t, Semilla::Cliente{
+                   .id = 1, .rut = "1K", .codInterno = "77", .nombre = "Ana", .priFechPago = 5});
     });
     operacion(41, Hoy, 0, {{"0001", 2, 500, 420, 100, 50}});
     const auto p = dm->Leer([](bd::Transaccion &t) { return Calculos::Producto(t, "0002"); });
@@ -747,8 +760,11 @@ TEST(CuadroDosCajas, CadaCajaVeSuPeriodo) {
     {
         bd::Transaccion t(a);
         t.iniciar();
-        t.ejecutar("insert into MAESPRDT (CODIDBASICO, NROREGISTRO, DESCRIPCION, COSTONETO, "
-                   "PRECIONETO) values ('0001', 1, 'Uno', 10, 20)");
+        Semilla::Sembrar(t, Semilla::Producto{.codigo = "0001",
+                                              .descripcion = "Uno",
+                                              .numero = 1,
+                                              .costoNeto = 10,
+                                              .precioNeto = 20});
         const char *m = "insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, "
                         "STOCKINI, STOCKFIN) values (?, ?, 0, '0001', 1, ?, ?)";
         t.ejecutar(m, {QDateTime(QDate(2026, 11, 5), QTime(0, 0)),

@@ -2,6 +2,7 @@
 // Small product catalogue for the sale entry tests.
 
 #include "platform/BaseDatos.h"
+#include "tests/support/Semillas.h"
 
 #include <QString>
 
@@ -10,16 +11,19 @@ inline void AgregaProducto(bd::Transaccion &t, const QString &codigo, const QStr
                            const QString &barra = {}, const QString &ampliado = {},
                            const QString &familia = {}, int impuesto = 0,
                            std::optional<double> stock = 10.0, double minimo = 2) {
-    t.ejecutar("INSERT INTO MAESPRDT (CODBARRA, CODIDBASICO, CODIDAMPLIADO, DESCRIPCION, MEDIDA, "
-               "IMPUESTO, PRECIOVENTA, NROREGISTRO, FAMILIA) VALUES (?, ?, ?, ?, ?, ?, ?, "
-               "NEXT VALUE FOR GEN_MAESPRDT_NROREGISTRO, ?)",
-               {barra.isEmpty() ? QVariant() : barra, codigo,
-                ampliado.isEmpty() ? QVariant() : ampliado, descripcion, medida, impuesto, precio,
-                familia});
+    auto texto = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional(s); };
+    Semilla::Producto p{.codigo = codigo,
+                        .barra = texto(barra),
+                        .ampliado = texto(ampliado),
+                        .descripcion = descripcion,
+                        .medida = medida,
+                        .impuesto = impuesto,
+                        .precioVenta = precio,
+                        .familia = familia};
     if (stock)
-        t.ejecutar("INSERT INTO MAESTOCK (CODIDBASICO, DESCRIPCION, ACTUALNEGOCIO, MINNEGOCIO) "
-                   "VALUES (?, ?, ?, ?)",
-                   {codigo, descripcion, *stock, minimo});
+        p.stock = Semilla::Stock{
+            .descripcion = descripcion, .minNegocio = minimo, .actualNegocio = *stock};
+    Semilla::Sembrar(t, p);
 }
 
 #include "platform/Paradox.h"

@@ -9,6 +9,7 @@
 #include "platform/Reloj.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
+#include "tests/support/Semillas.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,13 +27,15 @@ void TiendaOperacion::Poblar() {
         {"0002", "Huevos", "Unidad", 2, 400},
         {"0003", "Queso", "Kilo", 0, 2000}};
     for (auto p : prods) {
-        T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-                     "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                     {p.cod, p.desc, p.medida, p.impuesto, p.precio * 0.6, p.precio,
-                      p.precio * 0.5, p.precio / 1.19});
-        T().ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-                     "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values (?, 0, 0, 0, 0, 10, 10, 0)",
-                     {p.cod});
+        Semilla::Sembrar(T(), Semilla::Producto{.codigo = p.cod,
+                                                .descripcion = p.desc,
+                                                .medida = p.medida,
+                                                .impuesto = p.impuesto,
+                                                .costo = p.precio * 0.6,
+                                                .precioVenta = p.precio,
+                                                .costoNeto = p.precio * 0.5,
+                                                .precioNeto = p.precio / 1.19,
+                                                .stock = Semilla::Existencias(10, 10, 0)});
     }
     T().commit();
 }

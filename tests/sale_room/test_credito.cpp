@@ -1,21 +1,22 @@
 #include "core/APICaja.h"
 #include "core/Definic.h"
-#include "tests/support/Fixtures.h"
-#include "sale_room/EstadoVenta.h"
-#include "sale_room/BoletasFiscales.h"
-#include "fiscal/FiscalPrinter.h"
 #include "core/Rutas.h"
+#include "fiscal/FiscalPrinter.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
+#include "sale_room/BoletasFiscales.h"
 #include "sale_room/CancelaCredCli.h"
 #include "sale_room/DatosCredito.h"
 #include "sale_room/EnlacesOperacion.h"
+#include "sale_room/EstadoVenta.h"
 #include "sale_room/GrabarOperacion.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/ReglasCredito.h"
 #include "tests/sale_room/TiendaOperacion.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
 #include "tests/support/RespondedorLibre.h"
+#include "tests/support/Semillas.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,14 +46,19 @@ protected:
     void cliente(const QString &rut, int tipo, int estado, double maxB, double maxL,
                  double deudaB = 0, double deudaL = 0) {
         T().asegurarActiva();
-        T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
-                     "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
-                     "PRIFECHPAGO, SEGFECHPAGO) values (next value for GEN_IDDEUDOR, ?, ?, ?, "
-                     "'Juan', '555', 'Calle 1', ?, ?, ?, ?, 5, 0)",
-                     {rut, "C" + rut.left(4), "BB" + rut.left(4), tipo, estado, maxB, maxL});
-        T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
-                     "(?, ?, ?, 0)",
-                     {rut, deudaB, deudaL});
+        Semilla::Sembrar(T(), Semilla::Cliente{.rut = rut,
+                                               .codInterno = "C" + rut.left(4),
+                                               .codBarra = "BB" + rut.left(4),
+                                               .nombre = "Juan",
+                                               .fono = "555",
+                                               .direccion = "Calle 1",
+                                               .tipoCredito = tipo,
+                                               .estadoCredito = estado,
+                                               .deudaMaxBoleta = maxB,
+                                               .deudaMaxLibreta = maxL,
+                                               .priFechPago = 5,
+                                               .segFechPago = 0,
+                                               .deuda = Semilla::Deuda{deudaB, deudaL}});
     }
     // Two units of 0001 (1000) and one of 0002 (400) in sale 1: 2400.
     DatosOperacion venta(int tipo, int tipoCreditoVenta, const CreditoVenta &c) {
@@ -165,8 +171,9 @@ TEST_F(Credito, UnaVentaRechazadaNoDejaDeuda) {
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
     // A credit the database refuses takes the sale with it.
     T().asegurarActiva();
-    T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, PRECIOVENTA) values "
-                 "('0002', 'Huevos', 2, 400)");
+    Semilla::Sembrar(
+        T(), Semilla::Producto{
+                 .codigo = "0002", .descripcion = "Huevos", .impuesto = 2, .precioVenta = 400});
     T().ejecutar("delete from TOTDEUDA");
     T().commit();
     {

@@ -5,6 +5,7 @@
 #include "sale_room/ReglasEventos.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,8 +77,11 @@ TEST_F(Eventos, ConsumoDeUnEventoNuevoYDeOtraVenta) {
 
     // A second sale to it: the product already there grows, the new one is added.
     linea(1, "0001", 1, 1000);
-    T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, PRECIOVENTA, COSTO) "
-                 "values ('0004', 'Pan', 2, 300, 200)");
+    Semilla::Sembrar(T(), Semilla::Producto{.codigo = "0004",
+                                            .descripcion = "Pan",
+                                            .impuesto = 2,
+                                            .costo = 200,
+                                            .precioVenta = 300});
     T().commit();
     linea(1, "0004", 2, 300);
     ASSERT_EQ(RegistrarConsumo(*dm, consumo(QString(), r.codigo)).estado,
@@ -185,8 +189,10 @@ TEST_F(Eventos, FacturaRepartidaEntreTresTripulantes) {
 // Every share is at least 0 and they add up to the bill; each member's passbook line, log row
 // and debt hold that member's own share, and the header holds the bill.
 TEST_F(Eventos, CuotasNuncaNegativasEnLibretaRegistroYCabecera) {
-    T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, IMPUESTO, PRECIOVENTA, COSTO) "
-                 "values ('0013', 'Dulce', 2, 1, 1)");
+    Semilla::Sembrar(
+        T(),
+        Semilla::Producto{
+            .codigo = "0013", .descripcion = "Dulce", .impuesto = 2, .costo = 1, .precioVenta = 1});
     T().commit();
     struct {
         double total;
@@ -425,11 +431,15 @@ bd::ParametrosConexion tiendaEnServidor(const QString &nombre) {
     t.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, 'IMPRESORA1')");
     t.ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) select 1, 'IMPRESORA1', NOMBRE "
                "from CAJAS");
-    t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-               "PRECIOVENTA, COSTONETO, PRECIONETO) values ('0001', 'Leche', 'Unidad', 0, 600, "
-               "1000, 500, 840)");
-    t.ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, MAXSALA, "
-               "ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values ('0001', 0, 0, 0, 0, 1000, 1000, 0)");
+    Semilla::Sembrar(t, Semilla::Producto{.codigo = "0001",
+                                          .descripcion = "Leche",
+                                          .medida = "Unidad",
+                                          .impuesto = 0,
+                                          .costo = 600,
+                                          .precioVenta = 1000,
+                                          .costoNeto = 500,
+                                          .precioNeto = 840,
+                                          .stock = Semilla::Existencias(1000, 1000, 0)});
     t.commit();
     return p;
 }
@@ -503,13 +513,15 @@ TEST(CreditoServidor, DosCajasVendenMientrasOtraCobra) {
     auto a = till(p), b = till(p), c = till(p);
     const QString rut = "11111111-1";
     c->Guardar([&](bd::Transaccion &t) {
-        t.ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
-                   "DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) values "
-                   "(next value for GEN_IDDEUDOR, ?, 'Juan', 2, 2, 1000000, 1000000, 5, 0)",
-                   {rut});
-        t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
-                   "(?, 0, 0, 0)",
-                   {rut});
+        Semilla::Sembrar(t, Semilla::Cliente{.rut = rut,
+                                             .nombre = "Juan",
+                                             .tipoCredito = 2,
+                                             .estadoCredito = 2,
+                                             .deudaMaxBoleta = 1000000,
+                                             .deudaMaxLibreta = 1000000,
+                                             .priFechPago = 5,
+                                             .segFechPago = 0,
+                                             .deuda = Semilla::Deuda{}});
     });
     constexpr int Ventas = 50;
     std::atomic<int> vendiendo{2};

@@ -10,6 +10,7 @@
 #include "sale_room/DatosEventos.h"
 #include "sale_room/Puntos.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Semillas.h"
 
 #include <functional>
 #include <limits>
@@ -104,23 +105,31 @@ protected:
         T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, 'IMPRESORA1', "
                      "'CAJA1')");
         for (const auto &[codigo, medida] : {std::pair{"0001", "Unidad"}, {"0002", "Kilo"}}) {
-            T().ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-                         "MARGEN, PRECIOVENTA, COSTONETO, PRECIONETO) values (?, 'Producto', ?, 0, "
-                         "600, 25, 1000, 504.2, 840.3)",
-                         {codigo, medida});
-            T().ejecutar("insert into MAESTOCK (CODIDBASICO, MINNEGOCIO, MAXNEGOCIO, MINSALA, "
-                         "MAXSALA, ACTUALNEGOCIO, ACTUALSALA, ACTUALBOD) values (?, 0, 0, 0, 100, "
-                         "10, 4, 6)",
-                         {codigo});
+            Semilla::Stock stock = Semilla::Existencias(10, 4, 6);
+            stock.maxSala = 100;
+            Semilla::Sembrar(T(), Semilla::Producto{.codigo = codigo,
+                                                    .descripcion = "Producto",
+                                                    .medida = medida,
+                                                    .impuesto = 0,
+                                                    .costo = 600,
+                                                    .margen = 25,
+                                                    .precioVenta = 1000,
+                                                    .costoNeto = 504.2,
+                                                    .precioNeto = 840.3,
+                                                    .stock = stock});
         }
         T().ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
                      "DESCUENTO, TOTAL, CAJA) values ('0001', 'Producto', 1000, 2, 2000, 0, 2000, "
                      "'CAJA1')");
-        T().ejecutar("insert into MAESDEUR (ID, RUT, NOMBRE, TIPOCREDITO, ESTADOCREDITO, "
-                     "DEUDAMAXBOLETA, DEUDAMAXLIBRETA, SEGFECHPAGO) values (1, '111111111', "
-                     "'Ana', 2, 0, 50000, 50000, 100)");
-        T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
-                     "('111111111', 1000, 0, 0)");
+        Semilla::Sembrar(T(), Semilla::Cliente{.id = 1,
+                                               .rut = "111111111",
+                                               .nombre = "Ana",
+                                               .tipoCredito = 2,
+                                               .estadoCredito = 0,
+                                               .deudaMaxBoleta = 50000,
+                                               .deudaMaxLibreta = 50000,
+                                               .segFechPago = 100,
+                                               .deuda = Semilla::Deuda{.boleta = 1000}});
         T().ejecutar("insert into COMPRASTEMP (CAJA, FECHA, HORA, TIPODOC, IVA, RUTPROVEEDOR, "
                      "DESCUENTO, TOTAL, NROFACTURA, ESCOMPRA, IMPUESTO) values ('CAJA1', ?, ?, 0, "
                      "0, '19', 0, 600, 5, 0, 0)",

@@ -12,6 +12,7 @@
 #include "tests/sale_room/Catalogo.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,6 @@ protected:
         inicio.reset();
         Enlaces::instalar({});
         Reloj::fijar(QDateTime());
-        Pantallas::limpiarGuiones();
         BaseFresca::TearDown();
     }
     // The screen as the cashier has it: active, so focus moves as on the till.
@@ -631,12 +631,20 @@ TEST_F(PantallaVenta, CantidadConComaComoConPunto) {
 TEST_F(PantallaVenta, F5CobraLaLibretaYVuelveALaVenta) {
     dm->Guardar([](bd::Transaccion &t) {
         t.procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
-        t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, "
-                   "DIRECCION, TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, "
-                   "PRIFECHPAGO, SEGFECHPAGO) values (1, '123456785', 'JS', 'B1', 'Juan Soto', "
-                   "'55', 'Sur 1', 1, 1, 0, 10000, 5, 0)");
-        t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
-                   "('123456785', 0, 1000, 0)");
+        Semilla::Sembrar(t, Semilla::Cliente{.id = 1,
+                                             .rut = "123456785",
+                                             .codInterno = "JS",
+                                             .codBarra = "B1",
+                                             .nombre = "Juan Soto",
+                                             .fono = "55",
+                                             .direccion = "Sur 1",
+                                             .tipoCredito = 1,
+                                             .estadoCredito = 1,
+                                             .deudaMaxBoleta = 0,
+                                             .deudaMaxLibreta = 10000,
+                                             .priFechPago = 5,
+                                             .segFechPago = 0,
+                                             .deuda = Semilla::Deuda{.libreta = 1000}});
         t.ejecutar("insert into TRXDDLIB (RUT, FECHA, HORA, NROOPERVTA, CODIDPROD, CANTIDAD, "
                    "PRECIO, SUBTOTAL) values ('123456785', ?, ?, 1, '0042', 2, 500, 1000)",
                    {QDateTime(QDate(2026, 3, 1), QTime()),

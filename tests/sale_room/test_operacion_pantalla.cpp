@@ -1,8 +1,8 @@
 #include "core/Claves.h"
 #include "core/Definic.h"
-#include "platform/Dialogos.h"
 #include "core/Rutas.h"
 #include "core/Sesion.h"
+#include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Sonido.h"
 #include "sale_room/EnlacesOperacion.h"
@@ -14,6 +14,7 @@
 #include "sale_room/Sonidos.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -423,12 +424,20 @@ TEST_F(Pantalla, PagosYTeclasNoDisponibles) {
 }
 
 TEST_F(Pantalla, VentaALibretaPorTeclado) {
-    T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, FONO, DIRECCION, "
-                 "TIPOCREDITO, ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, "
-                 "SEGFECHPAGO) values (1, '123456785', 'JS', 'B1', 'Juan Soto', '55', 'Sur 1', 1, "
-                 "1, 0, 10000, 5, 0)");
-    T().ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values "
-                 "('123456785', 0, 0, 0)");
+    Semilla::Sembrar(T(), Semilla::Cliente{.id = 1,
+                                           .rut = "123456785",
+                                           .codInterno = "JS",
+                                           .codBarra = "B1",
+                                           .nombre = "Juan Soto",
+                                           .fono = "55",
+                                           .direccion = "Sur 1",
+                                           .tipoCredito = 1,
+                                           .estadoCredito = 1,
+                                           .deudaMaxBoleta = 0,
+                                           .deudaMaxLibreta = 10000,
+                                           .priFechPago = 5,
+                                           .segFechPago = 0,
+                                           .deuda = Semilla::Deuda{}});
     T().commit();
     ventaTipica();
     RespondedorGuion r;
@@ -1142,9 +1151,17 @@ TEST_F(Pantalla, FallaDeBoletaDeTextoUnSoloMensaje) {
 
 // F4 shows and redeems points on its own, without a sale; a cashier below level 1 gets nothing.
 TEST_F(Pantalla, F4CanjeaPuntosSinVenta) {
-    T().ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, TIPOCREDITO, "
-                 "ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) values "
-                 "(1, '123456785', 'JS', 'B1', 'Juan Soto', 0, 0, 1000, 0, 5, 120)");
+    Semilla::Sembrar(T(), Semilla::Cliente{.id = 1,
+                                           .rut = "123456785",
+                                           .codInterno = "JS",
+                                           .codBarra = "B1",
+                                           .nombre = "Juan Soto",
+                                           .tipoCredito = 0,
+                                           .estadoCredito = 0,
+                                           .deudaMaxBoleta = 1000,
+                                           .deudaMaxLibreta = 0,
+                                           .priFechPago = 5,
+                                           .segFechPago = 120});
     T().commit();
     Definic::PuntosActivos = true;
     Definic::FactorPuntos = 100;

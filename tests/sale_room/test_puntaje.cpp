@@ -13,6 +13,7 @@
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Respondedor.h"
 #include "tests/support/RespondedorLibre.h"
+#include "tests/support/Semillas.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,12 +34,17 @@ void teclear(QWidget *w, const QString &texto) {
 }
 
 void clienteEn(bd::Transaccion &t, const QString &rut, const QString &nombre, qint64 puntos) {
-    t.ejecutar("insert into MAESDEUR (ID, RUT, CODINTDEUDOR, CODBARRA, NOMBRE, TIPOCREDITO, "
-               "ESTADOCREDITO, DEUDAMAXBOLETA, DEUDAMAXLIBRETA, PRIFECHPAGO, SEGFECHPAGO) values "
-               "(next value for GEN_IDDEUDOR, ?, ?, ?, ?, 0, 0, 1000, 0, 5, ?)",
-               {rut, rut, rut, nombre, puntos});
-    t.ejecutar("insert into TOTDEUDA (RUT, DEUDABOLETA, DEUDALIBRETA, AUXDDLIB) values (?, 0, 0, 0)",
-               {rut});
+    Semilla::Sembrar(t, Semilla::Cliente{.rut = rut,
+                                         .codInterno = rut,
+                                         .codBarra = rut,
+                                         .nombre = nombre,
+                                         .tipoCredito = 0,
+                                         .estadoCredito = 0,
+                                         .deudaMaxBoleta = 1000,
+                                         .deudaMaxLibreta = 0,
+                                         .priFechPago = 5,
+                                         .segFechPago = puntos,
+                                         .deuda = Semilla::Deuda{}});
 }
 
 } // namespace

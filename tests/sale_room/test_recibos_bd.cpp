@@ -14,6 +14,7 @@
 #include "sale_room/VentasAnuladas.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"
+#include "tests/support/Semillas.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -72,9 +73,14 @@ protected:
             double precio;
         } prods[] = {{"0001", "Azúcar Iansa 1kg", 0, 1000}, {"0002", "Huevos color", 2, 500}};
         for (auto p : prods)
-            t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
-                       "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', ?, 1, ?, 1, 1)",
-                       {p.cod, QString::fromUtf8(p.desc), p.imp, p.precio});
+            Semilla::Sembrar(t, Semilla::Producto{.codigo = p.cod,
+                                                  .descripcion = QString::fromUtf8(p.desc),
+                                                  .medida = "Unidad",
+                                                  .impuesto = p.imp,
+                                                  .costo = 1,
+                                                  .precioVenta = p.precio,
+                                                  .costoNeto = 1,
+                                                  .precioNeto = 1});
         linea("TMPVENTA", "0001", "Azúcar Iansa 1kg", 1000, 2, "CAJA1");
         linea("TMPVENTA", "0002", "Huevos color", 500, 1.5, "CAJA1");
         linea("TMPVENTA", "0001", "Otra caja", 9999, 1, "CAJA2");

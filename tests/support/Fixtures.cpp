@@ -5,6 +5,7 @@
 #include "core/Rutas.h"
 #include "platform/BaseDatos.h"
 #include "platform/Ini.h"
+#include "platform/Pantallas.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,11 @@ void BaseFresca::SetUp() {
 }
 
 void BaseFresca::TearDown() {
+    // A script no screen took means the screen the test meant never opened; dropped here so it
+    // cannot drive the next test's screens.
+    const int pendientes = Pantallas::guionesPendientes();
+    Pantallas::limpiarGuiones();
+    EXPECT_EQ(pendientes, 0) << "screen scripts queued that no screen took";
     if (MainDataModule == dm.get())
         MainDataModule = nullptr;
     dm.reset();
