@@ -50,10 +50,9 @@ PaginasPorClave::PaginasPorClave(bd::Conexion &c, ListaPorClave l, const QVarian
       conAnteriores_(!desde.isNull()) {
     lectura_.iniciar();
     if (!l_.agregado.isEmpty())
-        agregado_ = lectura_.escalar(
-            "select " + l_.agregado + " from " + l_.tabla +
-                (l_.filtro.isEmpty() ? QString() : " where " + l_.filtro),
-            l_.params);
+        agregado_ = lectura_.escalar("select " + l_.agregado + " from " + l_.tabla +
+                                         (l_.filtro.isEmpty() ? QString() : " where " + l_.filtro),
+                                     l_.params);
     pendientes_ = desde_.isNull() ? pagina(nullptr, {}, ModeloTabla::Tanda)
                                   : pagina(">=", desde_, ModeloTabla::Tanda);
     finAdelante_ = pendientes_.size() < ModeloTabla::Tanda;
@@ -63,7 +62,9 @@ PaginasPorClave::PaginasPorClave(bd::Conexion &c, ListaPorClave l, const QVarian
     }
 }
 
-QVariant PaginasPorClave::primeraClave() const { return inicio_; }
+QVariant PaginasPorClave::primeraClave() const {
+    return inicio_;
+}
 
 QVector<bd::Fila> PaginasPorClave::pagina(const char *comparacion, const QVariant &clave, int n) {
     QStringList condiciones;
@@ -77,10 +78,10 @@ QVector<bd::Fila> PaginasPorClave::pagina(const char *comparacion, const QVarian
         p += l_.params;
     }
     const bool atras = comparacion && comparacion[0] == '<';
-    bd::Sentencia s(lectura_, "select first ? " + l_.columnas + " from " + l_.tabla +
-                                  (condiciones.isEmpty() ? QString()
-                                                         : " where " + condiciones.join(" and ")) +
-                                  " order by " + l_.clave + (atras ? " desc" : ""));
+    bd::Sentencia s(
+        lectura_, "select first ? " + l_.columnas + " from " + l_.tabla +
+                      (condiciones.isEmpty() ? QString() : " where " + condiciones.join(" and ")) +
+                      " order by " + l_.clave + (atras ? " desc" : ""));
     s.ejecutar(p);
     if (columnas_.isEmpty()) {
         columnas_ = s.columnas();
@@ -177,7 +178,9 @@ void ModeloTabla::fetchMore(const QModelIndex &p) {
         anadir(Tanda);
 }
 
-void ModeloTabla::traerTodas() { anadir(Todas, true); }
+void ModeloTabla::traerTodas() {
+    anadir(Todas, true);
+}
 
 void ModeloTabla::anadir(int n, bool avisar) {
     if (!fuente_ || !siguientes_)
@@ -338,4 +341,6 @@ private:
 };
 } // namespace
 
-void SeguirFilas(QTableView *grilla, ModeloTabla *modelo) { new SeguidorFilas(grilla, modelo); }
+void SeguirFilas(QTableView *grilla, ModeloTabla *modelo) {
+    new SeguidorFilas(grilla, modelo);
+}

@@ -129,8 +129,8 @@ void TMantGuias::consultar(bool filtrada) {
     // The first page and the total; the grid reads on as it scrolls.
     double total = 0;
     try {
-        auto notas = std::make_unique<PaginasPorClave>(MainDataModule->TendaroDB,
-                                                      NotasVenta::Lista(f));
+        auto notas =
+            std::make_unique<PaginasPorClave>(MainDataModule->TendaroDB, NotasVenta::Lista(f));
         total = notas->agregado().toDouble();
         modelo_->abrir(std::move(notas));
     } catch (const bd::Error &e) {

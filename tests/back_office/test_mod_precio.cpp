@@ -331,14 +331,15 @@ TEST_F(ModPrecioTest, GrillaDeMargenesVuelveAlMismoProducto) {
 // every key that moves brings the rest in code order.
 TEST_F(ModPrecioTest, GrillaDeMargenesLeeAlrededorDelProducto) {
     const int n = 4 * ModeloTabla::Tanda + 50;
-    T().ejecutar("execute block (N integer = ?) as declare I integer = 6; begin "
-                 "  while (I <= N) do begin "
-                 "    insert into MAESPRDT (CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA, "
-                 "      NROREGISTRO) values (lpad(:I, 4, '0'), 'Producto ' || :I, 100, 10, 110, :I); "
-                 "    I = I + 1; "
-                 "  end "
-                 "end",
-                 {n});
+    T().ejecutar(
+        "execute block (N integer = ?) as declare I integer = 6; begin "
+        "  while (I <= N) do begin "
+        "    insert into MAESPRDT (CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA, "
+        "      NROREGISTRO) values (lpad(:I, 4, '0'), 'Producto ' || :I, 100, 10, 110, :I); "
+        "    I = I + 1; "
+        "  end "
+        "end",
+        {n});
     guardar();
     QStringList todos;
     for (int i = 1; i <= n; ++i)
