@@ -3,6 +3,7 @@
 // price and state, and the switch of a product between active and inactive. The switch works
 // inside the caller's transaction.
 
+#include "core/ModeloTabla.h"
 #include "platform/BaseDatos.h"
 
 #include <QString>
@@ -12,13 +13,10 @@ namespace DatosMargenes {
 inline const char *const Activo = "ACTIVO";
 inline const char *const Inactivo = "------";
 
-// The grid's query and its columns, in code order.
-inline const char *const SqlGrilla = "select CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA, "
-                                     "ESTADO from MAESPRDT order by CODIDBASICO";
+// The grid's products in code order, read a page at a time, with these columns; without the
+// state for the prices grid, which does not show it.
+ListaPorClave Grilla(bool conEstado);
 enum Columna { Codigo, Descripcion, Costo, Margen, Precio, Estado };
-// The same without the state, which the prices grid does not show.
-inline const char *const SqlPrecios = "select CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA "
-                                      "from MAESPRDT order by CODIDBASICO";
 
 // Switches the product: decided on the stored state, so two tills switching at once stay
 // consistent. A product that is not there changes nothing.

@@ -32,6 +32,7 @@ TEstMargen::TEstMargen(QWidget *parent)
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
     ui->Grilla->setModel(modelo_);
+    SeguirFilas(ui->Grilla, modelo_);
     ui->Grilla->verticalHeader()->hide();
     ui->Grilla->installEventFilter(this);
     ui->Codigo->installEventFilter(this);
@@ -68,12 +69,36 @@ void TEstMargen::showEvent(QShowEvent *e) {
 
 void TEstMargen::abrirTabla(const QString &posicion) {
     try {
-        modelo_->abrir(MainDataModule->TendaroDB,
-                       QString::fromLatin1(modo_ == 1 ? SqlGrilla : SqlPrecios));
+        if (!posicion.isEmpty() && abrirEn(posicion))
+            return;
+        modelo_->abrir(
+            std::make_unique<PaginasPorClave>(MainDataModule->TendaroDB, Grilla(modo_ == 1)));
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
         return;
     }
+    mostrarColumnas();
+    if (modelo_->rowCount() > 0)
+        ui->Grilla->selectRow(0);
+}
+
+// The grid on the product: a page from it on and the page before it, the rest as the user
+// moves; false, with the grid as it was, when the product is not there.
+bool TEstMargen::abrirEn(const QString &codigo) {
+    auto desde =
+        std::make_unique<PaginasPorClave>(MainDataModule->TendaroDB, Grilla(modo_ == 1), codigo);
+    if (desde->primeraClave().toString() != codigo)
+        return false;
+    modelo_->abrir(std::move(desde));
+    modelo_->traerAnteriores();
+    mostrarColumnas();
+    // The scroll bar takes the new rows before the grid scrolls to the product: on its old
+    // range the product's place would read as the end and bring the next page for nothing.
+    ui->Grilla->doItemsLayout();
+    return enFilasLeidas(codigo);
+}
+
+void TEstMargen::mostrarColumnas() {
     modelo_->fijarTitulos(
         {"Código", "Descripción", "Costo Bruto", "Margen %", "Precio Venta", "Estado"});
     for (int c : {Costo, Margen, Precio})
@@ -87,28 +112,33 @@ void TEstMargen::abrirTabla(const QString &posicion) {
     ui->Grilla->setColumnWidth(Descripcion, (modo_ == 1 ? 30 : 15) * ancho + 16);
     for (int c : {Costo, Margen, Precio})
         ui->Grilla->setColumnWidth(c, 8 * ancho + 16);
-    if (posicion.isEmpty() || !posicionar(posicion)) {
-        if (modelo_->rowCount() > 0)
-            ui->Grilla->selectRow(0);
-    }
 }
 
 void TEstMargen::cerrarTabla() {
     modelo_->poner({}, {});
 }
 
+bool TEstMargen::enFilasLeidas(const QString &codigo) {
+    for (int r = 0; r < modelo_->rowCount(); ++r)
+        if (modelo_->fila(r)[Codigo].toString() == codigo) {
+            ui->Grilla->selectRow(r);
+            ui->Grilla->scrollTo(modelo_->index(r, Codigo));
+            return true;
+        }
+    return false;
+}
+
 bool TEstMargen::posicionar(const QString &codigo) {
-    // The grid brings its rows as far as the product: reading them is all it takes (counting
-    // the rows before it would read them once more).
-    int fila = -1;
-    for (int r = 0; fila < 0 && modelo_->traerHasta(r); ++r)
-        if (modelo_->fila(r)[Codigo].toString() == codigo)
-            fila = r;
-    if (fila < 0)
+    // Among the rows read, or the grid opens again on the product instead of reading its way
+    // there.
+    if (enFilasLeidas(codigo))
+        return true;
+    try {
+        return abrirEn(codigo);
+    } catch (const bd::Error &e) {
+        Dialogos::Error(MensajeErrorBase(e));
         return false;
-    ui->Grilla->selectRow(fila);
-    ui->Grilla->scrollTo(modelo_->index(fila, Codigo));
-    return true;
+    }
 }
 
 QString TEstMargen::CodigoActual() const {

@@ -39,6 +39,9 @@ protected:
 
 private:
     void abrirTabla(const QString &posicion = {});
+    bool abrirEn(const QString &codigo);
+    void mostrarColumnas();
+    bool enFilasLeidas(const QString &codigo);
     void cerrarTabla();
     bool posicionar(const QString &codigo);
     void CodigoReturn();

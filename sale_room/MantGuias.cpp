@@ -2,6 +2,7 @@
 
 #include "core/Sesion.h"
 #include "core/MDataModule.h"
+#include "core/ModeloTabla.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
@@ -11,7 +12,6 @@
 #include "ui_TForm_DetalleNotaVenta.h"
 #include "ui_TMantGuias.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -23,52 +23,6 @@ enum { UltimosTresMeses, MesActual, OtroPeriodo };
 
 QString fecha(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
-// The list's rows as read; each cell is formatted only when the grid shows it.
-class ModeloNotas : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void poner(QVector<bd::Fila> filas) {
-        beginResetModel();
-        filas_ = std::move(filas);
-        endResetModel();
-    }
-    int rowCount(const QModelIndex &p = {}) const override {
-        return p.isValid() ? 0 : int(filas_.size());
-    }
-    int columnCount(const QModelIndex &p = {}) const override {
-        return p.isValid() ? 0 : int(titulos_.size());
-    }
-    QVariant data(const QModelIndex &i, int rol) const override {
-        if (rol != Qt::DisplayRole || !i.isValid() || i.row() >= filas_.size())
-            return {};
-        const bd::Fila &r = filas_[i.row()];
-        switch (i.column()) {
-        case 2:
-        case 3:
-        case 4:
-            return Redondeo::Mascara(r[i.column()].toDouble(), u"0.00");
-        case 5:
-            return NotasVenta::DescEstado(r[5].toInt());
-        case 6:
-            return fecha(r[6].toDateTime().date());
-        default:
-            return r[i.column()].toString();
-        }
-    }
-    QVariant headerData(int s, Qt::Orientation o, int rol) const override {
-        if (rol == Qt::DisplayRole && o == Qt::Horizontal && s >= 0 && s < titulos_.size())
-            return titulos_[s];
-        return QAbstractTableModel::headerData(s, o, rol);
-    }
-
-private:
-    const QStringList titulos_{QStringLiteral("Numero"),    QStringLiteral("Nota de Venta"),
-                              QStringLiteral("SubTotal"),  QStringLiteral("Descuento"),
-                              QStringLiteral("Total"),     QStringLiteral("Estado"),
-                              QStringLiteral("Fecha")};
-    QVector<bd::Fila> filas_;
-};
-
 void llenar(QTableWidget *g, const QVector<QStringList> &textos) {
     g->setRowCount(int(textos.size()));
     for (int i = 0; i < int(textos.size()); ++i)
@@ -79,12 +33,22 @@ void llenar(QTableWidget *g, const QVector<QStringList> &textos) {
 }
 } // namespace
 
-TMantGuias::TMantGuias(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantGuias) {
+TMantGuias::TMantGuias(QWidget *parent)
+    : TPantalla(parent), ui(new Ui::TMantGuias), modelo_(new ModeloTabla(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
     ui->Opcion->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.-]*")), this));
-    ui->Grilla->setModel(new ModeloNotas(this));
+    // Each cell is formatted only when the grid shows it.
+    modelo_->fijarTitulos({QStringLiteral("Numero"), QStringLiteral("Nota de Venta"),
+                           QStringLiteral("SubTotal"), QStringLiteral("Descuento"),
+                           QStringLiteral("Total"), QStringLiteral("Estado"),
+                           QStringLiteral("Fecha")});
+    for (int c : {2, 3, 4})
+        modelo_->fijarDecimales(c, 2);
+    modelo_->fijarTexto(5, [](const QVariant &v) { return NotasVenta::DescEstado(v.toInt()); });
+    ui->Grilla->setModel(modelo_);
+    SeguirFilas(ui->Grilla, modelo_);
     ui->Grilla->horizontalHeader()->setStretchLastSection(true);
     for (QWidget *w : std::initializer_list<QWidget *>{ui->Listar, ui->Opcion, ui->Estado,
                                                         ui->Periodo, ui->DesdeFecha,
@@ -162,26 +126,25 @@ void TMantGuias::consultar(bool filtrada) {
         if (!f)
             return;
     }
+    // The first page and the total; the grid reads on as it scrolls.
+    double total = 0;
     try {
-        filas_ = MainDataModule->Leer(
-            [&](bd::Transaccion &t) { return NotasVenta::Lista(t, f); });
+        auto notas =
+            std::make_unique<PaginasPorClave>(MainDataModule->TendaroDB, NotasVenta::Lista(f));
+        total = notas->agregado().toDouble();
+        modelo_->abrir(std::move(notas));
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeFalla(e));
         return;
     }
-    double total = 0;
-    for (const bd::Fila &r : filas_)
-        total += r[4].toDouble();
-    auto *modelo = static_cast<ModeloNotas *>(ui->Grilla->model());
-    modelo->poner(filas_);
-    if (!filas_.isEmpty())
-        ui->Grilla->setCurrentIndex(modelo->index(0, 0));
+    if (modelo_->rowCount() > 0)
+        ui->Grilla->setCurrentIndex(modelo_->index(0, 0));
     ui->Total->setText(Redondeo::Mascara(total, u"#,##0.00"));
 }
 
 int TMantGuias::filaActual() const {
     const int f = ui->Grilla->currentIndex().row();
-    return f >= 0 && f < filas_.size() ? f : -1;
+    return f >= 0 && f < modelo_->rowCount() ? f : -1;
 }
 
 void TMantGuias::ListarEnter() {
@@ -258,11 +221,11 @@ void TMantGuias::AnularClick() {
     if (!verificaPrivilegios())
         return;
     const int f = filaActual();
-    if (ui->Estado->currentIndex() != 0 || f < 0 || filas_[f][5].toInt() != 0) {
+    if (ui->Estado->currentIndex() != 0 || f < 0 || modelo_->fila(f)[5].toInt() != 0) {
         Dialogos::Mensaje(QString::fromUtf8(NotasVenta::SoloPendientes));
         return;
     }
-    const int nro = filas_[f][0].toInt();
+    const int nro = modelo_->fila(f)[0].toInt();
     if (!Dialogos::Pregunta(QString::fromUtf8("¿Seguro de anular la Nota de Venta ") +
                             QString::number(nro) + QStringLiteral(" ?")))
         return;
@@ -291,8 +254,10 @@ void TMantGuias::AnulaTodasClick() {
             "¿Seguro de anular TODAS las Notas de Venta que están en pantalla ?")))
         return;
     try {
+        // Every note of the list, also those the grid has not read yet.
+        modelo_->traerTodas();
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            for (const bd::Fila &r : filas_)
+            for (const bd::Fila &r : modelo_->filas())
                 if (r[5].toInt() == 0)
                     NotasVenta::Anular(t, r[0].toInt());
         });
@@ -335,7 +300,7 @@ void TMantGuias::DetalleClick() {
     if (f < 0)
         return;
     TForm_DetalleNotaVenta d(this);
-    d.Cargar(filas_[f][0].toInt());
+    d.Cargar(modelo_->fila(f)[0].toInt());
     Pantallas::MostrarModal(&d);
 }
 

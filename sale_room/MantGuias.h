@@ -11,6 +11,7 @@ namespace Ui {
 class TMantGuias;
 class TForm_DetalleNotaVenta;
 }
+class ModeloTabla;
 
 class TMantGuias : public TPantalla {
     Q_OBJECT
@@ -45,7 +46,8 @@ private:
     int filaActual() const;
 
     Ui::TMantGuias *ui;
-    QVector<bd::Fila> filas_;
+    // The notes found, read a page at a time.
+    ModeloTabla *modelo_;
 };
 
 class TForm_DetalleNotaVenta : public TPantalla {

@@ -100,21 +100,24 @@ QString DescEstado(int tipodoc) {
     }
 }
 
-QVector<bd::Fila> Lista(bd::Transaccion &t, const std::optional<Filtro> &filtro) {
-    QString sql = QStringLiteral("select NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, "
-                                 "FECHA from TOTOPERC where TIPOOPERACION = 16");
-    QVector<QVariant> p;
+ListaPorClave Lista(const std::optional<Filtro> &filtro) {
+    ListaPorClave l;
+    l.columnas = QStringLiteral("NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, FECHA");
+    l.tabla = QStringLiteral("TOTOPERC");
+    l.clave = QStringLiteral("NROOPERACION");
+    l.filtro = QStringLiteral("TIPOOPERACION = 16");
+    l.agregado = QStringLiteral("coalesce(sum(TOTAL), 0)");
     if (filtro) {
         if (filtro->numero) {
-            sql += QStringLiteral(" and NROOPERACION = ?");
-            p << *filtro->numero;
+            l.filtro += QStringLiteral(" and NROOPERACION = ?");
+            l.params << *filtro->numero;
         }
         if (filtro->desde && filtro->hasta) {
-            sql += QStringLiteral(" and FECHA >= ? and FECHA <= ? and TIPODOC = ?");
-            p << *filtro->desde << *filtro->hasta << filtro->estado;
+            l.filtro += QStringLiteral(" and FECHA >= ? and FECHA <= ? and TIPODOC = ?");
+            l.params << *filtro->desde << *filtro->hasta << filtro->estado;
         }
     }
-    return t.consultar(sql + QStringLiteral(" order by NROOPERACION"), p);
+    return l;
 }
 
 bool Anular(bd::Transaccion &t, int operacion) {

@@ -3,6 +3,7 @@
 // loading a pending note into this box's first sale (CARGANOTAVENTA), and the check that the
 // notes of a sale are still pending.
 
+#include "core/ModeloTabla.h"
 #include "platform/BaseDatos.h"
 
 #include <QDateTime>
@@ -58,8 +59,9 @@ struct Filtro {
     int estado = 0;                     // TIPODOC
 };
 // The notes the filter lets through (all notes for an empty filter), by NROOPERACION:
-// NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, FECHA.
-QVector<bd::Fila> Lista(bd::Transaccion &t, const std::optional<Filtro> &filtro);
+// NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, FECHA, read a page at a time;
+// its aggregate is the sum of their TOTAL.
+ListaPorClave Lista(const std::optional<Filtro> &filtro);
 // Annuls a note only while still pending; false when it no longer was.
 bool Anular(bd::Transaccion &t, int operacion);
 // The period bounds the list and its report use: the first day at 00:00, the last at 23:59.

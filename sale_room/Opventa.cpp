@@ -3,7 +3,6 @@
 #include "core/Claves.h"
 #include "core/Marco.h"
 #include "core/Definic.h"
-#include "core/Iniciolb.h"
 #include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "fiscal/DatosCorrelativos.h"

@@ -25,6 +25,13 @@ protected:
                                        .estado = estado});
         T().commit();
     }
+    // Every row of the grid's list.
+    QVector<bd::Fila> leer(bool conEstado) {
+        PaginasPorClave p(dm->TendaroDB, D::Grilla(conEstado));
+        QVector<bd::Fila> filas;
+        EXPECT_FALSE(p.traer(filas, 10));
+        return filas;
+    }
     QString estado(const QString &codigo) {
         return T()
             .escalar("select ESTADO from MAESPRDT where CODIDBASICO = ?", {codigo})
@@ -34,7 +41,7 @@ protected:
 } // namespace
 
 TEST_F(DatosMargenesTest, GrillaEnOrdenDeCodigo) {
-    const auto filas = T().consultar(D::SqlGrilla);
+    const auto filas = leer(true);
     ASSERT_EQ(filas.size(), 3);
     QStringList codigos;
     for (const bd::Fila &f : filas)
@@ -50,8 +57,8 @@ TEST_F(DatosMargenesTest, GrillaEnOrdenDeCodigo) {
 
 // The prices grid brings the same rows and columns without the state.
 TEST_F(DatosMargenesTest, PreciosSinEstado) {
-    const auto todas = T().consultar(D::SqlGrilla);
-    const auto precios = T().consultar(D::SqlPrecios);
+    const auto todas = leer(true);
+    const auto precios = leer(false);
     ASSERT_EQ(precios.size(), todas.size());
     for (int r = 0; r < todas.size(); ++r) {
         ASSERT_EQ(precios[r].columnas(), D::Estado);

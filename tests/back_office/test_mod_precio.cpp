@@ -3,6 +3,7 @@
 #include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
 #include "core/Definic.h"
+#include "core/ModeloTabla.h"
 #include "platform/Pantallas.h"
 #include "tests/back_office/Teclado.h"
 #include "tests/support/Fixtures.h"
@@ -10,6 +11,7 @@
 #include "tests/support/Semillas.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -335,6 +337,103 @@ TEST_F(ModPrecioTest, GrillaDeMargenesVuelveAlMismoProducto) {
     EXPECT_DOUBLE_EQ(precios("0003")[2].toDouble(), 150);
     EXPECT_DOUBLE_EQ(precios("0003")[1].toDouble(), 50);
     EXPECT_DOUBLE_EQ(stock("0003")[0].toDouble(), 1);
+}
+
+// A catalogue of several pages: the grid goes to a product by reading the page before it and
+// the page from it, not the catalogue up to it, and comes back there from the price screen;
+// every key that moves brings the rest in code order.
+TEST_F(ModPrecioTest, GrillaDeMargenesLeeAlrededorDelProducto) {
+    const int n = 4 * ModeloTabla::Tanda + 50;
+    T().ejecutar(
+        "execute block (N integer = ?) as declare I integer = 6; begin "
+        "  while (I <= N) do begin "
+        "    insert into MAESPRDT (CODIDBASICO, DESCRIPCION, COSTO, MARGEN, PRECIOVENTA, "
+        "      NROREGISTRO) values (lpad(:I, 4, '0'), 'Producto ' || :I, 100, 10, 110, :I); "
+        "    I = I + 1; "
+        "  end "
+        "end",
+        {n});
+    guardar();
+    QStringList todos;
+    for (int i = 1; i <= n; ++i)
+        todos << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+    const QString elegido = todos[5 * n / 9];
+    MenuMantencion::ModoMargen = 2;
+    struct Vista {
+        int filas = 0;
+        QString primera, actual;
+    };
+    auto vista = [](TEstMargen &m, QTableView *g) {
+        return Vista{g->model()->rowCount(), g->model()->index(0, 0).data().toString(),
+                     m.CodigoActual()};
+    };
+    {
+        TEstMargen grilla;
+        RespondedorGuion r;
+        r.pregunta("Desea Cancelar la Modificación de Precios?", true);
+        Vista tecleado, vuelta;
+        Pantallas::encolarGuion([&](QDialog *d) {
+            auto *g = hijo<QTableView>(d, "Grilla");
+            escribeEnter(d, elegido);
+            tecleado = vista(grilla, g);
+            Pantallas::encolarGuion([&](QDialog *p) { pulsar(p, "Cancelar"); });
+            enter(d);
+            vuelta = vista(grilla, g);
+            d->reject();
+        });
+        Pantallas::MostrarModal(&grilla);
+        for (const Vista &v : {tecleado, vuelta}) {
+            EXPECT_EQ(v.actual, elegido);
+            EXPECT_EQ(v.filas, 2 * ModeloTabla::Tanda);
+            EXPECT_EQ(v.primera, todos[todos.indexOf(elegido) - ModeloTabla::Tanda]);
+        }
+    }
+    struct Caso {
+        const char *nombre;
+        Qt::Key tecla; // none: the scroll bar to its top
+        Qt::KeyboardModifiers con;
+        QString fin;
+    } casos[] = {
+        {"arriba", Qt::Key_Up, Qt::NoModifier, todos.first()},
+        {"pagina arriba", Qt::Key_PageUp, Qt::NoModifier, todos.first()},
+        {"control inicio", Qt::Key_Home, Qt::ControlModifier, todos.first()},
+        {"barra arriba", Qt::Key_unknown, Qt::NoModifier, todos.first()},
+        {"abajo", Qt::Key_Down, Qt::NoModifier, todos.last()},
+        {"pagina abajo", Qt::Key_PageDown, Qt::NoModifier, todos.last()},
+        {"control fin", Qt::Key_End, Qt::ControlModifier, todos.last()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TEstMargen grilla;
+        QString fin;
+        QStringList filas;
+        Pantallas::encolarGuion([&](QDialog *d) {
+            auto *g = hijo<QTableView>(d, "Grilla");
+            escribeEnter(d, elegido);
+            for (int i = 0; i < 2 * n; ++i) {
+                const int antes = g->model()->rowCount();
+                const QString actual = grilla.CodigoActual();
+                if (c.tecla == Qt::Key_unknown)
+                    g->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+                else
+                    QTest::keyClick(g, c.tecla, c.con);
+                QApplication::processEvents();
+                if (c.tecla == Qt::Key_unknown ? g->model()->rowCount() == antes
+                                               : grilla.CodigoActual() == actual)
+                    break;
+            }
+            fin = c.tecla == Qt::Key_unknown ? g->model()->index(0, 0).data().toString()
+                                             : grilla.CodigoActual();
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                filas << g->model()->index(r, 0).data().toString();
+            d->reject();
+        });
+        Pantallas::MostrarModal(&grilla);
+        EXPECT_EQ(fin, c.fin);
+        ASSERT_FALSE(filas.isEmpty());
+        EXPECT_EQ(filas, todos.mid(todos.indexOf(filas.first()), filas.size()));
+        EXPECT_TRUE(filas.contains(elegido));
+    }
 }
 
 TEST_F(ModPrecioTest, ActivaYDesactiva) {

@@ -1,4 +1,5 @@
 #include "core/Definic.h"
+#include "core/ModeloTabla.h"
 #include "platform/Pantallas.h"
 #include "sale_room/CambiaBoleta.h"
 #include "sale_room/Enlaces.h"
@@ -17,6 +18,7 @@
 #include "tests/support/Respondedor.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
@@ -640,4 +642,99 @@ TEST_F(ListaNotas, ParametrosDelInforme) {
     EXPECT_TRUE(todas.contains("5101") && todas.contains("5177")) << todas.toStdString();
     EXPECT_FALSE(todas.contains("5102"));
     EXPECT_TRUE(una.contains("5177") && !una.contains("5101")) << una.toStdString();
+}
+
+// A list longer than a page: opening reads one page and the total of every note; each key
+// that moves down brings the rest in order; "Anular &Todas" also annuls the notes not read yet.
+TEST_F(ListaNotas, UnaPaginaAlAbrirYElRestoAlBajar) {
+    const int n = 2 * ModeloTabla::Tanda + 37;
+    // Inserted from the last, with a sale between notes: the list goes by number, notes only.
+    T().ejecutar("execute block (N integer = ?, F timestamp = ?) as declare I integer; begin "
+                 "  I = N; "
+                 "  while (I >= 1) do begin "
+                 "    insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, "
+                 "      FORMAPAGO, TIPODOC, NRODOC, FECHA) values (1000 + 2 * :I, 16, 1000 + 7 * :I, "
+                 "      0, 1000 + 7 * :I, 1, mod(:I, 3), :I, :F); "
+                 "    insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, "
+                 "      FORMAPAGO, TIPODOC, NRODOC, FECHA) values (1001 + 2 * :I, 0, 50, 0, 50, 1, 0, "
+                 "      :I, :F); "
+                 "    I = I - 1; "
+                 "  end "
+                 "end",
+                 {n, QDateTime(QDate(2026, 3, 2), QTime(0, 0))});
+    T().commit();
+    Reloj::fijar(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    QStringList todas, pendientes;
+    double sumaTodas = 0, sumaPendientes = 0;
+    int anuladas = 0;
+    for (int i = 1; i <= n; ++i) {
+        todas << QString::number(1000 + 2 * i);
+        sumaTodas += 1000 + 7 * i;
+        anuladas += i % 3 == 2;
+        if (i % 3 == 0) {
+            pendientes << todas.last();
+            sumaPendientes += 1000 + 7 * i;
+        }
+    }
+    struct Caso {
+        const char *nombre;
+        bool filtrada; // pending notes of the last three months, by the dates' Enter
+        Qt::Key tecla;
+        Qt::KeyboardModifiers con;
+        QStringList esperadas;
+        double suma;
+    } casos[] = {
+        {"abajo", false, Qt::Key_Down, Qt::NoModifier, todas, sumaTodas},
+        {"pagina abajo", false, Qt::Key_PageDown, Qt::NoModifier, todas, sumaTodas},
+        {"control fin", false, Qt::Key_End, Qt::ControlModifier, todas, sumaTodas},
+        {"pendientes", true, Qt::Key_Down, Qt::NoModifier, pendientes, sumaPendientes},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        int alAbrir = -1;
+        QString total, ultima;
+        QStringList vistas;
+        Pantallas::encolarGuion([&](QDialog *d) {
+            enter(d, "Listar");
+            if (c.filtrada) {
+                enter(d, "Estado");
+                enter(d, "Periodo");
+                enter(d, "DesdeFecha");
+                enter(d, "HastaFecha");
+            }
+            auto *g = d->findChild<QTableView *>("Grilla");
+            alAbrir = g->model()->rowCount();
+            total = d->findChild<QLineEdit *>("Total")->text();
+            for (int i = 0; i < 2 * n; ++i) {
+                const int antes = g->currentIndex().row();
+                QTest::keyClick(g, c.tecla, c.con);
+                QApplication::processEvents();
+                if (g->currentIndex().row() == antes)
+                    break;
+            }
+            ultima = g->model()->index(g->currentIndex().row(), 0).data().toString();
+            vistas = numeros(d);
+        });
+        TMantGuias g;
+        Pantallas::MostrarModal(&g);
+        EXPECT_EQ(alAbrir, std::min<int>(ModeloTabla::Tanda, c.esperadas.size()));
+        EXPECT_EQ(total, Redondeo::Mascara(c.suma, u"#,##0.00"));
+        EXPECT_EQ(ultima, c.esperadas.last());
+        EXPECT_EQ(vistas, c.esperadas);
+    }
+
+    RespondedorGuion r;
+    r.pregunta(
+        QString::fromUtf8("¿Seguro de anular TODAS las Notas de Venta que están en pantalla ?"),
+        true);
+    Pantallas::encolarGuion([&](QDialog *d) {
+        enter(d, "Listar");
+        d->findChild<QPushButton *>("AnulaTodas")->click();
+    });
+    TMantGuias g;
+    Pantallas::MostrarModal(&g);
+    EXPECT_EQ(contar("select count(*) from TOTOPERC where TIPOOPERACION = 16 and TIPODOC = 0"), 0);
+    EXPECT_EQ(contar("select count(*) from TOTOPERC where TIPOOPERACION = 16 and TIPODOC = 2"),
+              anuladas + int(pendientes.size()));
+    EXPECT_EQ(contar("select count(*) from TOTOPERC where TIPOOPERACION = 0 and TIPODOC = 0"), n);
 }
