@@ -3,6 +3,7 @@
 #include "core/Claves.h"
 #include "core/Marco.h"
 #include "core/Definic.h"
+#include "core/Iniciolb.h"
 #include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "fiscal/DatosCorrelativos.h"

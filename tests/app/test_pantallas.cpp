@@ -23,6 +23,7 @@
 #include "core/Frm_Acerca.h"
 #include "core/Frm_Directorio.h"
 #include "core/Ingclave.h"
+#include "core/Iniciolb.h"
 #include "core/Sesion.h"
 #include "core/Marco.h"
 #include "core/NivelGestion.h"

@@ -1,5 +1,6 @@
 #include "core/Claves.h"
 #include "core/Ingclave.h"
+#include "core/Iniciolb.h"
 #include "core/Sesion.h"
 #include "core/MantOperadores.h"
 #include "platform/Pantallas.h"
