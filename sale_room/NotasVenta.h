@@ -58,6 +58,7 @@ struct Filtro {
 // The notes the filter lets through (all notes for an empty filter), by NROOPERACION:
 // NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, FECHA.
 QVector<bd::Fila> Lista(bd::Transaccion &t, const std::optional<Filtro> &filtro);
+// The list screen annuls a note and reads its lines through these names.
 using DatosNotasVenta::Anular;
 // The period bounds the list and its report use: the first day at 00:00, the last at 23:59.
 QDateTime InicioDia(const QDate &d);
