@@ -20,7 +20,7 @@
 #include "fiscal/FormCorre.h"
 #include "platform/Pantallas.h"
 #include "platform/Sonido.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Informes.h"
 #include "reports/MenuInformes.h"
 #include "core/Form_Parametros.h"

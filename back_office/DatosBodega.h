@@ -1,10 +1,11 @@
 #pragma once
 // Reads and writes of the warehouse screens: a product's stock row, its adjustment to what was
-// counted (movements 10 up and 11 down, each with its operation), the move of goods from the
+// counted (an adjustment up or down, each with its operation), the move of goods from the
 // warehouse to the sales floor and this cash box's list of moves (TMPVENTA). Each function
 // works inside the caller's transaction.
 
 #include "back_office/ReglasProducto.h"
+#include "core/Tipos.h"
 #include "platform/BaseDatos.h"
 
 #include <QDateTime>
@@ -15,8 +16,8 @@
 
 namespace DatosBodega {
 
-inline constexpr int TipoPositivo = 10;
-inline constexpr int TipoNegativo = 11;
+inline constexpr int TipoPositivo = Guardado(TipoOperacion::AjustePositivo);
+inline constexpr int TipoNegativo = Guardado(TipoOperacion::AjusteNegativo);
 
 struct Conteo {
     double sala = 0;

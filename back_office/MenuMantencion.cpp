@@ -17,7 +17,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Informes.h"
 
 #include "ui_TMenuMantencion.h"

@@ -11,7 +11,7 @@
 #include "core/Pendientes.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Informes.h"
 
 #include "ui_TMenuBodega.h"

@@ -2,6 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
+#include "core/Tipos.h"
 #include "platform/Equipo.h"
 
 namespace APICaja {
@@ -24,8 +25,8 @@ void RegistraAjusteCaja(bd::Transaccion &t, const QDate &fecha, const QDateTime 
                         int codOperacion, double saldo, const QString &responsable,
                         const QString &causa, const QString &usuario, int caja) {
     // Money in or out and debt payments are positive amounts; a sale's own rows may be negative.
-    const bool positivo =
-        codOperacion == -1 || codOperacion == 10 || codOperacion == 15 || codOperacion == 16;
+    using C = CodigoCaja;
+    const bool positivo = Es(codOperacion, C::Salida, C::Entrada, C::PagoBoleta, C::PagoLibreta);
     ExigirValor(saldo, Numero::Clase::Decimal,
                 positivo ? Numero::Signo::SoloPositivo : Numero::Signo::ConNegativo,
                 QStringLiteral("el monto"), !positivo);

@@ -5,6 +5,7 @@
 #include "core/CausaBase.h"
 #include "core/Claves.h"
 #include "core/ConexionBD.h"
+#include "core/DatosArranque.h"
 #include "core/Definic.h"
 #include "core/Esquema.h"
 #include "core/Ingclave.h"
@@ -471,30 +472,21 @@ void VincularCaja() {
 }
 
 void AsegurarCorrelativos() {
+    const QString primera = QStringLiteral("IMPRESORA1");
     // Nearly always there: looked for by a read, written only when one is missing.
-    const bool falta = MainDataModule->Leer([](bd::Transaccion &t) {
-        if (t.escalar("select count(*) from CORRELATIVO where IMPRESORA = ?", {"IMPRESORA1"})
-                .toInt() == 0)
+    const bool falta = MainDataModule->Leer([&](bd::Transaccion &t) {
+        if (!DatosArranque::HayContador(t, primera))
             return true;
         const auto impresora = Varios::DeCaja(t, ItemCaja::Impresora, NombreCaja);
         return !impresora || impresora->isNull();
     });
     if (!falta)
         return;
-    MainDataModule->Guardar([](bd::Transaccion &t) {
-        // Another till starting at the same moment may be making the row: this insert waits
-        // for it, and the row it made counts as there.
-        t.ejecutar("execute block (IMPRESORA varchar(25) = ?) as "
-                   "begin "
-                   "  if (not exists (select 1 from CORRELATIVO where IMPRESORA = :IMPRESORA)) then "
-                   "    insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, :IMPRESORA); "
-                   "  when gdscode unique_key_violation, gdscode no_dup do "
-                   "  begin "
-                   "  end "
-                   "end",
-                   {"IMPRESORA1"});
-        Varios::AsegurarImpresoraDeCaja(t, NombreCaja, QStringLiteral("IMPRESORA1"),
-                                        QStringLiteral("Indica la impresora que usara como correlativo"));
+    MainDataModule->Guardar([&](bd::Transaccion &t) {
+        DatosArranque::CrearContador(t, primera);
+        Varios::AsegurarImpresoraDeCaja(
+            t, NombreCaja, primera,
+            QStringLiteral("Indica la impresora que usara como correlativo"));
     });
 }
 

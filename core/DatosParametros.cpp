@@ -31,4 +31,10 @@ void FijarValidarSaldo(bd::Transaccion &t, bool activo) {
     Varios::FijarValor(t, TipoVarios::ValidarSaldo, unoOCero(activo));
 }
 
+QString EnlaceWeb(bd::Transaccion &t) {
+    if (auto f = t.primera("select ENLACEWEB from CONFIG"))
+        return (*f)[0].toString();
+    return {};
+}
+
 } // namespace DatosParametros

@@ -1,5 +1,6 @@
 #pragma once
-// The shop's operating settings that the settings screen stores in VARIOS.
+// The shop's operating settings that the settings screen stores in VARIOS, and the web panel's
+// address.
 
 #include <QString>
 
@@ -29,5 +30,8 @@ void Grabar(bd::Transaccion &t, const Parametros &p);
 // The stored stock-balance check switch.
 bool ValidarSaldo(bd::Transaccion &t);
 void FijarValidarSaldo(bd::Transaccion &t, bool activo);
+
+// The web panel's address (CONFIG.ENLACEWEB); empty when there is none.
+QString EnlaceWeb(bd::Transaccion &t);
 
 } // namespace DatosParametros

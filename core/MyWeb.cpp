@@ -1,5 +1,6 @@
 #include "core/MyWeb.h"
 
+#include "core/DatosParametros.h"
 #include "core/Marco.h"
 #include "platform/BaseDatos.h"
 
@@ -18,8 +19,7 @@ QString TMyWeb::ReadURLFromDB() const {
         if (DataBase && DataBase->abierta()) {
             bd::Transaccion t(*DataBase, {true, true, 10});
             t.iniciar();
-            if (auto f = t.primera("select ENLACEWEB from CONFIG"))
-                url = (*f)[0].toString().trimmed();
+            url = DatosParametros::EnlaceWeb(t).trimmed();
             t.commit();
         }
     } catch (const bd::Error &) {

@@ -1,6 +1,7 @@
 #include "reports/Calculos.h"
 
 #include "core/Rutas.h"
+#include "core/Tipos.h"
 #include "platform/BaseDatos.h"
 #include "platform/Paradox.h"
 
@@ -119,10 +120,12 @@ std::optional<Informes::ClienteCartola> ClienteDeCartola(bd::Transaccion &t, con
 }
 
 int TipoAjuste(int posicion) {
-    static constexpr int tipos[] = {2, 3, 4, 5, 10, 11};
+    using T = TipoOperacion;
+    static constexpr T tipos[] = {T::Merma,    T::DevolucionContado, T::Donacion,
+                                  T::UsoDueno, T::AjustePositivo,    T::AjusteNegativo};
     if (posicion < 0 || posicion >= int(std::size(tipos)))
         return -4000;
-    return tipos[posicion];
+    return Guardado(tipos[posicion]);
 }
 
 QString RedondeoSql(const QString &x) {

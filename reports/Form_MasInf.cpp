@@ -10,7 +10,7 @@
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "reports/Calculos.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 
 #include "ui_TForm_MasInf.h"
 

@@ -3,9 +3,11 @@
 #include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Rutas.h"
+#include "core/Tipos.h"
 #include "platform/Dialogos.h"
 #include "platform/Reloj.h"
-#include "reports/DatosInforme.h"
+#include "reports/DatosInformes.h"
+#include "reports/DialogoInforme.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -262,34 +264,35 @@ void SumarMovCaja(CifrasCaja &c, int codigo, QStringView causa, double total) {
     };
     static constexpr Causas formas = {{u"EFECTIVO", 25}, {u"T. DEBITO", 26}, {u"T. CREDITO", 27},
                                       {u"CHEQUE", 28},   {u"O. COMPRA", 29}, {u"DOCUMENTO", 30}};
-    switch (codigo) {
-    case 0:
-    case 1:
+    using C = CodigoCaja;
+    switch (C(codigo)) {
+    case C::VentaContado:
+    case C::VentaCredito:
         c[2] += total;
         if (causa != u"FIADO")
             c[3] += total;
         porCausa(formas);
         porCausa({{u"REDONDEO", 31}, {u"FIADO", 32}});
         break;
-    case 15:
-    case 16:
+    case C::PagoBoleta:
+    case C::PagoLibreta:
         c[2] += total;
         c[4] += total;
         porCausa(formas);
         break;
-    case 7:
+    case C::EnvaseSale:
         c[2] += total;
         c[14] += total;
         break;
-    case 17:
+    case C::OtroIngreso:
         c[2] += total;
         c[18] += total;
         break;
-    case 10:
+    case C::Entrada:
         c[2] += total;
         porCausa({{u"Sencillo", 15}, {u"Custodia", 16}, {u"Reposición", 17}, {u"REDONDEO", 31}});
         break;
-    case -1:
+    case C::Salida:
         c[6] += total;
         porCausa({{u"Retiro", 7},
                   {u"Otras", 8},
@@ -298,15 +301,15 @@ void SumarMovCaja(CifrasCaja &c, int codigo, QStringView causa, double total) {
                   {u"Hurto", 13},
                   {u"Custodia", 19}});
         break;
-    case 3:
+    case C::DevolucionContado:
         c[6] += total;
         c[9] += total;
         break;
-    case 6:
+    case C::EnvaseEntra:
         c[6] += total;
         c[11] += total;
         break;
-    case 25:
+    case C::DevolucionCredito:
         c[6] += total;
         break;
     default:
@@ -316,27 +319,13 @@ void SumarMovCaja(CifrasCaja &c, int codigo, QStringView causa, double total) {
 
 std::optional<CifrasCaja> CifrasMovCaja(bd::Transaccion &t, const QDateTime &desde,
                                         const QDateTime &hasta, int caja) {
-    // The box's rows of the period are a range of its (CAJA, MOMENTO, SECUENCIA) index, in the
-    // journal's order: the opening and closing balances are its first and last entries, read
-    // through the ascending and the descending index. The figures are sums by code and cause,
-    // so the database adds them up.
-    static const QString periodo =
-        QStringLiteral("from TRXCAJA where CAJA = ? and MOMENTO between ? and ? ");
-    static const QString orden = QStringLiteral("order by CAJA %1, MOMENTO %1, SECUENCIA %1");
-    const QVector<QVariant> p = {caja, desde, hasta};
-    const auto apertura =
-        t.primera("select first 1 coalesce(INICAJA, 0) " + periodo + orden.arg("asc"), p);
-    if (!apertura)
+    const auto m = DatosInformes::LeerMovCaja(t, desde, hasta, caja);
+    if (!m)
         return std::nullopt;
-    const auto cierre =
-        t.primera("select first 1 coalesce(FINCAJA, 0) " + periodo + orden.arg("desc"), p);
     CifrasCaja c{};
-    c[0] = (*apertura)[0].toDouble();
-    c[1] = cierre ? (*cierre)[0].toDouble() : 0;
-    for (const bd::Fila &f :
-         t.consultar("select CODOPERACION, trim(coalesce(CAUSA, '')), sum(coalesce(TOTAL, 0)) " +
-                         periodo + "group by 1, 2",
-                     p))
+    c[0] = m->apertura;
+    c[1] = m->cierre;
+    for (const bd::Fila &f : m->sumas)
         SumarMovCaja(c, f[0].toInt(), f[1].toString(), f[2].toDouble());
     return c;
 }
@@ -384,17 +373,12 @@ bool InformeMovCaja(const CifrasCaja &cifras, const QDate &fechaDesde, const QDa
 
 bool ImprimeComprobante(int numero, const QString &rut, const QString &reporte,
                         const Destino &destino) {
-    QString nombre, direccion, fono;
+    DatosInformes::Proveedor p;
     try {
         if (MainDataModule)
-            if (auto f = MainDataModule->Leer([&](bd::Transaccion &t) {
-                    return t.primera("select NOMBRE, DIRECCION, FONO from MAESPROV where RUT = ?",
-                                     {rut});
-                })) {
-                nombre = (*f)[0].toString();
-                direccion = (*f)[1].toString();
-                fono = (*f)[2].toString();
-            }
+            if (auto f = MainDataModule->Leer(
+                    [&](bd::Transaccion &t) { return DatosInformes::LeerProveedor(t, rut); }))
+                p = *f;
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeFalla(e));
         return false;
@@ -403,8 +387,8 @@ bool ImprimeComprobante(int numero, const QString &rut, const QString &reporte,
     return EjecutarInforme(reporte,
                            {V::Texto(Definic::NombreNegocio.toUpper()),
                             V::Texto(Definic::DireccionNegocio.toUpper()), V::Numero(numero),
-                            V::Texto(nombre.toUpper()), V::Texto(direccion.toUpper()),
-                            V::Texto(fono.toUpper())},
+                            V::Texto(p.nombre.toUpper()), V::Texto(p.direccion.toUpper()),
+                            V::Texto(p.fono.toUpper())},
                            {}, destino);
 }
 

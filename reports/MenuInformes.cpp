@@ -8,7 +8,7 @@
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "reports/Calculos.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Form_MasInf.h"
 
 #include "ui_TMenuInformes.h"

@@ -4,6 +4,7 @@
 
 #include "core/APICaja.h"
 #include "core/Pantalla.h"
+#include "core/Tipos.h"
 
 #include <QStringList>
 
@@ -15,8 +16,8 @@ class TAjusteCaja;
 
 namespace AjusteCaja {
 // Cash journal codes of the two directions.
-constexpr int CodigoEntrada = 10;
-constexpr int CodigoSalida = -1;
+constexpr int CodigoEntrada = Guardado(CodigoCaja::Entrada);
+constexpr int CodigoSalida = Guardado(CodigoCaja::Salida);
 // The causes of a direction (0 money in, 1 money out), stored in the journal as written.
 QStringList Causas(int direccion);
 // A typed amount, decimals allowed, rounded to whole pesos: above 0, else nothing.

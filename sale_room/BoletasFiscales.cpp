@@ -3,8 +3,10 @@
 #include "core/Definic.h"
 #include "core/Sesion.h"
 #include "core/MDataModule.h"
+#include "fiscal/DatosCorrelativos.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/Dialogos.h"
+#include "sale_room/DatosBoletasFiscales.h"
 #include "sale_room/VentasAnuladas.h"
 
 #include <QSet>
@@ -48,9 +50,7 @@ void Registrar(int numero, int monto, Motivo motivo) {
     try {
         // Only as the next number: a gap below it is left for Conciliar to find and log.
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar(QStringLiteral("update CORRELATIVO set CORRELATIVO = ? where IMPRESORA = ? "
-                                      "and CORRELATIVO = ?"),
-                       {numero, Definic::ImpresoraCorrelativo, numero - 1});
+            DatosBoletasFiscales::Avanzar(t, Definic::ImpresoraCorrelativo, numero);
         });
     } catch (const bd::Error &) {
         // The counter is put right by the next comparison with the printer.
@@ -75,21 +75,15 @@ void Conciliar() {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
             sinVenta.clear();
             contador.reset();
-            const auto f = t.primera(
-                QStringLiteral(
-                    "select coalesce(CORRELATIVO, 0) from CORRELATIVO where IMPRESORA = ?"),
-                {Definic::ImpresoraCorrelativo});
+            // An empty counter stands at 0.
+            const auto f = DatosCorrelativos::Contador(t, Definic::ImpresoraCorrelativo);
             if (!f)
                 return;
-            contador = static_cast<qint64>((*f)[0].toDouble());
+            contador = static_cast<qint64>(*f);
             if (ultima <= *contador)
                 return;
-            QSet<qint64> grabadas;
-            for (const bd::Fila &b :
-                 t.consultar(QStringLiteral("select BOLETA from BOLETAS where CAJA = ? and "
-                                            "BOLETA > ? and BOLETA <= ?"),
-                             {Definic::NombreCaja, double(*contador), ultima}))
-                grabadas.insert(static_cast<qint64>(b[0].toDouble()));
+            const QSet<qint64> grabadas =
+                DatosBoletasFiscales::Grabadas(t, Definic::NombreCaja, *contador, ultima);
             for (qint64 n = *contador + 1; n <= ultima; ++n)
                 if (!grabadas.contains(n))
                     sinVenta << n;
@@ -126,9 +120,7 @@ void Conciliar() {
     }
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            t.ejecutar(QStringLiteral("update CORRELATIVO set CORRELATIVO = ? where IMPRESORA = ? "
-                                      "and coalesce(CORRELATIVO, 0) = ?"),
-                       {ultima, Definic::ImpresoraCorrelativo, double(*contador)});
+            DatosBoletasFiscales::Igualar(t, Definic::ImpresoraCorrelativo, ultima, *contador);
         });
     } catch (const bd::Error &) {
         // Compared again before the next fiscal sale.

@@ -6,6 +6,7 @@
 #include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/Tipos.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
@@ -22,14 +23,15 @@ using ReglasCredito::TipoDeuda;
 namespace {
 QString dos(double x) { return Redondeo::Mascara(x, u"0.00"); }
 QString palabraTipo(int t) {
-    return t == 0 ? QStringLiteral("Boleta") : t == 1 ? QStringLiteral("Libreta")
-                                                      : QStringLiteral("Bol./Lib.");
+    return Es(t, TipoCredito::Boleta)    ? QStringLiteral("Boleta")
+           : Es(t, TipoCredito::Libreta) ? QStringLiteral("Libreta")
+                                         : QStringLiteral("Bol./Lib.");
 }
 QString palabraEstado(int e) {
-    return e == 0   ? QStringLiteral("Hab.Bol.")
-           : e == 1 ? QStringLiteral("Hab.Lib.")
-           : e == 2 ? QStringLiteral("Hab.Ambos")
-                    : QStringLiteral("Cerrado");
+    return Es(e, EstadoCredito::HabBoleta)    ? QStringLiteral("Hab.Bol.")
+           : Es(e, EstadoCredito::HabLibreta) ? QStringLiteral("Hab.Lib.")
+           : Es(e, EstadoCredito::HabAmbos)   ? QStringLiteral("Hab.Ambos")
+                                              : QStringLiteral("Cerrado");
 }
 std::optional<double> monto(const QString &t) {
     return Numero::Leer(t, Numero::Clase::Decimal, Numero::Signo::ConNegativo);

@@ -7,6 +7,7 @@
 #include "platform/Redondeo.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/DatosCredito.h"
+#include "sale_room/DatosNotasVenta.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
@@ -31,6 +32,14 @@ struct CreditoRechazado {
 };
 
 bool imprimeBoleta() { return Inicio && Inicio->ImprimeBoleta; }
+// A cash or credit sale: the operations a fiscal receipt is printed for.
+bool esVenta(int tipo) {
+    return Es(tipo, TipoOperacion::VentaContado, TipoOperacion::VentaCredito);
+}
+// A credit return; REGISTRACREDITO knows it by the position of the operation screen's list.
+bool devolucion(const CreditoVenta &k) {
+    return Es(k.tipo, ReglasOperacion::ItemTipo::DevCredito);
+}
 bool grabaBoleta() { return Inicio && Inicio->GrabaBoleta; }
 
 void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &causa,
@@ -157,7 +166,7 @@ double GrabarOperacion::BoletaFiscal(const DatosOperacion &d, bool conFiscal, bo
     if (modoFiscal && !imprimeBoleta())
         fiscal = -1;
     // The printer owns the receipt numbers: a sale it printed no receipt for takes none of them.
-    if (fiscal == 0 && BoletasFiscales::ModoFiscal() && (d.tipo == 0 || d.tipo == 1))
+    if (fiscal == 0 && BoletasFiscales::ModoFiscal() && esVenta(d.tipo))
         fiscal = -1;
     return fiscal;
 }
@@ -227,9 +236,7 @@ void GrabarOperacion::AsientosCaja(bd::Transaccion &t, const DatosOperacion &d,
     // Every note of the sale is marked, only while still pending: one charged or annulled
     // meanwhile by another till undoes the whole save.
     for (const QString &n : notas)
-        if (t.ejecutar(QStringLiteral("update TOTOPERC set TIPODOC = 1 where NROOPERACION = ? "
-                                      "and TIPOOPERACION = 16 and TIPODOC = 0"),
-                       {n.toInt()}) != 1)
+        if (!DatosNotasVenta::MarcarProcesada(t, n.toInt()))
             throw NotaNoDisponible{};
 }
 
@@ -241,12 +248,8 @@ std::optional<GrabarOperacion::Parada> GrabarOperacion::DespuesDeGrabar(const Da
     fiscalImpreso_ = 0;
     if (!(Definic::TerminalNotaVenta && r.nota != 0))
         return std::nullopt;
-    const bool hay = MainDataModule->Leer([&](bd::Transaccion &t) {
-        return t.escalar(QStringLiteral("select count(*) from TOTOPERC where NROOPERACION = ?"),
-                         {r.boleta}).toInt() > 0 &&
-               t.escalar(QStringLiteral("select count(*) from TRXSOPER where NROOPERACION = ?"),
-                         {r.boleta}).toInt() > 0;
-    });
+    const bool hay = MainDataModule->Leer(
+        [&](bd::Transaccion &t) { return DatosNotasVenta::Grabada(t, r.boleta); });
     if (!hay)
         return Parada{ResultadoGrabacion::NotaPerdida,
                       QString::fromUtf8("Hubo un problema al grabar la Nota de Venta N°") +
@@ -285,7 +288,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
     const QStringList notas = NotasVenta::DeLaVenta(d.listaTicket, d.operacionNota);
     const bool modoFiscal = Definic::TipoImpresora == QLatin1String("2");
     const bool conFiscal = afecto != 0 && imprimeBoleta() && modoFiscal &&
-                           Definic::ModoBoletaFiscal && (d.tipo == 0 || d.tipo == 1);
+                           Definic::ModoBoletaFiscal && esVenta(d.tipo);
     if (auto p = Revisar(d, notas, conFiscal))
         return Parar(r, *p);
     if (conFiscal && fiscalImpreso_ == 0) {
@@ -306,7 +309,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
     for (const auto &l : d.lineasCaja)
         if (l.causa == QLatin1String("EFECTIVO"))
             efectivoAparte += l.monto;
-    const double totalConBol = d.tipo == 1 ? d.montoContado : efectivoAparte;
+    const double totalConBol =
+        Es(d.tipo, TipoOperacion::VentaCredito) ? d.montoContado : efectivoAparte;
     // No text card receipt for card payments.
     const bool boletaPorImprimir =
         !(Definic::TipoImpresora == QLatin1String("1") &&
@@ -344,7 +348,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
             if (d.credito) {
                 const CreditoVenta &k = *d.credito;
                 if (auto m = DatosCredito::RevisarCredito(t, k.rut, k.tipoCreditoVenta, k.total,
-                                                          k.parte, k.tipo == 7))
+                                                          k.parte, devolucion(k)))
                     throw CreditoRechazado{*m};
             }
             fiscal = BoletaFiscal(d, conFiscal, modoFiscal, leidas ? &*leidas : nullptr,

@@ -24,15 +24,15 @@ struct CreditoVenta {
     double total = 0;
     QString repres;
     int temporal = 1;
-    int tipo = 0;        // operation type index: 0 sale, 7 credit return
+    int tipo = 0;        // a ReglasOperacion::ItemTipo: Venta, or DevCredito for a return
     int tipoCredito = 1; // 0 receipt credit chosen with "Crédito", else 1 (a return: its kind)
-    int tipoPago = 2;    // payment kind index: 0 "Mesa", 2 "Crédito", 3 "Ctdo/Crdto"
+    int tipoPago = 2;    // a TipoPago: Mesa, Credito or ContadoCredito
     double parte = 0;
-    int tipoCreditoVenta = 0; // the dialog's credit kind: 0 receipt, 1 passbook, 2 part cash
+    int tipoCreditoVenta = 0; // the dialog's credit kind, a TipoCreditoVenta
 };
 
 struct DatosOperacion {
-    int tipo = 0;
+    int tipo = 0; // a TipoOperacion
     int venta = 1;
     double subtotal = 0;
     double descuento = 0;
@@ -40,7 +40,7 @@ struct DatosOperacion {
     int vendedor = 0;
     int tipoCredito = 1;    // credit kind index + 1: 1 receipt credit, 2 passbook
     QString idAux, causaAux; // responsible operator and cause of a non-sale movement
-    int tipoCreditoAux = 0; // TipoCreditoVenta
+    int tipoCreditoAux = 0;  // a TipoCreditoVenta
     double montoContado = 0; // cash part of a part-cash credit sale
     int codEvento = 0;
     QString documento;

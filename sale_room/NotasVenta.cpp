@@ -2,6 +2,7 @@
 
 #include "core/Definic.h"
 #include "core/MDataModule.h"
+#include "core/Tipos.h"
 #include "platform/Dialogos.h"
 
 #include <QRegularExpression>
@@ -36,15 +37,7 @@ bool Cargada(const QString &codigo, const QStringList &listaTicket, const QStrin
 }
 
 Carga Cargar(bd::Transaccion &t, const QString &codigo) {
-    const bd::Fila f = t.procedimiento(QStringLiteral("CARGANOTAVENTA"),
-                                       {{"NROOPERACION", TextoNota(codigo)},
-                                        {"CAJA", Definic::NumeroCaja}});
-    Carga c;
-    if (!f["OPERACION"].isNull())
-        c.operacion = f["OPERACION"].toInt();
-    if (!f["NOTAVENTA"].isNull())
-        c.notaVenta = f["NOTAVENTA"].toInt();
-    return c;
+    return DatosNotasVenta::Cargar(t, TextoNota(codigo), Definic::NumeroCaja);
 }
 
 void CargarTicket(const QString &codigo, QStringList &listaTicket) {
@@ -79,9 +72,7 @@ bool Pendientes(bd::Transaccion &t, const QStringList &notas) {
     for (const QString &n : notas) {
         bool ok = false;
         const int numero = n.toInt(&ok);
-        if (!ok || !t.primera(QStringLiteral("select 1 from TOTOPERC where NROOPERACION = ? and "
-                                             "TIPOOPERACION = 16 and TIPODOC = 0"),
-                              {numero}))
+        if (!ok || !DatosNotasVenta::Pendiente(t, numero))
             return false;
     }
     return true;
@@ -89,11 +80,11 @@ bool Pendientes(bd::Transaccion &t, const QStringList &notas) {
 
 QString DescEstado(int tipodoc) {
     switch (tipodoc) {
-    case 0:
+    case Guardado(EstadoNota::Pendiente):
         return QStringLiteral("Pendiente");
-    case 1:
+    case Guardado(EstadoNota::Procesada):
         return QStringLiteral("Procesada");
-    case 2:
+    case Guardado(EstadoNota::Anulada):
         return QStringLiteral("Anulada");
     default:
         return {};
@@ -120,21 +111,7 @@ ListaPorClave Lista(const std::optional<Filtro> &filtro) {
     return l;
 }
 
-bool Anular(bd::Transaccion &t, int operacion) {
-    return t.ejecutar(QStringLiteral("update TOTOPERC set TIPODOC = 2 where NROOPERACION = ? and "
-                                     "TIPOOPERACION = 16 and TIPODOC = 0"),
-                      {operacion}) == 1;
-}
-
 QDateTime InicioDia(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
 QDateTime FinDia(const QDate &d) { return QDateTime(d, QTime(23, 59)); }
-
-QVector<bd::Fila> Detalle(bd::Transaccion &t, int operacion) {
-    return t.consultar(QStringLiteral("select L.CODIDBASICO, coalesce(P.DESCRIPCION, '') as "
-                                      "DESCRIPCION, L.CANTIDAD, L.DESCUENTO, L.SUBTOTAL from "
-                                      "TRXSOPER L left join MAESPRDT P on P.CODIDBASICO = "
-                                      "L.CODIDBASICO where L.NROOPERACION = ?"),
-                       {operacion});
-}
 
 } // namespace NotasVenta

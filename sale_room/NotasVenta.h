@@ -1,10 +1,11 @@
 #pragma once
 // Sale notes charged at a sale-note cash box: the note number of a ticket or a typed number,
-// loading a pending note into this box's first sale (CARGANOTAVENTA), and the check that the
-// notes of a sale are still pending.
+// loading a pending note into this box's first sale, and the check that the notes of a sale
+// are still pending. Their rows are read and written by DatosNotasVenta.
 
 #include "core/ModeloTabla.h"
 #include "platform/BaseDatos.h"
+#include "sale_room/DatosNotasVenta.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,11 +31,8 @@ std::optional<int> Numero(const QString &codigo);
 // the dialog loaded.
 bool Cargada(const QString &codigo, const QStringList &listaTicket, const QString &operacionNota);
 
-struct Carga {
-    std::optional<int> operacion; // empty: the note is not pending (nothing copied)
-    std::optional<int> notaVenta;
-};
-// CARGANOTAVENTA in the caller's transaction, for this cash box.
+using DatosNotasVenta::Carga;
+// The note of a ticket or a typed number loaded in the caller's transaction, for this cash box.
 Carga Cargar(bd::Transaccion &t, const QString &codigo);
 
 // A ticket read in the sale entry (CargarNotaVenta): the note is loaded and its operation
@@ -62,13 +60,12 @@ struct Filtro {
 // NROOPERACION, NRODOC, SUBTOTAL, DESCUENTO, TOTAL, TIPODOC, FECHA, read a page at a time;
 // its aggregate is the sum of their TOTAL.
 ListaPorClave Lista(const std::optional<Filtro> &filtro);
-// Annuls a note only while still pending; false when it no longer was.
-bool Anular(bd::Transaccion &t, int operacion);
+// The list screen annuls a note and reads its lines through these names.
+using DatosNotasVenta::Anular;
 // The period bounds the list and its report use: the first day at 00:00, the last at 23:59.
 QDateTime InicioDia(const QDate &d);
 QDateTime FinDia(const QDate &d);
 
-// A note's lines with the product's description (empty once the product is gone).
-QVector<bd::Fila> Detalle(bd::Transaccion &t, int operacion);
+using DatosNotasVenta::Detalle;
 
 } // namespace NotasVenta

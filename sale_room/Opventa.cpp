@@ -43,8 +43,8 @@ namespace {
 const char *const TiposOperacion[] = {"Venta",        "Merma",       "Dev.Contado",
                                       "Donación",     "Dueño",       "Envase Entra",
                                       "Envase Sale",  "Dev. Crédito"};
-enum { Venta, Merma, DevContado, Donacion, Dueno, EnvaseEntra, EnvaseSale, DevCredito };
-enum { PagoMesa, PagoContado, PagoCredito, PagoCtdoCrdto };
+using ReglasOperacion::ItemTipo;
+// Positions of the "Crédito:" list.
 enum { CreditoBoleta, CreditoLibreta, CreditoEvento };
 
 const QString AnuladoTexto = QStringLiteral("Ingreso de Productos Anulado.");
@@ -55,6 +55,12 @@ const QString TotalConError =
     QStringLiteral("EXISTE UN ERROR EN EL TOTAL DE LA VENTA, POR FAVOR SUMAR MANUALMENTE LOS "
                    "VALORES DE LA PANTALLA OPERACION TIPO VENTA...");
 QString pesos(double x) { return Redondeo::Formato(x, 0); }
+
+// The types that take a payment: a sale and the returnable containers.
+bool Pagada(int tipo) {
+    using T = TipoOperacion;
+    return Es(tipo, T::VentaContado, T::VentaCredito, T::EnvaseEntra, T::EnvaseSale);
+}
 } // namespace
 
 // Marks a handler as running, so the next entry queued by a reset waits until the whole
@@ -90,7 +96,7 @@ TOprVenta::TOprVenta(QWidget *parent) : TPantalla(parent), ui(new Ui::TOprVenta)
     ui->Grilla->setEnabled(false);
     for (const char *t : TiposOperacion)
         ui->ComboTipo->addItem(QString::fromUtf8(t));
-    ui->ComboPago->setCurrentIndex(PagoContado);
+    ui->ComboPago->setCurrentIndex(Guardado(TipoPago::Contado));
     ui->ComboTipoCredito->setCurrentIndex(0);
     ui->ComboTipoCredito->setEnabled(false);
     PantallaPreparada = false;
@@ -150,7 +156,7 @@ void TOprVenta::FormActivate() {
             ui->ComboTipo->addItem(QString::fromUtf8(t));
         ui->ComboPago->setEnabled(true);
     }
-    tipoConfirmado_ = Venta;
+    tipoConfirmado_ = ItemTipo::Venta;
     VentaActiva = 1;
     if (!PantallaPreparada)
         Prepara_Nueva_Operacion();
@@ -249,17 +255,19 @@ void TOprVenta::limpiarMontos() {
     cifras_ = {};
 }
 
-std::optional<int> TOprVenta::tipoContado() const {
-    const int i = ui->ComboTipo->currentIndex();
+ItemTipo TOprVenta::itemTipo() const {
+    return ItemTipo(ui->ComboTipo->currentIndex());
+}
+
+std::optional<TipoOperacion> TOprVenta::tipoContado() const {
+    const ItemTipo i = itemTipo();
     // Only a type that passed VerTipo is paid: one chosen without Enter is not.
-    if (i == Venta)
-        return 0;
+    if (i == ItemTipo::Venta)
+        return TipoOperacion::VentaContado;
     if (i != tipoConfirmado_)
         return std::nullopt;
-    if (i == EnvaseEntra)
-        return 6;
-    if (i == EnvaseSale)
-        return 7;
+    if (i == ItemTipo::EnvaseEntra || i == ItemTipo::EnvaseSale)
+        return ReglasOperacion::TipoDelItem(i);
     return std::nullopt;
 }
 
@@ -316,16 +324,16 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     }
 
     if (numero(AfectoOperacion) >= Definic::MinimoBoleta &&
-        (UltimoTipoOperacion == 0 || UltimoTipoOperacion == 1))
+        Es(UltimoTipoOperacion, TipoOperacion::VentaContado, TipoOperacion::VentaCredito))
         ui->Boleta->setText(SiguienteBoleta());
 
     ImprimirComprobante = false;
     limpiarMontos();
-    ui->ComboTipo->setCurrentIndex(0);
-    tipoConfirmado_ = Venta;
+    ui->ComboTipo->setCurrentIndex(Guardado(ItemTipo::Venta));
+    tipoConfirmado_ = ItemTipo::Venta;
     ui->ComboPago->setEnabled(false);
     ui->ComboTipoCredito->setEnabled(false);
-    ui->ComboPago->setCurrentIndex(PagoContado);
+    ui->ComboPago->setCurrentIndex(Guardado(TipoPago::Contado));
     ui->ComboTipoCredito->setCurrentIndex(1);
     PantallaPreparada = true;
     DescuentoPromocion = 0;
@@ -495,7 +503,9 @@ void TOprVenta::BoletaEnter() {
     }
     const bool musica = EstadoVenta::MusicaEspecial;
     // The tune only for a sale that was stored.
-    if (GrabarOperacion(Definic::TerminalNotaVenta ? 16 : 0, VentaActiva) && musica)
+    const TipoOperacion tipo =
+        Definic::TerminalNotaVenta ? TipoOperacion::NotaVenta : TipoOperacion::VentaContado;
+    if (GrabarOperacion(tipo, VentaActiva) && musica)
         EnlacesOperacion::SonarMusicaEspecial();
 }
 
@@ -559,40 +569,41 @@ void TOprVenta::VerTipo() {
         enfocarDescuento();
         return;
     }
-    const int tipo = ui->ComboTipo->currentIndex();
-    if ((tipo == DevContado || tipo == DevCredito) && !verificaPrivilegios(1)) {
+    const ItemTipo tipo = itemTipo();
+    if ((tipo == ItemTipo::DevContado || tipo == ItemTipo::DevCredito) && !verificaPrivilegios(1)) {
         Dialogos::Mensaje(QStringLiteral("No tiene privilegios para esta operación"));
-        ui->ComboTipo->setCurrentIndex(Venta);
+        ui->ComboTipo->setCurrentIndex(Guardado(ItemTipo::Venta));
         ui->ComboTipo->setFocus();
         return;
     }
-    if (tipo == DevCredito) {
-        ui->ComboPago->setCurrentIndex(PagoContado);
+    if (tipo == ItemTipo::DevCredito) {
+        ui->ComboPago->setCurrentIndex(Guardado(TipoPago::Contado));
         ui->ComboPago->setEnabled(true);
         ui->ComboTipoCredito->setEnabled(true);
         ui->ComboTipoCredito->setCurrentIndex(1);
         ui->ComboTipoCredito->setFocus();
         return;
     }
-    if (tipo == Merma || tipo == DevContado || tipo == Donacion || tipo == Dueno) {
+    if (tipo == ItemTipo::Merma || tipo == ItemTipo::DevContado || tipo == ItemTipo::Donacion ||
+        tipo == ItemTipo::Dueno) {
         if (!totalCuadra()) {
             totalNoCuadra();
             return;
         }
         DialogoAceptado = false;
-        if (tipo == DevContado || verificaPrivilegios(2))
+        if (tipo == ItemTipo::DevContado || verificaPrivilegios(2))
             DialogoAceptado =
                 EnlacesOperacion::MostrarMerma(ui->ComboTipo->currentText(), IdAux, CausaAux);
         if (!DialogoAceptado) {
             ui->ComboTipo->setFocus();
             return;
         }
-        if (!GrabarOperacion(tipo + 1, VentaActiva))
+        if (!GrabarOperacion(ReglasOperacion::TipoDelItem(tipo), VentaActiva))
             return;
         Dialogos::Mensaje(QString::fromUtf8("Operación Exitosa."));
         ImprimirComprobante = false;
         limpiarMontos();
-        ui->ComboTipo->setCurrentIndex(Venta);
+        ui->ComboTipo->setCurrentIndex(Guardado(ItemTipo::Venta));
         ui->CodVendedor->setFocus();
         return;
     }
@@ -703,7 +714,7 @@ void TOprVenta::DescuentoEnter() {
         if (!totalCuadra())
             totalNoCuadra();
         else if (EnlacesOperacion::AceptarNotaVenta())
-            GrabarOperacion(16, VentaActiva);
+            GrabarOperacion(TipoOperacion::NotaVenta, VentaActiva);
         else
             ui->Grilla->setFocus();
         return;
@@ -748,15 +759,16 @@ void TOprVenta::ComboPagoEnter() {
         totalNoCuadra();
         return;
     }
-    const int pago = ui->ComboPago->currentIndex();
-    if (pago == PagoMesa || pago == PagoCtdoCrdto) {
-        if (ui->ComboTipo->currentIndex() == DevCredito) {
+    const TipoPago pago = TipoPago(ui->ComboPago->currentIndex());
+    if (pago == TipoPago::Mesa || pago == TipoPago::ContadoCredito) {
+        if (itemTipo() == ItemTipo::DevCredito) {
             Dialogos::Mensaje(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
             ui->ComboPago->setFocus();
             return;
         }
-        const bool mesa = pago == PagoMesa;
-        TipoCreditoVenta = mesa ? 0 : 2;
+        const bool mesa = pago == TipoPago::Mesa;
+        TipoCreditoVenta =
+            Guardado(mesa ? ::TipoCreditoVenta::Boleta : ::TipoCreditoVenta::ParteContado);
         if (!mostrarCredito(mesa ? windowTitle() + QStringLiteral(" - Mesa")
                                  : QString::fromUtf8("Venta a Crédito"),
                             mesa ? QStringLiteral("Mesas") : QString::fromUtf8("Venta a Crédito"),
@@ -766,10 +778,10 @@ void TOprVenta::ComboPagoEnter() {
         }
         if (!mesa)
             FormaPago = QStringLiteral("EFECTIVO");
-        grabarCredito(1);
+        grabarCredito(TipoOperacion::VentaCredito);
         return;
     }
-    if (pago == PagoCredito) {
+    if (pago == TipoPago::Credito) {
         grabador_.RecalculaAfectoExento(VentaActiva);
         const double afecto = EstadoVenta::AfectoVenta[i];
         AfectoOperacion = Redondeo::Formato(afecto, 2);
@@ -779,12 +791,12 @@ void TOprVenta::ComboPagoEnter() {
         ui->ComboTipoCredito->setFocus();
         return;
     }
-    if (ui->ComboTipo->currentIndex() == DevCredito) {
+    if (itemTipo() == ItemTipo::DevCredito) {
         Dialogos::Mensaje(QString::fromUtf8("Una Dev. Crédito no puede pagarse al Contado."));
         ui->ComboPago->setFocus();
         return;
     }
-    const std::optional<int> tipo = tipoContado();
+    const std::optional<TipoOperacion> tipo = tipoContado();
     if (!tipo) {
         ui->ComboTipo->setFocus(); // Enter there confirms the type
         return;
@@ -808,7 +820,7 @@ void TOprVenta::ComboPagoEnter() {
 
 void TOprVenta::ComboTipoCreditoEnter() {
     RutaOperacion ruta(this);
-    const bool devolucion = ui->ComboTipo->currentIndex() == DevCredito;
+    const bool devolucion = itemTipo() == ItemTipo::DevCredito;
     if (ui->ComboTipoCredito->currentIndex() == CreditoEvento) {
         VentaCredito->TipoLlamada.clear();
         if (devolucion) {
@@ -834,12 +846,12 @@ void TOprVenta::ComboTipoCreditoEnter() {
         return;
     }
     if (devolucion) {
-        grabarCredito(25);
+        grabarCredito(TipoOperacion::DevolucionCredito);
         return;
     }
     DescuentoOperacion = cifras_.descuento;
     AfectoOperacion = pesos(EstadoVenta::AfectoVenta[EstadoVenta::Indice(VentaActiva)]);
-    grabarCredito(1);
+    grabarCredito(TipoOperacion::VentaCredito);
 }
 
 bool TOprVenta::mostrarCredito(const QString &caption, const QString &encabezado,
@@ -853,7 +865,7 @@ bool TOprVenta::mostrarCredito(const QString &caption, const QString &encabezado
     v.TotalVenta = ui->Total->text();
     v.DescuentoVenta = ui->Descuento->text();
     v.VentaActiva = VentaActiva;
-    v.TipoOperacion = ui->ComboTipo->currentIndex();
+    v.ItemOperacion = itemTipo();
     v.IndiceTipoCredito = ui->ComboTipoCredito->currentIndex();
     v.IndicePago = ui->ComboPago->currentIndex();
     v.Titulos(caption, encabezado);
@@ -867,7 +879,7 @@ bool TOprVenta::mostrarCredito(const QString &caption, const QString &encabezado
     return true;
 }
 
-void TOprVenta::grabarCredito(int tipo) {
+void TOprVenta::grabarCredito(TipoOperacion tipo) {
     // The cash part of a part-cash sale is booked by the sale; no change-dialog lines go with it.
     lineasCaja_.clear();
     if (GrabarOperacion(tipo, VentaActiva))
@@ -882,10 +894,10 @@ void TOprVenta::cargarAEvento() {
     SelectEven->EventoElegido = false;
     Pantallas::MostrarModal(SelectEven);
     if (SelectEven->EventoElegido)
-        RegistrarVenta(28);
+        RegistrarVenta(TipoOperacion::CreditoEvento);
 }
 
-bool TOprVenta::RegistrarVenta(int tipo) {
+bool TOprVenta::RegistrarVenta(TipoOperacion tipo) {
     RutaOperacion ruta(this);
     DatosEventos::Consumo c;
     if (SelectEven->ModoEvento == 1)
@@ -926,7 +938,7 @@ bool TOprVenta::RegistrarVenta(int tipo) {
     ImprimirComprobante = false;
     ImpresionPendiente = true;
     MontoContado = 0;
-    UltimoTipoOperacion = tipo;
+    UltimoTipoOperacion = Guardado(tipo);
     BoletaPorImprimir = true;
     Prepara_Nueva_Operacion();
     return true;
@@ -941,10 +953,11 @@ ResultadoGrabacion TOprVenta::GrabarConAvisos(::GrabarOperacion &g, const DatosO
     return r;
 }
 
-bool TOprVenta::GrabarOperacion(int tipo, int venta) {
+bool TOprVenta::GrabarOperacion(TipoOperacion tipo, int venta) {
     RutaOperacion ruta(this);
+    using T = TipoOperacion;
     DatosOperacion d;
-    d.tipo = tipo;
+    d.tipo = Guardado(tipo);
     d.venta = venta;
     d.subtotal = cifras_.subtotal;
     d.descuento = cifras_.descuento;
@@ -965,7 +978,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     d.parteCredito = ParteCredito;
     d.afectoOperacion = numero(AfectoOperacion);
     d.montoPago = MontoPago;
-    if (tipo == 0 || tipo == 1 || tipo == 6 || tipo == 7) {
+    if (Pagada(d.tipo)) {
         d.lineasCaja = lineasCaja_;
     } else {
         // A movement without payment never carries the last sale's payment.
@@ -977,7 +990,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     d.puntos = std::exchange(puntos_, std::nullopt);
     d.listaTicket = ListaTicket;
     d.operacionNota = OperacionNota;
-    if ((tipo == 1 || tipo == 25) && Credito)
+    if ((tipo == T::VentaCredito || tipo == T::DevolucionCredito) && Credito)
         d.credito = Credito;
 
     // A save that does not go through leaves the sale in hand as it was: a note's or a
@@ -1020,7 +1033,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
     anotarUltimaOperacion(d);
     MontoContado = 0;
     Credito.reset();
-    UltimoTipoOperacion = tipo;
+    UltimoTipoOperacion = d.tipo;
     BoletaPorImprimir = r.boletaPorImprimir;
     lineasCaja_.clear();
     OperacionNota.clear();
@@ -1031,8 +1044,7 @@ bool TOprVenta::GrabarOperacion(int tipo, int venta) {
 }
 
 void TOprVenta::anotarUltimaOperacion(const DatosOperacion &d) {
-    const bool pagada = d.tipo == 0 || d.tipo == 1 || d.tipo == 6 || d.tipo == 7;
-    if (!pagada && !d.credito)
+    if (!Pagada(d.tipo) && !d.credito)
         return;
     auto cifra = [](const QString &t) { return t.isEmpty() ? QStringLiteral("0") : t; };
     UltimaOperacion u;

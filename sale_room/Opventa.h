@@ -98,13 +98,13 @@ public:
     void RepartirDescuento();
     void VerificaStock(int venta);
     // Saves the operation in hand; true when it was stored.
-    bool GrabarOperacion(int tipo, int venta);
+    bool GrabarOperacion(TipoOperacion tipo, int venta);
     // One save as the cashier sees it: the fiscal printer's question asked and what stopped
     // the save shown, as they come.
     static ResultadoGrabacion GrabarConAvisos(::GrabarOperacion &g, const DatosOperacion &d);
-    // 28: the lines of the sale in hand become the consumption of the event chosen; true
-    // when they were recorded (then the next entry starts).
-    bool RegistrarVenta(int tipo);
+    // CreditoEvento: the lines of the sale in hand become the consumption of the event
+    // chosen; true when they were recorded (then the next entry starts).
+    bool RegistrarVenta(TipoOperacion tipo);
 
     void CodVendedorEnter();
     void BoletaEnter();
@@ -148,13 +148,16 @@ private:
     void tomarPago();
     // Shows the credit dialog; true when it accepted a credit.
     bool mostrarCredito(const QString &caption, const QString &encabezado, const QString &llamada);
-    void grabarCredito(int tipo);
+    void grabarCredito(TipoOperacion tipo);
     void cargarAEvento();
     void encolarEntrada();
     bool verificaPrivilegios(int nivel);
     double numero(const QString &t) const;
-    // Operation type of a cash payment (0, 6, 7); nothing when the type shown was not confirmed.
-    std::optional<int> tipoContado() const;
+    // The position chosen in the "Tipo:" list.
+    ReglasOperacion::ItemTipo itemTipo() const;
+    // Operation type of a cash payment (a cash sale, containers in or out); nothing when the
+    // type shown was not confirmed.
+    std::optional<TipoOperacion> tipoContado() const;
 
     Ui::TOprVenta *ui;
     ::GrabarOperacion grabador_;
@@ -165,7 +168,8 @@ private:
     bool lineasBorradas_ = false; // the last save took the sale's scratch lines with it
     std::vector<ReglasOperacion::LineaCaja> lineasCaja_;
     std::optional<Puntos::Cambio> puntos_; // confirmed in the change dialog, for the next save
-    int tipoConfirmado_ = 0; // ComboTipo index that last passed VerTipo
+    // The position of the "Tipo:" list that last passed VerTipo.
+    ReglasOperacion::ItemTipo tipoConfirmado_ = ReglasOperacion::ItemTipo::Venta;
     int ocupado_ = 0;        // handlers running: the queued entry waits for them
     bool entradaEncolada_ = false;
     friend struct RutaOperacion;

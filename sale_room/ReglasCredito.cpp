@@ -22,10 +22,12 @@ std::optional<QString> sobregiroParte(double parte, const Cliente &c, const Deud
 
 std::optional<QString> RevisarCliente(int tipoCreditoVenta, const Cliente &c, const Deudas &d,
                                       double total, bool devolucion) {
-    if (tipoCreditoVenta == 1) {
-        if (c.tipoCredito != 1 && c.tipoCredito != 2)
+    using K = TipoCredito;
+    using E = EstadoCredito;
+    if (Es(tipoCreditoVenta, TipoCreditoVenta::Libreta)) {
+        if (!Es(c.tipoCredito, K::Libreta, K::BolLib))
             return QString::fromUtf8("Cliente no está habilitado para crédito libreta.");
-        if (c.estadoCredito != 1 && c.estadoCredito != 2)
+        if (!Es(c.estadoCredito, E::HabLibreta, E::HabAmbos))
             return QString::fromUtf8("Cliente tiene crédito libreta cerrado.");
         if (devolucion)
             return std::nullopt;
@@ -37,16 +39,17 @@ std::optional<QString> RevisarCliente(int tipoCreditoVenta, const Cliente &c, co
                 "Crédito Libreta no permitido.Cliente se pasaría del Máximo permitido.");
         return std::nullopt;
     }
-    if (c.tipoCredito != 0 && c.tipoCredito != 2)
+    if (!Es(c.tipoCredito, K::Boleta, K::BolLib))
         return QString::fromUtf8("Cliente no está habilitado para crédito boleta.");
-    if (c.estadoCredito != 0 && c.estadoCredito != 2)
+    if (!Es(c.estadoCredito, E::HabBoleta, E::HabAmbos))
         return QString::fromUtf8("Cliente tiene crédito boleta cerrado.");
     if (devolucion)
         return std::nullopt;
     if (!(c.maxBoleta > d.boleta))
         return QString::fromUtf8("Crédito Boleta no permitido.Cliente ya se encuentra endeudado "
                                  "sobre el Máximo permitido.");
-    if (tipoCreditoVenta == 0 && d.boleta + total > c.maxBoleta + Tolerancia)
+    if (Es(tipoCreditoVenta, TipoCreditoVenta::Boleta) &&
+        d.boleta + total > c.maxBoleta + Tolerancia)
         return sobregiro(d.boleta + total - c.maxBoleta);
     return std::nullopt;
 }
@@ -67,7 +70,7 @@ std::optional<QString> RevisarAlGrabar(int tipoCreditoVenta, const Cliente &c, c
                                        double total, double parte, bool devolucion) {
     if (auto r = RevisarCliente(tipoCreditoVenta, c, d, total, devolucion))
         return r;
-    if (tipoCreditoVenta == 2 && !devolucion)
+    if (Es(tipoCreditoVenta, TipoCreditoVenta::ParteContado) && !devolucion)
         return sobregiroParte(parte, c, d);
     return std::nullopt;
 }
@@ -146,7 +149,7 @@ Pago Calcular(TipoDeuda tipo, double monto, double b, double l, double bt, doubl
         p.boleta = iguales(monto, bt) ? 0 : Redondeo::Pesos(b - monto);
         break;
     case TipoDeuda::Libreta:
-        p.codigoCaja = 16;
+        p.codigoCaja = Guardado(CodigoCaja::PagoLibreta);
         p.borraLibreta = true;
         // The unpaid rest of the passbook becomes receipt debt.
         if (!iguales(monto, lt))

@@ -2,6 +2,8 @@
 // Rules of credit at the till: the limit checks of the credit dialog, the amounts of a debt
 // payment and the passbook's value. Plain functions, no widget and no database.
 
+#include "core/Tipos.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,16 +15,16 @@ namespace ReglasCredito {
 inline constexpr double Tolerancia = 2000;
 
 struct Cliente {
-    int tipoCredito = 3;   // 0 Boleta, 1 Libreta, 2 Bol./Lib., 3 Ninguno
-    int estadoCredito = 3; // 0 Hab.Boleta, 1 Hab.Libreta, 2 Hab.Ambos, 3 Cerrado
+    int tipoCredito = Guardado(TipoCredito::Ninguno);
+    int estadoCredito = Guardado(EstadoCredito::Cerrado);
     double maxBoleta = 0, maxLibreta = 0;
 };
 struct Deudas {
     double boleta = 0, libreta = 0;
 };
 
-// The customer checks of the credit dialog for credit kind `tipoCreditoVenta` (0 receipt,
-// 1 passbook, 2 part cash) and amount `total`. A return lowers the debt: its limits are not
+// The customer checks of the credit dialog for credit kind `tipoCreditoVenta` (a
+// TipoCreditoVenta) and amount `total`. A return lowers the debt: its limits are not
 // checked. The refusal's message, nothing when accepted.
 std::optional<QString> RevisarCliente(int tipoCreditoVenta, const Cliente &c, const Deudas &d,
                                       double total, bool devolucion);
@@ -65,7 +67,7 @@ double Saldo(TipoDeuda tipo, double monto, double bt, double lt);
 struct Pago {
     double boleta = 0, libreta = 0; // the new DEUDABOLETA and DEUDALIBRETA
     bool borraLibreta = false;      // the passbook lines go
-    int codigoCaja = 15;            // cash journal code: 16 passbook, 15 receipt or both
+    int codigoCaja = Guardado(CodigoCaja::PagoBoleta); // PagoLibreta for the passbook alone
 };
 // The totals after a payment `monto` of kind `tipo`, from the stored debts b and l, the
 // receipt debt bt and the passbook value lt. Rounding to whole pesos, halves to even.

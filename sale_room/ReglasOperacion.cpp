@@ -97,8 +97,30 @@ double DescuentoPermiso(double subtotal, int porcentaje) {
     return Redondeo::Pesos(double(Redondeo::Entero(subtotal)) * porcentaje / 100);
 }
 
+TipoOperacion TipoDelItem(ItemTipo item) {
+    switch (item) {
+    case ItemTipo::Venta:
+        return TipoOperacion::VentaContado;
+    case ItemTipo::Merma:
+        return TipoOperacion::Merma;
+    case ItemTipo::DevContado:
+        return TipoOperacion::DevolucionContado;
+    case ItemTipo::Donacion:
+        return TipoOperacion::Donacion;
+    case ItemTipo::Dueno:
+        return TipoOperacion::UsoDueno;
+    case ItemTipo::EnvaseEntra:
+        return TipoOperacion::EnvaseEntra;
+    case ItemTipo::EnvaseSale:
+        return TipoOperacion::EnvaseSale;
+    case ItemTipo::DevCredito:
+        return TipoOperacion::DevolucionCredito;
+    }
+    return TipoOperacion::VentaContado;
+}
+
 int CodigoPagoFiscal(const QString &forma, int tipo) {
-    if (forma == QLatin1String("CREDITO") || tipo == 1)
+    if (forma == QLatin1String("CREDITO") || Es(tipo, TipoOperacion::VentaCredito))
         return 2;
     if (forma == QLatin1String("DOCUMENTO"))
         return 9;
@@ -146,7 +168,8 @@ Comprobante DecisionComprobante(int tipo, double afectoOperacion, double minimoB
                                 const QString &tipoImpresora, bool grabaBoleta) {
     Comprobante c;
     // Non-sale movements carry no receipt of their own, whatever the last sale decided.
-    if (tipo != 0 && tipo != 1 && tipo != 6 && tipo != 7 && tipo != 16)
+    using T = TipoOperacion;
+    if (!Es(tipo, T::VentaContado, T::VentaCredito, T::EnvaseEntra, T::EnvaseSale, T::NotaVenta))
         return c;
     if (afectoOperacion >= minimoBoleta) {
         c.operConBol = 1;
@@ -166,7 +189,9 @@ std::optional<double> Vuelto(double dinero, double adeudado) {
     return v;
 }
 
-double SentidoCaja(int tipo) { return tipo == 3 || tipo == 6 ? -1 : 1; }
+double SentidoCaja(int tipo) {
+    return Es(tipo, TipoOperacion::DevolucionContado, TipoOperacion::EnvaseEntra) ? -1 : 1;
+}
 
 ResultadoPago CerrarPago(const Pago &p) {
     using Numero::Clase;

@@ -2,6 +2,7 @@
 // Plain rules of one operation: cash rounding, discount spread and limits, fiscal receipt
 // lines and payment code, receipt decision, change and the closing of a payment.
 
+#include "core/Tipos.h"
 #include "fiscal/ReglasFiscal.h"
 #include "sale_room/LineaVenta.h"
 
@@ -14,6 +15,21 @@
 namespace ReglasOperacion {
 
 using ::LineaVenta;
+
+// The operation screen's "Tipo:" list, by position. A position is not an operation type:
+// REGISTRACREDITO takes the position of a sale (0) or of a credit return (7) as its TIPO.
+enum class ItemTipo : int {
+    Venta = 0,
+    Merma = 1,
+    DevContado = 2,
+    Donacion = 3,
+    Dueno = 4,
+    EnvaseEntra = 5,
+    EnvaseSale = 6,
+    DevCredito = 7,
+};
+// The operation type a position saves; a sale's is a cash sale until paid on credit.
+TipoOperacion TipoDelItem(ItemTipo item);
 
 // Cash total rounded to tens and its adjustment (0: no rounding line).
 struct Ajuste {

@@ -52,11 +52,11 @@ void TVentaCredito::FormActivate() {
     DialogoAceptado = false;
     Credito.reset();
     MontoContado = 0;
-    ui->ParteCredit->setEnabled(TipoCreditoVenta == 2);
-    ui->ParteCredit->setReadOnly(TipoCreditoVenta != 2);
-    ui->ParteCredit->setFocusPolicy(TipoCreditoVenta == 2 ? Qt::StrongFocus : Qt::NoFocus);
-    ui->ParteCredit->setStyleSheet(TipoCreditoVenta == 2 ? QString()
-                                                         : QStringLiteral("background: aqua;"));
+    const bool parte = parteContado();
+    ui->ParteCredit->setEnabled(parte);
+    ui->ParteCredit->setReadOnly(!parte);
+    ui->ParteCredit->setFocusPolicy(parte ? Qt::StrongFocus : Qt::NoFocus);
+    ui->ParteCredit->setStyleSheet(parte ? QString() : QStringLiteral("background: aqua;"));
     ui->CodigoDeudor->setFocus();
     ui->CodigoDeudor->selectAll();
 }
@@ -99,14 +99,14 @@ void TVentaCredito::CodigoDeudorEnter() {
     ui->Direccion->setText(cliente_->direccion);
     ui->Fono->setText(cliente_->fono);
     ui->Total->setText(TotalVenta);
-    const bool libreta = TipoCreditoVenta == 1;
+    const bool libreta = Es(TipoCreditoVenta, ::TipoCreditoVenta::Libreta);
     ui->Deuda->setText(libreta ? QStringLiteral("Credito Libreta")
                                : QStringLiteral("Credito Boleta"));
     ui->DeudaMax->setText(Redondeo::Formato(
         libreta ? cliente_->credito.maxLibreta : cliente_->credito.maxBoleta, 0));
     ui->DeudaActual->setText(Redondeo::Formato(deudas_.boleta + deudas_.libreta, 0));
-    const auto rechazo = ReglasCredito::RevisarCliente(TipoCreditoVenta, cliente_->credito,
-                                                       deudas_, total(), TipoOperacion == 7);
+    const auto rechazo = ReglasCredito::RevisarCliente(TipoCreditoVenta, cliente_->credito, deudas_,
+                                                       total(), devolucion());
     if (rechazo) {
         Dialogos::Mensaje(*rechazo);
         cerrarDirecto(false);
@@ -121,7 +121,7 @@ void TVentaCredito::CodigoDeudorEnter() {
 void TVentaCredito::RepresEnter() {
     if (!ClienteValidado)
         return;
-    if (TipoCreditoVenta == 2) {
+    if (parteContado()) {
         ui->ParteCredit->setText(ui->Total->text());
         ui->ParteCredit->setFocus();
         ui->ParteCredit->selectAll();
@@ -163,18 +163,18 @@ void TVentaCredito::OKClick() {
     c.total = total();
     c.repres = ui->Repres->text().left(30);
     c.temporal = VentaActiva;
-    c.tipo = TipoOperacion;
-    if (TipoOperacion == 7)
+    c.tipo = Guardado(ItemOperacion);
+    if (devolucion())
         c.tipoCredito = IndiceTipoCredito;
     else
-        c.tipoCredito = IndicePago == 2 && IndiceTipoCredito == 0 ? 0 : 1;
+        c.tipoCredito = Es(IndicePago, TipoPago::Credito) && IndiceTipoCredito == 0 ? 0 : 1;
     c.tipoPago = IndicePago;
     c.tipoCreditoVenta = TipoCreditoVenta;
-    c.parte = TipoCreditoVenta == 2
+    c.parte = parteContado()
                   ? Numero::LeerOCero(ui->ParteCredit->text(), Numero::Clase::Pesos).value_or(0)
                   : 0;
     Credito = c;
-    if (TipoCreditoVenta != 2)
+    if (!parteContado())
         MontoContado = 0;
     cerrarDirecto(true);
 }

@@ -21,14 +21,16 @@ public:
     ~TVentaCredito() override;
 
     // Set by the operation screen before showing.
-    int TipoCreditoVenta = 0;   // 0 receipt (also a table account), 1 passbook, 2 part cash
+    int TipoCreditoVenta = 0;   // a TipoCreditoVenta: receipt (also a table account), passbook,
+                                // part cash
     QString TipoLlamada;        // "ME" for a table account
     QString TotalVenta;         // the operation's total
     QString DescuentoVenta;     // the operation's discount text
     int VentaActiva = 1;
-    int TipoOperacion = 0;      // index of the operation type: 0 "Venta", 7 "Dev. Crédito"
+    // The operation screen's "Tipo:" position: a sale or a credit return.
+    ReglasOperacion::ItemTipo ItemOperacion = ReglasOperacion::ItemTipo::Venta;
     int IndiceTipoCredito = 0;  // index of the credit kind list
-    int IndicePago = 2;         // index of the payment kind list
+    int IndicePago = 2;         // index of the payment kind list (a TipoPago)
     void Titulos(const QString &caption, const QString &encabezado);
 
     // After the dialog: the credit was accepted, its values and the cash part.
@@ -55,6 +57,8 @@ private:
     void cerrarDirecto(bool aceptado);
     void limpiarGuardando();
     double total() const;
+    bool devolucion() const { return ItemOperacion == ReglasOperacion::ItemTipo::DevCredito; }
+    bool parteContado() const { return Es(TipoCreditoVenta, ::TipoCreditoVenta::ParteContado); }
     Ui::TVentaCredito *ui;
     bool CierreDirecto = false, ClienteValidado = false, CreditoListo = false;
     std::optional<DatosCredito::Ficha> cliente_;

@@ -9,7 +9,7 @@
 #include "platform/Equipo.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/Ingprdvt.h"
 #include "sale_room/Opventa.h"

@@ -37,7 +37,7 @@
 #include "fiscal/ImpresionFact.h"
 #include "fiscal/MenuBoletas.h"
 #include "platform/Pantallas.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Form_MasInf.h"
 #include "reports/Informes.h"
 #include "reports/MenuInformes.h"

@@ -4,7 +4,7 @@
 #include "back_office/SalidaBodega.h"
 #include "core/Pendientes.h"
 #include "core/Rutas.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Informes.h"
 #include "tests/back_office/Teclado.h"
 #include "tests/back_office/TiendaBodega.h"

@@ -8,7 +8,7 @@
 #include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Informes.h"
 #include "reports/MenuInformes.h"
 #include "tests/support/Fixtures.h"

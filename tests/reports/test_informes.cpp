@@ -3,7 +3,7 @@
 #include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "tests/reports/TextoPdf.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Respondedor.h"

@@ -9,7 +9,7 @@
 #include "core/Rutas.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/Pantallas.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/MenuInformes.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/DatosCredito.h"

@@ -8,7 +8,7 @@
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "reports/Calculos.h"
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Form_MasInf.h"
 #include "tests/reports/TextoPdf.h"
 #include "tests/support/Fixtures.h"

@@ -257,3 +257,25 @@ TEST(OperacionReglas, CasosDeDineroEnCadaLocale) {
     }
     setlocale(LC_ALL, antes.c_str());
 }
+
+// Each position of the "Tipo:" list saves its own operation type; REGISTRACREDITO knows a
+// credit return by its position (7), which is not its type (25).
+TEST(OperacionReglas, TipoDelItem) {
+    using T = TipoOperacion;
+    struct {
+        ItemTipo item;
+        int posicion;
+        T tipo;
+    } casos[] = {{ItemTipo::Venta, 0, T::VentaContado},
+                 {ItemTipo::Merma, 1, T::Merma},
+                 {ItemTipo::DevContado, 2, T::DevolucionContado},
+                 {ItemTipo::Donacion, 3, T::Donacion},
+                 {ItemTipo::Dueno, 4, T::UsoDueno},
+                 {ItemTipo::EnvaseEntra, 5, T::EnvaseEntra},
+                 {ItemTipo::EnvaseSale, 6, T::EnvaseSale},
+                 {ItemTipo::DevCredito, 7, T::DevolucionCredito}};
+    for (auto c : casos) {
+        EXPECT_EQ(Guardado(c.item), c.posicion);
+        EXPECT_EQ(TipoDelItem(c.item), c.tipo) << c.posicion;
+    }
+}

@@ -1,4 +1,4 @@
-#include "reports/DatosInforme.h"
+#include "reports/DialogoInforme.h"
 
 #include "core/Definic.h"
 #include "platform/Pantallas.h"
