@@ -1,20 +1,25 @@
 #include "platform/ValidadorNumero.h"
 
+#include "platform/Texto.h"
+
 #include <QLineEdit>
 
 namespace Numero {
 
 QValidator::State Validador::validate(QString &texto, int &) const {
-    for (QChar c : texto)
-        if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.' && c != u'-' && c != u'+')
-            return Invalid;
+    if (Texto::TieneControl(texto))
+        return Invalid;
+    if (teclas_ == Teclas::Cifras)
+        for (QChar c : texto)
+            if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.' && c != u'-' && c != u'+')
+                return Invalid;
     // Acceptable, not Intermediate: Enter must reach the screen so its reader can answer.
     return Acceptable;
 }
 
-void Validar(std::initializer_list<QLineEdit *> campos) {
+void Validar(std::initializer_list<QLineEdit *> campos, Teclas teclas) {
     for (QLineEdit *e : campos)
-        e->setValidator(new Validador(e));
+        e->setValidator(new Validador(teclas, e));
 }
 
 } // namespace Numero

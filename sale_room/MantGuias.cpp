@@ -6,6 +6,7 @@
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TForm_DetalleNotaVenta.h"
@@ -14,7 +15,6 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 namespace {
 const char *const FechaIncorrecta =
@@ -82,8 +82,7 @@ void llenar(QTableWidget *g, const QVector<QStringList> &textos) {
 TMantGuias::TMantGuias(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantGuias) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ui->Opcion->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.-]*")), this));
+    ::Numero::Validar({ui->Opcion}, ::Numero::Teclas::Cifras);
     ui->Grilla->setModel(new ModeloNotas(this));
     ui->Grilla->horizontalHeader()->setStretchLastSection(true);
     for (QWidget *w : std::initializer_list<QWidget *>{ui->Listar, ui->Opcion, ui->Estado,
