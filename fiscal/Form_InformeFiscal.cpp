@@ -24,7 +24,7 @@ TForm_InformeFiscal::TForm_InformeFiscal(TFormMenuBoletas &menu, QWidget *parent
     : TPantalla(parent), ui(new Ui::TForm_InformeFiscal), menu_(menu) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ::Numero::Validar({ui->MkInicio, ui->MkFin}, ::Numero::Teclas::Cifras);
+    ::Numero::Validar({ui->MkInicio, ui->MkFin}, ::Numero::Teclas::CifrasSinSigno);
     for (QObject *o : std::initializer_list<QObject *>{ui->ComboTipo, ui->MkInicio, ui->MkFin,
                                                        ui->FDesde, ui->FHasta, ui->HoraIni,
                                                        ui->HoraFin, ui->memoNoFiscal})

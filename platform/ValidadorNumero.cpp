@@ -7,13 +7,16 @@
 namespace Numero {
 
 QValidator::State Validador::validate(QString &texto, int &) const {
+    // Acceptable, not Intermediate: Enter must reach the screen so its reader can answer.
     if (Texto::TieneControl(texto))
         return Invalid;
-    if (teclas_ == Teclas::Cifras)
-        for (QChar c : texto)
-            if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.' && c != u'-' && c != u'+')
-                return Invalid;
-    // Acceptable, not Intermediate: Enter must reach the screen so its reader can answer.
+    if (teclas_ == Teclas::Texto)
+        return Acceptable;
+    const bool signo = teclas_ == Teclas::Cifras;
+    for (QChar c : texto)
+        if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.' &&
+            !(signo && (c == u'-' || c == u'+')))
+            return Invalid;
     return Acceptable;
 }
 

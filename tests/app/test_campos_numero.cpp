@@ -204,8 +204,8 @@ TEST_F(CamposNumero, CadaCampoTomaLoQueLeeSuLector) {
         {"TImpresionFact", "NroDocH", Pesos},
         {"TImpresionFact", "Tamano", Pesos},
         {"TImpresionFact", "Maximo", Pesos},
-        {"TForm_InformeFiscal", "MkInicio", Pesos, Teclas::Cifras},
-        {"TForm_InformeFiscal", "MkFin", Pesos, Teclas::Cifras},
+        {"TForm_InformeFiscal", "MkInicio", Pesos, Teclas::CifrasSinSigno},
+        {"TForm_InformeFiscal", "MkFin", Pesos, Teclas::CifrasSinSigno},
         {"TForm_Parametros", "DesMax", Decimal},
         {"TForm_Parametros", "EdDescuento", Decimal},
         {"TForm_Parametros", "EdtTicket", Pesos},
@@ -246,6 +246,14 @@ TEST_F(CamposNumero, CadaCampoTomaLoQueLeeSuLector) {
                 if (c.teclas == Teclas::Cifras) {
                     EXPECT_EQ(e->text(), QString::fromLatin1(t.cifras));
                     EXPECT_EQ(leer(c.tipo, e->text()), t.por[c.tipo]);
+                } else if (c.teclas == Teclas::CifrasSinSigno) {
+                    // The sign is dropped; the digits left are read as the other cases show.
+                    QString sinSigno = QString::fromLatin1(t.cifras);
+                    sinSigno.remove(u'-').remove(u'+');
+                    EXPECT_EQ(e->text(), sinSigno);
+                    if (sinSigno == QLatin1String(t.cifras)) {
+                        EXPECT_EQ(leer(c.tipo, e->text()), t.por[c.tipo]);
+                    }
                 } else {
                     EXPECT_EQ(e->text(), QString::fromLatin1(t.teclas));
                     EXPECT_EQ(leer(c.tipo, e->text()), letras ? std::nullopt : t.por[c.tipo]);
