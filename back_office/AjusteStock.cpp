@@ -51,7 +51,8 @@ TIngresoAjuStock::TIngresoAjuStock(QWidget *parent)
     prepararTeclado(ui->Cancelar);
     Marco::Vestir(this);
     // Counts and the margin read with the comma or the point: none is dropped as typed.
-    ::Numero::Validar({ui->RealSala, ui->RealBodega, ui->MkMargen});
+    ::Numero::Validar({ui->RealSala, ui->RealBodega, ui->MkMargen}, ::Numero::Teclas::Cifras);
+    ::Numero::Validar({ui->MkCosto, ui->MkPrecio});
     AlEnter(ui->RealSala, [this] { RealSalaEnter(); });
     AlEnter(ui->RealBodega, [this] { RealBodegaEnter(); });
     AlEnter(ui->MkCosto, [this] { CostoMargenEnter(ui->MkMargen); });

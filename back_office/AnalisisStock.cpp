@@ -10,6 +10,7 @@
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TFormPar.h"
@@ -171,6 +172,7 @@ bool TFrm_Super::eventFilter(QObject *o, QEvent *e) {
 TFormPar::TFormPar(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TFormPar), super_(new TFrm_Super(this)) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->Dias});
     prepararTeclado(ui->Cancelar);
     Marco::Vestir(this);
     ui->Barra->hide();

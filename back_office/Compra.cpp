@@ -14,6 +14,7 @@
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TOperacionCompra.h"
@@ -31,6 +32,7 @@ TOperacionCompra::TOperacionCompra(QWidget *parent)
       ingreso_(new TIngresoProductosCompra(this)), proveedores_(new TMantProveedores(this)),
       busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->Descuento, ui->NroFactura});
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
     tituloBase_ = windowTitle();

@@ -10,6 +10,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TIngresoProductosCompra.h"
 
@@ -51,6 +52,8 @@ TIngresoProductosCompra::TIngresoProductosCompra(bool rapida, QWidget *parent)
     : TPantalla(parent), ui(new Ui::TIngresoProductosCompra), lineas_(new ModeloTabla(this)),
       rapida_(rapida), busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->Cantidad, ui->UxPack, ui->ASala, ui->Valor, ui->Margen, ui->PrecioVenta,
+                       ui->DescuentoTotal, ui->Descuento});
     prepararTeclado(ui->Abortar);
     Marco::Aplicar(this);
     ui->GDet->setModel(lineas_);

@@ -7,6 +7,7 @@
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TIngresoStock.h"
 
@@ -23,6 +24,7 @@ QString texto(const std::optional<double> &v) {
 
 TIngresoStock::TIngresoStock(QWidget *parent) : TPantalla(parent), ui(new Ui::TIngresoStock) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->MinSalaBodega, ui->MaxSalaBodega, ui->MinSala, ui->MaxSala});
     prepararTeclado(ui->Abortar);
     Marco::Vestir(this);
     AlEnter(ui->MinSalaBodega, [this] { limiteReturn(ui->MinSalaBodega, ui->MaxSalaBodega); });

@@ -12,6 +12,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Numero.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TMantClientes.h"
 
@@ -46,6 +47,7 @@ QString ClaveEspejo() {
 
 TMantClientes::TMantClientes(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantClientes) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->DeuMaxBoleta, ui->DeuMaxLibreta, ui->FechaPago1, ui->FechaPago2});
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
     if (Definic::PuntosActivos)

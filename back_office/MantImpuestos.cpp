@@ -11,6 +11,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TMantImpuestos.h"
 
@@ -54,6 +55,7 @@ std::optional<QString> NombreFamiliaInvalido(const QString &nombre,
 
 TMantImpuestos::TMantImpuestos(QWidget *parent) : TPantalla(parent), ui(new Ui::TMantImpuestos) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->Valor, ui->MinBoleta});
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
     connect(ui->Impuestos, &QComboBox::currentIndexChanged, this,

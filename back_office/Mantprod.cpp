@@ -14,6 +14,8 @@
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
+#include "platform/Texto.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TMantProductos.h"
 
@@ -46,6 +48,7 @@ TMantProductos::TMantProductos(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TMantProductos), stock_(new TIngresoStock(this)),
       busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->Costo, ui->Margen, ui->PrecioVenta});
     prepararTeclado(ui->Terminar);
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);

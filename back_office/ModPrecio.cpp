@@ -11,6 +11,7 @@
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TModPrecio.h"
 
@@ -37,6 +38,7 @@ TModPrecio::TModPrecio(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TModPrecio), busqueda_(new TBusquedaGral(this)),
       stock_(new TIngresoStock(this)) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->Costo, ui->Margen, ui->Precio});
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
     AlEnter(ui->Codigo, [this] { CodigoReturn(); });

@@ -7,6 +7,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TForm_ProdPromo.h"
 
@@ -22,6 +23,7 @@ TForm_ProdPromo::TForm_ProdPromo(TMantPromocion *mant, const DatosPromocion::Lin
                                  QWidget *parent)
     : TPantalla(parent), ui(new Ui::TForm_ProdPromo), mant_(mant), receta_(mant->ModoReceta) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->PrecioPromo, ui->Cantidad});
     prepararTeclado(ui->Terminar);
     Marco::CambiaFont(this);
     for (QWidget *w : std::initializer_list<QWidget *>{ui->Codigo, ui->PrecioPromo, ui->Cantidad})

@@ -13,6 +13,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TSalidaBodega.h"
 
@@ -48,6 +49,7 @@ TSalidaBodega::TSalidaBodega(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TSalidaBodega), lista_(new ModeloTabla(this)),
       busqueda_(new TBusquedaGral(this)) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->Cantidad});
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
     ui->DBGrilla->setModel(lista_);

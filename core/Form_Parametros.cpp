@@ -17,13 +17,13 @@
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TForm_Parametros.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 using namespace Definic;
 
@@ -48,8 +48,9 @@ QString ErrorPuerto(const QString &puerto, bool modoFiscal) {
 TForm_Parametros::TForm_Parametros(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TForm_Parametros) {
     ui->setupUi(this);
-    ui->EdtCopias2->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), this));
+    // The copies keep their two digits and no letter; a comma gets the field's message.
+    Numero::Validar({ui->EdtCopias2}, Numero::Teclas::Cifras);
+    Numero::Validar({ui->DesMax, ui->EdDescuento, ui->EdtTicket, ui->EdtLargo});
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
     // The form sees its key chords before any control does.
@@ -102,8 +103,15 @@ TForm_Parametros::TForm_Parametros(QWidget *parent)
             return;
         if (ui->EdtCopias2->text().isEmpty())
             ui->EdtCopias2->setText(QStringLiteral("1"));
-        CopiasImpresora2 = ui->EdtCopias2->text().toInt();
-        escribirImagen("Copias2", ui->EdtCopias2->text());
+        const auto copias = Numero::Leer(ui->EdtCopias2->text(), Numero::Clase::Pesos);
+        // A refused text keeps the copies in force, shown again.
+        if (!copias) {
+            mensaje("Debe ingresar un valor válido para Copias.");
+            ui->EdtCopias2->setText(QString::number(CopiasImpresora2));
+            return;
+        }
+        CopiasImpresora2 = int(*copias);
+        escribirImagen("Copias2", QString::number(CopiasImpresora2));
     });
     connect(ui->BuscaDir, &QPushButton::clicked, this, &TForm_Parametros::BuscaDirClick);
     connect(ui->GrabaDir, &QPushButton::clicked, this, &TForm_Parametros::GrabaDirClick);

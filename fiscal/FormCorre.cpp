@@ -9,6 +9,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
+#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TFormCorre.h"
@@ -89,6 +90,7 @@ using namespace Correlativo;
 
 TFormModBoleta::TFormModBoleta(QWidget *parent) : TPantalla(parent), ui(new Ui::TFormModBoleta) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->EdtNumero, ui->EdtMonto});
     prepararTeclado(ui->Cancelar);
     Marco::CambiaFont(this);
     setFixedSize(size());

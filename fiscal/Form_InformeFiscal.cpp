@@ -6,6 +6,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TForm_InformeFiscal.h"
@@ -13,7 +14,6 @@
 using namespace FiscalPrinter;
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 namespace {
 const QString FechaMal = QStringLiteral("Formato de fecha incorrecto");
@@ -24,8 +24,7 @@ TForm_InformeFiscal::TForm_InformeFiscal(TFormMenuBoletas &menu, QWidget *parent
     : TPantalla(parent), ui(new Ui::TForm_InformeFiscal), menu_(menu) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    for (QLineEdit *e : {ui->MkInicio, ui->MkFin})
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+    ::Numero::Validar({ui->MkInicio, ui->MkFin}, ::Numero::Teclas::CifrasSinSigno);
     for (QObject *o : std::initializer_list<QObject *>{ui->ComboTipo, ui->MkInicio, ui->MkFin,
                                                        ui->FDesde, ui->FHasta, ui->HoraIni,
                                                        ui->HoraFin, ui->memoNoFiscal})

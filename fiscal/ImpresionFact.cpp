@@ -7,6 +7,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TImpresionFact.h"
 
@@ -89,6 +90,9 @@ using namespace ImpresionFact;
 
 TImpresionFact::TImpresionFact(QWidget *parent) : TPantalla(parent), ui(new Ui::TImpresionFact) {
     ui->setupUi(this);
+    // Every box but the font list is a position or a size in whole units.
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        ::Numero::Validar({e});
     prepararTeclado(ui->Cerrar);
     Marco::CambiaFont(this);
     ui->Fuente->setCurrentIndex(-1);

@@ -7,6 +7,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 #include "sale_room/Opventa.h"
 #include "sale_room/ReglasCredito.h"
 
@@ -42,6 +43,7 @@ std::optional<double> LeerMonto(const QString &texto) {
 
 TAjusteCaja::TAjusteCaja(QWidget *parent) : TPantalla(parent), ui(new Ui::TAjusteCaja) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->Monto});
     prepararTeclado(ui->Cancelar);
     Marco::Vestir(this);
     for (QWidget *w : findChildren<QWidget *>())

@@ -6,12 +6,13 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
+#include "platform/ValidadorNumero.h"
 #include "sale_room/BoletasFiscales.h"
 
 #include "ui_TForm_CambiaBoleta.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 
 namespace CambiaBoleta {
 
@@ -39,9 +40,7 @@ TForm_CambiaBoleta::TForm_CambiaBoleta(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TForm_CambiaBoleta) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    // BoletaKeyPress: digits, '+', '-' and backspace.
-    ui->Boleta->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+-]*")), this));
+    ::Numero::Validar({ui->Boleta}, ::Numero::Teclas::Cifras);
     ui->Boleta->installEventFilter(this);
     connect(ui->btnCambia, &QPushButton::clicked, this, &TForm_CambiaBoleta::btnCambiaClick);
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::reject);

@@ -10,6 +10,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TCancelaCredCli.h"
@@ -41,6 +42,7 @@ std::optional<double> monto(const QString &t) {
 TCancelaCredCli::TCancelaCredCli(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TCancelaCredCli) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->TotalPagar});
     prepararTeclado(ui->Terminar);
     Marco::Vestir(this);
     for (QWidget *w :

@@ -27,7 +27,7 @@ double pesos(const QLineEdit *e) {
 TEntregaVuelto::TEntregaVuelto(QWidget *parent) : TPantalla(parent), ui(new Ui::TEntregaVuelto) {
     ui->setupUi(this);
     prepararTeclado(nullptr);
-    Numero::Validar({ui->Dinero, ui->Credito});
+    Numero::Validar({ui->Dinero, ui->Credito}, Numero::Teclas::Cifras);
     for (QWidget *w : {static_cast<QWidget *>(ui->cmbFormaPago), static_cast<QWidget *>(ui->cmbTipoVenta),
                        static_cast<QWidget *>(ui->Credito), static_cast<QWidget *>(ui->Dinero),
                        static_cast<QWidget *>(ui->Documento)})

@@ -7,6 +7,7 @@
 #include "platform/Pantallas.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TForm_DetalleNotaVenta.h"
@@ -14,7 +15,6 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 namespace {
 const char *const FechaIncorrecta =
@@ -37,8 +37,7 @@ TMantGuias::TMantGuias(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TMantGuias), modelo_(new ModeloTabla(this)) {
     ui->setupUi(this);
     prepararTeclado(ui->Terminar);
-    ui->Opcion->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.-]*")), this));
+    ::Numero::Validar({ui->Opcion}, ::Numero::Teclas::Cifras);
     // Each cell is formatted only when the grid shows it.
     modelo_->fijarTitulos({QStringLiteral("Numero"), QStringLiteral("Nota de Venta"),
                            QStringLiteral("SubTotal"), QStringLiteral("Descuento"),

@@ -4,6 +4,7 @@
 #include "core/MDataModule.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
+#include "platform/ValidadorNumero.h"
 #include "sale_room/LineasVenta.h"
 #include "sale_room/NotasVenta.h"
 
@@ -11,7 +12,6 @@
 #include "ui_TForm_NotaVenta.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 TForm_NotaVenta::TForm_NotaVenta(const QStringList &listaTicket, const QString &operacionNota,
                                  QWidget *parent)
@@ -19,9 +19,8 @@ TForm_NotaVenta::TForm_NotaVenta(const QStringList &listaTicket, const QString &
       operacionNota_(operacionNota) {
     ui->setupUi(this);
     prepararTeclado(nullptr);
-    // NroNotaKeyPress: digits and backspace only.
-    ui->NroNota->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    // No letter reaches the number; a comma or point does, and gets the number's message.
+    ::Numero::Validar({ui->NroNota}, ::Numero::Teclas::Cifras);
     ui->NroNota->installEventFilter(this);
     ui->NroNota->setFocus();
 }

@@ -12,6 +12,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
+#include "platform/ValidadorNumero.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
@@ -73,6 +74,7 @@ struct RutaOperacion {
 
 TOprVenta::TOprVenta(QWidget *parent) : TPantalla(parent), ui(new Ui::TOprVenta) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->CodVendedor, ui->Boleta, ui->Descuento});
     prepararTeclado(ui->Terminar);
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);

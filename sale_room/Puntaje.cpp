@@ -9,11 +9,11 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Pantallas.h"
+#include "platform/ValidadorNumero.h"
 
 #include "ui_TForm_Puntaje.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 namespace {
 const QString Aqua = QStringLiteral("background: aqua;");
@@ -23,8 +23,7 @@ const QString Blanco = QStringLiteral("background: white;");
 TForm_Puntaje::TForm_Puntaje(qint64 venta, bool diferido, QWidget *parent)
     : TPantalla(parent), ui(new Ui::TForm_Puntaje), venta_(venta), diferido_(diferido) {
     ui->setupUi(this);
-    ui->Descuento->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    ::Numero::Validar({ui->Descuento}, ::Numero::Teclas::Cifras);
     prepararTeclado(ui->BtnOk);
     Marco::CambiaFont(this);
     ui->Venta->setText(QString::number(venta_));

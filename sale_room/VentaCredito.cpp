@@ -8,6 +8,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 #include "reports/Informes.h"
 
 #include "ui_TVentaCredito.h"
@@ -21,6 +22,7 @@ const char *const NingunCliente = "Ningún Cliente Elegido.";
 
 TVentaCredito::TVentaCredito(QWidget *parent) : TPantalla(parent), ui(new Ui::TVentaCredito) {
     ui->setupUi(this);
+    ::Numero::Validar({ui->ParteCredit});
     prepararTeclado(ui->Terminar);
     Marco::Vestir(this);
     for (QWidget *w : {ui->CodigoDeudor, ui->Repres, ui->ParteCredit})

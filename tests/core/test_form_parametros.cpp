@@ -182,6 +182,39 @@ TEST_F(FormParametrosTest, CamposNoValidosNoEscribenNada) {
     }
 }
 
+// The second printer's copies are read as whole pesos when the field is left: a typed comma
+// gets the field's message and keeps the copies in force, never read as 55.
+TEST_F(FormParametrosTest, CopiasDeLaSegundaImpresora) {
+    struct {
+        const char *texto, *mensaje;
+        int copias;
+        const char *guardado, *queda;
+    } casos[] = {
+        {"3", nullptr, 3, "3", "3"},
+        {"", nullptr, 1, "1", "1"},
+        {"5,5", "Debe ingresar un valor válido para Copias.", 2, "2", "2"},
+        {"1.", "Debe ingresar un valor válido para Copias.", 2, "2", "2"},
+    };
+    for (auto c : casos) {
+        SCOPED_TRACE(c.texto);
+        Definic::CopiasImpresora2 = 2;
+        ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Copias2", "2");
+        RespondedorGuion r;
+        if (c.mensaje)
+            r.espera(QString::fromUtf8(c.mensaje));
+        QString queda;
+        abrir([&](QDialog *d) {
+            campo(d, "EdtCopias2", c.texto);
+            hijo<QLineEdit>(d, "EdtLargo")->setFocus();
+            queda = hijo<QLineEdit>(d, "EdtCopias2")->text();
+            tecla(d, Qt::Key_Escape);
+        });
+        EXPECT_EQ(queda, c.queda);
+        EXPECT_EQ(Definic::CopiasImpresora2, c.copias);
+        EXPECT_EQ(ini("Copias2"), c.guardado);
+    }
+}
+
 TEST_F(FormParametrosTest, PuertoFiscalConNumero) {
     EXPECT_TRUE(Form_Parametros::ErrorPuerto("COM3", true).isEmpty());
     EXPECT_TRUE(Form_Parametros::ErrorPuerto("LPT1", false).isEmpty());

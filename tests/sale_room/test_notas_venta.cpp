@@ -218,6 +218,7 @@ TEST_F(NotaVentaCaja, DialogoPorTeclas) {
     } casos[] = {
         {"", {"Ingrese una nota de venta válida"}, false},
         {"99999999999", {Incorrecto}, false},
+        {"10,1", {Incorrecto}, false},  // a comma is kept and refused, never read as 101
         {"103", {NoDisponible}, false}, // annulled: never taken over the lines already here
         {"00000001011", {}, true},      // 11 characters: the last one dropped
         {"0000000001019", {}, true},    // 13
