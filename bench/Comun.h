@@ -179,6 +179,9 @@ public:
         std::string medido, piso; // benchmark names without the "/<where>" part
         double meta;
         bool cpu = false;
+        // On the server the client's CPU time leaves out the engine's: such a pair compares
+        // embedded only.
+        bool soloEmbebida = false;
     };
     explicit Razones(std::vector<Par> pares) : pares_(std::move(pares)) {}
 
@@ -207,6 +210,8 @@ public:
             for (const Par &p : pares_) {
                 const std::string m = p.medido + "/" + donde, s = p.piso + "/" + donde;
                 auto &t = p.cpu ? cpu_ : tiempos_;
+                if (p.soloEmbebida && std::string(donde) != "embebida")
+                    continue;
                 if (!t.count(m) || !t.count(s) || t[s] <= 0)
                     continue;
                 std::vector<double> razones;

@@ -2,8 +2,7 @@
 // bench_caja types them (the operation screen opens the sale entry, ten barcodes with Enter,
 // "+" on TOTALIZAR, the exact cash in the change dialog), against the floor's: the same rows
 // by the fewest statements (per scan the barcode select, the scratch-row write and its
-// commit; then REGISTRAVENTA, the scratch rows' delete and the commit) in the same kind of
-// process. Both grow with the engine's page cache as the shop's tables grow; what the till
+// commit; then REGISTRAVENTA, the scratch rows' delete and the commit) in the same process. Both grow with the engine's page cache as the shop's tables grow; what the till
 // grows by beyond that is what it keeps per sale. Each run starts on a shop of its own.
 // Memoria/<what>: the resident set after the first sale (screens made, engine attached) and
 // after the 100th and the 1,000th, read after the allocator gave its free pages back.

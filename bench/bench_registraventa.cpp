@@ -2,7 +2,8 @@
 // rows written by one EXECUTE BLOCK prepared once, in one transaction. Embedded, and on the
 // private server when the MORVANTA_TEST_FB_* variables name one (scripts/test sets them).
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_registraventa. Target: within 1.2x at
-// every size, in wall and in CPU time, so the save's cost per line is the floor's too.
+// every size, in wall time and (embedded) in CPU time, so a line costs the program what it
+// costs the floor.
 
 #include "bench/Comun.h"
 
@@ -172,7 +173,7 @@ int main(int argc, char **argv) {
                 });
                 // Embedded, the commit's disk wait swamps the wall time: CPU time too.
                 pares.push_back({"RegistraVenta" + lineas, "Sentencias" + lineas, 1.2});
-                pares.push_back({"RegistraVenta" + lineas, "Sentencias" + lineas, 1.2, true});
+                pares.push_back({"RegistraVenta" + lineas, "Sentencias" + lineas, 1.2, true, true});
             }
             return pares;
         },
