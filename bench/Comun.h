@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -168,13 +169,20 @@ EnAmbos(const std::string &nombre, const std::function<void(benchmark::State &, 
 // After the usual table, one line per pair that ran: "<where>: <name> t, <floor> t, razón r
 // (meta m)", "<where> cpu: ..." for a pair compared in CPU time (the engine's work in an
 // embedded database, where the disk's commit cost swamps wall time); "(sin meta)" for a pair
-// shown without a target (meta 0). With repetitions the median stands for a benchmark.
+// shown without a target (meta 0). With repetitions the
+// times are each benchmark's median and the ratio is the median of the repetitions' ratios
+// (the k-th repetition of the benchmark over the k-th of its floor, which random interleaving
+// runs at unrelated moments), and a second line "<where>[ cpu] repeticiones: <name>/<floor>
+// r1 r2 ..." gives each repetition's ratio, so a reader sees the spread.
 class Razones : public benchmark::ConsoleReporter {
 public:
     struct Par {
         std::string medido, piso; // benchmark names without the "/<where>" part
         double meta;
         bool cpu = false;
+        // On the server the client's CPU time leaves out the engine's: such a pair compares
+        // embedded only.
+        bool soloEmbebida = false;
     };
     explicit Razones(std::vector<Par> pares) : pares_(std::move(pares)) {}
 
@@ -191,6 +199,9 @@ public:
                 if (r.run_type == Run::RT_Aggregate)
                     medianas_.insert(n);
             }
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                repeticiones_[n][r.repetition_index] = {r.GetAdjustedRealTime(),
+                                                        r.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -200,21 +211,49 @@ public:
             for (const Par &p : pares_) {
                 const std::string m = p.medido + "/" + donde, s = p.piso + "/" + donde;
                 auto &t = p.cpu ? cpu_ : tiempos_;
+                if (p.soloEmbebida && std::string(donde) != "embebida")
+                    continue;
                 if (!t.count(m) || !t.count(s) || t[s] <= 0)
                     continue;
-                std::cout << donde << (p.cpu ? " cpu" : "") << ": " << p.medido << " " << t[m]
-                          << ", " << p.piso << " " << t[s] << ", razón " << t[m] / t[s];
+                std::vector<double> razones;
+                for (const auto &[k, a] : repeticiones_[m]) {
+                    auto b = repeticiones_[s].find(k);
+                    const double piso = b == repeticiones_[s].end() ? 0
+                                        : p.cpu                     ? b->second.cpu
+                                                                    : b->second.pared;
+                    if (piso > 0)
+                        razones.push_back((p.cpu ? a.cpu : a.pared) / piso);
+                }
+                const std::string que = std::string(donde) + (p.cpu ? " cpu" : "");
+                std::cout << que << ": " << p.medido << " " << t[m] << ", " << p.piso << " "
+                          << t[s] << ", razón "
+                          << (razones.size() > 1 ? Mediana(razones) : t[m] / t[s]);
                 if (p.meta > 0)
                     std::cout << " (meta " << p.meta << ")\n";
                 else
                     std::cout << " (sin meta)\n";
+                if (razones.size() > 1) {
+                    std::cout << que << " repeticiones: " << p.medido << "/" << p.piso;
+                    for (double r : razones)
+                        std::cout << " " << r;
+                    std::cout << "\n";
+                }
             }
     }
 
 private:
+    static double Mediana(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    struct Cifra {
+        double pared, cpu;
+    };
     std::vector<Par> pares_;
     std::map<std::string, double> tiempos_, cpu_;
     std::set<std::string> medianas_;
+    std::map<std::string, std::map<int64_t, Cifra>> repeticiones_;
 };
 
 // What a benchmark program needs of Qt: the core alone, painting (reports to PDF) or the

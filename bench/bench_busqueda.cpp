@@ -7,7 +7,9 @@
 // 10 descriptions, "producto" in every one. Target: within 2x of the floor for both words.
 // The dialog matches in the descriptions it keeps in memory and reads them again only after
 // a change: TrasCambio/<word>/9999 times the search right after another till renamed a
-// product (the rename itself untimed), a row without a target.
+// product (the rename itself untimed); Descripciones/9999: its floor, every code and
+// description read in description order through the data layer in one read-only
+// transaction, the least a list that must hold the change can read. Target: within 2x.
 // Buscar/<word>/100000: the same over 100,000 products, a stress row without a target.
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_busqueda.
 
@@ -90,6 +92,23 @@ void PrimeraPagina(benchmark::State &state, int productos) {
     });
 }
 
+// The floor of a search after a change: the descriptions read again in description order.
+void Descripciones(benchmark::State &state, int productos) {
+    bd::Conexion &con = tienda(productos).dm.TendaroDB;
+    bench::Correr(state, con, bench::Fin::SoloLeer, [](bd::Transaccion &t) {
+        bd::Sentencia s(t, "select CODIDBASICO, DESCRIPCION from MAESPRDT "
+                           "order by DESCRIPCION, CODIDBASICO");
+        s.ejecutar();
+        QStringList codigos;
+        QByteArray texto;
+        while (s.siguiente()) {
+            codigos << s.fila()[0].toString();
+            texto += s.fila()[1].toString().toUtf8();
+        }
+        benchmark::DoNotOptimize(texto);
+    });
+}
+
 void AbrirProductoPorCodigo(benchmark::State &state) {
     tienda(9999);
     TMantProductos pantalla;
@@ -138,13 +157,17 @@ int main(int argc, char **argv) {
                             t.commit();
                         });
                     });
+            registrar("Descripciones/9999/embebida",
+                      [](benchmark::State &s) { Descripciones(s, 9999); });
             registrar("Clientes", [](benchmark::State &s) {
                 Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
             });
             registrar("AbrirProductoPorCodigo", AbrirProductoPorCodigo);
             return std::vector<bench::Razones::Par>{
                 {"Buscar/maravilla/9999", "PrimeraPagina/9999", 2},
-                {"Buscar/producto/9999", "PrimeraPagina/9999", 2}};
+                {"Buscar/producto/9999", "PrimeraPagina/9999", 2},
+                {"TrasCambio/maravilla/9999", "Descripciones/9999", 2},
+                {"TrasCambio/producto/9999", "Descripciones/9999", 2}};
         },
         [] { tiendas.clear(); });
 }

@@ -1,19 +1,22 @@
-// Saving a 10-line sale: one REGISTRAVENTA call against the floor, the same rows written by
-// one EXECUTE BLOCK prepared once, in one transaction. Embedded, and on the private server when the
-// MORVANTA_TEST_FB_* variables name one (scripts/test sets them).
-// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_registraventa. Target: within 1.2x.
+// Saving a sale of 1, 10, 50 and 200 lines: one REGISTRAVENTA call against the floor, the same
+// rows written by one EXECUTE BLOCK prepared once, in one transaction. Embedded, and on the
+// private server when the MORVANTA_TEST_FB_* variables name one (scripts/test sets them).
+// Build with -DMORVANTA_BENCH=ON; run build/bench/bench_registraventa. Target: within 1.2x at
+// every size, in wall time and (embedded) in CPU time, so a line costs the program what it
+// costs the floor.
 
 #include "bench/Comun.h"
 
 namespace {
 
-const int Lineas = 10;
+const int Tamanos[] = {1, 10, 50, 200};
 
+// A shop whose till holds a sale of `lineas` lines, one unit of a product at $1,000 each.
 struct Tienda : bench::Base {
-    explicit Tienda(bool servidor) : Base(servidor) {
+    Tienda(bool servidor, int lineas) : Base(servidor) {
         bd::Transaccion t(con);
         bench::CajaConImpresora(t);
-        for (int i = 1; i <= Lineas; ++i) {
+        for (int i = 1; i <= lineas; ++i) {
             const QString cod = QString("%1").arg(i, 4, 10, QChar('0'));
             t.ejecutar("insert into MAESPRDT (CODIDBASICO, DESCRIPCION, MEDIDA, IMPUESTO, COSTO, "
                        "PRECIOVENTA, COSTONETO, PRECIONETO) values (?, ?, 'Unidad', 0, 600, 1000, "
@@ -31,29 +34,33 @@ struct Tienda : bench::Base {
     }
 };
 
-bench::Tiendas<Tienda> tiendas;
+bench::Tiendas<Tienda, std::pair<bool, int>> tiendas;
 
-void procedimiento(benchmark::State &state, bd::Transaccion &t);
+Tienda &tienda(bool servidor, int lineas) {
+    return tiendas.de({servidor, lineas}, servidor, lineas);
+}
 
-void ConProcedimiento(benchmark::State &state, bool servidor) {
-    bd::Transaccion t(tiendas(servidor).con);
+void procedimiento(benchmark::State &state, bd::Transaccion &t, double total);
+
+void ConProcedimiento(benchmark::State &state, bool servidor, int lineas) {
+    bd::Transaccion t(tienda(servidor, lineas).con);
     try {
-        procedimiento(state, t);
+        procedimiento(state, t, 1000.0 * lineas);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
 }
 
-void procedimiento(benchmark::State &state, bd::Transaccion &t) {
+void procedimiento(benchmark::State &state, bd::Transaccion &t, double total) {
     for (auto _ : state) {
         bd::Fila r = t.procedimiento(
             "REGISTRAVENTA",
-            {{"TEMPORAL", 1},     {"TIPOVENTA", 0},      {"SUBTOTALVENTA", 10000.0},
-             {"DESCUENTOVENTA", 0.0}, {"TOTALVENTA", 10000.0}, {"VENDEDOR", "1"},
+            {{"TEMPORAL", 1},     {"TIPOVENTA", 0},      {"SUBTOTALVENTA", total},
+             {"DESCUENTOVENTA", 0.0}, {"TOTALVENTA", total}, {"VENDEDOR", "1"},
              {"USUARIO", "ana"},  {"TIPOCREDITO", 1},    {"IDAUX", ""},
              {"CAUSAAUX", ""},    {"OPERCONBOL", 1},     {"TIPOCREDITOAUX", 0},
              {"TOTALCONBOL", 0.0}, {"CAJA", 1},          {"CODEVENTO", 0},
-             {"CODVENDEDOR", 1},  {"AFECTO", 10000.0},   {"DOCUMENTO", ""},
+             {"CODVENDEDOR", 1},  {"AFECTO", total},   {"DOCUMENTO", ""},
              {"FORMAPAGO", "EFECTIVO"}, {"BOLETAFISCAL", 0.0}, {"PARTECREDITO", 0.0},
              {"TIPOVENTA2", "BOLETA"}});
         t.commit();
@@ -61,22 +68,14 @@ void procedimiento(benchmark::State &state, bd::Transaccion &t) {
     }
 }
 
-void sentencias(benchmark::State &state, bd::Transaccion &t);
+void sentencias(benchmark::State &state, bd::Transaccion &t, const QString &bloque);
 
 // The floor: the rows REGISTRAVENTA writes, by the fewest round trips: one EXECUTE BLOCK of the
 // same statements, prepared once (the data layer keeps it) and run once per sale. It does the
 // procedure's checks too, each in its cheapest form: the box's name and printer looked up, the
 // figures tested in one condition, each line's product found by the join that reads it, the
-// lines summed against the header.
-void ConSentencias(benchmark::State &state, bool servidor) {
-    bd::Transaccion t(tiendas(servidor).con);
-    try {
-        sentencias(state, t);
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
-}
-
+// lines summed against the header. The sale's total is written into the block as a literal
+// (for "@TOTAL"), as a caller that knows it could.
 const char *const Bloque = R"(
 execute block as
   declare oper integer;
@@ -98,11 +97,11 @@ execute block as
 begin
   select first 1 NOMBRE from CAJAS where CAJA_ID = 1 into :caja;
   if (caja is null) then exception E_DATO;
-  if (not (10000e0 < 1e9 and 0e0 < 1e9 and 10000e0 >= 0)) then exception E_DATO;
+  if (not (@TOTALe0 < 1e9 and 0e0 < 1e9 and @TOTALe0 >= 0)) then exception E_DATO;
   oper = next value for GEN_TOTOPERC;
   insert into TOTOPERC (NROOPERACION, TIPOOPERACION, SUBTOTAL, DESCUENTO, TOTAL, FORMAPAGO,
                         TIPODOC, NRODOC, NROOPERCREDITO, IDCLIENTEDEVOLUCION, CAUSA, FECHA)
-    values (:oper, 0, 10000, 0, 10000, 1, 0, 0, 0, '1', 'ana', current_date);
+    values (:oper, 0, @TOTAL, 0, @TOTAL, 1, 0, 0, 0, '1', 'ana', current_date);
   for select T.CODIDBASICO, T.CANTIDAD, T.DESCUENTO, T.SUBTOTAL, P.CODIDBASICO, P.COSTONETO,
              P.PRECIOVENTA, P.PRECIONETO, P.COSTO
         from TMPVENTA T left join MAESPRDT P on P.CODIDBASICO = T.CODIDBASICO
@@ -119,30 +118,40 @@ begin
     insert into TRXSTOCK (FECHA, HORA, TIPOOPERACION, CODIDBASICO, CANTIDAD, STOCKINI, STOCKFIN)
       values (current_date, current_timestamp, 0, :cod, :cant, :ini, :fin);
   end
-  if (abs(10000e0 - suma) > 1) then exception E_DATO;
+  if (abs(@TOTALe0 - suma) > 1) then exception E_DATO;
   select first 1 VALORTEXTO from VARIOSCORRE where ITEM = 1 and CAJA = :caja into :impresora;
   update CORRELATIVO set CORRELATIVO = CORRELATIVO + 1 where IMPRESORA = :impresora
     returning CORRELATIVO into :boleta;
   insert into BOLETAS (BOLETA, FECHA, MONTO, NROOPER, CAJA)
-    values (:boleta, current_timestamp, 10000, :oper, :caja);
+    values (:boleta, current_timestamp, @TOTAL, :oper, :caja);
   update TOTOPERC set NRODOC = :boleta where NROOPERACION = :oper;
   ini = null;
-  update MAESTCJ set TOTALCAJA = coalesce(TOTALCAJA, 0) + 10000 where ID = 1
+  update MAESTCJ set TOTALCAJA = coalesce(TOTALCAJA, 0) + @TOTAL where ID = 1
     returning coalesce(old.TOTALCAJA, 0) into :ini;
   if (ini is null) then
   begin
     ini = 0;
-    insert into MAESTCJ (ID, FECHA, TOTALCAJA, CAJA) values (1, current_timestamp, 10000, 1);
+    insert into MAESTCJ (ID, FECHA, TOTALCAJA, CAJA) values (1, current_timestamp, @TOTAL, 1);
   end
   insert into TRXCAJA (FECHA, HORA, CODOPERACION, NROOPERACION, TOTAL, RESPONSABLE, CAUSA,
                        USUARIO, INICAJA, FINCAJA, CAJA)
-    values (current_date, current_timestamp, 0, :oper, 10000, '', 'EFECTIVO', 'ana', :ini,
-            :ini + 10000, 1);
+    values (current_date, current_timestamp, 0, :oper, @TOTAL, '', 'EFECTIVO', 'ana', :ini,
+            :ini + @TOTAL, 1);
 end)";
 
-void sentencias(benchmark::State &state, bd::Transaccion &t) {
+void ConSentencias(benchmark::State &state, bool servidor, int lineas) {
+    bd::Transaccion t(tienda(servidor, lineas).con);
+    try {
+        sentencias(state, t,
+                   QString::fromLatin1(Bloque).replace("@TOTAL", QString::number(1000 * lineas)));
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void sentencias(benchmark::State &state, bd::Transaccion &t, const QString &bloque) {
     for (auto _ : state) {
-        t.ejecutar(Bloque);
+        t.ejecutar(bloque);
         t.commit();
     }
 }
@@ -153,9 +162,20 @@ int main(int argc, char **argv) {
     return bench::Principal(
         argc, argv, bench::Aplicacion::Nucleo,
         [] {
-            bench::EnAmbos("RegistraVenta", ConProcedimiento);
-            bench::EnAmbos("Sentencias", ConSentencias);
-            return std::vector<bench::Razones::Par>{{"RegistraVenta", "Sentencias", 1.2}};
+            std::vector<bench::Razones::Par> pares;
+            for (int n : Tamanos) {
+                const std::string lineas = "/" + std::to_string(n);
+                bench::EnAmbos("RegistraVenta" + lineas, [n](benchmark::State &s, bool servidor) {
+                    ConProcedimiento(s, servidor, n);
+                });
+                bench::EnAmbos("Sentencias" + lineas, [n](benchmark::State &s, bool servidor) {
+                    ConSentencias(s, servidor, n);
+                });
+                // Embedded, the commit's disk wait swamps the wall time: CPU time too.
+                pares.push_back({"RegistraVenta" + lineas, "Sentencias" + lineas, 1.2});
+                pares.push_back({"RegistraVenta" + lineas, "Sentencias" + lineas, 1.2, true, true});
+            }
+            return pares;
         },
         [] { tiendas.clear(); });
 }

@@ -8,6 +8,11 @@
 
 class QKeyEvent;
 
+// Empties a field and forgets its undo list. The till's screens live as long as the program
+// and empty their fields after every scan and every sale: QLineEdit::clear() is undoable and
+// would keep every key typed since start-up in that list.
+inline void Vaciar(QLineEdit *campo) { campo->setText(QString()); }
+
 class CampoTexto : public QLineEdit {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <QStyleOption>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,12 @@ public:
 
     void drawPrimitive(PrimitiveElement pe, const QStyleOption *o, QPainter *p,
                        const QWidget *w) const override {
+        if (pe == PE_PanelButtonCommand && o) {
+            if (auto *b = qstyleoption_cast<const QStyleOptionButton *>(o))
+                return panel(*b, p, w);
+            if (auto *b = qstyleoption_cast<const QStyleOptionToolButton *>(o))
+                return panel(*b, p, w);
+        }
         if (pe != PE_FrameLineEdit || !o || o->rect.isEmpty() || !copiable(p)) {
             QProxyStyle::drawPrimitive(pe, o, p, w);
             return;
@@ -44,6 +51,28 @@ public:
     }
 
 private:
+    // The screens colour a focused button's caption through its palette, and every palette
+    // set is a new cache key to the style, which keeps each button panel it draws as a pixmap
+    // under its palette's key: each focus change would keep one more. The panel does not use
+    // the caption's colour, so it is drawn with one lasting palette per set of the others.
+    template <typename Opcion> void panel(Opcion o, QPainter *p, const QWidget *w) const {
+        o.palette = paletaPanel(o.palette);
+        QProxyStyle::drawPrimitive(PE_PanelButtonCommand, &o, p, w);
+    }
+    static QPalette paletaPanel(const QPalette &paleta) {
+        // The screens run on one thread; a handful of palettes at most.
+        static std::vector<QPalette> vistas;
+        QPalette sinTexto = paleta;
+        sinTexto.setBrush(QPalette::ButtonText, QBrush());
+        for (const QPalette &v : vistas)
+            if (v == sinTexto)
+                return v;
+        if (vistas.size() >= 32)
+            return paleta;
+        vistas.push_back(sinTexto);
+        return sinTexto;
+    }
+
     // A copy lands on the same pixels only when the painter moves by whole pixels.
     static bool copiable(const QPainter *p) {
         if (!p->device())

@@ -66,12 +66,12 @@ void TEntregaVuelto::mostrarCredito(bool si) {
 void TEntregaVuelto::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
     PuntosPendientes.reset();
-    ui->Documento->clear();
-    ui->TotalAjustado->clear();
-    ui->Ajuste->clear();
-    ui->Credito->clear();
-    ui->Dinero->clear();
-    ui->Vuelto->clear();
+    Vaciar(ui->Documento);
+    Vaciar(ui->TotalAjustado);
+    Vaciar(ui->Ajuste);
+    Vaciar(ui->Credito);
+    Vaciar(ui->Dinero);
+    Vaciar(ui->Vuelto);
     {
         const QSignalBlocker b(ui->cmbFormaPago);
         ui->cmbFormaPago->clear();
@@ -111,8 +111,8 @@ void TEntregaVuelto::FormaPagoChange() {
     if (!efectivo()) {
         mostrarCredito(true);
         mostrarEfectivo(false);
-        ui->Ajuste->clear();
-        ui->TotalAjustado->clear();
+        Vaciar(ui->Ajuste);
+        Vaciar(ui->TotalAjustado);
     } else {
         mostrarEfectivo(true);
         mostrarCredito(false);
@@ -164,8 +164,8 @@ void TEntregaVuelto::CreditoEnter() {
     const double total = pesos(ui->Total);
     if (*credito == total) {
         // All on the card: a cash part typed before no longer applies.
-        ui->Ajuste->clear();
-        ui->TotalAjustado->clear();
+        Vaciar(ui->Ajuste);
+        Vaciar(ui->TotalAjustado);
         mostrarEfectivo(false);
         ui->Dinero->setText(ui->Credito->text());
         ui->Documento->setFocus();
@@ -285,7 +285,7 @@ void TEntregaVuelto::done(int r) {
     }
     for (QLineEdit *e : {ui->Ajuste, ui->TotalAjustado, ui->Afecto, ui->Exento, ui->Total,
                          ui->Dinero, ui->Vuelto})
-        e->clear();
+        Vaciar(e);
     TPantalla::done(r);
 }
 
@@ -318,7 +318,7 @@ bool TEntregaVuelto::eventFilter(QObject *o, QEvent *e) {
         const qint64 venta = Puntos::DeLaVenta(pesos(ui->Afecto), Definic::FactorPuntos);
         if (auto c = TForm_Puntaje::Mostrar(venta, true, this))
             PuntosPendientes = std::move(c);
-        ui->Dinero->clear();
+        Vaciar(ui->Dinero);
         ui->Dinero->setFocus();
         return true;
     }

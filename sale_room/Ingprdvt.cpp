@@ -297,7 +297,7 @@ void TIngresoProductoVenta::ponerPrompt(Ventana &v, const QString &prompt) {
 void TIngresoProductoVenta::Limpiar_Boxs(Ventana &v) {
     for (QLineEdit *e : {v.IngCodigo, v.Cantidad, v.Descripcion, v.DespCodigo, v.Precio, v.Medida,
                          v.SubTotal, v.Total})
-        e->clear();
+        Vaciar(e);
 }
 
 // ---- The code box ----
@@ -322,7 +322,7 @@ void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
                 refrescar();
                 MuestraTotalGeneral();
             }
-            v.IngCodigo->clear();
+            Vaciar(v.IngCodigo);
             v.IngCodigo->setFocus();
             return;
         case ClaseEntrada::Vacia:
@@ -392,7 +392,7 @@ void TIngresoProductoVenta::IngCodigoBusqueda(Ventana &v) {
     }
     if (v.BusquedaPendiente) {
         v.BusquedaPendiente = false;
-        v.IngCodigo->clear();
+        Vaciar(v.IngCodigo);
         return;
     }
     v.IngCodigo->setText(v.CodigoBuscado);
@@ -405,7 +405,7 @@ void TIngresoProductoVenta::cotizar(Ventana &v) {
     ponerPrompt(v, PromptProducto);
     for (QLineEdit *e :
          {v.IngCodigo, v.Cantidad, v.Descripcion, v.DespCodigo, v.Precio, v.Medida, v.SubTotal})
-        e->clear();
+        Vaciar(e);
     v.IngCodigo->setFocus();
 }
 
@@ -462,7 +462,7 @@ void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
     v.Total->setText(v.SubTotal->text());
     v.CodigoActual = p->codigo;
     v.ProductoMostrado = true;
-    v.IngCodigo->clear();
+    Vaciar(v.IngCodigo);
     v.LineaPendiente = true;
 }
 
@@ -564,15 +564,15 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
         v.EsperaCantidad = true;
         if (Valida_Cantidad(v, true)) {
             v.TotalLinea = v.SubtotalLinea;
-            v.IngCodigo->clear();
+            Vaciar(v.IngCodigo);
             v.IngCodigo->setFocus();
         }
     } else {
         v.EsperaCantidad = true;
         ponerPrompt(v, Definic::VentasPorValor ? PromptValor : PromptCantidad);
-        v.Cantidad->clear();
-        v.SubTotal->clear();
-        v.IngCodigo->clear();
+        Vaciar(v.Cantidad);
+        Vaciar(v.SubTotal);
+        Vaciar(v.IngCodigo);
         v.IngCodigo->setFocus();
     }
 }
@@ -588,7 +588,7 @@ void TIngresoProductoVenta::ingresoCantidad(Ventana &v, const QString &s) {
                         fila ? std::optional(fila->precio) : std::nullopt);
     if (!error.isEmpty()) {
         Dialogos::Mensaje(error);
-        v.IngCodigo->clear();
+        Vaciar(v.IngCodigo);
         return;
     }
     const QString anterior = v.Cantidad->text();
@@ -600,7 +600,7 @@ void TIngresoProductoVenta::ingresoCantidad(Ventana &v, const QString &s) {
         ponerPrompt(v, PromptProducto);
         v.EsperaCantidad = v.LineaPendiente = false;
         RegistrarProductos(v);
-        v.IngCodigo->clear();
+        Vaciar(v.IngCodigo);
         v.IngCodigo->setFocus();
     } else {
         v.Cantidad->setText(anterior);
@@ -727,7 +727,7 @@ void TIngresoProductoVenta::AbortarClick(Ventana &v) {
     if (!Dialogos::Pregunta("Desea abortar el ingreso de productos?"))
         return;
     ponerPrompt(v, PromptProducto);
-    v.SubTotal->clear();
+    Vaciar(v.SubTotal);
     Ingprdvt::ContinuaVenta = false;
     reject();
 }

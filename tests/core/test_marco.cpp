@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTest>
 
@@ -283,6 +284,31 @@ TEST_F(MarcoDePantalla, BotonConFocoEnAzul) {
               QColor(Qt::blue));
     EXPECT_NE(ventas->palette().color(QPalette::ButtonText), QColor(Qt::blue));
     EXPECT_NE(ajustes->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+    s.hide();
+}
+
+// The focused button's caption colour keeps no pixmap per focus change: the style's cache
+// still holds what it held after focus went back and forth between two buttons many times.
+TEST_F(MarcoDePantalla, FocoDeBotonesNoLlenaLaCacheDeImagenes) {
+    TSalaVenta s;
+    s.show();
+    QApplication::setActiveWindow(&s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    auto *ventas = s.findChild<QPushButton *>("Ventas");
+    auto *ajustes = s.findChild<QPushButton *>("Ajustes");
+    s.grab(); // the screen's pixmaps made once
+    const int limite = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(2048);
+    QPixmap guardada(256, 256); // 256 KiB, never looked at again until the end
+    guardada.fill(Qt::red);
+    const QPixmapCache::Key clave = QPixmapCache::insert(guardada);
+    for (int i = 0; i < 200; ++i) {
+        (i % 2 ? ventas : ajustes)->setFocus();
+        s.grab();
+    }
+    QPixmap vista;
+    EXPECT_TRUE(QPixmapCache::find(clave, &vista));
+    QPixmapCache::setCacheLimit(limite);
     s.hide();
 }
 

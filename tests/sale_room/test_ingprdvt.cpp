@@ -175,6 +175,23 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
     EXPECT_TRUE(Opventa::VentaPendiente);
 }
 
+// The entry lives as long as the program and empties its code field at every scan: the field
+// keeps no undo list of the codes typed before (it grew with every scan of the day).
+TEST_F(PantallaVenta, CadaEscaneoDejaElCodigoSinHistoria) {
+    Opventa::VentaElegida = 1;
+    RespondedorGuion r;
+    Pantallas::encolarGuion([&](QDialog *d) {
+        Ventana &v = S(d)->ventana(1);
+        for (int i = 0; i < 3; ++i) {
+            teclea(v.IngCodigo, "0042");
+            EXPECT_EQ(v.IngCodigo->text(), "");
+            EXPECT_FALSE(v.IngCodigo->isUndoAvailable()) << "scan " << i;
+        }
+        salir(d);
+    });
+    AbrirTIngresoProductoVenta();
+}
+
 TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
     Reloj::fijar(QDateTime(QDate(2026, 3, 9), QTime(23, 30)));
     Definic::InicioRecargo = QTime(22, 0);
