@@ -153,9 +153,9 @@ void instalarOperacion() {
                                     : QStringLiteral("1");
     };
     E::ImprimirBoletaMarcada = [] { return Opventa::BoletaPorImprimir; };
-    E::ImprimirPendiente = [](const QString &tipoImpresora) {
+    E::ImprimirPendiente = [](ModoImpresion tipoImpresora) {
         const Recibos::OperacionGrabada op = operacion();
-        if (tipoImpresora == "1")
+        if (tipoImpresora == ModoImpresion::Texto)
             return Recibos::ImprimeBoletaTexto(op);
         try {
             Recibos::ImprimirSegunModo(op);

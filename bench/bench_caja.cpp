@@ -80,7 +80,7 @@ Tienda &tienda(bool servidor) {
     Definic::NumeroCaja = 1;
     Definic::ImpresoraCorrelativo = "IMPRESORA1";
     Definic::MinimoBoleta = 500;
-    Definic::TipoImpresora = "1";
+    Definic::TipoImpresora = ModoImpresion::Texto;
     Definic::ModoBoletaFiscal = false;
     Definic::ValidarSaldo = false;
     Definic::MediosDePago = false;

@@ -2,6 +2,8 @@
 // Shared settings: loaded from VARIOS, VARIOSCORRE and Config.Ini at start-up and read by
 // every screen.
 
+#include "core/Modos.h"
+
 #include <QString>
 #include <QTime>
 
@@ -20,7 +22,7 @@ inline double TasaBebidas2 = 0;
 inline double FactorPuntos = 0;
 inline double MinimoBoleta = 0;
 inline QString PrefijoBalanza;
-inline QString ModoBalanza = "VAL";
+inline ModoEtiqueta ModoBalanza = ModoEtiqueta::Valor;
 
 // VARIOS, numbered rows
 inline QString FamiliasRecargo;
@@ -34,7 +36,7 @@ inline QString EnlaceAyuda3;
 inline bool EditaFamilias = false;
 inline bool PuntosActivos = false;
 inline bool ListaCompras = false;
-inline QString TipoImpresora = "0";
+inline ModoImpresion TipoImpresora = ModoImpresion::Informe;
 inline QString ColorEtiquetas;
 inline bool TraspasoSinBodega = false;
 inline QString PuertoImpresora;

@@ -202,7 +202,7 @@ void TForm_Parametros::FormShow() {
                                                     : QString::fromLatin1(Form_Parametros::CodigoGuardado));
     barraEditada_ = false;
     ui->EdDescuento->setText(QString::number(PorcDescuentoPermiso));
-    ui->EdtTicket->setText(TipoImpresora);
+    ui->EdtTicket->setText(QString::number(static_cast<int>(TipoImpresora)));
     ui->EdtPuerto->setText(PuertoImpresora);
     ui->EdtLargo->setText(QString::number(LargoBoleta));
     ui->EdtImpresora2->setText(SegundaImpresora);
@@ -407,7 +407,9 @@ bool TForm_Parametros::guardar() {
     PorcDescuentoPermiso = Redondeo::Entero(*descuento);
     PuertoImpresora = puerto;
     LargoBoleta = static_cast<int>(*largo);
-    TipoImpresora = (*ticket == 1 || *ticket == 2) ? numero(*ticket) : QStringLiteral("0");
+    TipoImpresora = *ticket == 1   ? ModoImpresion::Texto
+                    : *ticket == 2 ? ModoImpresion::Fiscal
+                                   : ModoImpresion::Informe;
     PuertoGaveta = gaveta;
     barraEditada_ = false;
     ui->EdBarra->setText(permiso.isEmpty() ? QString()

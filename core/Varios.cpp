@@ -174,10 +174,10 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
     }
 
     if (hayBalanza) {
-        ModoBalanza = textoBalanza.startsWith('0') ? "CAN" : "VAL";
+        ModoBalanza = textoBalanza.startsWith('0') ? ModoEtiqueta::Cantidad : ModoEtiqueta::Valor;
         PrefijoBalanza = textoBalanza.mid(2, 2);
     } else {
-        ModoBalanza = "VAL";
+        ModoBalanza = ModoEtiqueta::Valor;
         PrefijoBalanza.clear();
     }
     auto valor = [&](TipoVarios t) { return interruptores.value(n(t), 0); };
@@ -185,7 +185,9 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
     auto noCero = [&](TipoVarios t) { return valor(t) != 0; };
     Definic::ValidarSaldo = igualUno(TipoVarios::ValidarSaldo);
     int tipoImp = valor(TipoVarios::TipoImpresora);
-    Definic::TipoImpresora = (tipoImp == 1 || tipoImp == 2) ? QString::number(tipoImp) : "0";
+    Definic::TipoImpresora = tipoImp == 1   ? ModoImpresion::Texto
+                              : tipoImp == 2 ? ModoImpresion::Fiscal
+                                             : ModoImpresion::Informe;
     Definic::TraspasoSinBodega = igualUno(TipoVarios::TraspasoSinBodega);
     Definic::VisorProductos = igualUno(TipoVarios::VisorProductos);
     Definic::MediosDePago = noCero(TipoVarios::MediosDePago);

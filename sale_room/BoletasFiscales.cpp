@@ -36,7 +36,7 @@ QString descripcion(qint64 numero, Motivo motivo) {
 } // namespace
 
 bool ModoFiscal() {
-    return Definic::TipoImpresora == QLatin1String("2") && Definic::ModoBoletaFiscal;
+    return Definic::TipoImpresora == ModoImpresion::Fiscal && Definic::ModoBoletaFiscal;
 }
 
 void Registrar(int numero, int monto, Motivo motivo) {

@@ -4,6 +4,7 @@
 // one (a test checks it) and tests put doubles in place; the defaults of the screens report
 // the programming error, the others do nothing harmful.
 
+#include "core/Modos.h"
 #include "core/Pendientes.h"
 #include "platform/Dialogos.h"
 #include "sale_room/EstadoVenta.h"
@@ -28,7 +29,7 @@ inline std::function<bool(int venta)> SubtotalVisible = [](int) { return false; 
 inline std::function<bool()> ImprimirBoletaMarcada = [] { return false; };
 // Prints the receipt of the operation just saved, by TipoImpresora. Returns false when the
 // text receipt printer failed.
-inline std::function<bool(const QString &tipoImpresora)> ImprimirPendiente = [](const QString &) {
+inline std::function<bool(ModoImpresion tipoImpresora)> ImprimirPendiente = [](ModoImpresion) {
     return true;
 };
 // The sale-note ticket of a sale-note terminal.

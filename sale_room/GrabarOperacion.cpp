@@ -286,7 +286,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
     }
 
     const QStringList notas = NotasVenta::DeLaVenta(d.listaTicket, d.operacionNota);
-    const bool modoFiscal = Definic::TipoImpresora == QLatin1String("2");
+    const bool modoFiscal = Definic::TipoImpresora == ModoImpresion::Fiscal;
     const bool conFiscal = afecto != 0 && imprimeBoleta() && modoFiscal &&
                            Definic::ModoBoletaFiscal && esVenta(d.tipo);
     if (auto p = Revisar(d, notas, conFiscal))
@@ -313,7 +313,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
         Es(d.tipo, TipoOperacion::VentaCredito) ? d.montoContado : efectivoAparte;
     // No text card receipt for card payments.
     const bool boletaPorImprimir =
-        !(Definic::TipoImpresora == QLatin1String("1") &&
+        !(Definic::TipoImpresora == ModoImpresion::Texto &&
           (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")));
     // When no receipt or sale-note ticket reads the sale's lines after the save, they go in the
     // save's own commit rather than in one of their own.

@@ -408,9 +408,9 @@ void ImprimeTicketSimple(const OperacionGrabada &op) {
 }
 
 void ImprimirSegunModo(const OperacionGrabada &op) {
-    if (Definic::TipoImpresora == QLatin1String("0"))
+    if (Definic::TipoImpresora == ModoImpresion::Informe)
         ImprimirBoleta(op);
-    else if (Definic::TipoImpresora == QLatin1String("1"))
+    else if (Definic::TipoImpresora == ModoImpresion::Texto)
         ImprimeBoletaTexto(op);
     else
         ImprimeTicketSimple(op);

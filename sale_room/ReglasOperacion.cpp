@@ -165,7 +165,7 @@ void AfectoExento(const std::vector<LineaVenta> &lineas, double &afecto, double 
 }
 
 Comprobante DecisionComprobante(int tipo, double afectoOperacion, double minimoBoleta,
-                                const QString &tipoImpresora, bool grabaBoleta) {
+                                ModoImpresion tipoImpresora, bool grabaBoleta) {
     Comprobante c;
     // Non-sale movements carry no receipt of their own, whatever the last sale decided.
     using T = TipoOperacion;
@@ -175,9 +175,9 @@ Comprobante DecisionComprobante(int tipo, double afectoOperacion, double minimoB
         c.operConBol = 1;
         c.imprimir = true;
     }
-    if (tipoImpresora == QLatin1String("2") && !grabaBoleta)
+    if (tipoImpresora == ModoImpresion::Fiscal && !grabaBoleta)
         c.operConBol = 0;
-    if (tipoImpresora == QLatin1String("0"))
+    if (tipoImpresora == ModoImpresion::Informe)
         c.imprimir = true;
     return c;
 }

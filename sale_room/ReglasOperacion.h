@@ -2,6 +2,7 @@
 // Plain rules of one operation: cash rounding, discount spread and limits, fiscal receipt
 // lines and payment code, receipt decision, change and the closing of a payment.
 
+#include "core/Modos.h"
 #include "core/Tipos.h"
 #include "fiscal/ReglasFiscal.h"
 #include "sale_room/LineaVenta.h"
@@ -70,7 +71,7 @@ struct Comprobante {
     bool imprimir = false;
 };
 Comprobante DecisionComprobante(int tipo, double afectoOperacion, double minimoBoleta,
-                                const QString &tipoImpresora, bool grabaBoleta);
+                                ModoImpresion tipoImpresora, bool grabaBoleta);
 
 // Change for the money handed over; nothing when the money does not cover what is due.
 std::optional<double> Vuelto(double dinero, double adeudado);

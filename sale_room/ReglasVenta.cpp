@@ -62,12 +62,12 @@ Campos CamposBusqueda(const QString &texto) {
     return c;
 }
 
-std::optional<Etiqueta> DecodificaEtiqueta(const QString &texto, const QString &modo) {
+std::optional<Etiqueta> DecodificaEtiqueta(const QString &texto, ModoEtiqueta modo) {
     if (texto.size() < 12)
         return std::nullopt;
     Etiqueta e;
     e.codigo = texto.mid(3, 4);
-    e.porValor = modo != "CAN";
+    e.porValor = modo != ModoEtiqueta::Cantidad;
     QString cifras = texto.mid(7, 5);
     if (!soloDigitos(cifras))
         return std::nullopt;

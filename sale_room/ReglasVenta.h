@@ -3,6 +3,7 @@
 // the night surcharge, quantity checks, the merge of a line into a sale and its tax split.
 
 #include "core/Medida.h"
+#include "core/Modos.h"
 #include "sale_room/LineaVenta.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ struct Etiqueta {
     QString textoPeso; // "1,500" (mode "CAN"), with the shop's decimal comma
 };
 // Nothing when the weight or amount positions are not digits.
-std::optional<Etiqueta> DecodificaEtiqueta(const QString &texto, const QString &modo);
+std::optional<Etiqueta> DecodificaEtiqueta(const QString &texto, ModoEtiqueta modo);
 
 // ---- What a code box does with a text once the lookup is done (steps after the label) ----
 enum class Accion {

@@ -44,7 +44,7 @@ TEST_F(DatosParametrosTest, LoGrabadoEsLoQueSeCarga) {
     EXPECT_EQ(PuertoGaveta, "COM4");
     EXPECT_TRUE(MediosDePago);
     EXPECT_TRUE(TipoDeVenta);
-    EXPECT_EQ(TipoImpresora, "2");
+    EXPECT_EQ(TipoImpresora, ModoImpresion::Fiscal);
     EXPECT_EQ(PuertoImpresora, "COM2");
     EXPECT_EQ(LargoBoleta, 40);
     EXPECT_EQ(PermisoDescuento, "hash");

@@ -20,17 +20,17 @@ TEST(Varios, InterruptoresYModos) {
         const char *que;
     };
     Caso casos[] = {
-        {{"", 1.6, 17}, [] { return TipoImpresora == "2"; }, "17 = 1.6 rounds to fiscal 2"},
-        {{"", 5.0, 17}, [] { return TipoImpresora == "0"; }, "17 = 5 gives 0"},
-        {{"", 1.0, 17}, [] { return TipoImpresora == "1"; }, "17 = 1"},
+        {{"", 1.6, 17}, [] { return TipoImpresora == ModoImpresion::Fiscal; }, "17 = 1.6 rounds to fiscal 2"},
+        {{"", 5.0, 17}, [] { return TipoImpresora == ModoImpresion::Informe; }, "17 = 5 gives 0"},
+        {{"", 1.0, 17}, [] { return TipoImpresora == ModoImpresion::Texto; }, "17 = 1"},
         {{"", 2.0, 26}, [] { return MediosDePago; }, "26 = 2 is on (not 0)"},
         {{"", 2.0, 25}, [] { return !VisorProductos; }, "25 = 2 is off (only 1)"},
         {{"", 1.0, 25}, [] { return VisorProductos; }, "25 = 1 is on"},
         {{"", 0.5, 7}, [] { return !ValidarSaldo; }, "7 = 0.5 rounds to 0 (ties to even)"},
         {{"", 1.5, 7}, [] { return !ValidarSaldo; }, "7 = 1.5 rounds to 2"},
-        {{"CodigoBalanza", 0.2, 0}, [] { return ModoBalanza == "CAN" && PrefijoBalanza == "20"; },
+        {{"CodigoBalanza", 0.2, 0}, [] { return ModoBalanza == ModoEtiqueta::Cantidad && PrefijoBalanza == "20"; },
          "0.200 -> CAN 20"},
-        {{"CodigoBalanza", 1.21, 0}, [] { return ModoBalanza == "VAL" && PrefijoBalanza == "21"; },
+        {{"CodigoBalanza", 1.21, 0}, [] { return ModoBalanza == ModoEtiqueta::Valor && PrefijoBalanza == "21"; },
          "1.210 -> VAL 21"},
         {{"copias", 2.0, 3}, [] { return CopiasBoleta == 2; }, "COPIAS compared in upper case"},
         {{"iva", 0.5, 0}, [] { return IVA == 0; }, "iva in lower case sets nothing"},
@@ -50,7 +50,7 @@ TEST(Varios, InterruptoresYModos) {
         EXPECT_TRUE(c.cumple()) << c.que;
     }
     aplicar({});
-    EXPECT_EQ(ModoBalanza, "VAL");
+    EXPECT_EQ(ModoBalanza, ModoEtiqueta::Valor);
     EXPECT_EQ(PrefijoBalanza, "");
     EXPECT_FALSE(MediosDePago) << "a missing row leaves the switch off";
 }
@@ -99,8 +99,9 @@ TEST(Varios, TextoInvalidoSeInformaSinDetenerLaCarga) {
 TEST(EtiquetaBalanza, PrefijoYModoDesdeCodigoBalanza) {
     struct Caso {
         double valor;
-        const char *prefijo, *modo;
-    } casos[] = {{0.2, "20", "CAN"}, {1.21, "21", "VAL"}};
+        const char *prefijo;
+        ModoEtiqueta modo;
+    } casos[] = {{0.2, "20", ModoEtiqueta::Cantidad}, {1.21, "21", ModoEtiqueta::Valor}};
     for (const auto &c : casos) {
         Varios::Aplicar({{"CodigoBalanza", c.valor, 0}}, [](const QString &) { return false; });
         EXPECT_EQ(Definic::PrefijoBalanza, c.prefijo);

@@ -335,8 +335,8 @@ protected:
     }
     // A sale whose receipt the fiscal printer prints and numbers.
     void fiscal() {
-        const QString tipo = Definic::TipoImpresora;
-        Definic::TipoImpresora = "2";
+        const ModoImpresion tipo = Definic::TipoImpresora;
+        Definic::TipoImpresora = ModoImpresion::Fiscal;
         Definic::ModoBoletaFiscal = true;
         inicio->ImprimeBoleta = true;
         inicio->GrabaBoleta = true;

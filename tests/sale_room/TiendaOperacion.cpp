@@ -47,7 +47,7 @@ void TiendaOperacion::SetUp() {
     Definic::NumeroCaja = 1;
     Definic::ImpresoraCorrelativo = "IMPRESORA1";
     Definic::MinimoBoleta = 500;
-    Definic::TipoImpresora = "1";
+    Definic::TipoImpresora = ModoImpresion::Texto;
     Definic::ModoBoletaFiscal = false;
     Definic::PuertoImpresora = "COM1";
     Definic::ValidarSaldo = false;

@@ -200,7 +200,7 @@ protected:
         Credito::TearDown();
     }
     void fiscal() {
-        Definic::TipoImpresora = "2";
+        Definic::TipoImpresora = ModoImpresion::Fiscal;
         Definic::ModoBoletaFiscal = true;
         inicio->ImprimeBoleta = true;
         inicio->GrabaBoleta = true;

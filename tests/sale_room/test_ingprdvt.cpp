@@ -34,7 +34,7 @@ protected:
         BaseFresca::SetUp();
         Definic::NombreCaja = "CAJA1";
         Definic::PrefijoBalanza = "20";
-        Definic::ModoBalanza = "CAN";
+        Definic::ModoBalanza = ModoEtiqueta::Cantidad;
         Definic::VentasPorValor = false;
         Definic::TerminalNotaVenta = Definic::CajaNotaVenta = false;
         Definic::FamiliasRecargo.clear();

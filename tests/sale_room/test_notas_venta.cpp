@@ -290,7 +290,7 @@ TEST_F(NotaVentaCaja, LaVentaMarcaTodasSusNotas) {
 // A note charged elsewhere since it was loaded: refused before the fiscal receipt prints;
 // the operation stays, nothing is stored and the stock does not move.
 TEST_F(NotaVentaCaja, NotaCobradaEnOtraCajaSeRechazaAntesDeImprimir) {
-    Definic::TipoImpresora = "2";
+    Definic::TipoImpresora = ModoImpresion::Fiscal;
     Definic::ModoBoletaFiscal = true;
     inicio->ImprimeBoleta = true;
     nota(101, 0, {{"0001", 2, 1000, 0}});

@@ -63,17 +63,17 @@ TEST_F(Grabar, CadaCasoDeUnaOperacion) {
     struct Caso {
         const char *nombre;
         int tipo;
-        const char *modo;
+        ModoImpresion modo;
         std::vector<ReglasOperacion::LineaCaja> lineasCaja;
         int conBol;
         bool imprime;
         double caja;
         double stock0001;
     } casos[] = {
-        {"venta con boleta", 0, "1", {}, 1, true, 2400, -2},
-        {"venta redondeada", 0, "1", {{"REDONDEO", -4}}, 1, true, 2396, -2},
-        {"merma", 2, "1", {}, 0, false, 0, -2},
-        {"devolucion contado", 3, "0", {}, 0, false, -2400, 2},
+        {"venta con boleta", 0, ModoImpresion::Texto, {}, 1, true, 2400, -2},
+        {"venta redondeada", 0, ModoImpresion::Texto, {{"REDONDEO", -4}}, 1, true, 2396, -2},
+        {"merma", 2, ModoImpresion::Texto, {}, 0, false, 0, -2},
+        {"devolucion contado", 3, ModoImpresion::Informe, {}, 0, false, -2400, 2},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -129,15 +129,16 @@ TEST_F(Grabar, LasLineasVanConLaVentaSiNingunaBoletaLasLee) {
     struct Caso {
         const char *nombre;
         bool marcada; // "Imprimir" ticked in the sale entry
-        const char *modo, *forma;
+        ModoImpresion modo;
+        const char *forma;
         double total;
         bool quedan;
     } casos[] = {
-        {"boleta marcada", true, "1", "EFECTIVO", 2000, true},
-        {"sin marcar", false, "1", "EFECTIVO", 2000, false},
-        {"bajo el minimo", true, "1", "EFECTIVO", 400, false},
-        {"tarjeta en impresora de texto", true, "1", "T. DEBITO", 2000, false},
-        {"tarjeta en formulario", true, "0", "T. DEBITO", 2000, true},
+        {"boleta marcada", true, ModoImpresion::Texto, "EFECTIVO", 2000, true},
+        {"sin marcar", false, ModoImpresion::Texto, "EFECTIVO", 2000, false},
+        {"bajo el minimo", true, ModoImpresion::Texto, "EFECTIVO", 400, false},
+        {"tarjeta en impresora de texto", true, ModoImpresion::Texto, "T. DEBITO", 2000, false},
+        {"tarjeta en formulario", true, ModoImpresion::Informe, "T. DEBITO", 2000, true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -242,7 +243,7 @@ class GrabarFiscal : public Grabar {
 protected:
     void SetUp() override {
         Grabar::SetUp();
-        Definic::TipoImpresora = "2";
+        Definic::TipoImpresora = ModoImpresion::Fiscal;
         Definic::ModoBoletaFiscal = true;
         inicio->ImprimeBoleta = true;
         inicio->GrabaBoleta = true;

@@ -85,8 +85,8 @@ protected:
         };
         VendedorVenta = [this](int) { return vendedor; };
         ImprimirBoletaMarcada = [] { return true; };
-        ImprimirPendiente = [this](const QString &modo) {
-            impresos << modo;
+        ImprimirPendiente = [this](ModoImpresion modo) {
+            impresos << QString::number(static_cast<int>(modo));
             return true;
         };
         RegistrarVentaAnulada = [this](int v) { anuladas.push_back(v); };
@@ -111,7 +111,7 @@ protected:
         MostrarIngresoProductoVenta = [](int) { EstadoVenta::ContinuaVenta = false; };
         VendedorVenta = [](int) { return QStringLiteral("1"); };
         ImprimirBoletaMarcada = [] { return false; };
-        ImprimirPendiente = [](const QString &) { return true; };
+        ImprimirPendiente = [](ModoImpresion) { return true; };
         RegistrarVentaAnulada = [](int) {};
         SonarAborto = SonarGrabar = SonarCotizacion = [] {};
         SonarMusicaEspecial = [] { return true; };
@@ -652,7 +652,7 @@ TEST_F(Pantalla, EnvaseEntraAlContadoSacaDinero) {
 // The fiscal receipt is printed and the save then fails: '+' does not reopen the sale entry,
 // and annulling the sale logs the printed receipt with its number and amount.
 TEST_F(Pantalla, BoletaFiscalImpresaSinGrabar) {
-    Definic::TipoImpresora = "2";
+    Definic::TipoImpresora = ModoImpresion::Fiscal;
     Definic::ModoBoletaFiscal = true;
     inicio->ImprimeBoleta = inicio->GrabaBoleta = true;
     Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
@@ -1135,8 +1135,8 @@ TEST_F(Pantalla, VentaPendienteSeApaga) {
 
 // A text receipt that cannot be printed is reported once, by the printing itself.
 TEST_F(Pantalla, FallaDeBoletaDeTextoUnSoloMensaje) {
-    EnlacesOperacion::ImprimirPendiente = [this](const QString &modo) {
-        impresos << modo;
+    EnlacesOperacion::ImprimirPendiente = [this](ModoImpresion modo) {
+        impresos << QString::number(static_cast<int>(modo));
         Dialogos::Error(QString::fromUtf8(Recibos::FaltaImpresora));
         return false;
     };

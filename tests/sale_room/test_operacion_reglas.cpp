@@ -154,18 +154,18 @@ TEST(OperacionReglas, LineasYSumaFiscal) {
 }
 
 TEST(OperacionReglas, DecisionComprobante) {
-    struct { int tipo; double afecto; const char *modo; bool graba; int conBol; bool imprime; }
+    struct { int tipo; double afecto; ModoImpresion modo; bool graba; int conBol; bool imprime; }
     casos[] = {
-        {0, 1000, "1", false, 1, true},  {0, 100, "1", false, 0, false},
-        {0, 100, "0", false, 0, true},   {1, 1000, "2", false, 0, true},
-        {1, 1000, "2", true, 1, true},   {2, 5000, "0", false, 0, false},
-        {3, 5000, "1", false, 0, false}, {25, 5000, "1", false, 0, false},
-        {7, 1000, "1", false, 1, true},
+        {0, 1000, ModoImpresion::Texto, false, 1, true},  {0, 100, ModoImpresion::Texto, false, 0, false},
+        {0, 100, ModoImpresion::Informe, false, 0, true},   {1, 1000, ModoImpresion::Fiscal, false, 0, true},
+        {1, 1000, ModoImpresion::Fiscal, true, 1, true},   {2, 5000, ModoImpresion::Informe, false, 0, false},
+        {3, 5000, ModoImpresion::Texto, false, 0, false}, {25, 5000, ModoImpresion::Texto, false, 0, false},
+        {7, 1000, ModoImpresion::Texto, false, 1, true},
     };
     for (auto c : casos) {
         Comprobante k = DecisionComprobante(c.tipo, c.afecto, 500, c.modo, c.graba);
-        EXPECT_EQ(k.operConBol, c.conBol) << c.tipo << " " << c.afecto << " " << c.modo;
-        EXPECT_EQ(k.imprimir, c.imprime) << c.tipo << " " << c.afecto << " " << c.modo;
+        EXPECT_EQ(k.operConBol, c.conBol) << c.tipo << " " << c.afecto << " " << static_cast<int>(c.modo);
+        EXPECT_EQ(k.imprimir, c.imprime) << c.tipo << " " << c.afecto << " " << static_cast<int>(c.modo);
     }
 }
 

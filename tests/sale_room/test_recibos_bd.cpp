@@ -277,9 +277,9 @@ TEST_F(Impresion, SinImpresoraSeAvisaYLaVentaSigueGrabada) {
 TEST_F(Impresion, TicketSimpleEnModoFiscal) {
     const QString archivo = dir->path() + "/lpt1.txt";
     mapear("LPT1", "archivo:" + archivo);
-    Definic::TipoImpresora = "2";
+    Definic::TipoImpresora = ModoImpresion::Fiscal;
     Recibos::ImprimirSegunModo(op());
-    Definic::TipoImpresora = "0";
+    Definic::TipoImpresora = ModoImpresion::Informe;
     EXPECT_EQ(leer(archivo), QByteArray("\x1b"
                                         "C\x10\r\n N.Bol : 58\r\n Fecha :5 marzo 2026 "
                                         "Hora:09:07\r\n 2 Az\xA3"

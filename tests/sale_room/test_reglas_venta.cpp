@@ -6,18 +6,19 @@ using namespace ReglasVenta;
 
 TEST(EtiquetaBalanza, PesoYMontoDesdeLasCifras) {
     struct Caso {
-        const char *texto, *modo;
+        const char *texto;
+        ModoEtiqueta modo;
         bool valida;
         const char *codigo;
         double peso, monto;
         const char *textoPeso;
     } casos[] = {
-        {"2090042015007", "CAN", true, "0042", 1.5, 0, "1,500"},
-        {"2010042015009", "VAL", true, "0042", 0, 1500, ""},
-        {"2000042123451", "CAN", true, "0042", 12.345, 0, "12,345"},
-        {"2000042000051", "CAN", true, "0042", 0.005, 0, "0,005"},
-        {"200004201,501", "CAN", false, "", 0, 0, ""},
-        {"20000420150", "CAN", false, "", 0, 0, ""},
+        {"2090042015007", ModoEtiqueta::Cantidad, true, "0042", 1.5, 0, "1,500"},
+        {"2010042015009", ModoEtiqueta::Valor, true, "0042", 0, 1500, ""},
+        {"2000042123451", ModoEtiqueta::Cantidad, true, "0042", 12.345, 0, "12,345"},
+        {"2000042000051", ModoEtiqueta::Cantidad, true, "0042", 0.005, 0, "0,005"},
+        {"200004201,501", ModoEtiqueta::Cantidad, false, "", 0, 0, ""},
+        {"20000420150", ModoEtiqueta::Cantidad, false, "", 0, 0, ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.texto);
