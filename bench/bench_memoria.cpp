@@ -78,7 +78,7 @@ Tienda &tienda(const std::string &quien) {
     Definic::NumeroCaja = 1;
     Definic::ImpresoraCorrelativo = "IMPRESORA1";
     Definic::MinimoBoleta = 500;
-    Definic::TipoImpresora = "1";
+    Definic::TipoImpresora = ModoImpresion::Texto;
     Definic::ModoBoletaFiscal = false;
     Definic::ValidarSaldo = false;
     Definic::MediosDePago = false;

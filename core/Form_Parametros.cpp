@@ -35,7 +35,6 @@ void escribirImagen(const char *clave, const QString &valor) {
     ArchivoIni(archivoConfig()).escribir(QStringLiteral("Imagen"), QString::fromLatin1(clave), valor);
 }
 QString sn(bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); }
-QString numero(double v) { return QString::number(v, 'g', 15); }
 void mensaje(const char *t) { Dialogos::Mensaje(QString::fromUtf8(t)); }
 } // namespace
 
