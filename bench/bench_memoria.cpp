@@ -15,6 +15,7 @@
 #include "bench/Catalogo.h"
 #include "bench/Comun.h"
 #include "bench/Pantallas.h"
+#include "bench/VentaFilas.h"
 #include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/Sesion.h"
@@ -183,40 +184,7 @@ void Piso(benchmark::State &state) {
             int escaneo = 0;
             double primera = 0, tibia = 0;
             for (int venta = 1; venta <= Ventas; ++venta) {
-                for (int i = 0; i < Lineas; ++i) {
-                    auto f = tr.primera("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from "
-                                        "MAESPRDT where CODBARRA = ?",
-                                        {barra(escaneo++)});
-                    tr.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, "
-                                "CANTIDAD, SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, 1, "
-                                "?, 0, ?, 'CAJA1')",
-                                {(*f)[0], (*f)[1], (*f)[2], (*f)[2], (*f)[2]});
-                    tr.commit();
-                }
-                tr.procedimiento("REGISTRAVENTA", {{"TEMPORAL", 1},
-                                                   {"TIPOVENTA", 0},
-                                                   {"SUBTOTALVENTA", 9900.0},
-                                                   {"DESCUENTOVENTA", 0.0},
-                                                   {"TOTALVENTA", 9900.0},
-                                                   {"VENDEDOR", "1"},
-                                                   {"USUARIO", "ana"},
-                                                   {"TIPOCREDITO", 2},
-                                                   {"IDAUX", ""},
-                                                   {"CAUSAAUX", ""},
-                                                   {"OPERCONBOL", 1},
-                                                   {"TIPOCREDITOAUX", 0},
-                                                   {"TOTALCONBOL", 0.0},
-                                                   {"CAJA", 1},
-                                                   {"CODEVENTO", 0},
-                                                   {"CODVENDEDOR", 1},
-                                                   {"AFECTO", 9900.0},
-                                                   {"DOCUMENTO", ""},
-                                                   {"FORMAPAGO", "EFECTIVO"},
-                                                   {"BOLETAFISCAL", 0.0},
-                                                   {"PARTECREDITO", 0.0},
-                                                   {"TIPOVENTA2", "BOLETA"}});
-                tr.ejecutar("delete from TMPVENTA where CAJA = 'CAJA1'");
-                tr.commit();
+                bench::VentaPorFilas(tr, Lineas, [&] { return barra(escaneo++); });
                 if (venta == 1)
                     primera = Residente();
                 else if (venta == Tibia)
