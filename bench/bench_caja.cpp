@@ -77,22 +77,7 @@ bench::Tiendas<Tienda> tiendas;
 Tienda &tienda(bool servidor) {
     Tienda &t = tiendas(servidor);
     MainDataModule = &t.dm;
-    Definic::NombreCaja = "CAJA1";
-    Definic::NumeroCaja = 1;
-    Definic::ImpresoraCorrelativo = "IMPRESORA1";
-    Definic::MinimoBoleta = 500;
-    Definic::TipoImpresora = ModoImpresion::Texto;
-    Definic::ModoBoletaFiscal = false;
-    Definic::ValidarSaldo = false;
-    Definic::MediosDePago = false;
-    Definic::TipoDeVenta = false;
-    Definic::RedondeoTotal = false;
-    Definic::TerminalNotaVenta = false;
-    Definic::CajaNotaVenta = false;
-    Definic::PuntosActivos = false;
-    Definic::VentasPorValor = false;
-    Sesion::Actual().UsuarioActual = "ana";
-    Sesion::Actual().PrivilegioActual = 0;
+    bench::AjustesDeCaja();
     return t;
 }
 
@@ -323,20 +308,11 @@ private:
         if (s.isEmpty())
             return;
         try {
-            auto f = tr_.primera("select CODIDBASICO, DESCRIPCION, PRECIOVENTA from MAESPRDT "
-                                 "where CODBARRA = ?",
-                                 {s});
-            if (!f)
-                throw std::runtime_error("no product " + s.toStdString());
-            tr_.ejecutar("insert into TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, "
-                         "SUBTOTAL, DESCUENTO, TOTAL, CAJA) values (?, ?, ?, 1, ?, 0, ?, "
-                         "'CAJA1')",
-                         {(*f)[0], (*f)[1], (*f)[2], (*f)[2], (*f)[2]});
-            tr_.commit();
-            const double precio = (*f)[2].toDouble();
+            const bd::Fila f = bench::LineaPorFilas(tr_, s);
+            const double precio = f[2].toDouble();
             total_ += precio;
-            modelo_.appendRow({new QStandardItem((*f)[0].toString()),
-                               new QStandardItem((*f)[1].toString()),
+            modelo_.appendRow({new QStandardItem(f[0].toString()),
+                               new QStandardItem(f[1].toString()),
                                new QStandardItem(QStringLiteral("1.000")),
                                new QStandardItem(QString::number(precio, 'f', 0))});
         } catch (const std::exception &e) {
@@ -349,30 +325,7 @@ private:
             return;
         }
         try {
-            tr_.procedimiento("REGISTRAVENTA", {{"TEMPORAL", 1},
-                                                {"TIPOVENTA", 0},
-                                                {"SUBTOTALVENTA", total_},
-                                                {"DESCUENTOVENTA", 0.0},
-                                                {"TOTALVENTA", total_},
-                                                {"VENDEDOR", "1"},
-                                                {"USUARIO", "ana"},
-                                                {"TIPOCREDITO", 2},
-                                                {"IDAUX", ""},
-                                                {"CAUSAAUX", ""},
-                                                {"OPERCONBOL", 1},
-                                                {"TIPOCREDITOAUX", 0},
-                                                {"TOTALCONBOL", 0.0},
-                                                {"CAJA", 1},
-                                                {"CODEVENTO", 0},
-                                                {"CODVENDEDOR", 1},
-                                                {"AFECTO", total_},
-                                                {"DOCUMENTO", ""},
-                                                {"FORMAPAGO", "EFECTIVO"},
-                                                {"BOLETAFISCAL", 0.0},
-                                                {"PARTECREDITO", 0.0},
-                                                {"TIPOVENTA2", "BOLETA"}});
-            tr_.ejecutar("delete from TMPVENTA where CAJA = 'CAJA1'");
-            tr_.commit();
+            bench::CobroPorFilas(tr_, total_);
         } catch (const std::exception &e) {
             error = e.what();
         }

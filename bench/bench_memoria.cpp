@@ -75,22 +75,7 @@ bench::Tiendas<Tienda, std::string> tiendas;
 Tienda &tienda(const std::string &quien) {
     Tienda &t = tiendas.de(quien);
     MainDataModule = &t.dm;
-    Definic::NombreCaja = "CAJA1";
-    Definic::NumeroCaja = 1;
-    Definic::ImpresoraCorrelativo = "IMPRESORA1";
-    Definic::MinimoBoleta = 500;
-    Definic::TipoImpresora = ModoImpresion::Texto;
-    Definic::ModoBoletaFiscal = false;
-    Definic::ValidarSaldo = false;
-    Definic::MediosDePago = false;
-    Definic::TipoDeVenta = false;
-    Definic::RedondeoTotal = false;
-    Definic::TerminalNotaVenta = false;
-    Definic::CajaNotaVenta = false;
-    Definic::PuntosActivos = false;
-    Definic::VentasPorValor = false;
-    Sesion::Actual().UsuarioActual = "ana";
-    Sesion::Actual().PrivilegioActual = 0;
+    bench::AjustesDeCaja();
     return t;
 }
 
