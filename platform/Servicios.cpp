@@ -157,20 +157,41 @@ void ejecutarServicio(const ParametrosConexion &p, Bloque &accion, Informe &info
     Estado s;
     svc->start(&s, inicio.size(), inicio.data());
     s.revisar();
+    // An empty line ends the report only when the engine says nothing follows: while it
+    // builds indexes it can answer an empty line marked "not ready", and a loaded machine
+    // used to stop reading there and call a good restore unfinished. Each wait is capped at
+    // a second so the loop never spins.
+    const unsigned char espera[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
     const unsigned char pedido[] = {isc_info_svc_line};
     std::vector<unsigned char> respuesta(16384);
+    QByteArray partida;
     for (;;) {
         Estado q;
-        svc->query(&q, 0, nullptr, sizeof pedido, pedido, respuesta.size(), respuesta.data());
+        svc->query(&q, sizeof espera, espera, sizeof pedido, pedido, respuesta.size(),
+                   respuesta.data());
         q.revisar();
         const unsigned char *r = respuesta.data();
         if (r[0] != isc_info_svc_line)
             break;
         const int largo = isc_portable_integer(r + 1, 2);
-        if (largo <= 0 || largo > int(respuesta.size()) - 3)
+        if (largo < 0 || largo > int(respuesta.size()) - 4)
             break;
-        informe.linea(QString::fromUtf8(reinterpret_cast<const char *>(r + 3), largo));
+        const unsigned char sigue = r[3 + largo];
+        // Cut off by the timeout: the rest of the line comes with the next answer.
+        if (sigue == isc_info_svc_timeout) {
+            partida.append(reinterpret_cast<const char *>(r + 3), largo);
+            continue;
+        }
+        if (largo == 0) {
+            if (sigue == isc_info_data_not_ready)
+                continue;
+            break;
+        }
+        partida.append(reinterpret_cast<const char *>(r + 3), largo);
+        informe.linea(QString::fromUtf8(partida));
+        partida.clear();
     }
+    informe.linea(QString::fromUtf8(partida));
     informe.revisar();
 }
 
