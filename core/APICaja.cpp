@@ -1,6 +1,6 @@
 #include "core/APICaja.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/Tipos.h"
 #include "platform/Equipo.h"
@@ -131,14 +131,14 @@ std::unique_ptr<TEntidadCaja> ObtenerCajaPorNombre(const QString &nombreCaja) {
                   nombreCaja);
 }
 
-void LeeNombrePC() { Definic::NombrePC = Equipo::Nombre(); }
+void LeeNombrePC() { Ajustes::Actual().caja.NombrePC = Equipo::Nombre(); }
 
 void CargaCajaDelPC() {
-    auto c = ObtenerCajaPorNombrePC(Definic::NombrePC.toUpper());
+    auto c = ObtenerCajaPorNombrePC(Ajustes::Actual().caja.NombrePC.toUpper());
     if (!c)
         return;
-    Definic::NombreCaja = c->Nombre;
-    Definic::NumeroCaja = c->IdCaja;
+    Ajustes::Actual().caja.NombreCaja = c->Nombre;
+    Ajustes::Actual().caja.NumeroCaja = c->IdCaja;
 }
 
 } // namespace APICaja

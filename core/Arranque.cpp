@@ -2,11 +2,11 @@
 
 #include "core/APICaja.h"
 #include "core/Actualizador.h"
+#include "core/Ajustes.h"
 #include "core/CausaBase.h"
 #include "core/Claves.h"
 #include "core/ConexionBD.h"
 #include "core/DatosArranque.h"
-#include "core/Definic.h"
 #include "core/Esquema.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
@@ -39,8 +39,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-using namespace Definic;
 
 namespace Arranque {
 
@@ -434,18 +432,20 @@ namespace {
 // till whose box another attachment holds does not start.
 void ReservarCaja() {
     MainDataModule->Guardar([](bd::Transaccion &t) {
-        t.primera("select CAJA_ID from CAJAS where CAJA_ID = ? with lock", {NumeroCaja});
+        t.primera("select CAJA_ID from CAJAS where CAJA_ID = ? with lock",
+                  {Ajustes::Actual().caja.NumeroCaja});
         if (t.primera("select first 1 1 from MON$CONTEXT_VARIABLES V "
                       "where V.MON$VARIABLE_NAME = 'MORVANTA_CAJA' and V.MON$VARIABLE_VALUE = ? "
                       "and V.MON$ATTACHMENT_ID <> current_connection",
-                      {NombreCaja}))
+                      {Ajustes::Actual().caja.NombreCaja}))
             throw bd::Error::Rechazo(
                 QStringLiteral("La caja %1 está abierta en otro computador con el mismo nombre "
                                "(%2). Dé a cada computador su propio nombre en Config.Ini, "
                                "[Equipo] NombrePC, y vuelva a abrir el programa.")
-                    .arg(NombreCaja, NombrePC.toUpper()));
+                    .arg(Ajustes::Actual().caja.NombreCaja,
+                         Ajustes::Actual().caja.NombrePC.toUpper()));
         t.primera("select rdb$set_context('USER_SESSION', 'MORVANTA_CAJA', ?) from rdb$database",
-                  {NombreCaja});
+                  {Ajustes::Actual().caja.NombreCaja});
     });
 }
 } // namespace
@@ -453,16 +453,16 @@ void ReservarCaja() {
 void VincularCaja() {
     APICaja::LeeNombrePC();
     // The cash-box procedures take the name as it is stored in CAJAS.
-    if (NombrePC.size() > LargoNombrePC)
+    if (Ajustes::Actual().caja.NombrePC.size() > LargoNombrePC)
         throw bd::Error(QStringLiteral("El nombre de este computador (\"%1...\", %2 caracteres) "
                                        "supera los %3 que admite la base de datos: acórtelo en "
                                        "Config.Ini [Equipo] NombrePC.")
-                            .arg(NombrePC.left(20))
-                            .arg(NombrePC.size())
+                            .arg(Ajustes::Actual().caja.NombrePC.left(20))
+                            .arg(Ajustes::Actual().caja.NombrePC.size())
                             .arg(LargoNombrePC));
     APICaja::CargaCajaDelPC();
-    if (NombreCaja.isEmpty()) {
-        QString nombre = APICaja::RegistraCaja(NombrePC.toUpper());
+    if (Ajustes::Actual().caja.NombreCaja.isEmpty()) {
+        QString nombre = APICaja::RegistraCaja(Ajustes::Actual().caja.NombrePC.toUpper());
         Dialogos::Mensaje(QStringLiteral("Su PC se ha asociado a la caja ") + nombre);
         APICaja::CargaCajaDelPC();
     }
@@ -477,7 +477,8 @@ void AsegurarCorrelativos() {
     const bool falta = MainDataModule->Leer([&](bd::Transaccion &t) {
         if (!DatosArranque::HayContador(t, primera))
             return true;
-        const auto impresora = Varios::DeCaja(t, ItemCaja::Impresora, NombreCaja);
+        const auto impresora =
+            Varios::DeCaja(t, ItemCaja::Impresora, Ajustes::Actual().caja.NombreCaja);
         return !impresora || impresora->isNull();
     });
     if (!falta)
@@ -485,7 +486,7 @@ void AsegurarCorrelativos() {
     MainDataModule->Guardar([&](bd::Transaccion &t) {
         DatosArranque::CrearContador(t, primera);
         Varios::AsegurarImpresoraDeCaja(
-            t, NombreCaja, primera,
+            t, Ajustes::Actual().caja.NombreCaja, primera,
             QStringLiteral("Indica la impresora que usara como correlativo"));
     });
 }
@@ -572,7 +573,7 @@ int Ejecutar(QApplication &app, const QStringList &argumentos,
                                "parametros en la siguiente Pantalla."));
             TfrmConexionBD conexion(nullptr, ilegible);
             APICaja::LeeNombrePC();
-            conexion.PonerServidor(NombrePC);
+            conexion.PonerServidor(Ajustes::Actual().caja.NombrePC);
             if (prueba)
                 Pantallas::encolarGuion([](QDialog *d) { // left open: rejected
                     std::fprintf(stdout, "ventana: %s\n", d->metaObject()->className());

@@ -1,15 +1,14 @@
 #include "core/Form_Parametros.h"
 
+#include "core/Ajustes.h"
 #include "core/AlEnter.h"
 #include "core/Claves.h"
 #include "core/DatosParametros.h"
-#include "core/Definic.h"
-#include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ReglasParametros.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
@@ -25,11 +24,11 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 
-using namespace Definic;
-
 namespace {
 QString archivoConfig() {
-    return ArchivoConfig.isEmpty() ? Rutas::ConfigIni() : ArchivoConfig;
+    return Ajustes::Actual().equipo.ArchivoConfig.isEmpty()
+               ? Rutas::ConfigIni()
+               : Ajustes::Actual().equipo.ArchivoConfig;
 }
 void escribirImagen(const char *clave, const QString &valor) {
     ArchivoIni(archivoConfig()).escribir(QStringLiteral("Imagen"), QString::fromLatin1(clave), valor);
@@ -60,24 +59,20 @@ TForm_Parametros::TForm_Parametros(QWidget *parent)
         if (e != ui->RutaImagen && e != ui->Edt_Cabecera && e != ui->Edt_Pie)
             AlEnter(e, [this] { ui->Terminar->setFocus(); });
 
-    imagen(ui->ChBTresVentas, "TresVtas", [](bool b) {
-        if (Inicio)
-            Inicio->TresVentas = b;
-    });
-    imagen(ui->ChBDeuda, "Pactual", [](bool b) {
-        if (Inicio)
-            Inicio->DeudaPrecioActual = b;
-    });
-    imagen(ui->CheVtas, "Valor", [](bool b) { VentasPorValor = b; });
-    imagen(ui->descMax, "Porce", [](bool b) {
-        if (Inicio)
-            Inicio->DescuentoPorcentaje = b;
-    });
-    connect(ui->SinBodega, &QCheckBox::clicked, this, [](bool b) { TraspasoSinBodega = b; });
-    connect(ui->Ch_Medio, &QCheckBox::clicked, this, [](bool b) { MediosDePago = b; });
-    connect(ui->Ch_TipoVenta, &QCheckBox::clicked, this, [](bool b) { TipoDeVenta = b; });
-    variosAlClic(ui->Check_Visor, TipoVarios::VisorProductos, &VisorProductos);
-    variosAlClic(ui->Check_VisorSaldos, TipoVarios::VisorSaldos, &VisorSaldos);
+    imagen(ui->ChBTresVentas, "TresVtas", [](bool b) { Ajustes::Actual().equipo.TresVentas = b; });
+    imagen(ui->ChBDeuda, "Pactual", [](bool b) { Ajustes::Actual().equipo.DeudaPrecioActual = b; });
+    imagen(ui->CheVtas, "Valor", [](bool b) { Ajustes::Actual().equipo.VentasPorValor = b; });
+    imagen(ui->descMax, "Porce", [](bool b) { Ajustes::Actual().equipo.DescuentoPorcentaje = b; });
+    connect(ui->SinBodega, &QCheckBox::clicked, this,
+            [](bool b) { Ajustes::Actual().tienda.TraspasoSinBodega = b; });
+    connect(ui->Ch_Medio, &QCheckBox::clicked, this,
+            [](bool b) { Ajustes::Actual().tienda.MediosDePago = b; });
+    connect(ui->Ch_TipoVenta, &QCheckBox::clicked, this,
+            [](bool b) { Ajustes::Actual().tienda.TipoDeVenta = b; });
+    variosAlClic(ui->Check_Visor, TipoVarios::VisorProductos,
+                 &Ajustes::Actual().tienda.VisorProductos);
+    variosAlClic(ui->Check_VisorSaldos, TipoVarios::VisorSaldos,
+                 &Ajustes::Actual().tienda.VisorSaldos);
     connect(ui->CheckCaja, &QCheckBox::clicked, this, [this] {
         notaVenta(ui->CheckCaja, ui->CheckTerminal, "IngNotaVenta",
                   "No puede tener la opción Terminal Nota de Venta activada...");
@@ -94,8 +89,8 @@ TForm_Parametros::TForm_Parametros(QWidget *parent)
     connect(ui->EdtImpresora2, &QLineEdit::editingFinished, this, [this] {
         if (llenando_)
             return;
-        SegundaImpresora = ui->EdtImpresora2->text();
-        escribirImagen("Impresora2", SegundaImpresora);
+        Ajustes::Actual().equipo.SegundaImpresora = ui->EdtImpresora2->text();
+        escribirImagen("Impresora2", Ajustes::Actual().equipo.SegundaImpresora);
     });
     connect(ui->EdtCopias2, &QLineEdit::editingFinished, this, [this] {
         if (llenando_)
@@ -106,11 +101,11 @@ TForm_Parametros::TForm_Parametros(QWidget *parent)
         // A refused text keeps the copies in force, shown again.
         if (!copias) {
             mensaje("Debe ingresar un valor válido para Copias.");
-            ui->EdtCopias2->setText(QString::number(CopiasImpresora2));
+            ui->EdtCopias2->setText(QString::number(Ajustes::Actual().equipo.CopiasImpresora2));
             return;
         }
-        CopiasImpresora2 = int(*copias);
-        escribirImagen("Copias2", QString::number(CopiasImpresora2));
+        Ajustes::Actual().equipo.CopiasImpresora2 = int(*copias);
+        escribirImagen("Copias2", QString::number(Ajustes::Actual().equipo.CopiasImpresora2));
     });
     connect(ui->BuscaDir, &QPushButton::clicked, this, &TForm_Parametros::BuscaDirClick);
     connect(ui->GrabaDir, &QPushButton::clicked, this, &TForm_Parametros::GrabaDirClick);
@@ -160,9 +155,9 @@ void TForm_Parametros::notaVenta(QCheckBox *marcada, QCheckBox *otra, const char
     const bool b = marcada->isChecked();
     escribirImagen(clave, sn(b));
     if (marcada == ui->CheckCaja)
-        CajaNotaVenta = b;
+        Ajustes::Actual().equipo.CajaNotaVenta = b;
     else
-        TerminalNotaVenta = b;
+        Ajustes::Actual().equipo.TerminalNotaVenta = b;
 }
 
 // Showing
@@ -179,34 +174,36 @@ void TForm_Parametros::FormShow() {
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->Label2, ui->Label12, ui->Label13, ui->RutaImagen, ui->Edt_Cabecera, ui->Edt_Pie,
              ui->BuscaDir, ui->GrabaDir, ui->GrabaCab, ui->BorraCab, ui->GrabaPie, ui->BorraPie})
-        w->setEnabled(ModoBoletaFiscal);
-    ui->CheckTerminal->setEnabled(ModoNotaVenta);
-    ui->CheckCaja->setEnabled(ModoNotaVenta);
+        w->setEnabled(Ajustes::Actual().tienda.ModoBoletaFiscal);
+    ui->CheckTerminal->setEnabled(Ajustes::Actual().tienda.ModoNotaVenta);
+    ui->CheckCaja->setEnabled(Ajustes::Actual().tienda.ModoNotaVenta);
 
-    ui->ChBTresVentas->setChecked(Inicio && Inicio->TresVentas);
-    ui->ChBDeuda->setChecked(Inicio && Inicio->DeudaPrecioActual);
-    ui->descMax->setChecked(Inicio && Inicio->DescuentoPorcentaje);
-    ui->CheVtas->setChecked(VentasPorValor);
-    ui->SinBodega->setChecked(TraspasoSinBodega);
-    ui->Ch_Medio->setChecked(MediosDePago);
-    ui->Ch_TipoVenta->setChecked(TipoDeVenta);
-    ui->Check_Visor->setChecked(VisorProductos);
-    ui->Check_VisorSaldos->setChecked(VisorSaldos);
-    ui->CheckCaja->setChecked(CajaNotaVenta);
-    ui->CheckTerminal->setChecked(TerminalNotaVenta);
-    ui->DesMax->setText(QString::number(DescuentoMaximo));
-    ui->EdGaveta->setText(PuertoGaveta);
+    ui->ChBTresVentas->setChecked(Ajustes::Actual().equipo.TresVentas);
+    ui->ChBDeuda->setChecked(Ajustes::Actual().equipo.DeudaPrecioActual);
+    ui->descMax->setChecked(Ajustes::Actual().equipo.DescuentoPorcentaje);
+    ui->CheVtas->setChecked(Ajustes::Actual().equipo.VentasPorValor);
+    ui->SinBodega->setChecked(Ajustes::Actual().tienda.TraspasoSinBodega);
+    ui->Ch_Medio->setChecked(Ajustes::Actual().tienda.MediosDePago);
+    ui->Ch_TipoVenta->setChecked(Ajustes::Actual().tienda.TipoDeVenta);
+    ui->Check_Visor->setChecked(Ajustes::Actual().tienda.VisorProductos);
+    ui->Check_VisorSaldos->setChecked(Ajustes::Actual().tienda.VisorSaldos);
+    ui->CheckCaja->setChecked(Ajustes::Actual().equipo.CajaNotaVenta);
+    ui->CheckTerminal->setChecked(Ajustes::Actual().equipo.TerminalNotaVenta);
+    ui->DesMax->setText(QString::number(Ajustes::Actual().tienda.DescuentoMaximo));
+    ui->EdGaveta->setText(Ajustes::Actual().tienda.PuertoGaveta);
     // The stored code is a hash: the field only tells that there is one.
-    ui->EdBarra->setText(PermisoDescuento.isEmpty() ? QString()
-                                                    : QString::fromLatin1(Form_Parametros::CodigoGuardado));
+    ui->EdBarra->setText(Ajustes::Actual().tienda.PermisoDescuento.isEmpty()
+                             ? QString()
+                             : QString::fromLatin1(Form_Parametros::CodigoGuardado));
     barraEditada_ = false;
-    ui->EdDescuento->setText(QString::number(PorcDescuentoPermiso));
-    ui->EdtTicket->setText(QString::number(static_cast<int>(TipoImpresora)));
-    ui->EdtPuerto->setText(PuertoImpresora);
-    ui->EdtLargo->setText(QString::number(LargoBoleta));
-    ui->EdtImpresora2->setText(SegundaImpresora);
-    ui->EdtCopias2->setText(QString::number(CopiasImpresora2));
-    ui->RutaImagen->setText(RutaLogoBoleta);
+    ui->EdDescuento->setText(QString::number(Ajustes::Actual().tienda.PorcDescuentoPermiso));
+    ui->EdtTicket->setText(
+        QString::number(static_cast<int>(Ajustes::Actual().tienda.TipoImpresora)));
+    ui->EdtPuerto->setText(Ajustes::Actual().tienda.PuertoImpresora);
+    ui->EdtLargo->setText(QString::number(Ajustes::Actual().tienda.LargoBoleta));
+    ui->EdtImpresora2->setText(Ajustes::Actual().equipo.SegundaImpresora);
+    ui->EdtCopias2->setText(QString::number(Ajustes::Actual().equipo.CopiasImpresora2));
+    ui->RutaImagen->setText(Ajustes::Actual().equipo.RutaLogoBoleta);
     ui->Edt_Cabecera->clear();
     ui->Edt_Pie->clear();
     saldoGuardado_ = false;
@@ -229,7 +226,7 @@ void TForm_Parametros::FormShow() {
 // Logo, header and footer
 
 int TForm_Parametros::puertoFiscal() const {
-    return Form_Parametros::Fiscal.puerto(PuertoImpresora);
+    return Form_Parametros::Fiscal.puerto(Ajustes::Actual().tienda.PuertoImpresora);
 }
 
 void TForm_Parametros::BuscaDirClick() {
@@ -251,7 +248,7 @@ void TForm_Parametros::GrabaDirClick() {
     mensaje("Esta operación puede tardar unos minutos, no apague su computador hasta que este "
             "proceso haya finalado");
     escribirImagen("ImagenBoleta", ruta);
-    RutaLogoBoleta = ruta;
+    Ajustes::Actual().equipo.RutaLogoBoleta = ruta;
     Form_Parametros::Fiscal.cargarLogo(puertoFiscal(), ruta);
 }
 
@@ -310,7 +307,7 @@ bool TForm_Parametros::eventFilter(QObject *o, QEvent *e) {
                                             Qt::AltModifier | Qt::MetaModifier);
         // The printer's clock, beside its header and footer: this computer's time of day.
         if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && k->key() == Qt::Key_F9) {
-            if (ModoBoletaFiscal &&
+            if (Ajustes::Actual().tienda.ModoBoletaFiscal &&
                 Form_Parametros::Fiscal.ajustarHora(
                     puertoFiscal(), Reloj::Ahora().time().msecsSinceStartOfDay() / 1000))
                 mensaje("La hora ha sido modificada exitosamente");
@@ -319,9 +316,11 @@ bool TForm_Parametros::eventFilter(QObject *o, QEvent *e) {
         if (mods == (Qt::ShiftModifier | Qt::ControlModifier) &&
             (k->key() == Qt::Key_F7 || k->key() == Qt::Key_F8)) {
             if (k->key() == Qt::Key_F7)
-                cambiaModo(TipoVarios::ModoBoletaFiscal, &ModoBoletaFiscal, "Modo Boleta Fiscal");
+                cambiaModo(TipoVarios::ModoBoletaFiscal, &Ajustes::Actual().tienda.ModoBoletaFiscal,
+                           "Modo Boleta Fiscal");
             else
-                cambiaModo(TipoVarios::ModoNotaVenta, &ModoNotaVenta, "Modo Nota de Venta");
+                cambiaModo(TipoVarios::ModoNotaVenta, &Ajustes::Actual().tienda.ModoNotaVenta,
+                           "Modo Nota de Venta");
             return true;
         }
     }
@@ -342,7 +341,7 @@ bool TForm_Parametros::guardar() {
     f.puertoGaveta = ui->EdGaveta->text();
     f.permisoDescuento = ui->EdBarra->text();
     f.porcDescuento = ui->EdDescuento->text();
-    f.modoFiscal = ModoBoletaFiscal;
+    f.modoFiscal = Ajustes::Actual().tienda.ModoBoletaFiscal;
     if (const auto falla = ReglasParametros::Revisar(f)) {
         using ReglasParametros::Campo;
         auto campo = [this](Campo c) -> QLineEdit * {
@@ -375,7 +374,7 @@ bool TForm_Parametros::guardar() {
     const QString puerto = f.puerto.trimmed(), gaveta = f.puertoGaveta.trimmed();
 
     // An untouched placeholder keeps the stored code; an emptied field removes it.
-    QString permiso = PermisoDescuento;
+    QString permiso = Ajustes::Actual().tienda.PermisoDescuento;
     if (barraEditada_) {
         permiso = ui->EdBarra->text().isEmpty() ? QString() : Claves::Hash(ui->EdBarra->text());
         if (!ui->EdBarra->text().isEmpty() && permiso.isEmpty()) {
@@ -401,15 +400,15 @@ bool TForm_Parametros::guardar() {
         return false;
     }
     // The shared settings follow what was committed.
-    DescuentoMaximo = Redondeo::Entero(*desMax);
-    PermisoDescuento = permiso;
-    PorcDescuentoPermiso = Redondeo::Entero(*descuento);
-    PuertoImpresora = puerto;
-    LargoBoleta = static_cast<int>(*largo);
-    TipoImpresora = *ticket == 1   ? ModoImpresion::Texto
-                    : *ticket == 2 ? ModoImpresion::Fiscal
-                                   : ModoImpresion::Informe;
-    PuertoGaveta = gaveta;
+    Ajustes::Actual().tienda.DescuentoMaximo = Redondeo::Entero(*desMax);
+    Ajustes::Actual().tienda.PermisoDescuento = permiso;
+    Ajustes::Actual().tienda.PorcDescuentoPermiso = Redondeo::Entero(*descuento);
+    Ajustes::Actual().tienda.PuertoImpresora = puerto;
+    Ajustes::Actual().tienda.LargoBoleta = static_cast<int>(*largo);
+    Ajustes::Actual().tienda.TipoImpresora = *ticket == 1   ? ModoImpresion::Texto
+                                             : *ticket == 2 ? ModoImpresion::Fiscal
+                                                            : ModoImpresion::Informe;
+    Ajustes::Actual().tienda.PuertoGaveta = gaveta;
     barraEditada_ = false;
     ui->EdBarra->setText(permiso.isEmpty() ? QString()
                                            : QString::fromLatin1(Form_Parametros::CodigoGuardado));
@@ -426,7 +425,7 @@ bool TForm_Parametros::guardar() {
             return false;
         }
         saldoGuardado_ = saldo;
-        ValidarSaldo = saldo;
+        Ajustes::Actual().tienda.ValidarSaldo = saldo;
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #include "core/Frm_Directorio.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Rutas.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
-
-using namespace Definic;
 
 TFrm_Directorio::TFrm_Directorio(QWidget *parent)
     : TPantalla(parent), ui(new Ui::TFrm_Directorio) {
@@ -36,7 +34,8 @@ void TFrm_Directorio::FormShow() {
     for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
         if (v.isValid() && v.isReady())
             ui->Unidades->addItem(v.rootPath());
-    Abrir(TipoCarpeta == QLatin1String("C") ? DirExportacion : DirAuxiliar);
+    Abrir(TipoCarpeta == QLatin1String("C") ? Ajustes::Actual().equipo.DirExportacion
+                                            : Ajustes::Actual().equipo.DirAuxiliar);
     ui->Directorios->setFocus();
 }
 
@@ -79,5 +78,6 @@ void TFrm_Directorio::AceptarClick() {
         Dialogos::Error(QStringLiteral("No se pudo grabar la carpeta en ") + Rutas::ConfigIni());
         return;
     }
-    (producto ? DirAuxiliar : DirExportacion) = carpeta_;
+    (producto ? Ajustes::Actual().equipo.DirAuxiliar : Ajustes::Actual().equipo.DirExportacion) =
+        carpeta_;
 }

@@ -2,12 +2,12 @@
 #include "core/Sesion.h"
 
 #include "core/Actualizador.h"
+#include "core/Ajustes.h"
 #include "core/DatosOperadores.h"
 #include "core/DatosTemporales.h"
-#include "core/Definic.h"
 #include "core/Ingclave.h"
-#include "core/Marco.h"
 #include "core/MDataModule.h"
+#include "core/Marco.h"
 #include "core/Ppal.h"
 #include "core/PrimerOperador.h"
 #include "core/Respaldo.h"
@@ -31,8 +31,6 @@
 #include <QMenu>
 
 #include <optional>
-
-using namespace Definic;
 
 TInicio *Inicio = nullptr;
 
@@ -58,7 +56,7 @@ TInicio::~TInicio() { delete ui; }
 void TInicio::FormCreate() {
     try {
         MainDataModule->Guardar([](bd::Transaccion &t) {
-            DatosTemporales::Vaciar(t, 1, NombreCaja);
+            DatosTemporales::Vaciar(t, 1, Ajustes::Actual().caja.NombreCaja);
         });
         try {
             ActualizaVarios();
@@ -89,7 +87,7 @@ void TInicio::ActualizaVarios() {
     MainDataModule->Leer([&](bd::Transaccion &t) {
         filas = Varios::Filas(t);
         archivosFuente = Varios::ArchivosFuente(t);
-        if (auto v = Varios::DeCaja(t, ItemCaja::Impresora, NombreCaja)) {
+        if (auto v = Varios::DeCaja(t, ItemCaja::Impresora, Ajustes::Actual().caja.NombreCaja)) {
             hayImpresora = true;
             impresora = v->toString();
         }
@@ -111,7 +109,7 @@ void TInicio::ActualizaVarios() {
             fuentesRegistradas_ << id;
     }
     if (hayImpresora)
-        ImpresoraCorrelativo = impresora;
+        Ajustes::Actual().caja.ImpresoraCorrelativo = impresora;
     if (error)
         throw *error;
 }
@@ -123,41 +121,41 @@ void TInicio::QuitarFuentes() {
 }
 
 void TInicio::LeerConfiguracion() {
-    ArchivoConfig = Rutas::ConfigIni();
-    ArchivoIni ini(ArchivoConfig);
+    Ajustes::Actual().equipo.ArchivoConfig = Rutas::ConfigIni();
+    ArchivoIni ini(Ajustes::Actual().equipo.ArchivoConfig);
     auto leer = [&](const char *clave) { return ini.leer("Imagen", clave); };
     QString path = leer("Path");
     QString strech = leer("Strech");
     QString tres = leer("TresVtas"), pactual = leer("Pactual"), porce = leer("Porce");
     QString imp = leer("Imp"), graba = leer("GrabaBol"), valor = leer("Valor");
-    TituloVentana = leer("Titulo");
+    Ajustes::Actual().equipo.TituloVentana = leer("Titulo");
     QString copias = leer("Copias2");
-    RutaLogoBoleta = leer("ImagenBoleta");
-    DirAuxiliar = leer("ValProd");
-    DirExportacion = leer("DropBox");
-    SegundaImpresora = leer("Impresora2");
-    ProductoDefecto = leer("ProDefecto");
+    Ajustes::Actual().equipo.RutaLogoBoleta = leer("ImagenBoleta");
+    Ajustes::Actual().equipo.DirAuxiliar = leer("ValProd");
+    Ajustes::Actual().equipo.DirExportacion = leer("DropBox");
+    Ajustes::Actual().equipo.SegundaImpresora = leer("Impresora2");
+    Ajustes::Actual().equipo.ProductoDefecto = leer("ProDefecto");
     if (copias.isEmpty()) {
-        CopiasImpresora2 = 1;
+        Ajustes::Actual().equipo.CopiasImpresora2 = 1;
     } else {
         bool ok = false;
         int n = copias.trimmed().toInt(&ok);
         if (!ok)
             throw ErrorConversion(QStringLiteral("'%1' no es un número entero válido").arg(copias));
-        CopiasImpresora2 = n;
+        Ajustes::Actual().equipo.CopiasImpresora2 = n;
     }
     QString nota = leer("NotaVenta"), ingNota = leer("IngNotaVenta");
-    if (DirAuxiliar.isEmpty())
-        DirAuxiliar = Rutas::AuxiliarPorDefecto();
+    if (Ajustes::Actual().equipo.DirAuxiliar.isEmpty())
+        Ajustes::Actual().equipo.DirAuxiliar = Rutas::AuxiliarPorDefecto();
     cargarImagenes(strech != "N", path);
-    TresVentas = tres == "S";
-    DeudaPrecioActual = pactual == "S";
-    DescuentoPorcentaje = porce == "S";
-    ImprimeBoleta = imp == "S";
-    GrabaBoleta = graba == "S";
-    VentasPorValor = valor == "S";
-    TerminalNotaVenta = nota == "S";
-    CajaNotaVenta = ingNota == "S";
+    Ajustes::Actual().equipo.TresVentas = tres == "S";
+    Ajustes::Actual().equipo.DeudaPrecioActual = pactual == "S";
+    Ajustes::Actual().equipo.DescuentoPorcentaje = porce == "S";
+    Ajustes::Actual().equipo.ImprimeBoleta = imp == "S";
+    Ajustes::Actual().equipo.GrabaBoleta = graba == "S";
+    Ajustes::Actual().equipo.VentasPorValor = valor == "S";
+    Ajustes::Actual().equipo.TerminalNotaVenta = nota == "S";
+    Ajustes::Actual().equipo.CajaNotaVenta = ingNota == "S";
 }
 
 void TInicio::cargarImagenes(bool estirar, const QString &camino) {
@@ -195,7 +193,7 @@ void TInicio::OKClick() {
         try {
             for (int venta = 1; venta <= 3; ++venta)
                 MainDataModule->Guardar([&](bd::Transaccion &t) {
-                    DatosTemporales::Vaciar(t, venta, NombreCaja);
+                    DatosTemporales::Vaciar(t, venta, Ajustes::Actual().caja.NombreCaja);
                 });
         } catch (...) {
             Dialogos::Error(QStringLiteral("Programa en Ejecución. Imposible Abrir."));
@@ -240,9 +238,10 @@ bool TInicio::FormClose() {
         if (!Respaldo::Hacer(p, sello, &error, &lleno))
             Dialogos::Error(QString::fromUtf8(Respaldo::MensajeFalla) +
                             (lleno ? "\n" + error : QString()));
-        if (ExportaArchivos) {
+        if (Ajustes::Actual().tienda.ExportaArchivos) {
             QString error;
-            if (Salida::ExportarSaldoVenta(DirExportacion, &error) == Salida::Resultado::Error) {
+            if (Salida::ExportarSaldoVenta(Ajustes::Actual().equipo.DirExportacion, &error) ==
+                Salida::Resultado::Error) {
                 Dialogos::Error(error);
                 return false;
             }

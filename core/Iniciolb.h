@@ -20,20 +20,14 @@ public:
     explicit TInicio(QWidget *parent = nullptr);
     ~TInicio() override;
 
-    // Per-computer switches from Config.Ini [Imagen].
-    bool TresVentas = false;
-    bool DeudaPrecioActual = false;
-    bool DescuentoPorcentaje = false;
-    bool ImprimeBoleta = false;
-    bool GrabaBoleta = false;
-
     bool PrimeraEntrada = true;
 
     void FormCreate();
     // Loads the shop settings from VARIOS and VARIOSCORRE. A bad setting text is thrown as
     // ErrorConversion after everything else was loaded; database errors as bd::Error.
     void ActualizaVarios();
-    // Reads Config.Ini [Imagen]. Throws ErrorConversion on a bad Copias2.
+    // Reads Config.Ini [Imagen] into this computer's settings. Throws ErrorConversion on a bad
+    // Copias2.
     void LeerConfiguracion();
 
     // Modulus-11 check digit of a RUT body: "0".."9" or "K"; empty for a negative body

@@ -1,7 +1,7 @@
 #include "core/Marco.h"
 
+#include "core/Ajustes.h"
 #include "core/Ayuda.h"
-#include "core/Definic.h"
 #include "core/Dondesto.h"
 #include "core/MDataModule.h"
 #include "core/MyWeb.h"
@@ -37,8 +37,6 @@
 #include <QWindow>
 
 #include <cmath>
-
-using namespace Definic;
 
 namespace Marco {
 
@@ -79,11 +77,11 @@ void ponerFuente(QWidget *w, const QString &nombre) {
 }
 
 void ponerEtiqueta(QLabel *l) {
-    if (FuenteEtiquetas.isEmpty())
+    if (Ajustes::Actual().tienda.FuenteEtiquetas.isEmpty())
         return;
-    ponerFuente(l, FuenteEtiquetas);
+    ponerFuente(l, Ajustes::Actual().tienda.FuenteEtiquetas);
     try {
-        QColor c = Varios::Color(ColorEtiquetas);
+        QColor c = Varios::Color(Ajustes::Actual().tienda.ColorEtiquetas);
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, c);
         l->setPalette(p);
@@ -138,21 +136,22 @@ void aplicarRegla(QWidget *c, Donde donde) {
     } else if (auto *l = qobject_cast<QLabel *>(c)) {
         ponerEtiqueta(l);
     } else if (qobject_cast<QCheckBox *>(c)) {
-        ponerFuente(c, FuenteChecks);
+        ponerFuente(c, Ajustes::Actual().tienda.FuenteChecks);
     } else if (qobject_cast<QPushButton *>(c) || qobject_cast<QToolButton *>(c)) {
-        ponerFuente(c, FuenteBotones);
+        ponerFuente(c, Ajustes::Actual().tienda.FuenteBotones);
     } else if (auto *e = qobject_cast<QLineEdit *>(c)) {
-        ponerFuente(c, e->inputMask().isEmpty() ? FuenteEdits : FuenteMascaras);
+        ponerFuente(c, e->inputMask().isEmpty() ? Ajustes::Actual().tienda.FuenteEdits
+                                                : Ajustes::Actual().tienda.FuenteMascaras);
     } else if (qobject_cast<QComboBox *>(c)) {
-        ponerFuente(c, FuenteCombos);
+        ponerFuente(c, Ajustes::Actual().tienda.FuenteCombos);
     } else if (qobject_cast<QAbstractItemView *>(c)) {
-        ponerFuente(c, FuenteGrillas);
+        ponerFuente(c, Ajustes::Actual().tienda.FuenteGrillas);
     } else if (esGrupo(c)) {
         if (donde != Donde::Grupo)
-            ponerFuente(c, FuenteGrupos);
+            ponerFuente(c, Ajustes::Actual().tienda.FuenteGrupos);
     } else if (esPanel(c)) {
         if (donde == Donde::Forma)
-            ponerFuente(c, FuentePaneles);
+            ponerFuente(c, Ajustes::Actual().tienda.FuentePaneles);
     }
 }
 
@@ -178,7 +177,10 @@ int enlaceAyuda(const QString &nombre) {
 }
 
 QString enlaceAyudaN(int i) {
-    return i == 1 ? EnlaceAyuda1 : i == 2 ? EnlaceAyuda2 : i == 3 ? EnlaceAyuda3 : QString();
+    return i == 1   ? Ajustes::Actual().tienda.EnlaceAyuda1
+           : i == 2 ? Ajustes::Actual().tienda.EnlaceAyuda2
+           : i == 3 ? Ajustes::Actual().tienda.EnlaceAyuda3
+                    : QString();
 }
 
 // The frame's per-screen state and handlers: the link lines, clicks on posters, link texts
@@ -519,7 +521,7 @@ void Vestir(QWidget *forma) {
 
 void CambiaFont(QWidget *forma) {
     fijarFuentes(forma, 1);
-    ponerFuente(forma, FuenteFormularios);
+    ponerFuente(forma, Ajustes::Actual().tienda.FuenteFormularios);
     for (QWidget *c : hijos(forma)) {
         if (c->objectName() == QLatin1String("Image9") && qobject_cast<QLabel *>(c)) {
             cargarLogo(forma);
@@ -609,7 +611,7 @@ bool Aplicar(QDialog *pantalla, bool ajustarTamano) {
     }
     ponerTexto(pantalla, "Lbl_Ayuda1", CreditoAyuda());
 
-    pantalla->setWindowTitle(TituloVentana);
+    pantalla->setWindowTitle(Ajustes::Actual().equipo.TituloVentana);
     cargarLogo(pantalla);
     return true;
 }

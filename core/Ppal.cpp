@@ -1,11 +1,10 @@
 #include "core/Ppal.h"
 
+#include "core/Ajustes.h"
 #include "core/Ayuda.h"
-#include "core/Definic.h"
 #include "core/Form_IrConsola.h"
 #include "core/Frm_Acerca.h"
 #include "core/Frm_Directorio.h"
-#include "core/Sesion.h"
 #include "core/Marco.h"
 #include "core/MenuSeguridad.h"
 #include "core/NivelGestion.h"
@@ -13,6 +12,7 @@
 #include "core/Pendientes.h"
 #include "core/Rutas.h"
 #include "core/SalaVenta.h"
+#include "core/Sesion.h"
 #include "platform/Archivos.h"
 #include "platform/Dialogos.h"
 #include "platform/Imagenes.h"
@@ -24,8 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-
-using namespace Definic;
 
 TPrincipal *Principal = nullptr;
 
@@ -95,13 +93,14 @@ void TPrincipal::showEvent(QShowEvent *e) {
 }
 
 void TPrincipal::FormActivate() {
-    setWindowTitle(TituloVentana + QStringLiteral(" - Nombre PC: ") + NombrePC +
-                   QStringLiteral(" - Nombre Caja: ") + NombreCaja +
-                   QStringLiteral(" - Impresora: ") + ImpresoraCorrelativo);
+    setWindowTitle(Ajustes::Actual().equipo.TituloVentana + QStringLiteral(" - Nombre PC: ") +
+                   Ajustes::Actual().caja.NombrePC + QStringLiteral(" - Nombre Caja: ") +
+                   Ajustes::Actual().caja.NombreCaja + QStringLiteral(" - Impresora: ") +
+                   Ajustes::Actual().caja.ImpresoraCorrelativo);
 }
 
 void TPrincipal::SalaVentasClick() {
-    if (PuntosActivos && FactorPuntos == 0) {
+    if (Ajustes::Actual().tienda.PuntosActivos && Ajustes::Actual().tienda.FactorPuntos == 0) {
         Dialogos::Mensaje(QStringLiteral(
             "Verifique que variable Puntos tenga un valor mayor a 0 desde opcion Mantención - "
             "Impuestos y boletas."));

@@ -1,6 +1,6 @@
 #include "core/Varios.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "platform/BaseDatos.h"
 #include "platform/Redondeo.h"
@@ -8,8 +8,6 @@
 #include <QHash>
 
 #include <optional>
-
-using namespace Definic;
 
 namespace {
 
@@ -60,12 +58,14 @@ QColor Color(const QString &texto) {
 }
 
 void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const QString &)) {
-    IVA = TasaBebida = TasaCerveza = TasaVino = TasaPisco = TasaLicor = TasaWhisky = 0;
-    MinimoBoleta = 0;
-    RecargoNocturno = 0;
-    RedondeoTotal = false;
-    FamiliasRecargo.clear();
-    VentanaRecargo.clear();
+    AjustesTienda &a = Ajustes::Actual().tienda;
+    a.IVA = 0;
+    a.TasaBebida = a.TasaCerveza = a.TasaVino = a.TasaPisco = a.TasaLicor = a.TasaWhisky = 0;
+    a.MinimoBoleta = 0;
+    a.RecargoNocturno = 0;
+    a.RedondeoTotal = false;
+    a.FamiliasRecargo.clear();
+    a.VentanaRecargo.clear();
 
     // Switches are decided after the last row; a missing row leaves them off.
     QHash<int, int> interruptores;
@@ -74,9 +74,10 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
     QString textoBalanza;
     bool hayBalanza = false;
     QString tipo14;
-    QString *fuentes[] = {&FuenteEtiquetas,  &FuenteEdits,       &FuenteCombos,  &FuentePaneles,
-                          &FuenteGrupos,     &FuenteChecks,      &FuenteReserva, &FuenteGrillas,
-                          &FuenteFormularios, &FuenteMascaras,   &FuenteBotones};
+    QString *fuentes[] = {&a.FuenteEtiquetas, &a.FuenteEdits,   &a.FuenteCombos,
+                          &a.FuentePaneles,   &a.FuenteGrupos,  &a.FuenteChecks,
+                          &a.FuenteReserva,   &a.FuenteGrillas, &a.FuenteFormularios,
+                          &a.FuenteMascaras,  &a.FuenteBotones};
 
     constexpr int tasa = n(TipoVarios::Tasa);
     for (const FilaVarios &f : filas) {
@@ -85,27 +86,27 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
         // so a family or other list entry of the same name cannot change a rate.
         bool nombrada = true;
         if (it == "IVA" && f.tipo == tasa)
-            IVA = numero(f.valor);
+            a.IVA = numero(f.valor);
         else if (it.toUpper() == "COPIAS")
-            CopiasBoleta = redondeado(f.valor);
+            a.CopiasBoleta = redondeado(f.valor);
         else if (it == "Bebida" && f.tipo == tasa)
-            TasaBebida = numero(f.valor);
+            a.TasaBebida = numero(f.valor);
         else if (it == "Cerveza" && f.tipo == tasa)
-            TasaCerveza = numero(f.valor);
+            a.TasaCerveza = numero(f.valor);
         else if (it == "Vino" && f.tipo == tasa)
-            TasaVino = numero(f.valor);
+            a.TasaVino = numero(f.valor);
         else if (it == "Pisco" && f.tipo == tasa)
-            TasaPisco = numero(f.valor);
+            a.TasaPisco = numero(f.valor);
         else if (it == "Licor" && f.tipo == tasa)
-            TasaLicor = numero(f.valor);
+            a.TasaLicor = numero(f.valor);
         else if (it == "Whisky" && f.tipo == tasa)
-            TasaWhisky = numero(f.valor);
+            a.TasaWhisky = numero(f.valor);
         else if (it == "Bebidas 2" && f.tipo == tasa)
-            TasaBebidas2 = numero(f.valor);
+            a.TasaBebidas2 = numero(f.valor);
         else if (it == "Puntos" && f.tipo == tasa)
-            FactorPuntos = numero(f.valor);
+            a.FactorPuntos = numero(f.valor);
         else if (it == "MinBoleta" && f.tipo == n(TipoVarios::MinimoBoleta))
-            MinimoBoleta = numero(f.valor);
+            a.MinimoBoleta = numero(f.valor);
         else if (it == "CodigoBalanza") {
             hayBalanza = true;
             textoBalanza = Redondeo::Formato(numero(f.valor), 3);
@@ -115,41 +116,41 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
         if (!nombrada) {
             using enum TipoVarios;
             switch (static_cast<TipoVarios>(f.tipo)) {
-            case NombreNegocio: Definic::NombreNegocio = it; break;
-            case DireccionNegocio: Definic::DireccionNegocio = it; break;
-            case DescuentoMaximo: Definic::DescuentoMaximo = redondeado(f.valor); break;
-            case EnlaceAyuda1: Definic::EnlaceAyuda1 = it; break;
-            case EnlaceAyuda2: Definic::EnlaceAyuda2 = it; break;
-            case EnlaceAyuda3: Definic::EnlaceAyuda3 = it; break;
+            case NombreNegocio: a.NombreNegocio = it; break;
+            case DireccionNegocio: a.DireccionNegocio = it; break;
+            case DescuentoMaximo: a.DescuentoMaximo = redondeado(f.valor); break;
+            case EnlaceAyuda1: a.EnlaceAyuda1 = it; break;
+            case EnlaceAyuda2: a.EnlaceAyuda2 = it; break;
+            case EnlaceAyuda3: a.EnlaceAyuda3 = it; break;
             case EditaFamilias: tipo14 = it; break;
             case ColorEtiquetas:
                 try {
                     Color(it);
-                    Definic::ColorEtiquetas = it;
+                    a.ColorEtiquetas = it;
                 } catch (const ErrorConversion &e) {
                     if (!error)
                         error = e;
                 }
                 break;
-            case PuertoImpresora: Definic::PuertoImpresora = it; break;
-            case LargoBoleta: Definic::LargoBoleta = redondeado(f.valor); break;
-            case PuertoGaveta: Definic::PuertoGaveta = it; break;
+            case PuertoImpresora: a.PuertoImpresora = it; break;
+            case LargoBoleta: a.LargoBoleta = redondeado(f.valor); break;
+            case PuertoGaveta: a.PuertoGaveta = it; break;
             case PermisoDescuento:
-                Definic::PermisoDescuento = it;
-                PorcDescuentoPermiso = redondeado(f.valor);
+                a.PermisoDescuento = it;
+                a.PorcDescuentoPermiso = redondeado(f.valor);
                 break;
             case RecargoNocturno: {
                 // An unreadable window charges no surcharge; the rows after it still apply.
                 try {
-                    QTime inicio = InicioRecargo, fin = FinRecargo;
+                    QTime inicio = a.InicioRecargo, fin = a.FinRecargo;
                     if (!it.isEmpty()) {
                         inicio = hora(it.mid(0, 5), it);
                         fin = hora(it.mid(6, 5), it);
                     }
-                    Definic::RecargoNocturno = redondeado(f.valor);
-                    VentanaRecargo = it;
-                    InicioRecargo = inicio;
-                    FinRecargo = fin;
+                    a.RecargoNocturno = redondeado(f.valor);
+                    a.VentanaRecargo = it;
+                    a.InicioRecargo = inicio;
+                    a.FinRecargo = fin;
                 } catch (const ErrorConversion &e) {
                     if (!error)
                         error = e;
@@ -168,41 +169,41 @@ void Aplicar(const QVector<FilaVarios> &filas, bool (*existeArchivoFuente)(const
             }
         }
         if (f.tipo == n(TipoVarios::Familia) && redondeado(f.valor) == 1)
-            FamiliasRecargo += it.toUpper() + ' ';
+            a.FamiliasRecargo += it.toUpper() + ' ';
         if (f.tipo == n(TipoVarios::PuntosActivos) || f.tipo == n(TipoVarios::ListaCompras))
             interruptores[f.tipo] = redondeado(f.valor);
     }
 
     if (hayBalanza) {
-        ModoBalanza = textoBalanza.startsWith('0') ? ModoEtiqueta::Cantidad : ModoEtiqueta::Valor;
-        PrefijoBalanza = textoBalanza.mid(2, 2);
+        a.ModoBalanza = textoBalanza.startsWith('0') ? ModoEtiqueta::Cantidad : ModoEtiqueta::Valor;
+        a.PrefijoBalanza = textoBalanza.mid(2, 2);
     } else {
-        ModoBalanza = ModoEtiqueta::Valor;
-        PrefijoBalanza.clear();
+        a.ModoBalanza = ModoEtiqueta::Valor;
+        a.PrefijoBalanza.clear();
     }
     auto valor = [&](TipoVarios t) { return interruptores.value(n(t), 0); };
     auto igualUno = [&](TipoVarios t) { return valor(t) == 1; };
     auto noCero = [&](TipoVarios t) { return valor(t) != 0; };
-    Definic::ValidarSaldo = igualUno(TipoVarios::ValidarSaldo);
+    a.ValidarSaldo = igualUno(TipoVarios::ValidarSaldo);
     int tipoImp = valor(TipoVarios::TipoImpresora);
-    Definic::TipoImpresora = tipoImp == 1   ? ModoImpresion::Texto
-                              : tipoImp == 2 ? ModoImpresion::Fiscal
-                                             : ModoImpresion::Informe;
-    Definic::TraspasoSinBodega = igualUno(TipoVarios::TraspasoSinBodega);
-    Definic::VisorProductos = igualUno(TipoVarios::VisorProductos);
-    Definic::MediosDePago = noCero(TipoVarios::MediosDePago);
-    Definic::ExportaArchivos = igualUno(TipoVarios::ExportaArchivos);
-    Definic::ModoNotaVenta = igualUno(TipoVarios::ModoNotaVenta);
-    Definic::ModoBoletaFiscal = igualUno(TipoVarios::ModoBoletaFiscal);
-    Definic::RedondeoTotal = noCero(TipoVarios::RedondeoTotal);
-    Definic::TipoDeVenta = noCero(TipoVarios::TipoDeVenta);
-    Definic::VisorSaldos = igualUno(TipoVarios::VisorSaldos);
-    Definic::PuntosActivos = igualUno(TipoVarios::PuntosActivos);
-    Definic::ListaCompras = igualUno(TipoVarios::ListaCompras);
-    Definic::EditaFamilias = tipo14 == "S";
+    a.TipoImpresora = tipoImp == 1   ? ModoImpresion::Texto
+                      : tipoImp == 2 ? ModoImpresion::Fiscal
+                                     : ModoImpresion::Informe;
+    a.TraspasoSinBodega = igualUno(TipoVarios::TraspasoSinBodega);
+    a.VisorProductos = igualUno(TipoVarios::VisorProductos);
+    a.MediosDePago = noCero(TipoVarios::MediosDePago);
+    a.ExportaArchivos = igualUno(TipoVarios::ExportaArchivos);
+    a.ModoNotaVenta = igualUno(TipoVarios::ModoNotaVenta);
+    a.ModoBoletaFiscal = igualUno(TipoVarios::ModoBoletaFiscal);
+    a.RedondeoTotal = noCero(TipoVarios::RedondeoTotal);
+    a.TipoDeVenta = noCero(TipoVarios::TipoDeVenta);
+    a.VisorSaldos = igualUno(TipoVarios::VisorSaldos);
+    a.PuntosActivos = igualUno(TipoVarios::PuntosActivos);
+    a.ListaCompras = igualUno(TipoVarios::ListaCompras);
+    a.EditaFamilias = tipo14 == "S";
     for (QString *f : fuentes)
         if (!f->isEmpty() && existeArchivoFuente && existeArchivoFuente(*f))
-            *f = FuenteArchivo;
+            *f = Ajustes::FuenteArchivo;
     if (error)
         throw *error;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The VARIOS settings rows: their kinds, the one place that reads and writes them, and how
-// they become the shared settings of Definic. Also the per-box rows of VARIOSCORRE.
+// they become the shop's settings (Ajustes). Also the per-box rows of VARIOSCORRE.
 
 #include <QColor>
 #include <QString>

@@ -1,11 +1,10 @@
 #include "sale_room/CancelaCredCli.h"
 
+#include "core/Ajustes.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
-#include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/Sesion.h"
 #include "core/Tipos.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
@@ -83,7 +82,7 @@ void TCancelaCredCli::CodigoClienteEnter() {
     std::optional<DatosCredito::Ficha> ficha;
     std::optional<ReglasCredito::Deudas> deudas;
     double v = 0;
-    const bool precioActual = Inicio && Inicio->DeudaPrecioActual;
+    const bool precioActual = Ajustes::Actual().equipo.DeudaPrecioActual;
     try {
         const std::optional<QString> rut = DatosCredito::BuscaCliente(ui->CodigoCliente->text());
         if (!rut) {
@@ -203,10 +202,10 @@ void TCancelaCredCli::Grabar() {
     p.rut = RutCliente;
     p.tipo = tipo();
     p.monto = *monto(ui->TotalPagar->text());
-    p.precioActual = Inicio && Inicio->DeudaPrecioActual;
+    p.precioActual = Ajustes::Actual().equipo.DeudaPrecioActual;
     // The logged-in operator: this screen runs no authorisation of its own.
     p.usuario = Sesion::Actual().UsuarioActual;
-    p.caja = Definic::NumeroCaja;
+    p.caja = Ajustes::Actual().caja.NumeroCaja;
     DatosCredito::ResultadoPago r;
     try {
         r = DatosCredito::Pagar(p);

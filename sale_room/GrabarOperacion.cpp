@@ -1,9 +1,8 @@
 #include "sale_room/GrabarOperacion.h"
 
-#include "core/Definic.h"
-#include "core/Iniciolb.h"
-#include "core/Sesion.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
+#include "core/Sesion.h"
 #include "platform/Redondeo.h"
 #include "sale_room/BoletasFiscales.h"
 #include "sale_room/DatosCredito.h"
@@ -31,7 +30,7 @@ struct CreditoRechazado {
     QString mensaje;
 };
 
-bool imprimeBoleta() { return Inicio && Inicio->ImprimeBoleta; }
+bool imprimeBoleta() { return Ajustes::Actual().equipo.ImprimeBoleta; }
 // A cash or credit sale: the operations a fiscal receipt is printed for.
 bool esVenta(int tipo) {
     return Es(tipo, TipoOperacion::VentaContado, TipoOperacion::VentaCredito);
@@ -40,17 +39,16 @@ bool esVenta(int tipo) {
 bool devolucion(const CreditoVenta &k) {
     return Es(k.tipo, ReglasOperacion::ItemTipo::DevCredito);
 }
-bool grabaBoleta() { return Inicio && Inicio->GrabaBoleta; }
+bool grabaBoleta() { return Ajustes::Actual().equipo.GrabaBoleta; }
 
 void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &causa,
                    double monto) {
-    t.procedimiento(QStringLiteral("INSDELTRXCAJA"),
-                    {{"CAJA", Definic::NumeroCaja},
-                     {"CAUSA", causa},
-                     {"MONTO", monto},
-                     {"OPERACION", operacion},
-                     {"USUARIO", Sesion::Actual().UsuarioActual},
-                     {"RESPONSABLE", QString()}});
+    t.procedimiento(QStringLiteral("INSDELTRXCAJA"), {{"CAJA", Ajustes::Actual().caja.NumeroCaja},
+                                                      {"CAUSA", causa},
+                                                      {"MONTO", monto},
+                                                      {"OPERACION", operacion},
+                                                      {"USUARIO", Sesion::Actual().UsuarioActual},
+                                                      {"RESPONSABLE", QString()}});
 }
 
 } // namespace
@@ -92,9 +90,9 @@ GrabarOperacion::ImprimirBoletaFiscal(const LineasDeVenta &lineas, int tipo,
     const double suma = ReglasOperacion::SumaFiscal(lineas);
     if (montoPago == 0 || montoPago < suma)
         montoPago = Redondeo::Entero(suma);
-    return FiscalPrinter::ImprimirBoleta(FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora),
-                                         productos, 0, 0, Redondeo::Entero(descuento), montoPago,
-                                         0, qint16(codigo), 1, 1, respuestas);
+    return FiscalPrinter::ImprimirBoleta(
+        FiscalPrinter::PuertoFiscal(Ajustes::Actual().tienda.PuertoImpresora), productos, 0, 0,
+        Redondeo::Entero(descuento), montoPago, 0, qint16(codigo), 1, 1, respuestas);
 }
 
 // What stops a save, and what the cashier is told.
@@ -192,7 +190,7 @@ bd::Fila GrabarOperacion::Registrar(bd::Transaccion &t, const DatosOperacion &d,
                                   {"OPERCONBOL", operConBol},
                                   {"TIPOCREDITOAUX", d.tipoCreditoAux},
                                   {"TOTALCONBOL", totalConBol},
-                                  {"CAJA", Definic::NumeroCaja},
+                                  {"CAJA", Ajustes::Actual().caja.NumeroCaja},
                                   {"CODEVENTO", d.codEvento},
                                   {"CODVENDEDOR", d.vendedor},
                                   {"AFECTO", afecto},
@@ -230,7 +228,7 @@ void GrabarOperacion::AsientosCaja(bd::Transaccion &t, const DatosOperacion &d,
     // Only this sale's promoted units: another window's sale keeps its own.
     if (lineasDespues)
         t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ? and VENTA = ?"),
-                   {Definic::NombreCaja, d.venta});
+                   {Ajustes::Actual().caja.NombreCaja, d.venta});
     else
         LineasVenta::Borrar(t, d.venta); // its lines with its promoted units
     // Every note of the sale is marked, only while still pending: one charged or annulled
@@ -246,7 +244,7 @@ std::optional<GrabarOperacion::Parada> GrabarOperacion::DespuesDeGrabar(const Da
     if (fiscalImpreso_ > 0 && fiscal != fiscalImpreso_)
         Olvidar(); // printed for this operation, then saved as another kind
     fiscalImpreso_ = 0;
-    if (!(Definic::TerminalNotaVenta && r.nota != 0))
+    if (!(Ajustes::Actual().equipo.TerminalNotaVenta && r.nota != 0))
         return std::nullopt;
     const bool hay = MainDataModule->Leer(
         [&](bd::Transaccion &t) { return DatosNotasVenta::Grabada(t, r.boleta); });
@@ -286,9 +284,9 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
     }
 
     const QStringList notas = NotasVenta::DeLaVenta(d.listaTicket, d.operacionNota);
-    const bool modoFiscal = Definic::TipoImpresora == ModoImpresion::Fiscal;
+    const bool modoFiscal = Ajustes::Actual().tienda.TipoImpresora == ModoImpresion::Fiscal;
     const bool conFiscal = afecto != 0 && imprimeBoleta() && modoFiscal &&
-                           Definic::ModoBoletaFiscal && esVenta(d.tipo);
+                           Ajustes::Actual().tienda.ModoBoletaFiscal && esVenta(d.tipo);
     if (auto p = Revisar(d, notas, conFiscal))
         return Parar(r, *p);
     if (conFiscal && fiscalImpreso_ == 0) {
@@ -299,7 +297,8 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
     }
 
     const ReglasOperacion::Comprobante c = ReglasOperacion::DecisionComprobante(
-        d.tipo, d.afectoOperacion, Definic::MinimoBoleta, Definic::TipoImpresora, grabaBoleta());
+        d.tipo, d.afectoOperacion, Ajustes::Actual().tienda.MinimoBoleta,
+        Ajustes::Actual().tienda.TipoImpresora, grabaBoleta());
     r.operConBol = c.operConBol;
     r.imprimirComprobante = c.imprimir;
 
@@ -312,13 +311,13 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
     const double totalConBol =
         Es(d.tipo, TipoOperacion::VentaCredito) ? d.montoContado : efectivoAparte;
     // No text card receipt for card payments.
-    const bool boletaPorImprimir =
-        !(Definic::TipoImpresora == ModoImpresion::Texto &&
-          (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")));
+    const bool boletaPorImprimir = !(
+        Ajustes::Actual().tienda.TipoImpresora == ModoImpresion::Texto &&
+        (d.formaPago == QLatin1String("T. CREDITO") || d.formaPago == QLatin1String("T. DEBITO")));
     // When no receipt or sale-note ticket reads the sale's lines after the save, they go in the
     // save's own commit rather than in one of their own.
     const bool lineasDespues =
-        Definic::TerminalNotaVenta ||
+        Ajustes::Actual().equipo.TerminalNotaVenta ||
         (c.imprimir && boletaPorImprimir && EnlacesOperacion::ImprimirBoletaMarcada());
 
     double fiscal = 0;

@@ -3,17 +3,16 @@
 
 #include "ui_TIngresoProductoVenta.h"
 
-#include "core/Definic.h"
-#include "core/Marco.h"
-#include "core/Iniciolb.h"
-#include "core/Sesion.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
+#include "core/Marco.h"
 #include "core/ModeloTabla.h"
-#include "platform/Redondeo.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
+#include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "sale_room/Enlaces.h"
 
@@ -30,10 +29,10 @@ TIngresoProductoVenta *IngresoProductoVenta = nullptr;
 
 namespace {
 bool tresVentas() {
-    return Inicio && Inicio->TresVentas;
+    return Ajustes::Actual().equipo.TresVentas;
 }
 bool terminalONotaVenta() {
-    return Definic::TerminalNotaVenta || Definic::CajaNotaVenta;
+    return Ajustes::Actual().equipo.TerminalNotaVenta || Ajustes::Actual().equipo.CajaNotaVenta;
 }
 double numeroCaja(const QString &s) {
     return s.trimmed().toDouble();
@@ -48,7 +47,9 @@ TIngresoProductoVenta::TIngresoProductoVenta(QWidget *parent)
     prepararTeclado(ui->Abortar);
     // Fonts, colours, logo, posters, links and web panel of the shop; cosmetic only.
     Marco::Aplicar(this);
-    setWindowTitle(Definic::TituloVentana.isEmpty() ? windowTitle() : Definic::TituloVentana);
+    setWindowTitle(Ajustes::Actual().equipo.TituloVentana.isEmpty()
+                       ? windowTitle()
+                       : Ajustes::Actual().equipo.TituloVentana);
 
     auto arma = [&](int n) -> Ventana & {
         Ventana &v = v_[n - 1];
@@ -173,7 +174,7 @@ void TIngresoProductoVenta::BloqueaCierre() {
 void TIngresoProductoVenta::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
     for (Ventana &v : v_)
-        v.Grilla->setVisible(Definic::VisorProductos);
+        v.Grilla->setVisible(Ajustes::Actual().tienda.VisorProductos);
     mostrarVentana(Opventa::VentaActiva);
     refrescar();
     FormActivate();
@@ -184,9 +185,9 @@ void TIngresoProductoVenta::FormActivate() {
         v.lblBoleta->setText("Nro " + Opventa::Boleta);
     // The three boxes follow the stored setting both ways: "N" prints no receipt.
     for (Ventana &v : v_)
-        v.CheckImprimir->setChecked(Inicio && Inicio->ImprimeBoleta);
+        v.CheckImprimir->setChecked(Ajustes::Actual().equipo.ImprimeBoleta);
     for (Ventana &v : v_) {
-        v.Saldo->setVisible(Definic::VisorSaldos);
+        v.Saldo->setVisible(Ajustes::Actual().tienda.VisorSaldos);
         v.Saldo->clear();
     }
     for (Ventana &v : v_) {
@@ -195,13 +196,13 @@ void TIngresoProductoVenta::FormActivate() {
             v.CheckBoleta->setEnabled(false);
         } else {
             v.CheckBoleta->setEnabled(true);
-            if (Inicio && Inicio->GrabaBoleta)
+            if (Ajustes::Actual().equipo.GrabaBoleta)
                 v.CheckBoleta->setChecked(true);
         }
     }
     Ventana &v = activa();
-    if (!Definic::ProductoDefecto.isEmpty()) {
-        v.IngCodigo->setText(Definic::ProductoDefecto);
+    if (!Ajustes::Actual().equipo.ProductoDefecto.isEmpty()) {
+        v.IngCodigo->setText(Ajustes::Actual().equipo.ProductoDefecto);
         v.IngCodigo->setFocus();
         v.IngCodigo->selectAll();
     } else {
@@ -229,7 +230,7 @@ void TIngresoProductoVenta::refrescar() {
 
 void TIngresoProductoVenta::refrescar(Ventana &v) {
     MainDataModule->Leer([&](bd::Transaccion &t) {
-        v.Modelo->cargar(t, DatosVenta::SqlGrilla(v.n), {Definic::NombreCaja});
+        v.Modelo->cargar(t, DatosVenta::SqlGrilla(v.n), {Ajustes::Actual().caja.NombreCaja});
     });
     vestirGrilla(v);
 }
@@ -305,8 +306,9 @@ void TIngresoProductoVenta::Limpiar_Boxs(Ventana &v) {
 void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
     const QString s = v.IngCodigo->text().trimmed();
     try {
-        switch (Clasificar(s, v.n, Definic::CajaNotaVenta, Definic::TerminalNotaVenta,
-                           Definic::PrefijoBalanza)) {
+        switch (Clasificar(s, v.n, Ajustes::Actual().equipo.CajaNotaVenta,
+                           Ajustes::Actual().equipo.TerminalNotaVenta,
+                           Ajustes::Actual().tienda.PrefijoBalanza)) {
         case ClaseEntrada::NotaVenta:
             if (!NotasVenta::Numero(s)) {
                 Dialogos::Mensaje(QString::fromUtf8(NotasVenta::NumeroIncorrecto));
@@ -327,8 +329,9 @@ void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
             return;
         case ClaseEntrada::Vacia:
             if (EsPesable(v.Medida->text()) && v.EsperaCantidad) {
-                Dialogos::Mensaje(Definic::VentasPorValor ? "Debe ingresar Valor."
-                                                          : "Debe ingresar cantidad.");
+                Dialogos::Mensaje(Ajustes::Actual().equipo.VentasPorValor
+                                      ? "Debe ingresar Valor."
+                                      : "Debe ingresar cantidad.");
                 v.IngCodigo->setFocus();
             } else if (v.LineaPendiente) {
                 RegistrarProductos(v);
@@ -349,7 +352,7 @@ void TIngresoProductoVenta::IngCodigoKeyDown(Ventana &v) {
         auto p = MainDataModule->Leer(
             [&](bd::Transaccion &t) { return DatosVenta::BuscaProducto(t, s); });
         EstadoEntrada e{v.Etiqueta->text(), v.EsperaCantidad, v.LineaPendiente, v.Medida->text(),
-                        Definic::VentasPorValor};
+                        Ajustes::Actual().equipo.VentasPorValor};
         Accion a = Decidir(s, p.has_value(), e);
         v.EsperaCantidad = e.esperaCantidad;
         switch (a) {
@@ -412,7 +415,7 @@ void TIngresoProductoVenta::cotizar(Ventana &v) {
 void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
     const char *noValido =
         "Se esta reconociendo un código de barras de balanza, pero el producto no es válido...";
-    auto e = DecodificaEtiqueta(s, Definic::ModoBalanza);
+    auto e = DecodificaEtiqueta(s, Ajustes::Actual().tienda.ModoBalanza);
     if (!e) {
         Dialogos::Mensaje(noValido);
         seleccionar(v.IngCodigo);
@@ -455,9 +458,10 @@ void TIngresoProductoVenta::etiquetaBalanza(Ventana &v, const QString &s) {
         v.SubTotal->setText(QString::number(v.SubtotalLinea));
     }
     v.PrecioUnitario = p->precio;
-    if (AplicaRecargo(Reloj::Ahora().time(), Definic::InicioRecargo, Definic::FinRecargo,
-                      p->familia, Definic::FamiliasRecargo))
-        v.PrecioUnitario += Definic::RecargoNocturno;
+    if (AplicaRecargo(Reloj::Ahora().time(), Ajustes::Actual().tienda.InicioRecargo,
+                      Ajustes::Actual().tienda.FinRecargo, p->familia,
+                      Ajustes::Actual().tienda.FamiliasRecargo))
+        v.PrecioUnitario += Ajustes::Actual().tienda.RecargoNocturno;
     v.HayStock = p->stock.has_value();
     v.Total->setText(v.SubTotal->text());
     v.CodigoActual = p->codigo;
@@ -517,9 +521,10 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
     v.DespCodigo->setText(p.codigo);
     v.Medida->setText(p.medida);
     double precio = p.precio;
-    if (AplicaRecargo(Reloj::Ahora().time(), Definic::InicioRecargo, Definic::FinRecargo, p.familia,
-                      Definic::FamiliasRecargo))
-        precio += Definic::RecargoNocturno;
+    if (AplicaRecargo(Reloj::Ahora().time(), Ajustes::Actual().tienda.InicioRecargo,
+                      Ajustes::Actual().tienda.FinRecargo, p.familia,
+                      Ajustes::Actual().tienda.FamiliasRecargo))
+        precio += Ajustes::Actual().tienda.RecargoNocturno;
     v.PrecioUnitario = precio;
     v.Precio->setText(Redondeo::Formato(precio, 0));
 
@@ -532,7 +537,7 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
         return;
     }
     int actual = Redondeo::Entero(stock->actual), minimo = Redondeo::Entero(stock->minimo);
-    if (Definic::VisorSaldos) {
+    if (Ajustes::Actual().tienda.VisorSaldos) {
         v.Saldo->setText("Saldo:" + QString::number(actual));
         QFont f = v.Saldo->font();
         if (actual < minimo) {
@@ -540,16 +545,17 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
             f.setPointSize(24);
             v.Timer->start();
         } else {
-            v.Saldo->setStyleSheet(Definic::ColorEtiquetas.isEmpty()
+            v.Saldo->setStyleSheet(Ajustes::Actual().tienda.ColorEtiquetas.isEmpty()
                                        ? QString()
-                                       : "color: " + Definic::ColorEtiquetas + ";");
+                                       : "color: " + Ajustes::Actual().tienda.ColorEtiquetas + ";");
             f.setPointSize(18);
             v.Timer->stop();
             v.Saldo->setVisible(true);
         }
         v.Saldo->setFont(f);
     }
-    if (Definic::ExportaArchivos && !DatosVenta::ArchivoCritico(p.codigo, actual, minimo)) {
+    if (Ajustes::Actual().tienda.ExportaArchivos &&
+        !DatosVenta::ArchivoCritico(p.codigo, actual, minimo)) {
         Dialogos::Error("No se pudo escribir el archivo AlertaStockCritico.txt.");
         // The showing ends here: neither this product nor the last line's amounts stay in hand.
         v.ProductoMostrado = v.LineaPendiente = v.EsperaCantidad = false;
@@ -569,7 +575,7 @@ void TIngresoProductoVenta::mostrarProducto(Ventana &v, const DatosVenta::Produc
         }
     } else {
         v.EsperaCantidad = true;
-        ponerPrompt(v, Definic::VentasPorValor ? PromptValor : PromptCantidad);
+        ponerPrompt(v, Ajustes::Actual().equipo.VentasPorValor ? PromptValor : PromptCantidad);
         Vaciar(v.Cantidad);
         Vaciar(v.SubTotal);
         Vaciar(v.IngCodigo);
@@ -594,7 +600,7 @@ void TIngresoProductoVenta::ingresoCantidad(Ventana &v, const QString &s) {
     const QString anterior = v.Cantidad->text();
     v.Cantidad->setText(s);
     if (Valida_Cantidad(v, !v.EsperaCantidad)) {
-        if (!Definic::VentasPorValor)
+        if (!Ajustes::Actual().equipo.VentasPorValor)
             v.Cantidad->setText(s);
         v.TotalLinea = v.SubtotalLinea;
         ponerPrompt(v, PromptProducto);
@@ -611,7 +617,7 @@ void TIngresoProductoVenta::ingresoCantidad(Ventana &v, const QString &s) {
 bool TIngresoProductoVenta::Valida_Cantidad(Ventana &v, bool sobreescribe) {
     EntradaCantidad e{v.Cantidad->text(),
                       sobreescribe,
-                      Definic::VentasPorValor,
+                      Ajustes::Actual().equipo.VentasPorValor,
                       v.Medida->text(),
                       numeroCaja(v.Precio->text()),
                       v.PrecioUnitario,
@@ -667,7 +673,8 @@ bool TIngresoProductoVenta::esperaPeso(Ventana &v) {
     // A weighed product shown and still without its quantity or amount.
     if (!(v.ProductoMostrado && v.EsperaCantidad && EsPesable(v.Medida->text())))
         return false;
-    Dialogos::Mensaje(Definic::VentasPorValor ? "Debe ingresar Valor." : "Debe ingresar cantidad.");
+    Dialogos::Mensaje(Ajustes::Actual().equipo.VentasPorValor ? "Debe ingresar Valor."
+                                                              : "Debe ingresar cantidad.");
     v.IngCodigo->setFocus();
     return true;
 }
@@ -739,11 +746,9 @@ void TIngresoProductoVenta::CheckImprimirClick(bool marcado) {
             v.CheckBoleta->setChecked(true);
         v.CheckBoleta->setEnabled(!marcado);
     }
-    if (Inicio) {
-        Inicio->ImprimeBoleta = marcado;
-        if (marcado)
-            Inicio->GrabaBoleta = true;
-    }
+    Ajustes::Actual().equipo.ImprimeBoleta = marcado;
+    if (marcado)
+        Ajustes::Actual().equipo.GrabaBoleta = true;
     ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Imp", marcado ? "S" : "N");
     activa().IngCodigo->setFocus();
 }
@@ -793,7 +798,7 @@ void TIngresoProductoVenta::FormKeyDown(int tecla, bool &atendida) {
 
 void TIngresoProductoVenta::Timer4Timer() {
     Timer4->stop();
-    if (Definic::CajaNotaVenta && !Definic::TerminalNotaVenta)
+    if (Ajustes::Actual().equipo.CajaNotaVenta && !Ajustes::Actual().equipo.TerminalNotaVenta)
         Enlaces::DialogoNotaVenta();
 }
 

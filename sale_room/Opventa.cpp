@@ -1,23 +1,22 @@
 #include "sale_room/Opventa.h"
 
+#include "core/Ajustes.h"
 #include "core/Claves.h"
-#include "core/Marco.h"
-#include "core/Definic.h"
-#include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/MDataModule.h"
+#include "core/Marco.h"
+#include "core/Sesion.h"
 #include "fiscal/DatosCorrelativos.h"
-#include "platform/Numero.h"
-#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
+#include "platform/Numero.h"
 #include "platform/Pantallas.h"
+#include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "platform/ValidadorNumero.h"
+#include "sale_room/DatosEventos.h"
+#include "sale_room/DatosVenta.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EntregaVuelto.h"
 #include "sale_room/EstadoVenta.h"
-#include "sale_room/DatosEventos.h"
-#include "sale_room/DatosVenta.h"
 #include "sale_room/LineasVenta.h"
 #include "sale_room/NotasVenta.h"
 #include "sale_room/Promociones.h"
@@ -138,7 +137,7 @@ void TOprVenta::FormShow() {
     PromocionAplicada = false;
     DescuentoPromocion = 0;
     MainDataModule->Guardar(
-        [](bd::Transaccion &t) { Promociones::Olvidar(t, Definic::NombreCaja); });
+        [](bd::Transaccion &t) { Promociones::Olvidar(t, Ajustes::Actual().caja.NombreCaja); });
     EntregaVuelto->UltimoPago = {};
     UltimaGrabada = {};
     AfectoOperacion = QStringLiteral("0");
@@ -147,10 +146,10 @@ void TOprVenta::FormShow() {
 }
 
 void TOprVenta::FormActivate() {
-    if (!Definic::TerminalNotaVenta)
+    if (!Ajustes::Actual().equipo.TerminalNotaVenta)
         borrarTemporales();
     ui->ComboTipo->clear();
-    if (Definic::TerminalNotaVenta) {
+    if (Ajustes::Actual().equipo.TerminalNotaVenta) {
         ui->ComboTipo->addItem(QStringLiteral("Nota de Venta"));
         ui->ComboPago->setEnabled(false);
     } else {
@@ -189,7 +188,7 @@ int TOprVenta::VentaConLineas() {
 
 QString TOprVenta::SiguienteBoleta() {
     const std::optional<double> c = MainDataModule->Leer([](bd::Transaccion &t) {
-        return DatosCorrelativos::Contador(t, Definic::ImpresoraCorrelativo);
+        return DatosCorrelativos::Contador(t, Ajustes::Actual().caja.ImpresoraCorrelativo);
     });
     if (!c)
         return {};
@@ -318,14 +317,14 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     if (ImpresionPendiente) {
         if (EnlacesOperacion::ImprimirBoletaMarcada() && BoletaPorImprimir && ImprimirComprobante) {
             // The printing reports its own failure, once.
-            EnlacesOperacion::ImprimirPendiente(Definic::TipoImpresora);
+            EnlacesOperacion::ImprimirPendiente(Ajustes::Actual().tienda.TipoImpresora);
         }
         BoletaPorImprimir = false;
         ImprimirComprobante = false;
         ImpresionPendiente = false;
     }
 
-    if (numero(AfectoOperacion) >= Definic::MinimoBoleta &&
+    if (numero(AfectoOperacion) >= Ajustes::Actual().tienda.MinimoBoleta &&
         Es(UltimoTipoOperacion, TipoOperacion::VentaContado, TipoOperacion::VentaCredito))
         ui->Boleta->setText(SiguienteBoleta());
 
@@ -491,7 +490,7 @@ void TOprVenta::BoletaEnter() {
         return;
     }
     DescuentoOperacion = cifras_.descuento;
-    if (!Definic::TerminalNotaVenta) {
+    if (!Ajustes::Actual().equipo.TerminalNotaVenta) {
         const double afecto = EstadoVenta::AfectoVenta[i] - DescuentoOperacion;
         AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
         if (!mostrarVuelto(EstadoVenta::AfectoVenta[i], EstadoVenta::ExentoVenta[i],
@@ -505,8 +504,9 @@ void TOprVenta::BoletaEnter() {
     }
     const bool musica = EstadoVenta::MusicaEspecial;
     // The tune only for a sale that was stored.
-    const TipoOperacion tipo =
-        Definic::TerminalNotaVenta ? TipoOperacion::NotaVenta : TipoOperacion::VentaContado;
+    const TipoOperacion tipo = Ajustes::Actual().equipo.TerminalNotaVenta
+                                   ? TipoOperacion::NotaVenta
+                                   : TipoOperacion::VentaContado;
     if (GrabarOperacion(tipo, VentaActiva) && musica)
         EnlacesOperacion::SonarMusicaEspecial();
 }
@@ -566,7 +566,7 @@ void TOprVenta::GrillaEnter() {
 
 void TOprVenta::VerTipo() {
     RutaOperacion ruta(this);
-    if (Definic::TerminalNotaVenta) {
+    if (Ajustes::Actual().equipo.TerminalNotaVenta) {
         ui->ComboPago->setEnabled(false);
         enfocarDescuento();
         return;
@@ -624,7 +624,7 @@ void TOprVenta::RepartirDescuento() {
     const double d = cifras_.descuento, s = cifras_.subtotal;
     MainDataModule->Guardar([&](bd::Transaccion &t) {
         auto lineas = LineasVenta::Leer(t, VentaActiva);
-        ReglasOperacion::RepartirDescuento(lineas, d, s, Definic::CajaNotaVenta);
+        ReglasOperacion::RepartirDescuento(lineas, d, s, Ajustes::Actual().equipo.CajaNotaVenta);
         LineasVenta::EscribirDescuentos(t, VentaActiva, lineas);
     });
     refrescarGrilla();
@@ -635,13 +635,14 @@ void TOprVenta::DescuentoEnter() {
     const QString texto = ui->Descuento->text().trimmed();
     // A permission code: compared with its stored hash, never kept in the field.
     if (texto.size() > 7) {
-        if (!Claves::Verificar(texto, Definic::PermisoDescuento)) {
+        if (!Claves::Verificar(texto, Ajustes::Actual().tienda.PermisoDescuento)) {
             mostrarDescuento(QStringLiteral("0"));
             Dialogos::Mensaje(QString::fromUtf8("Permiso para Descuento Inválido."));
             return;
         }
         const double s = cifras_.subtotal;
-        const double d = ReglasOperacion::DescuentoPermiso(s, Definic::PorcDescuentoPermiso);
+        const double d =
+            ReglasOperacion::DescuentoPermiso(s, Ajustes::Actual().tienda.PorcDescuentoPermiso);
         mostrarDescuento(pesos(d));
         mostrarTotal(pesos(s - d));
         RepartirDescuento();
@@ -655,7 +656,7 @@ void TOprVenta::DescuentoEnter() {
             return;
         }
         // Whole pesos, or a percentage with decimals when the shop works with percentages.
-        const bool porcentaje = Inicio && Inicio->DescuentoPorcentaje;
+        const bool porcentaje = Ajustes::Actual().equipo.DescuentoPorcentaje;
         const double n =
             Numero::Leer(texto, porcentaje ? Numero::Clase::Decimal : Numero::Clase::Pesos)
                 .value_or(-1);
@@ -679,7 +680,7 @@ void TOprVenta::DescuentoEnter() {
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
             const auto r = ReglasOperacion::EvaluarDescuento(
                 n, s, ReglasOperacion::SubtotalAfecto(lineas, s), porcentaje,
-                Definic::DescuentoMaximo);
+                Ajustes::Actual().tienda.DescuentoMaximo);
             switch (r.resultado) {
             case ReglasOperacion::Descuento::Incorrecto:
                 Dialogos::Mensaje(QStringLiteral("Monto de Descuento Incorrecto. Ingrese Nuevamente."));
@@ -712,7 +713,7 @@ void TOprVenta::DescuentoEnter() {
     }
     // The discount the cashier confirmed, as the box now shows it.
     cifras_.descuento = numero(ui->Descuento->text());
-    if (Definic::TerminalNotaVenta) {
+    if (Ajustes::Actual().equipo.TerminalNotaVenta) {
         if (!totalCuadra())
             totalNoCuadra();
         else if (EnlacesOperacion::AceptarNotaVenta())
@@ -907,7 +908,7 @@ bool TOprVenta::RegistrarVenta(TipoOperacion tipo) {
     else
         c.codigo = SelectEven->CodigoEvento;
     c.venta = VentaActiva;
-    c.caja = Definic::NombreCaja;
+    c.caja = Ajustes::Actual().caja.NombreCaja;
     c.vendedor = Redondeo::Entero(
         Numero::Leer(EnlacesOperacion::VendedorVenta(VentaActiva), Numero::Clase::Decimal)
             .value_or(0));
@@ -1118,14 +1119,14 @@ void TOprVenta::AyudaClick() { EnlacesOperacion::MostrarAyuda(21); }
 bool TOprVenta::FormKeyDown(QKeyEvent *k) {
     switch (k->key()) {
     case Qt::Key_F4:
-        if (Definic::PuntosActivos && verificaPrivilegios(1))
+        if (Ajustes::Actual().tienda.PuntosActivos && verificaPrivilegios(1))
             TForm_Puntaje::Mostrar(0, false, this); // shows or redeems points, written on OK
         return true;
     case Qt::Key_F5:
         EnlacesOperacion::MostrarUltimoVuelto();
         return true;
     case Qt::Key_F10:
-        if (!Definic::PuertoGaveta.isEmpty())
+        if (!Ajustes::Actual().tienda.PuertoGaveta.isEmpty())
             Timer3->start();
         return true;
     case Qt::Key_F8:
@@ -1133,7 +1134,7 @@ bool TOprVenta::FormKeyDown(QKeyEvent *k) {
             return false;
         [[fallthrough]];
     case Qt::Key_F12:
-        if (Definic::CajaNotaVenta && !Definic::TerminalNotaVenta)
+        if (Ajustes::Actual().equipo.CajaNotaVenta && !Ajustes::Actual().equipo.TerminalNotaVenta)
             EnlacesOperacion::MostrarNotaVenta();
         return true;
     default:

@@ -1,6 +1,6 @@
 #include "core/APICaja.h"
+#include "core/Ajustes.h"
 #include "core/Arranque.h"
-#include "core/Definic.h"
 #include "core/Esquema.h"
 #include "platform/Equipo.h"
 #include "tests/support/Espera.h"
@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-using namespace Definic;
 using Cajas = BaseFresca;
 
 // Movements are written only for registered boxes: these tests have boxes 1 and 2.
@@ -29,27 +28,27 @@ protected:
 
 TEST_F(Cajas, ComputadorNuevoSeRegistraYSeEncuentraDespues) {
     Equipo::fijarNombre("caja-norte");
-    NombreCaja.clear();
-    NumeroCaja = 0;
+    Ajustes::Actual().caja.NombreCaja.clear();
+    Ajustes::Actual().caja.NumeroCaja = 0;
     APICaja::LeeNombrePC();
     APICaja::CargaCajaDelPC();
-    EXPECT_EQ(NombreCaja, "");
-    EXPECT_EQ(NumeroCaja, 0);
+    EXPECT_EQ(Ajustes::Actual().caja.NombreCaja, "");
+    EXPECT_EQ(Ajustes::Actual().caja.NumeroCaja, 0);
     {
         RespondedorGuion r;
         r.espera("Su PC se ha asociado a la caja CAJA1");
         Arranque::VincularCaja();
     }
-    EXPECT_EQ(NombreCaja, "CAJA1");
-    EXPECT_EQ(NumeroCaja, 1);
+    EXPECT_EQ(Ajustes::Actual().caja.NombreCaja, "CAJA1");
+    EXPECT_EQ(Ajustes::Actual().caja.NumeroCaja, 1);
     EXPECT_EQ(T().escalar("select NOMBREPC from CAJAS").toString(), "CAJA-NORTE");
     // The next start finds it again without registering.
-    NombreCaja.clear();
+    Ajustes::Actual().caja.NombreCaja.clear();
     {
         RespondedorGuion r;
         Arranque::VincularCaja();
     }
-    EXPECT_EQ(NombreCaja, "CAJA1");
+    EXPECT_EQ(Ajustes::Actual().caja.NombreCaja, "CAJA1");
     EXPECT_EQ(T().escalar("select count(*) from CAJAS").toInt(), 1);
     Equipo::fijarNombre({});
 }
@@ -348,7 +347,7 @@ TEST(CajasServidor, ContadorQueOtraCajaCreaAlArrancar) {
     b.Abrir();
     TMainDataModule *antes = MainDataModule;
     MainDataModule = &b;
-    NombreCaja = "CAJA2";
+    Ajustes::Actual().caja.NombreCaja = "CAJA2";
     // The first till has made the row and not yet committed.
     ta.ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, 'IMPRESORA1')");
     const qint64 idB = Espera::idConexion(b.TendaroDB);
@@ -407,7 +406,7 @@ TEST(CajasServidor, DosComputadoresConElMismoNombre) {
     bd::Transaccion tc(c);
     ASSERT_TRUE(tc.primera("select CAJA_ID from CAJAS where CAJA_ID = 1 with lock"));
     MainDataModule = &b;
-    NombreCaja.clear();
+    Ajustes::Actual().caja.NombreCaja.clear();
     const qint64 idB = Espera::idConexion(b.TendaroDB);
     std::string mensaje;
     std::atomic<bool> termino{false};
@@ -440,7 +439,7 @@ TEST(CajasServidor, DosComputadoresConElMismoNombre) {
         RespondedorGuion r;
         EXPECT_NO_THROW(Arranque::VincularCaja());
     }
-    EXPECT_EQ(NombreCaja, "CAJA1");
+    EXPECT_EQ(Ajustes::Actual().caja.NombreCaja, "CAJA1");
     MainDataModule = antes;
     Equipo::fijarNombre({});
 }

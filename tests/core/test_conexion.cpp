@@ -1,6 +1,6 @@
-#include "core/ConexionBD.h"
+#include "core/Ajustes.h"
 #include "core/Claves.h"
-#include "core/Definic.h"
+#include "core/ConexionBD.h"
 #include "core/Iniciolb.h"
 #include "core/Rutas.h"
 #include "core/Varios.h"
@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Definic;
 using Conexion_ = BaseFresca;
 
 namespace {
@@ -91,19 +90,19 @@ TEST_F(Conexion_, ConfiguracionPorComputador) {
     escribirImagen({{"Strech", "n"}, {"TresVtas", "s"}, {"Porce", "S"}, {"Copias2", ""},
                     {"NotaVenta", "S"}, {"Titulo", "Almacen"}});
     inicio.LeerConfiguracion();
-    EXPECT_FALSE(inicio.TresVentas) << "only S is on";
-    EXPECT_TRUE(inicio.DescuentoPorcentaje);
-    EXPECT_EQ(CopiasImpresora2, 1);
-    EXPECT_TRUE(TerminalNotaVenta);
-    EXPECT_EQ(TituloVentana, "Almacen");
-    EXPECT_EQ(DirAuxiliar, Rutas::AuxiliarPorDefecto());
+    EXPECT_FALSE(Ajustes::Actual().equipo.TresVentas) << "only S is on";
+    EXPECT_TRUE(Ajustes::Actual().equipo.DescuentoPorcentaje);
+    EXPECT_EQ(Ajustes::Actual().equipo.CopiasImpresora2, 1);
+    EXPECT_TRUE(Ajustes::Actual().equipo.TerminalNotaVenta);
+    EXPECT_EQ(Ajustes::Actual().equipo.TituloVentana, "Almacen");
+    EXPECT_EQ(Ajustes::Actual().equipo.DirAuxiliar, Rutas::AuxiliarPorDefecto());
 
     escribirImagen({{"Copias2", "dos"}, {"TresVtas", "S"}, {"NotaVenta", "S"}});
-    TerminalNotaVenta = false;
+    Ajustes::Actual().equipo.TerminalNotaVenta = false;
     TInicio otro;
     EXPECT_THROW(otro.LeerConfiguracion(), ErrorConversion);
-    EXPECT_FALSE(otro.TresVentas) << "switches stay off after the error";
-    EXPECT_FALSE(TerminalNotaVenta);
+    EXPECT_FALSE(Ajustes::Actual().equipo.TresVentas) << "switches stay off after the error";
+    EXPECT_FALSE(Ajustes::Actual().equipo.TerminalNotaVenta);
 }
 
 #include "core/Pantalla.h"

@@ -1,11 +1,9 @@
+#include "core/Ajustes.h"
 #include "core/DatosParametros.h"
-#include "core/Definic.h"
 #include "core/Varios.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
-
-using namespace Definic;
 
 namespace {
 
@@ -39,16 +37,16 @@ using DatosParametrosTest = BaseFresca;
 TEST_F(DatosParametrosTest, LoGrabadoEsLoQueSeCarga) {
     MainDataModule->Guardar([](bd::Transaccion &t) { DatosParametros::Grabar(t, parametros()); });
     Varios::Aplicar(Varios::Filas(T()), nullptr);
-    EXPECT_EQ(DescuentoMaximo, 500);
-    EXPECT_TRUE(TraspasoSinBodega);
-    EXPECT_EQ(PuertoGaveta, "COM4");
-    EXPECT_TRUE(MediosDePago);
-    EXPECT_TRUE(TipoDeVenta);
-    EXPECT_EQ(TipoImpresora, ModoImpresion::Fiscal);
-    EXPECT_EQ(PuertoImpresora, "COM2");
-    EXPECT_EQ(LargoBoleta, 40);
-    EXPECT_EQ(PermisoDescuento, "hash");
-    EXPECT_EQ(PorcDescuentoPermiso, 15);
+    EXPECT_EQ(Ajustes::Actual().tienda.DescuentoMaximo, 500);
+    EXPECT_TRUE(Ajustes::Actual().tienda.TraspasoSinBodega);
+    EXPECT_EQ(Ajustes::Actual().tienda.PuertoGaveta, "COM4");
+    EXPECT_TRUE(Ajustes::Actual().tienda.MediosDePago);
+    EXPECT_TRUE(Ajustes::Actual().tienda.TipoDeVenta);
+    EXPECT_EQ(Ajustes::Actual().tienda.TipoImpresora, ModoImpresion::Fiscal);
+    EXPECT_EQ(Ajustes::Actual().tienda.PuertoImpresora, "COM2");
+    EXPECT_EQ(Ajustes::Actual().tienda.LargoBoleta, 40);
+    EXPECT_EQ(Ajustes::Actual().tienda.PermisoDescuento, "hash");
+    EXPECT_EQ(Ajustes::Actual().tienda.PorcDescuentoPermiso, 15);
     // The named rows keep their names.
     EXPECT_EQ(T().escalar("select count(*) from VARIOS where ITEM in ('MAXDESC', 'SinBodega')")
                   .toInt(),

@@ -1,5 +1,5 @@
+#include "core/Ajustes.h"
 #include "core/Arranque.h"
-#include "core/Definic.h"
 #include "core/Esquema.h"
 #include "tests/core/DescripcionEsquema.h"
 #include "tests/support/Fixtures.h"
@@ -134,7 +134,7 @@ TEST_F(Esquema_, SembrarDosVecesNoCambiaNada) {
 }
 
 TEST_F(Esquema_, FilasDeCorrelativoAlArrancar) {
-    Definic::NombreCaja = "CAJA1";
+    Ajustes::Actual().caja.NombreCaja = "CAJA1";
     // Existing counter and another box's printer are kept; a null printer text is filled.
     T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (57, 'IMPRESORA1')");
     T().ejecutar("insert into VARIOSCORRE (ITEM, VALORTEXTO, CAJA) values (1, null, 'CAJA1')");
@@ -150,7 +150,7 @@ TEST_F(Esquema_, FilasDeCorrelativoAlArrancar) {
               "IMPRESORA2");
 
     // A new box where the counter row is there gets its printer row; the counter is kept.
-    Definic::NombreCaja = "CAJA4";
+    Ajustes::Actual().caja.NombreCaja = "CAJA4";
     Arranque::AsegurarCorrelativos();
     EXPECT_EQ(T().escalar("select VALORTEXTO from VARIOSCORRE where CAJA = 'CAJA4'").toString(),
               "IMPRESORA1");
@@ -159,7 +159,7 @@ TEST_F(Esquema_, FilasDeCorrelativoAlArrancar) {
     // A new box on a database without counter rows gets both, counter 1.
     T().ejecutar("delete from CORRELATIVO");
     T().commit();
-    Definic::NombreCaja = "CAJA3";
+    Ajustes::Actual().caja.NombreCaja = "CAJA3";
     Arranque::AsegurarCorrelativos();
     EXPECT_DOUBLE_EQ(T().escalar("select CORRELATIVO from CORRELATIVO where IMPRESORA = 'IMPRESORA1'")
                          .toDouble(),

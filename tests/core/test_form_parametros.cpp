@@ -1,9 +1,9 @@
+#include "core/Ajustes.h"
 #include "core/Claves.h"
-#include "core/Definic.h"
 #include "core/Form_Parametros.h"
 #include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -29,8 +29,8 @@ protected:
         guardar();
         inicio = std::make_unique<TInicio>();
         Inicio = inicio.get();
-        Definic::ArchivoConfig = Rutas::ConfigIni();
-        Definic::CajaNotaVenta = Definic::TerminalNotaVenta = false;
+        Ajustes::Actual().equipo.ArchivoConfig = Rutas::ConfigIni();
+        Ajustes::Actual().equipo.CajaNotaVenta = Ajustes::Actual().equipo.TerminalNotaVenta = false;
         Inicio->ActualizaVarios();
         Sesion::Actual().PrivilegioActual = 2;
         Form_Parametros::Fiscal = {};
@@ -72,11 +72,11 @@ TEST_F(FormParametrosTest, ClicEnConfigIni) {
     struct {
         const char *control, *clave;
         bool *ajuste;
-    } casos[] = {{"CheVtas", "Valor", &Definic::VentasPorValor},
-                 {"ChBTresVentas", "TresVtas", &Inicio->TresVentas},
-                 {"ChBDeuda", "Pactual", &Inicio->DeudaPrecioActual},
-                 {"descMax", "Porce", &Inicio->DescuentoPorcentaje},
-                 {"CheckCaja", "IngNotaVenta", &Definic::CajaNotaVenta}};
+    } casos[] = {{"CheVtas", "Valor", &Ajustes::Actual().equipo.VentasPorValor},
+                 {"ChBTresVentas", "TresVtas", &Ajustes::Actual().equipo.TresVentas},
+                 {"ChBDeuda", "Pactual", &Ajustes::Actual().equipo.DeudaPrecioActual},
+                 {"descMax", "Porce", &Ajustes::Actual().equipo.DescuentoPorcentaje},
+                 {"CheckCaja", "IngNotaVenta", &Ajustes::Actual().equipo.CajaNotaVenta}};
     for (auto c : casos) {
         SCOPED_TRACE(c.control);
         RespondedorGuion r;
@@ -99,11 +99,11 @@ TEST_F(FormParametrosTest, VariosAlClicOAlCerrar) {
         int tipo;
         bool alClic;
         bool *ajuste;
-    } casos[] = {{"Check_Visor", 25, true, &Definic::VisorProductos},
-                 {"Check_VisorSaldos", 34, true, &Definic::VisorSaldos},
-                 {"SinBodega", 19, false, &Definic::TraspasoSinBodega},
-                 {"Ch_Medio", 26, false, &Definic::MediosDePago},
-                 {"Ch_TipoVenta", 33, false, &Definic::TipoDeVenta}};
+    } casos[] = {{"Check_Visor", 25, true, &Ajustes::Actual().tienda.VisorProductos},
+                 {"Check_VisorSaldos", 34, true, &Ajustes::Actual().tienda.VisorSaldos},
+                 {"SinBodega", 19, false, &Ajustes::Actual().tienda.TraspasoSinBodega},
+                 {"Ch_Medio", 26, false, &Ajustes::Actual().tienda.MediosDePago},
+                 {"Ch_TipoVenta", 33, false, &Ajustes::Actual().tienda.TipoDeVenta}};
     for (auto c : casos) {
         SCOPED_TRACE(c.control);
         RespondedorGuion r;
@@ -145,9 +145,9 @@ TEST_F(FormParametrosTest, DescuentosAlCerrar) {
                                      "TIPOITEM = 8")
                              .toDouble(),
                          c.maxGuardado);
-        EXPECT_EQ(Definic::DescuentoMaximo, c.maxUsado);
+        EXPECT_EQ(Ajustes::Actual().tienda.DescuentoMaximo, c.maxUsado);
         EXPECT_DOUBLE_EQ(valor(28).toDouble(), c.porcGuardado);
-        EXPECT_EQ(Definic::PorcDescuentoPermiso, c.porcUsado);
+        EXPECT_EQ(Ajustes::Actual().tienda.PorcDescuentoPermiso, c.porcUsado);
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(FormParametrosTest, CopiasDeLaSegundaImpresora) {
     };
     for (auto c : casos) {
         SCOPED_TRACE(c.texto);
-        Definic::CopiasImpresora2 = 2;
+        Ajustes::Actual().equipo.CopiasImpresora2 = 2;
         ArchivoIni(Rutas::ConfigIni()).escribir("Imagen", "Copias2", "2");
         RespondedorGuion r;
         if (c.mensaje)
@@ -210,7 +210,7 @@ TEST_F(FormParametrosTest, CopiasDeLaSegundaImpresora) {
             tecla(d, Qt::Key_Escape);
         });
         EXPECT_EQ(queda, c.queda);
-        EXPECT_EQ(Definic::CopiasImpresora2, c.copias);
+        EXPECT_EQ(Ajustes::Actual().equipo.CopiasImpresora2, c.copias);
         EXPECT_EQ(ini("Copias2"), c.guardado);
     }
 }
@@ -234,8 +234,8 @@ TEST_F(FormParametrosTest, NotaDeVentaEnCajaOTerminal) {
     });
     EXPECT_EQ(ini("IngNotaVenta"), "S");
     EXPECT_EQ(ini("NotaVenta"), "N");
-    EXPECT_TRUE(Definic::CajaNotaVenta);
-    EXPECT_FALSE(Definic::TerminalNotaVenta);
+    EXPECT_TRUE(Ajustes::Actual().equipo.CajaNotaVenta);
+    EXPECT_FALSE(Ajustes::Actual().equipo.TerminalNotaVenta);
 }
 
 TEST_F(FormParametrosTest, ValidarSaldoSegunNivel) {
@@ -259,12 +259,12 @@ TEST_F(FormParametrosTest, ValidarSaldoSegunNivel) {
         });
         EXPECT_EQ(habilitado, c.habilitado);
         EXPECT_EQ(valor(7).toDouble(), c.pregunta ? 1 : 0);
-        EXPECT_EQ(Definic::ValidarSaldo, c.pregunta);
+        EXPECT_EQ(Ajustes::Actual().tienda.ValidarSaldo, c.pregunta);
     }
 }
 
 TEST_F(FormParametrosTest, ShiftCtrlF7DosVeces) {
-    const bool antes = Definic::ModoBoletaFiscal;
+    const bool antes = Ajustes::Actual().tienda.ModoBoletaFiscal;
     RespondedorGuion r;
     r.espera(antes ? "Modo Boleta Fiscal DESACTIVADO" : "Modo Boleta Fiscal ACTIVADO")
         .espera(antes ? "Modo Boleta Fiscal ACTIVADO" : "Modo Boleta Fiscal DESACTIVADO");
@@ -278,7 +278,7 @@ TEST_F(FormParametrosTest, ShiftCtrlF7DosVeces) {
     });
     EXPECT_EQ(medio, antes ? 0 : 1);
     EXPECT_EQ(valor(30).toDouble(), antes ? 1 : 0);
-    EXPECT_EQ(Definic::ModoBoletaFiscal, antes);
+    EXPECT_EQ(Ajustes::Actual().tienda.ModoBoletaFiscal, antes);
 }
 
 TEST_F(FormParametrosTest, CodigoDePermisoNuncaSeMuestra) {
@@ -291,7 +291,7 @@ TEST_F(FormParametrosTest, CodigoDePermisoNuncaSeMuestra) {
     });
     const QString guardado = item(28);
     EXPECT_TRUE(Claves::Verificar("secreto9", guardado));
-    EXPECT_EQ(Definic::PermisoDescuento, guardado);
+    EXPECT_EQ(Ajustes::Actual().tienda.PermisoDescuento, guardado);
     // Shown again: a placeholder, never the hash; left untouched it keeps the code.
     QStringList textos;
     abrir([&](QDialog *d) {
@@ -308,7 +308,7 @@ TEST_F(FormParametrosTest, CodigoDePermisoNuncaSeMuestra) {
         tecla(d, Qt::Key_Escape);
     });
     EXPECT_TRUE(item(28).isEmpty());
-    EXPECT_TRUE(Definic::PermisoDescuento.isEmpty());
+    EXPECT_TRUE(Ajustes::Actual().tienda.PermisoDescuento.isEmpty());
 }
 
 // Shift+Ctrl+F9 sets the fiscal printer's clock to this computer's time, in fiscal mode only.

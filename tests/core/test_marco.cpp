@@ -1,7 +1,7 @@
 // The screen frame: posters, link file, fonts and colours, web panel, targets, focus colours.
 
+#include "core/Ajustes.h"
 #include "core/Arranque.h"
-#include "core/Definic.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
 #include "core/MyWeb.h"
@@ -27,8 +27,6 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace Definic;
-
 namespace {
 
 void escribir(const QString &camino, const QByteArray &datos) {
@@ -49,16 +47,16 @@ protected:
     void SetUp() override {
         BaseFresca::SetUp();
         Arranque::CopiarImagenes({"Log1"}); // the logo, as the start-up leaves it
-        FuenteEtiquetas.clear();
-        FuenteBotones.clear();
-        FuenteGrupos.clear();
-        FuentePaneles.clear();
-        FuenteFormularios.clear();
-        ColorEtiquetas.clear();
-        TituloVentana = QStringLiteral("Almacén Prueba");
-        EnlaceAyuda1 = QStringLiteral("https://ayuda.example.com/1");
-        EnlaceAyuda2 = QStringLiteral("https://ayuda.example.com/2");
-        EnlaceAyuda3 = QStringLiteral("file:///etc/passwd");
+        Ajustes::Actual().tienda.FuenteEtiquetas.clear();
+        Ajustes::Actual().tienda.FuenteBotones.clear();
+        Ajustes::Actual().tienda.FuenteGrupos.clear();
+        Ajustes::Actual().tienda.FuentePaneles.clear();
+        Ajustes::Actual().tienda.FuenteFormularios.clear();
+        Ajustes::Actual().tienda.ColorEtiquetas.clear();
+        Ajustes::Actual().equipo.TituloVentana = QStringLiteral("Almacén Prueba");
+        Ajustes::Actual().tienda.EnlaceAyuda1 = QStringLiteral("https://ayuda.example.com/1");
+        Ajustes::Actual().tienda.EnlaceAyuda2 = QStringLiteral("https://ayuda.example.com/2");
+        Ajustes::Actual().tienda.EnlaceAyuda3 = QStringLiteral("file:///etc/passwd");
         Marco::fijarAbridor([this](const QUrl &u) {
             abiertos << u.toString();
             return true;
@@ -138,7 +136,7 @@ TEST_F(MarcoDePantalla, LineasDelLinkDanHintsYDestinos) {
     EXPECT_EQ(hint(&s, "Texto2"), QStringLiteral("www.example.com/b"));
     EXPECT_EQ(hint(&s, "Afiche3"), QStringLiteral("mailto:tienda@example.com"));
     EXPECT_EQ(hint(&s, "Afiche4"), QStringLiteral("https://d.example.com"));
-    EXPECT_EQ(hint(&s, "Lbl_Ayuda2"), EnlaceAyuda2);
+    EXPECT_EQ(hint(&s, "Lbl_Ayuda2"), Ajustes::Actual().tienda.EnlaceAyuda2);
     struct Caso {
         const char *control;
         const char *abre; // nullptr: nothing opens
@@ -159,7 +157,7 @@ TEST_F(MarcoDePantalla, LineasDelLinkDanHintsYDestinos) {
         else
             EXPECT_TRUE(abiertos.isEmpty()) << c.control;
     }
-    EXPECT_EQ(s.windowTitle(), TituloVentana);
+    EXPECT_EQ(s.windowTitle(), Ajustes::Actual().equipo.TituloVentana);
     EXPECT_EQ(s.size(), QSize(1024, 768));
     EXPECT_FALSE(s.findChild<QLabel *>("Image9")->pixmap().isNull());
 }
@@ -185,12 +183,12 @@ TEST_F(MarcoDePantalla, FuentesYColorDeEtiquetas) {
     };
     for (const Caso &c : {Caso{"", "clRed", false}, Caso{"Courier", "clRed", true},
                           Caso{"Courier", "no es color", true}}) {
-        FuenteEtiquetas = c.fuente;
-        ColorEtiquetas = c.color;
-        FuenteBotones = QStringLiteral("Serif");
-        FuentePaneles = QStringLiteral("Monospace");
-        FuenteGrupos = QStringLiteral("Fantasy");
-        FuenteFormularios = QStringLiteral("Cursive");
+        Ajustes::Actual().tienda.FuenteEtiquetas = c.fuente;
+        Ajustes::Actual().tienda.ColorEtiquetas = c.color;
+        Ajustes::Actual().tienda.FuenteBotones = QStringLiteral("Serif");
+        Ajustes::Actual().tienda.FuentePaneles = QStringLiteral("Monospace");
+        Ajustes::Actual().tienda.FuenteGrupos = QStringLiteral("Fantasy");
+        Ajustes::Actual().tienda.FuenteFormularios = QStringLiteral("Cursive");
         QDialog f;
         auto *etiqueta = new QLabel("a", &f);
         auto *boton = new QPushButton("b", &f);

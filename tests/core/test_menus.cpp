@@ -1,21 +1,21 @@
 // Main menu, sale-room and level menus, help map, console launcher and folder chooser,
 // driven with real key events through every screen they open.
 
+#include "core/Ajustes.h"
 #include "core/Ayuda.h"
 #include "core/Claves.h"
-#include "core/Definic.h"
 #include "core/Dondesto.h"
 #include "core/Form_IrConsola.h"
 #include "core/Frm_Directorio.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/Marco.h"
 #include "core/NivelGestion.h"
 #include "core/NivelOperaciones.h"
 #include "core/Ppal.h"
 #include "core/Rutas.h"
 #include "core/SalaVenta.h"
+#include "core/Sesion.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
@@ -29,8 +29,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
-using namespace Definic;
 
 namespace {
 
@@ -63,12 +61,12 @@ class Menus : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
-        TituloVentana = QStringLiteral("Almacén Prueba");
-        NombrePC = QStringLiteral("PC1");
-        NombreCaja = QStringLiteral("CAJA1");
-        ImpresoraCorrelativo = QStringLiteral("IMPRESORA1");
-        PuntosActivos = false;
-        FactorPuntos = 0;
+        Ajustes::Actual().equipo.TituloVentana = QStringLiteral("Almacén Prueba");
+        Ajustes::Actual().caja.NombrePC = QStringLiteral("PC1");
+        Ajustes::Actual().caja.NombreCaja = QStringLiteral("CAJA1");
+        Ajustes::Actual().caja.ImpresoraCorrelativo = QStringLiteral("IMPRESORA1");
+        Ajustes::Actual().tienda.PuntosActivos = false;
+        Ajustes::Actual().tienda.FactorPuntos = 0;
         MainDataModule->Guardar([](bd::Transaccion &t) {
             const QString hash = Claves::Hash(QStringLiteral("clave1"));
             int nivel = 0;
@@ -210,8 +208,8 @@ TEST_F(Menus, PuntosConFactorCeroNoAbrenLaSala) {
         bool abre;
     };
     for (Caso c : {Caso{true, 0, false}, Caso{true, 0.5, true}, Caso{false, 0, true}}) {
-        PuntosActivos = c.puntos;
-        FactorPuntos = c.factor;
+        Ajustes::Actual().tienda.PuntosActivos = c.puntos;
+        Ajustes::Actual().tienda.FactorPuntos = c.factor;
         abiertas.clear();
         RespondedorGuion r;
         if (!c.abre)
@@ -239,7 +237,7 @@ TEST_F(Menus, TituloNoSeAcumulaTrasTresVueltas) {
     for (int i = 0; i < 3; ++i)
         Pantallas::encolarGuion([&](QDialog *d) {
             ocultoMientras = ocultoMientras && !Principal->isVisible();
-            EXPECT_EQ(d->windowTitle(), TituloVentana);
+            EXPECT_EQ(d->windowTitle(), Ajustes::Actual().equipo.TituloVentana);
             QTest::keyClick(d, Qt::Key_Escape);
         });
     AbrirMenuPrincipal();
@@ -419,7 +417,8 @@ TEST_F(Menus, DirectorioGrabaLaUltimaCarpetaAceptada) {
         const char *clave;
         QString *ajuste;
     };
-    for (Caso c : {Caso{"P", "ValProd", &DirAuxiliar}, Caso{"C", "DropBox", &DirExportacion}}) {
+    for (Caso c : {Caso{"P", "ValProd", &Ajustes::Actual().equipo.DirAuxiliar},
+                   Caso{"C", "DropBox", &Ajustes::Actual().equipo.DirExportacion}}) {
         *c.ajuste = base;
         TFrm_Directorio d;
         d.TipoCarpeta = QString::fromLatin1(c.tipo);

@@ -1,4 +1,4 @@
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Semillas.h"
 

@@ -1,4 +1,4 @@
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Iniciolb.h"
 #include "core/Respaldo.h"
 #include "core/Rutas.h"
@@ -45,8 +45,8 @@ protected:
     void SetUp() override {
         BaseFresca::SetUp();
         inicio = std::make_unique<TInicio>();
-        Definic::ExportaArchivos = false;
-        Definic::DirExportacion.clear();
+        Ajustes::Actual().tienda.ExportaArchivos = false;
+        Ajustes::Actual().equipo.DirExportacion.clear();
         for (const char *n : {"Log1.bmp", "Log2.bmp", "Log3.bmp", "Log4.bmp"}) {
             QFile f(Rutas::En(Rutas::Utilitarios(), n));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -56,8 +56,8 @@ protected:
         Respaldo::fijarFalla(Respaldo::Paso::Ninguno);
         Respaldo::fijarDano({});
         Reloj::fijar({});
-        Definic::ExportaArchivos = false;
-        Definic::DirExportacion.clear();
+        Ajustes::Actual().tienda.ExportaArchivos = false;
+        Ajustes::Actual().equipo.DirExportacion.clear();
         inicio.reset();
         BaseFresca::TearDown();
     }
@@ -78,15 +78,15 @@ protected:
 
 TEST_F(Salir, DeclinarNoRespaldaNiExportaPeroQuitaImagenes) {
     QDir().mkpath(dir->path() + "/export");
-    Definic::ExportaArchivos = true;
-    Definic::DirExportacion = dir->path() + "/export";
+    Ajustes::Actual().tienda.ExportaArchivos = true;
+    Ajustes::Actual().equipo.DirExportacion = dir->path() + "/export";
     RespondedorGuion r;
     r.pregunta(PreguntaRespaldo, false);
     EXPECT_TRUE(inicio->FormClose());
     EXPECT_FALSE(QFile::exists(Respaldo::ArchivoSello(Rutas::CarpetaBaseFb())));
     EXPECT_TRUE(
         QDir(Rutas::Respaldos()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
-    EXPECT_TRUE(QDir(Definic::DirExportacion).isEmpty());
+    EXPECT_TRUE(QDir(Ajustes::Actual().equipo.DirExportacion).isEmpty());
     EXPECT_TRUE(QFile::exists(Rutas::En(Rutas::Utilitarios(), "Log1.bmp")));
     for (const char *n : {"Log2.bmp", "Log3.bmp", "Log4.bmp"})
         EXPECT_FALSE(QFile::exists(Rutas::En(Rutas::Utilitarios(), n))) << n;
@@ -218,8 +218,8 @@ TEST_F(Salir, ErrorAlEscribirElSelloDejaAbiertoElInicio) {
 
 TEST_F(Salir, ErrorAlEscribirLaExportacionDejaAbiertoElInicio) {
     const QString carpeta = dir->path() + "/export";
-    Definic::ExportaArchivos = true;
-    Definic::DirExportacion = carpeta;
+    Ajustes::Actual().tienda.ExportaArchivos = true;
+    Ajustes::Actual().equipo.DirExportacion = carpeta;
     Reloj::fijar(dia(14));
     ASSERT_TRUE(QDir().mkpath(carpeta + "/" + Salida::NombreExportacion(dia(14))));
     inicio->show();
@@ -235,15 +235,15 @@ TEST_F(Salir, ErrorAlEscribirLaExportacionDejaAbiertoElInicio) {
 TEST_F(Salir, ExportacionSoloConExportaArchivosYCarpeta) {
     const QString carpeta = dir->path() + "/export";
     QDir().mkpath(carpeta);
-    Definic::DirExportacion = carpeta;
+    Ajustes::Actual().equipo.DirExportacion = carpeta;
     struct Caso {
         bool exporta;
         QString carpeta;
         int archivos;
     } casos[] = {{false, carpeta, 0}, {true, dir->path() + "/no-existe", 0}, {true, carpeta, 1}};
     for (const Caso &c : casos) {
-        Definic::ExportaArchivos = c.exporta;
-        Definic::DirExportacion = c.carpeta;
+        Ajustes::Actual().tienda.ExportaArchivos = c.exporta;
+        Ajustes::Actual().equipo.DirExportacion = c.carpeta;
         Reloj::fijar(dia(14));
         RespondedorGuion r;
         r.pregunta(PreguntaRespaldo, true);

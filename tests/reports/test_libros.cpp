@@ -5,7 +5,7 @@
 #include "back_office/DatosBodega.h"
 #include "back_office/DatosCompra.h"
 #include "core/APICaja.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Rutas.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/Pantallas.h"
@@ -51,7 +51,7 @@ class HistoriaTienda : public TiendaOperacion {
 protected:
     void SetUp() override {
         TiendaOperacion::SetUp();
-        Definic::IVA = 0.19;
+        Ajustes::Actual().tienda.IVA = 0.19;
         T().ejecutar("update MAESPRDT set PRECIOVENTA = 1990, PRECIONETO = 1990 / 1.19 "
                      "where CODIDBASICO = '0003'");
         Semilla::Sembrar(T(), Semilla::Producto{.codigo = "0004",
@@ -83,11 +83,11 @@ protected:
         Dialogos::instalar(nullptr);
         FiscalPrinter::fijarAvisoAnulada({});
         FiscalPrinter::fijarFabrica({});
-        Definic::ModoBoletaFiscal = false;
-        Definic::DirExportacion.clear();
+        Ajustes::Actual().tienda.ModoBoletaFiscal = false;
+        Ajustes::Actual().equipo.DirExportacion.clear();
         menu.reset();
         opciones.reset();
-        Definic::IVA = 0;
+        Ajustes::Actual().tienda.IVA = 0;
         TiendaOperacion::TearDown();
     }
 
@@ -149,7 +149,7 @@ protected:
             T().escalar("select current_timestamp from rdb$database").toDateTime();
         T().commit();
         ASSERT_TRUE(APICaja::RegistraAjusteCaja(ahora.date(), ahora, codigo, monto, "jefe", causa,
-                                                "ana", Definic::NumeroCaja));
+                                                "ana", Ajustes::Actual().caja.NumeroCaja));
     }
     // A purchase (or a return to the supplier) of the purchase screen, filed today; a quick
     // purchase brings its lines with the document.
@@ -206,7 +206,7 @@ protected:
                   [&](DatosOperacion &d) {
                       CreditoVenta c;
                       c.rut = Rut;
-                      c.caja = Definic::NumeroCaja;
+                      c.caja = Ajustes::Actual().caja.NumeroCaja;
                       c.total = d.total;
                       c.repres = "Pedro";
                       c.tipo = devolucion ? 7 : 0;
@@ -225,7 +225,7 @@ protected:
         p.tipo = tipo;
         p.monto = monto;
         p.usuario = "ana";
-        p.caja = Definic::NumeroCaja;
+        p.caja = Ajustes::Actual().caja.NumeroCaja;
         ASSERT_TRUE(DatosCredito::Pagar(p).hecho);
     }
 
@@ -286,8 +286,8 @@ protected:
         // Goods moved from the warehouse to the floor (the move's list emptied, as its screen
         // leaves it).
         dm->Guardar([&](bd::Transaccion &t) {
-            DatosBodega::Mover(t, "0003", 2, false, Definic::NumeroCaja);
-            DatosBodega::VaciarLista(t, Definic::NombreCaja);
+            DatosBodega::Mover(t, "0003", 2, false, Ajustes::Actual().caja.NumeroCaja);
+            DatosBodega::VaciarLista(t, Ajustes::Actual().caja.NombreCaja);
         });
         // A sale note, then the sale that charges it.
         operacion(16, {{"0002", 2, 400, 800}});
@@ -335,13 +335,13 @@ protected:
     }
     // A sale whose receipt the fiscal printer prints and numbers.
     void fiscal() {
-        const ModoImpresion tipo = Definic::TipoImpresora;
-        Definic::TipoImpresora = ModoImpresion::Fiscal;
-        Definic::ModoBoletaFiscal = true;
-        inicio->ImprimeBoleta = true;
-        inicio->GrabaBoleta = true;
-        Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
-        ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+        const ModoImpresion tipo = Ajustes::Actual().tienda.TipoImpresora;
+        Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Fiscal;
+        Ajustes::Actual().tienda.ModoBoletaFiscal = true;
+        Ajustes::Actual().equipo.ImprimeBoleta = true;
+        Ajustes::Actual().equipo.GrabaBoleta = true;
+        Ajustes::Actual().equipo.DirExportacion = Rutas::En(dir->path(), "exportar");
+        ASSERT_TRUE(QDir().mkpath(Ajustes::Actual().equipo.DirExportacion));
         T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
         T().commit();
         BoletasFiscales::Instalar();
@@ -354,14 +354,14 @@ protected:
             operacion(0, {{"0001", 2, 1000, 2000}});
             anulaBoleta = false;
         }
-        Definic::TipoImpresora = tipo;
-        Definic::ModoBoletaFiscal = false;
+        Ajustes::Actual().tienda.TipoImpresora = tipo;
+        Ajustes::Actual().tienda.ModoBoletaFiscal = false;
         const int numero = memoriaFiscal()["ultimaBoleta"].toInt();
         ASSERT_GT(numero, 0) << "the printer printed the receipt";
         ASSERT_EQ(contar("select count(*) from BOLETAS where BOLETA = ?", {numero}), 1);
         // The void receipt before it is logged, with no receipt row.
         ASSERT_EQ(contar("select count(*) from BOLETAS where BOLETA = ?", {numero - 1}), 0);
-        QFile log(QDir(Definic::DirExportacion).filePath("VentasAnuladas.txt"));
+        QFile log(QDir(Ajustes::Actual().equipo.DirExportacion).filePath("VentasAnuladas.txt"));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         ASSERT_TRUE(QString::fromUtf8(log.readAll())
                         .contains(QString::fromUtf8("BOLETA FISCAL N° %1 ").arg(numero - 1)));
@@ -429,7 +429,7 @@ const char *const Periodo = " FECHA >= ? and FECHA < ? ";
 
 TEST_F(HistoriaTienda, LosLibrosCuadran) {
     auto caja = [](TDatosInforme &d) {
-        d.ComboCaja->setCurrentIndex(d.ComboCaja->findText(Definic::NombreCaja));
+        d.ComboCaja->setCurrentIndex(d.ComboCaja->findText(Ajustes::Actual().caja.NombreCaja));
     };
     const QString movCaja = informe("Caja", caja);
     const QString brutas = informe("VentasBrutas");
@@ -450,7 +450,7 @@ TEST_F(HistoriaTienda, LosLibrosCuadran) {
                               Periodo);
     const double devoluciones = sql(
         QString("select sum(TOTAL) from TOTOPERC where TIPOOPERACION in (3, 25) and") + Periodo);
-    const double saldoCaja = APICaja::ObtenerSaldoCaja(Definic::NumeroCaja);
+    const double saldoCaja = APICaja::ObtenerSaldoCaja(Ajustes::Actual().caja.NumeroCaja);
     const double compras =
         sql(QString("select sum(TOTAL) from COMPRAS where ESCOMPRA = 0 and") + Periodo) -
         sql(QString("select sum(abs(TOTAL)) from COMPRAS where ESCOMPRA <> 0 "

@@ -1,5 +1,5 @@
 #include "core/APICaja.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Rutas.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/Pantallas.h"
@@ -196,19 +196,19 @@ protected:
     }
     void TearDown() override {
         FiscalPrinter::fijarAvisoAnulada({});
-        Definic::DirExportacion.clear();
+        Ajustes::Actual().equipo.DirExportacion.clear();
         Credito::TearDown();
     }
     void fiscal() {
-        Definic::TipoImpresora = ModoImpresion::Fiscal;
-        Definic::ModoBoletaFiscal = true;
-        inicio->ImprimeBoleta = true;
-        inicio->GrabaBoleta = true;
+        Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Fiscal;
+        Ajustes::Actual().tienda.ModoBoletaFiscal = true;
+        Ajustes::Actual().equipo.ImprimeBoleta = true;
+        Ajustes::Actual().equipo.GrabaBoleta = true;
         T().asegurarActiva();
         T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
         T().commit();
-        Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
-        ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+        Ajustes::Actual().equipo.DirExportacion = Rutas::En(dir->path(), "exportar");
+        ASSERT_TRUE(QDir().mkpath(Ajustes::Actual().equipo.DirExportacion));
         BoletasFiscales::Instalar();
     }
     void limites(double maxB, double maxL, double deudaB, double deudaL) {

@@ -1,8 +1,8 @@
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/ModeloTabla.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -32,14 +32,14 @@ class PantallaVenta : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
-        Definic::NombreCaja = "CAJA1";
-        Definic::PrefijoBalanza = "20";
-        Definic::ModoBalanza = ModoEtiqueta::Cantidad;
-        Definic::VentasPorValor = false;
-        Definic::TerminalNotaVenta = Definic::CajaNotaVenta = false;
-        Definic::FamiliasRecargo.clear();
-        Definic::RecargoNocturno = 0;
-        Definic::InicioRecargo = Definic::FinRecargo = QTime();
+        Ajustes::Actual().caja.NombreCaja = "CAJA1";
+        Ajustes::Actual().tienda.PrefijoBalanza = "20";
+        Ajustes::Actual().tienda.ModoBalanza = ModoEtiqueta::Cantidad;
+        Ajustes::Actual().equipo.VentasPorValor = false;
+        Ajustes::Actual().equipo.TerminalNotaVenta = Ajustes::Actual().equipo.CajaNotaVenta = false;
+        Ajustes::Actual().tienda.FamiliasRecargo.clear();
+        Ajustes::Actual().tienda.RecargoNocturno = 0;
+        Ajustes::Actual().tienda.InicioRecargo = Ajustes::Actual().tienda.FinRecargo = QTime();
         Opventa::VentaElegida = 0;
         Opventa::NotaVentaAutomatica = false;
         Sesion::Actual().PrivilegioActual = 3;
@@ -49,7 +49,7 @@ protected:
             AgregaProducto(t, "0044", "JUGO", 700, "Unidad", "", "", "", 0, std::nullopt);
         });
         inicio = std::make_unique<TInicio>();
-        inicio->TresVentas = true;
+        Ajustes::Actual().equipo.TresVentas = true;
         Inicio = inicio.get();
         Enlaces::instalar({});
     }
@@ -107,8 +107,8 @@ TEST_F(PantallaVenta, TeclasDePagina) {
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.inicio);
-        inicio->TresVentas = c.tres;
-        Definic::TerminalNotaVenta = c.nota;
+        Ajustes::Actual().equipo.TresVentas = c.tres;
+        Ajustes::Actual().equipo.TerminalNotaVenta = c.nota;
         Opventa::VentaElegida = c.inicio;
         int visible = 0;
         Pantallas::encolarGuion([&](QDialog *d) {
@@ -126,7 +126,7 @@ TEST_F(PantallaVenta, TeclasDePagina) {
     }
     // F12 does nothing with "Tres Ventas" off, and toggles the automatic note dialog with it on.
     for (bool tres : {false, true}) {
-        inicio->TresVentas = tres;
+        Ajustes::Actual().equipo.TresVentas = tres;
         Opventa::NotaVentaAutomatica = false;
         Pantallas::encolarGuion([&](QDialog *d) {
             QTest::keyClick(S(d)->activa().IngCodigo, Qt::Key_F12);
@@ -194,10 +194,10 @@ TEST_F(PantallaVenta, CadaEscaneoDejaElCodigoSinHistoria) {
 
 TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
     Reloj::fijar(QDateTime(QDate(2026, 3, 9), QTime(23, 30)));
-    Definic::InicioRecargo = QTime(22, 0);
-    Definic::FinRecargo = QTime(6, 0);
-    Definic::FamiliasRecargo = "PANADERIA ";
-    Definic::RecargoNocturno = 100;
+    Ajustes::Actual().tienda.InicioRecargo = QTime(22, 0);
+    Ajustes::Actual().tienda.FinRecargo = QTime(6, 0);
+    Ajustes::Actual().tienda.FamiliasRecargo = "PANADERIA ";
+    Ajustes::Actual().tienda.RecargoNocturno = 100;
     RespondedorGuion r;
     r.espera("Debe ingresar cantidad.");
     Pantallas::encolarGuion([&](QDialog *d) {
@@ -286,7 +286,7 @@ TEST_F(PantallaVenta, BusquedaYFilasDeOtraCaja) {
         t.ejecutar("INSERT INTO TMPVENTA (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
                    "DESCUENTO, TOTAL, CAJA) VALUES ('0043', 'PAN', 990, 1, 990, 0, 990, 'CAJA2')");
     });
-    Definic::VisorProductos = true;
+    Ajustes::Actual().tienda.VisorProductos = true;
     Enlaces::Ganchos g;
     g.buscarProducto = [](QString &c) {
         c = "0042";
@@ -307,7 +307,7 @@ TEST_F(PantallaVenta, BusquedaYFilasDeOtraCaja) {
     });
     AbrirTIngresoProductoVenta();
     EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 500);
-    Definic::VisorProductos = false;
+    Ajustes::Actual().tienda.VisorProductos = false;
 }
 
 // The grid follows each registered line without reading the table again: after every kind of
@@ -439,7 +439,7 @@ TEST_F(PantallaVenta, AlAbrirCadaGrillaMuestraSusFilas) {
 }
 
 TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
-    inicio->ImprimeBoleta = true; // Imp = "S": the three boxes start checked
+    Ajustes::Actual().equipo.ImprimeBoleta = true; // Imp = "S": the three boxes start checked
     Opventa::VentaElegida = 2;
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *s = S(d);
@@ -456,7 +456,7 @@ TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
         salir(d);
     });
     AbrirTIngresoProductoVenta();
-    EXPECT_FALSE(inicio->ImprimeBoleta);
+    EXPECT_FALSE(Ajustes::Actual().equipo.ImprimeBoleta);
     EXPECT_EQ(ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "Imp"), "N");
     EXPECT_FALSE(Opventa::BoletaPorImprimir);
 }
@@ -478,7 +478,7 @@ TEST_F(PantallaVenta, CerrarSinProductosPregunta) {
 TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
     const QString aux = dir->path() + "/auxiliar";
     QDir().mkpath(aux);
-    Definic::DirAuxiliar = aux;
+    Ajustes::Actual().equipo.DirAuxiliar = aux;
     ASSERT_TRUE(EscribeCatalogo(aux + "/MaesPrdt.db",
                                 {{"7809999999999", "ACEITE 1L", "Unidad", 0, 1500.4, 30.0, 1990.5,
                                   "S", 1260.8, 1672.7, "A", "ABARROTES"}}));
@@ -531,7 +531,7 @@ TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
     EXPECT_EQ(T().escalar("SELECT DESCRIPCION FROM MAESPRDT WHERE CODIDBASICO = '0001'").toString(),
               "VIVO");
     T().rollback();
-    Definic::DirAuxiliar.clear();
+    Ajustes::Actual().equipo.DirAuxiliar.clear();
 }
 
 TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
@@ -554,7 +554,7 @@ TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
 }
 
 TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
-    Definic::VentasPorValor = true;
+    Ajustes::Actual().equipo.VentasPorValor = true;
     dm->Guardar([](bd::Transaccion &t) { AgregaProducto(t, "0050", "QUESO", 1000, "Kilo"); });
     RespondedorGuion r;
     r.espera("Debe ingresar un código de vendedor mayor o igual a 0.")
@@ -581,7 +581,7 @@ TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
     EXPECT_NEAR(cantidad("TMPVENTA", "0050").value_or(-1), 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 500);
     EXPECT_EQ(IngresoProductoVenta->ventana(1).Vendedor->text(), "2");
-    Definic::VentasPorValor = false;
+    Ajustes::Actual().equipo.VentasPorValor = false;
 }
 
 TEST_F(PantallaVenta, AlertaDeStockQueNoSeEscribeNoDejaNadaEnMano) {
@@ -589,9 +589,9 @@ TEST_F(PantallaVenta, AlertaDeStockQueNoSeEscribeNoDejaNadaEnMano) {
     dm->Guardar([](bd::Transaccion &t) {
         AgregaProducto(t, "0045", "ARROZ", 800, "Unidad", "7803", "", "", 0, 0.0, 5);
     });
-    Definic::ExportaArchivos = true;
-    Definic::DirExportacion = dir->path() + "/export";
-    ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion + "/AlertaStockCritico.txt"));
+    Ajustes::Actual().tienda.ExportaArchivos = true;
+    Ajustes::Actual().equipo.DirExportacion = dir->path() + "/export";
+    ASSERT_TRUE(QDir().mkpath(Ajustes::Actual().equipo.DirExportacion + "/AlertaStockCritico.txt"));
     RespondedorGuion r;
     r.espera("No se pudo escribir el archivo AlertaStockCritico.txt.");
     Pantallas::encolarGuion([&](QDialog *d) {
@@ -604,16 +604,16 @@ TEST_F(PantallaVenta, AlertaDeStockQueNoSeEscribeNoDejaNadaEnMano) {
         v.Totalizar->click();
     });
     AbrirTIngresoProductoVenta();
-    Definic::ExportaArchivos = false;
-    Definic::DirExportacion.clear();
+    Ajustes::Actual().tienda.ExportaArchivos = false;
+    Ajustes::Actual().equipo.DirExportacion.clear();
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 3);
     EXPECT_FALSE(cantidad("TMPVENTA", "0045")) << "ARROZ stored with the last line's amounts";
     EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 1500);
 }
 
 TEST_F(PantallaVenta, SinImpNoSeMarcaImprimirBoleta) {
-    inicio->ImprimeBoleta = false;
-    inicio->GrabaBoleta = true;
+    Ajustes::Actual().equipo.ImprimeBoleta = false;
+    Ajustes::Actual().equipo.GrabaBoleta = true;
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *s = S(d);
         for (int n = 1; n <= 3; ++n) {
@@ -667,7 +667,7 @@ TEST_F(PantallaVenta, F5CobraLaLibretaYVuelveALaVenta) {
                    {QDateTime(QDate(2026, 3, 1), QTime()),
                     QDateTime(QDate(2026, 3, 1), QTime(8, 0))});
     });
-    Definic::NumeroCaja = 1;
+    Ajustes::Actual().caja.NumeroCaja = 1;
     Sesion::Actual().UsuarioActual = "ana";
     Enlaces::Ganchos g;
     g.cancelaCredCli = [] { MostrarTCancelaCredCli(nullptr); }; // as the program installs it

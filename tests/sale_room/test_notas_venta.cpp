@@ -1,18 +1,18 @@
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/ModeloTabla.h"
+#include "core/Sesion.h"
+#include "platform/Informe.h"
 #include "platform/Pantallas.h"
+#include "platform/Redondeo.h"
+#include "platform/Reloj.h"
 #include "sale_room/CambiaBoleta.h"
 #include "sale_room/Enlaces.h"
 #include "sale_room/GrabarOperacion.h"
-#include "sale_room/Opventa.h"
 #include "sale_room/Ingprdvt.h"
-#include "sale_room/NotaVenta.h"
 #include "sale_room/MantGuias.h"
+#include "sale_room/NotaVenta.h"
 #include "sale_room/NotasVenta.h"
-#include "core/Sesion.h"
-#include "platform/Informe.h"
-#include "platform/Redondeo.h"
-#include "platform/Reloj.h"
+#include "sale_room/Opventa.h"
 #include "tests/sale_room/TiendaOperacion.h"
 #include "tests/support/Espera.h"
 #include "tests/support/Respondedor.h"
@@ -157,10 +157,10 @@ TEST_F(NotaVentaCaja, SeSumaALaVentaSinTocarOtraCaja) {
 }
 
 TEST_F(NotaVentaCaja, TicketsEnElIngresoPorTeclas) {
-    Definic::CajaNotaVenta = true;
-    Definic::PrefijoBalanza = "20";
+    Ajustes::Actual().equipo.CajaNotaVenta = true;
+    Ajustes::Actual().tienda.PrefijoBalanza = "20";
     Opventa::VentaElegida = 1;
-    inicio->TresVentas = true;
+    Ajustes::Actual().equipo.TresVentas = true;
     nota(101, 0, {{"0001", 2, 1000, 0}});
     nota(102, 0, {{"0003", 1, 2000, 0}});
     nota(103, 1, {{"0003", 1, 2000, 0}});
@@ -290,9 +290,9 @@ TEST_F(NotaVentaCaja, LaVentaMarcaTodasSusNotas) {
 // A note charged elsewhere since it was loaded: refused before the fiscal receipt prints;
 // the operation stays, nothing is stored and the stock does not move.
 TEST_F(NotaVentaCaja, NotaCobradaEnOtraCajaSeRechazaAntesDeImprimir) {
-    Definic::TipoImpresora = ModoImpresion::Fiscal;
-    Definic::ModoBoletaFiscal = true;
-    inicio->ImprimeBoleta = true;
+    Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Fiscal;
+    Ajustes::Actual().tienda.ModoBoletaFiscal = true;
+    Ajustes::Actual().equipo.ImprimeBoleta = true;
     nota(101, 0, {{"0001", 2, 1000, 0}});
     ASSERT_TRUE(cargar("101").operacion);
     const QJsonObject antes = memoriaFiscal();

@@ -1,4 +1,4 @@
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Rutas.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/EmuladorFiscal.h"
@@ -77,7 +77,7 @@ TEST_F(Grabar, CadaCasoDeUnaOperacion) {
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        Definic::TipoImpresora = c.modo;
+        Ajustes::Actual().tienda.TipoImpresora = c.modo;
         linea(1, "0001", 2, 1000);
         linea(1, "0002", 1, 400);
         linea(1, "0001", 5, 1000, "CAJA2"); // another till's line
@@ -142,7 +142,7 @@ TEST_F(Grabar, LasLineasVanConLaVentaSiNingunaBoletaLasLee) {
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        Definic::TipoImpresora = c.modo;
+        Ajustes::Actual().tienda.TipoImpresora = c.modo;
         EnlacesOperacion::ImprimirBoletaMarcada = [&] { return c.marcada; };
         linea(1, "0001", 2, c.total / 2);
         linea(1, "0001", 5, 1000, "CAJA2"); // another till's line
@@ -243,24 +243,24 @@ class GrabarFiscal : public Grabar {
 protected:
     void SetUp() override {
         Grabar::SetUp();
-        Definic::TipoImpresora = ModoImpresion::Fiscal;
-        Definic::ModoBoletaFiscal = true;
-        inicio->ImprimeBoleta = true;
-        inicio->GrabaBoleta = true;
+        Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Fiscal;
+        Ajustes::Actual().tienda.ModoBoletaFiscal = true;
+        Ajustes::Actual().equipo.ImprimeBoleta = true;
+        Ajustes::Actual().equipo.GrabaBoleta = true;
         T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
         T().commit();
-        Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
-        ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+        Ajustes::Actual().equipo.DirExportacion = Rutas::En(dir->path(), "exportar");
+        ASSERT_TRUE(QDir().mkpath(Ajustes::Actual().equipo.DirExportacion));
         BoletasFiscales::Instalar();
     }
     void TearDown() override {
         FiscalPrinter::fijarAvisoAnulada({});
         FiscalPrinter::fijarFabrica({});
-        Definic::DirExportacion.clear();
+        Ajustes::Actual().equipo.DirExportacion.clear();
         Grabar::TearDown();
     }
     QString registro() const {
-        QFile f(QDir(Definic::DirExportacion).filePath("VentasAnuladas.txt"));
+        QFile f(QDir(Ajustes::Actual().equipo.DirExportacion).filePath("VentasAnuladas.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     // A fresh sale of two units of 0001 with 100 off.
@@ -308,8 +308,8 @@ TEST_F(GrabarFiscal, LaBoletaImpresaSiempreSeRegistra) {
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
         RespondedorGuion nada; // nothing is shown or asked
-        inicio->GrabaBoleta = c.graba;
-        Definic::MinimoBoleta = c.minimo;
+        Ajustes::Actual().equipo.GrabaBoleta = c.graba;
+        Ajustes::Actual().tienda.MinimoBoleta = c.minimo;
         const ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, ventaNueva());
         ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
         const int n = memoriaFiscal()["ultimaBoleta"].toInt();
@@ -405,7 +405,7 @@ TEST_F(GrabarFiscal, LaGrabacionNoMuestraNiPreguntaNada) {
 }
 
 TEST_F(GrabarFiscal, SinImprimirBoletaVaMenosUno) {
-    inicio->ImprimeBoleta = false;
+    Ajustes::Actual().equipo.ImprimeBoleta = false;
     linea(1, "0001", 2, 1000);
     EstadoVenta::AfectoVenta[0] = 2000;
     ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000));
@@ -696,7 +696,8 @@ TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
     };
     const QList<Caso> casos{
         {"impresora caida, Si", [&](DatosOperacion &) { fallasFiscales("noresponde\n"); }},
-        {"sin imprimir boleta", [&](DatosOperacion &) { inicio->ImprimeBoleta = false; }},
+        {"sin imprimir boleta",
+         [&](DatosOperacion &) { Ajustes::Actual().equipo.ImprimeBoleta = false; }},
         {"solo exento",
          [&](DatosOperacion &d) {
              T().ejecutar("delete from TMPVENTA");
@@ -721,7 +722,7 @@ TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
         EXPECT_EQ(contar("select NRODOC from TOTOPERC order by NROOPERACION desc rows 1"), 0);
         EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 1);
         fallasFiscales("");
-        inicio->ImprimeBoleta = true;
+        Ajustes::Actual().equipo.ImprimeBoleta = true;
     }
     EXPECT_EQ(TOprVenta::GrabarConAvisos(g, ventaNueva()).boleta, 2);
     EXPECT_EQ(contar("select count(*) from BOLETAS where BOLETA = 2"), 1);
@@ -764,7 +765,7 @@ TEST_F(GrabarFiscal, ConciliarAlArrancar) {
     fallasFiscales("noresponde\n");
     BoletasFiscales::Conciliar();
     fallasFiscales("");
-    Definic::ModoBoletaFiscal = false;
+    Ajustes::Actual().tienda.ModoBoletaFiscal = false;
     BoletasFiscales::Conciliar();
     EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 40);
 }

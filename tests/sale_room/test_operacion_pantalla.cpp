@@ -1,5 +1,5 @@
+#include "core/Ajustes.h"
 #include "core/Claves.h"
-#include "core/Definic.h"
 #include "core/Rutas.h"
 #include "core/Sesion.h"
 #include "platform/Dialogos.h"
@@ -238,7 +238,7 @@ TEST_F(Pantalla, PesableSeMuestraConComaYGrabaSuCantidad) {
 }
 
 TEST_F(Pantalla, CaminoRapidoConRedondeoYMusica) {
-    Definic::RedondeoTotal = true;
+    Ajustes::Actual().tienda.RedondeoTotal = true;
     pasos.push_back([this](int v) {
         linea(v, "0001", 1, 1234);
         EstadoVenta::AfectoVenta[0] = 1234;
@@ -260,7 +260,7 @@ TEST_F(Pantalla, CaminoRapidoSinPagarNoGraba) {
         EstadoVenta::RevisarLineas = false;
         Pantallas::encolarGuion([](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
     });
-    Definic::MediosDePago = true;
+    Ajustes::Actual().tienda.MediosDePago = true;
     RespondedorGuion r;
     r.pregunta(QString::fromUtf8("¡¡ ESTA VENTA NO SE GRABO !! ¿ DESEA CONTINUAR Y GRABAR ESTA VENTA ?"), false);
     abrir([&](QDialog *d) {
@@ -324,9 +324,9 @@ TEST_F(Pantalla, MermaPideNivelYCausa) {
 }
 
 TEST_F(Pantalla, DescuentosRechazadosYPermiso) {
-    Definic::PermisoDescuento = Claves::Hash("12345678");
-    Definic::PorcDescuentoPermiso = 10;
-    Definic::DescuentoMaximo = 5000;
+    Ajustes::Actual().tienda.PermisoDescuento = Claves::Hash("12345678");
+    Ajustes::Actual().tienda.PorcDescuentoPermiso = 10;
+    Ajustes::Actual().tienda.DescuentoMaximo = 5000;
     ventaTipica();
     RespondedorGuion r;
     r.espera("Monto de Descuento Incorrecto. Ingrese Nuevamente.")
@@ -348,8 +348,8 @@ TEST_F(Pantalla, DescuentosRechazadosYPermiso) {
         EXPECT_EQ(desc->text(), "240");
         EXPECT_EQ(w(d, "Total")->text(), "2160");
         EXPECT_EQ(d->focusWidget(), w<QComboBox>(d, "ComboPago"));
-        inicio->DescuentoPorcentaje = true;
-        Definic::DescuentoMaximo = 10;
+        Ajustes::Actual().equipo.DescuentoPorcentaje = true;
+        Ajustes::Actual().tienda.DescuentoMaximo = 10;
         escribir(desc, "15");
         EXPECT_EQ(desc->text(), "0");
         escribir(desc, "10");
@@ -360,7 +360,7 @@ TEST_F(Pantalla, DescuentosRechazadosYPermiso) {
 }
 
 TEST_F(Pantalla, StockInsuficiente) {
-    Definic::ValidarSaldo = true;
+    Ajustes::Actual().tienda.ValidarSaldo = true;
     ventaTipica(true, 12);
     RespondedorGuion r;
     r.espera("Venta de producto Leche exede disponible en Stock en 2 Unidades/Kilos. Favor ajustar")
@@ -374,7 +374,7 @@ TEST_F(Pantalla, StockInsuficiente) {
 }
 
 TEST_F(Pantalla, PagosYTeclasNoDisponibles) {
-    Definic::PuntosActivos = true;
+    Ajustes::Actual().tienda.PuntosActivos = true;
     Sesion::Actual().PrivilegioActual = 1;
     ventaTipica();
     RespondedorGuion r;
@@ -603,7 +603,7 @@ TEST_F(Pantalla, EntradaEnLaVentaConLineas) {
 }
 
 TEST_F(Pantalla, TerminalDeNotasGrabaLaNotaYSuTicket) {
-    Definic::TerminalNotaVenta = true;
+    Ajustes::Actual().equipo.TerminalNotaVenta = true;
     std::vector<int> tickets;
     EnlacesOperacion::ImprimirTicketNota = [&](double total, int boleta, int nota, int) {
         tickets = {int(total), boleta, nota};
@@ -620,7 +620,7 @@ TEST_F(Pantalla, TerminalDeNotasGrabaLaNotaYSuTicket) {
         esperar([&] { return entradas >= 2; });
     });
     EnlacesOperacion::ImprimirTicketNota = [](double, int, int, int) {};
-    Definic::TerminalNotaVenta = false;
+    Ajustes::Actual().equipo.TerminalNotaVenta = false;
     auto h = T().primera("select * from TOTOPERC");
     ASSERT_TRUE(h);
     EXPECT_EQ((*h)["TIPOOPERACION"].toInt(), 16);
@@ -652,11 +652,11 @@ TEST_F(Pantalla, EnvaseEntraAlContadoSacaDinero) {
 // The fiscal receipt is printed and the save then fails: '+' does not reopen the sale entry,
 // and annulling the sale logs the printed receipt with its number and amount.
 TEST_F(Pantalla, BoletaFiscalImpresaSinGrabar) {
-    Definic::TipoImpresora = ModoImpresion::Fiscal;
-    Definic::ModoBoletaFiscal = true;
-    inicio->ImprimeBoleta = inicio->GrabaBoleta = true;
-    Definic::DirExportacion = Rutas::En(dir->path(), "exportar");
-    ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+    Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Fiscal;
+    Ajustes::Actual().tienda.ModoBoletaFiscal = true;
+    Ajustes::Actual().equipo.ImprimeBoleta = Ajustes::Actual().equipo.GrabaBoleta = true;
+    Ajustes::Actual().equipo.DirExportacion = Rutas::En(dir->path(), "exportar");
+    ASSERT_TRUE(QDir().mkpath(Ajustes::Actual().equipo.DirExportacion));
     T().ejecutar("update CORRELATIVO set CORRELATIVO = 0");
     T().ejecutar("delete from VARIOSCORRE where CAJA = 'CAJA1'"); // the save will fail
     T().commit();
@@ -683,7 +683,7 @@ TEST_F(Pantalla, BoletaFiscalImpresaSinGrabar) {
         enter(anular);
         esperar([&] { return entradas >= 2; });
     });
-    QFile log(QDir(Definic::DirExportacion).filePath("VentasAnuladas.txt"));
+    QFile log(QDir(Ajustes::Actual().equipo.DirExportacion).filePath("VentasAnuladas.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll())
                     .contains(QString::fromUtf8(
@@ -691,7 +691,7 @@ TEST_F(Pantalla, BoletaFiscalImpresaSinGrabar) {
     EXPECT_EQ(anuladas, std::vector<int>{1});
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 1) << "printed once";
     EXPECT_EQ(contar("select CORRELATIVO from CORRELATIVO"), 1);
-    Definic::DirExportacion.clear();
+    Ajustes::Actual().equipo.DirExportacion.clear();
 }
 
 // ---- the cash journal per payment form ----------------------------------------------------
@@ -750,8 +750,8 @@ TEST_F(Pantalla, DiarioDeCajaPorFormaDePago) {
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        Definic::MediosDePago = c.medios;
-        Definic::RedondeoTotal = c.redondeo;
+        Ajustes::Actual().tienda.MediosDePago = c.medios;
+        Ajustes::Actual().tienda.RedondeoTotal = c.redondeo;
         opr = std::make_unique<TOprVenta>(); // a till opening its operation screen
         entradas = 0;
         const double total = c.total;
@@ -1163,8 +1163,8 @@ TEST_F(Pantalla, F4CanjeaPuntosSinVenta) {
                                            .priFechPago = 5,
                                            .segFechPago = 120});
     T().commit();
-    Definic::PuntosActivos = true;
-    Definic::FactorPuntos = 100;
+    Ajustes::Actual().tienda.PuntosActivos = true;
+    Ajustes::Actual().tienda.FactorPuntos = 100;
     ventaTipica();
     RespondedorGuion r;
     r.espera(QString::fromUtf8("Usuario Sin Privilegio para esta Operación."))

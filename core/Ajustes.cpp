@@ -1,0 +1,6 @@
+#include "core/Ajustes.h"
+
+Ajustes &Ajustes::Actual() {
+    static Ajustes ajustes;
+    return ajustes;
+}
