@@ -1,9 +1,9 @@
 #include "sale_room/AjusteCaja.h"
 
-#include "core/Definic.h"
-#include "core/Sesion.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/Sesion.h"
 #include "platform/Dialogos.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
@@ -84,7 +84,7 @@ void TAjusteCaja::FormActivate() {
         // This computer's box, or the first one; afterwards the last choice stays.
         int indice = 0;
         for (size_t i = 0; i < cajas_.size(); ++i)
-            if (cajas_[i]->IdCaja == Definic::NumeroCaja)
+            if (cajas_[i]->IdCaja == Ajustes::Actual().caja.NumeroCaja)
                 indice = static_cast<int>(i);
         primeraVez_ = false;
         if (ui->ComboCaja->currentIndex() == indice)
@@ -196,7 +196,7 @@ void TAjusteCaja::done(int r) {
 }
 
 void TAjusteCaja::AbrirGaveta() {
-    if (OprVenta && !Definic::PuertoGaveta.isEmpty())
+    if (OprVenta && !Ajustes::Actual().tienda.PuertoGaveta.isEmpty())
         OprVenta->Timer3->start();
 }
 

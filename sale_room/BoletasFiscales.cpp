@@ -1,8 +1,8 @@
 #include "sale_room/BoletasFiscales.h"
 
-#include "core/Definic.h"
-#include "core/Sesion.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
+#include "core/Sesion.h"
 #include "fiscal/DatosCorrelativos.h"
 #include "fiscal/FiscalPrinter.h"
 #include "platform/Dialogos.h"
@@ -36,7 +36,8 @@ QString descripcion(qint64 numero, Motivo motivo) {
 } // namespace
 
 bool ModoFiscal() {
-    return Definic::TipoImpresora == ModoImpresion::Fiscal && Definic::ModoBoletaFiscal;
+    return Ajustes::Actual().tienda.TipoImpresora == ModoImpresion::Fiscal &&
+           Ajustes::Actual().tienda.ModoBoletaFiscal;
 }
 
 void Registrar(int numero, int monto, Motivo motivo) {
@@ -50,7 +51,7 @@ void Registrar(int numero, int monto, Motivo motivo) {
     try {
         // Only as the next number: a gap below it is left for Conciliar to find and log.
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            DatosBoletasFiscales::Avanzar(t, Definic::ImpresoraCorrelativo, numero);
+            DatosBoletasFiscales::Avanzar(t, Ajustes::Actual().caja.ImpresoraCorrelativo, numero);
         });
     } catch (const bd::Error &) {
         // The counter is put right by the next comparison with the printer.
@@ -65,8 +66,8 @@ void Instalar() {
 void Conciliar() {
     if (!ModoFiscal() || !MainDataModule)
         return;
-    const int ultima =
-        FiscalPrinter::UltimaBoleta(FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora));
+    const int ultima = FiscalPrinter::UltimaBoleta(
+        FiscalPrinter::PuertoFiscal(Ajustes::Actual().tienda.PuertoImpresora));
     if (ultima < 0)
         return;
     std::optional<qint64> contador;
@@ -76,14 +77,15 @@ void Conciliar() {
             sinVenta.clear();
             contador.reset();
             // An empty counter stands at 0.
-            const auto f = DatosCorrelativos::Contador(t, Definic::ImpresoraCorrelativo);
+            const auto f =
+                DatosCorrelativos::Contador(t, Ajustes::Actual().caja.ImpresoraCorrelativo);
             if (!f)
                 return;
             contador = static_cast<qint64>(*f);
             if (ultima <= *contador)
                 return;
-            const QSet<qint64> grabadas =
-                DatosBoletasFiscales::Grabadas(t, Definic::NombreCaja, *contador, ultima);
+            const QSet<qint64> grabadas = DatosBoletasFiscales::Grabadas(
+                t, Ajustes::Actual().caja.NombreCaja, *contador, ultima);
             for (qint64 n = *contador + 1; n <= ultima; ++n)
                 if (!grabadas.contains(n))
                     sinVenta << n;
@@ -120,7 +122,8 @@ void Conciliar() {
     }
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            DatosBoletasFiscales::Igualar(t, Definic::ImpresoraCorrelativo, ultima, *contador);
+            DatosBoletasFiscales::Igualar(t, Ajustes::Actual().caja.ImpresoraCorrelativo, ultima,
+                                          *contador);
         });
     } catch (const bd::Error &) {
         // Compared again before the next fiscal sale.

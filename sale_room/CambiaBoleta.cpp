@@ -1,6 +1,6 @@
 #include "sale_room/CambiaBoleta.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "fiscal/DatosCorrelativos.h"
 #include "platform/Dialogos.h"
@@ -66,10 +66,10 @@ void TForm_CambiaBoleta::btnCambiaClick() {
     double ultima = 0;
     try {
         r = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            const Resultado x =
-                CambiaBoleta::FijarSiguiente(t, ui->Boleta->text(), Definic::ImpresoraCorrelativo);
+            const Resultado x = CambiaBoleta::FijarSiguiente(
+                t, ui->Boleta->text(), Ajustes::Actual().caja.ImpresoraCorrelativo);
             if (x == Resultado::YaEmitida)
-                ultima = CambiaBoleta::Ultima(t, Definic::ImpresoraCorrelativo);
+                ultima = CambiaBoleta::Ultima(t, Ajustes::Actual().caja.ImpresoraCorrelativo);
             return x;
         });
     } catch (const bd::Error &e) {

@@ -1,11 +1,11 @@
 #include "sale_room/DatosVenta.h"
 #include "sale_room/LineasVenta.h"
 
+#include "core/Ajustes.h"
 #include "core/DatosTemporales.h"
-#include "core/Definic.h"
 #include "core/MDataModule.h"
-#include "platform/Redondeo.h"
 #include "core/Rutas.h"
+#include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "sale_room/TotalesVenta.h"
 
@@ -154,7 +154,7 @@ std::array<QVector<bd::Fila>, 3> Grillas(bd::Transaccion &t) {
                      .arg(Tabla(v));
         return r + QStringLiteral("order by 1, 2");
     }();
-    const QString &caja = Definic::NombreCaja;
+    const QString &caja = Ajustes::Actual().caja.NombreCaja;
     std::array<QVector<bd::Fila>, 3> r;
     for (const bd::Fila &f : t.consultar(sql, {caja, caja, caja}))
         r[f[0].toInt() - 1].push_back(bd::Fila(nombres, f.valores().mid(1)));
@@ -179,12 +179,13 @@ std::optional<Producto> ProductoPorCodigo(bd::Transaccion &t, const QString &cod
 
 int ContarFilas(bd::Transaccion &t, int venta) {
     return t
-        .escalar("SELECT COUNT(*) FROM " + Tabla(venta) + " WHERE CAJA = ?", {Definic::NombreCaja})
+        .escalar("SELECT COUNT(*) FROM " + Tabla(venta) + " WHERE CAJA = ?",
+                 {Ajustes::Actual().caja.NombreCaja})
         .toInt();
 }
 
 std::array<int, 3> ContarFilasVentas(bd::Transaccion &t) {
-    const QString &caja = Definic::NombreCaja;
+    const QString &caja = Ajustes::Actual().caja.NombreCaja;
     auto f = t.primera("SELECT (SELECT COUNT(*) FROM TMPVENTA WHERE CAJA = ?), "
                        "(SELECT COUNT(*) FROM TMPVENT2 WHERE CAJA = ?), "
                        "(SELECT COUNT(*) FROM TMPVENT3 WHERE CAJA = ?) FROM RDB$DATABASE",
@@ -194,7 +195,7 @@ std::array<int, 3> ContarFilasVentas(bd::Transaccion &t) {
 
 std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo) {
     auto f = t.primera("SELECT * FROM " + Tabla(venta) + " WHERE CODIDBASICO = ? AND CAJA = ?",
-                       {codigo, Definic::NombreCaja});
+                       {codigo, Ajustes::Actual().caja.NombreCaja});
     if (!f)
         return std::nullopt;
     return LineasVenta::DeFila(*f);
@@ -202,13 +203,14 @@ std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &cod
 
 void BorrarFilas(int venta) {
     MainDataModule->Guardar([&](bd::Transaccion &t) {
-        t.ejecutar("DELETE FROM " + Tabla(venta) + " WHERE CAJA = ?", {Definic::NombreCaja});
+        t.ejecutar("DELETE FROM " + Tabla(venta) + " WHERE CAJA = ?",
+                   {Ajustes::Actual().caja.NombreCaja});
     });
 }
 
 Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
     const SentenciasVenta &sql = sentencias(venta);
-    const QString &caja = Definic::NombreCaja;
+    const QString &caja = Ajustes::Actual().caja.NombreCaja;
     bool habia = false;
     LineaVenta escrita;
     Fusion hecho = MainDataModule->Guardar([&](bd::Transaccion &t) {
@@ -300,7 +302,7 @@ void CalculaAfectoexento(int venta) {
                  "SELECT v.TOTAL, p.CODIDBASICO AS PRODUCTO, p.IMPUESTO FROM " + Tabla(venta) +
                      " v LEFT JOIN MAESPRDT p ON p.CODIDBASICO = v.CODIDBASICO "
                      "WHERE v.CAJA = ?",
-                 {Definic::NombreCaja})) {
+                 {Ajustes::Actual().caja.NombreCaja})) {
             FilaImpuesto fi{f["TOTAL"].toDouble(), std::nullopt};
             if (!f["PRODUCTO"].isNull())
                 fi.impuesto = f["IMPUESTO"].toInt();
@@ -313,7 +315,7 @@ void CalculaAfectoexento(int venta) {
 }
 
 bool ArchivoCritico(const QString &codigo, int stock, int minimo) {
-    const QString dir = Definic::DirExportacion;
+    const QString dir = Ajustes::Actual().equipo.DirExportacion;
     if (dir.isEmpty() || !QDir(dir).exists())
         return true;
     auto mensaje = MensajeAlerta(stock, minimo);
@@ -346,7 +348,7 @@ bool ArchivoCritico(const QString &codigo, int stock, int minimo) {
 }
 
 QString ArchivoCatalogo() {
-    const QString carpeta = Definic::DirAuxiliar;
+    const QString carpeta = Ajustes::Actual().equipo.DirAuxiliar;
     if (carpeta.isEmpty() || !QDir(carpeta).exists())
         return {};
     for (const QString &nombre : QDir(carpeta).entryList(QDir::Files))

@@ -1,11 +1,11 @@
 #include "sale_room/EntregaVuelto.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Sesion.h"
-#include "platform/Numero.h"
-#include "platform/ValidadorNumero.h"
-#include "platform/Redondeo.h"
 #include "platform/Dialogos.h"
+#include "platform/Numero.h"
+#include "platform/Redondeo.h"
+#include "platform/ValidadorNumero.h"
 #include "sale_room/Puntaje.h"
 
 #include "ui_TEntregaVuelto.h"
@@ -81,15 +81,15 @@ void TEntregaVuelto::showEvent(QShowEvent *e) {
         for (const char *t : TiposVenta)
             ui->cmbTipoVenta->addItem(QString::fromUtf8(t));
     }
-    const bool medios = Definic::MediosDePago;
+    const bool medios = Ajustes::Actual().tienda.MediosDePago;
     ui->lblFormaPago->setVisible(medios);
     ui->cmbFormaPago->setVisible(medios);
-    ui->lblTipoVenta->setVisible(medios && Definic::TipoDeVenta);
-    ui->cmbTipoVenta->setVisible(medios && Definic::TipoDeVenta);
+    ui->lblTipoVenta->setVisible(medios && Ajustes::Actual().tienda.TipoDeVenta);
+    ui->cmbTipoVenta->setVisible(medios && Ajustes::Actual().tienda.TipoDeVenta);
     mostrarCredito(false);
     mostrarEfectivo(true);
     resize(width(), medios ? 670 : 460);
-    if (Definic::RedondeoTotal)
+    if (Ajustes::Actual().tienda.RedondeoTotal)
         RedondeaTotal(false);
     if (medios)
         ui->cmbFormaPago->setFocus();
@@ -116,7 +116,7 @@ void TEntregaVuelto::FormaPagoChange() {
     } else {
         mostrarEfectivo(true);
         mostrarCredito(false);
-        if (Definic::RedondeoTotal)
+        if (Ajustes::Actual().tienda.RedondeoTotal)
             RedondeaTotal(false);
     }
 }
@@ -171,7 +171,7 @@ void TEntregaVuelto::CreditoEnter() {
         ui->Documento->setFocus();
         return;
     }
-    if (Definic::RedondeoTotal) {
+    if (Ajustes::Actual().tienda.RedondeoTotal) {
         RedondeaTotal(true);
     } else {
         ui->TotalAjustado->setText(Redondeo::Formato(total - *credito, 0));
@@ -208,7 +208,7 @@ void TEntregaVuelto::DineroEnter() {
         return;
     }
     ui->Vuelto->setText(Redondeo::Formato(*vuelto, 0));
-    if (!Definic::PuertoGaveta.isEmpty())
+    if (!Ajustes::Actual().tienda.PuertoGaveta.isEmpty())
         emit GavetaPedida();
     if (!ui->Credito->text().isEmpty() && ui->Credito->isVisible())
         ui->Documento->setFocus();
@@ -229,10 +229,12 @@ void TEntregaVuelto::OKClick() {
     TipoDocumento = ui->cmbTipoVenta->currentText();
     if (TipoDocumento.isEmpty())
         TipoDocumento = QStringLiteral("BOLETA");
-    FormaPago = Definic::MediosDePago ? ui->cmbFormaPago->currentText() : QStringLiteral("EFECTIVO");
+    FormaPago = Ajustes::Actual().tienda.MediosDePago ? ui->cmbFormaPago->currentText()
+                                                      : QStringLiteral("EFECTIVO");
     DetallePago = TipoDocumento + QStringLiteral(" - ") + FormaPago;
     const bool cash = FormaPago == QLatin1String("EFECTIVO");
-    if (Definic::MediosDePago && !cash && ui->Documento->text().trimmed().isEmpty()) {
+    if (Ajustes::Actual().tienda.MediosDePago && !cash &&
+        ui->Documento->text().trimmed().isEmpty()) {
         Dialogos::Mensaje(QStringLiteral("Debe ingresar el número de documento"));
         ui->Documento->setFocus();
         return;
@@ -291,7 +293,7 @@ void TEntregaVuelto::done(int r) {
 
 void TEntregaVuelto::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_Escape) {
-        if (!Definic::MediosDePago) {
+        if (!Ajustes::Actual().tienda.MediosDePago) {
             OKClick(); // in this layout OK is the cancel button
             return;
         }
@@ -314,8 +316,9 @@ bool TEntregaVuelto::eventFilter(QObject *o, QEvent *e) {
         return TPantalla::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
     if (o == ui->Dinero && k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier) &&
-        Definic::PuntosActivos) {
-        const qint64 venta = Puntos::DeLaVenta(pesos(ui->Afecto), Definic::FactorPuntos);
+        Ajustes::Actual().tienda.PuntosActivos) {
+        const qint64 venta =
+            Puntos::DeLaVenta(pesos(ui->Afecto), Ajustes::Actual().tienda.FactorPuntos);
         if (auto c = TForm_Puntaje::Mostrar(venta, true, this))
             PuntosPendientes = std::move(c);
         Vaciar(ui->Dinero);

@@ -2,7 +2,7 @@
 
 #include "sale_room/DatosVenta.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "platform/Redondeo.h"
 
@@ -43,7 +43,7 @@ LineaVenta DeFila(const bd::Fila &f) {
 LineasDeVenta Leer(bd::Transaccion &t, int venta) {
     const auto filas = t.consultar(QString::fromLatin1(SelectLineas).arg(TablaVenta(venta)) +
                                        QStringLiteral("order by T.CODIDBASICO"),
-                                   {Definic::NombreCaja});
+                                   {Ajustes::Actual().caja.NombreCaja});
     LineasDeVenta r;
     r.reserve(filas.size());
     for (const bd::Fila &f : filas)
@@ -64,7 +64,7 @@ LineasDeVenta Leer(int venta) {
 std::optional<LineaVenta> Buscar(bd::Transaccion &t, int venta, const QString &codigo) {
     auto f = t.primera(QString::fromLatin1(SelectLineas).arg(TablaVenta(venta)) +
                            QStringLiteral("and T.CODIDBASICO = ?"),
-                       {Definic::NombreCaja, codigo});
+                       {Ajustes::Actual().caja.NombreCaja, codigo});
     if (!f)
         return std::nullopt;
     return aLinea(*f);
@@ -76,10 +76,10 @@ void EscribirDescuentos(bd::Transaccion &t, int venta, const LineasDeVenta &line
                             .arg(TablaVenta(venta));
     for (const LineaVenta &l : lineas)
         t.ejecutar(sql, {l.descuento, Redondeo::DosDecimales(l.total), l.codigo,
-                         Definic::NombreCaja});
+                         Ajustes::Actual().caja.NombreCaja});
 }
 
-void Borrar(bd::Transaccion &t, int venta) { Borrar(t, venta, Definic::NombreCaja); }
+void Borrar(bd::Transaccion &t, int venta) { Borrar(t, venta, Ajustes::Actual().caja.NombreCaja); }
 
 void Borrar(bd::Transaccion &t, int venta, const QString &caja) {
     // The units promoted in a sale go with its lines, in the same statement (one round trip).
@@ -96,7 +96,7 @@ void Sumar(bd::Transaccion &t, int venta, double &total, double &subtotal, doubl
     auto f = t.primera(QStringLiteral("select coalesce(sum(TOTAL), 0), coalesce(sum(SUBTOTAL), 0), "
                                       "coalesce(sum(DESCUENTO), 0) from %1 where trim(CAJA) = ?")
                            .arg(TablaVenta(venta)),
-                       {Definic::NombreCaja.trimmed()});
+                       {Ajustes::Actual().caja.NombreCaja.trimmed()});
     total = (*f)[0].toDouble();
     subtotal = (*f)[1].toDouble();
     descuento = (*f)[2].toDouble();
@@ -113,14 +113,14 @@ void Sumar(const LineasDeVenta &lineas, double &total, double &subtotal, double 
 
 FaltaStock VerificaStock(bd::Transaccion &t, int venta) {
     FaltaStock r;
-    if (!Definic::ValidarSaldo)
+    if (!Ajustes::Actual().tienda.ValidarSaldo)
         return r;
-    const auto filas = t.consultar(
-        QStringLiteral("select T.DESCRIPCION, T.CANTIDAD, S.ACTUALNEGOCIO from %1 T "
-                       "join MAESTOCK S on S.CODIDBASICO = T.CODIDBASICO "
-                       "where T.CAJA = ? order by T.CODIDBASICO")
-            .arg(TablaVenta(venta)),
-        {Definic::NombreCaja});
+    const auto filas =
+        t.consultar(QStringLiteral("select T.DESCRIPCION, T.CANTIDAD, S.ACTUALNEGOCIO from %1 T "
+                                   "join MAESTOCK S on S.CODIDBASICO = T.CODIDBASICO "
+                                   "where T.CAJA = ? order by T.CODIDBASICO")
+                        .arg(TablaVenta(venta)),
+                    {Ajustes::Actual().caja.NombreCaja});
     for (const bd::Fila &f : filas) {
         const double cantidad = f["CANTIDAD"].toDouble();
         const double stock = f["ACTUALNEGOCIO"].toDouble();

@@ -1,6 +1,6 @@
 #include "sale_room/NotasVenta.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/Tipos.h"
 #include "platform/Dialogos.h"
@@ -37,7 +37,7 @@ bool Cargada(const QString &codigo, const QStringList &listaTicket, const QStrin
 }
 
 Carga Cargar(bd::Transaccion &t, const QString &codigo) {
-    return DatosNotasVenta::Cargar(t, TextoNota(codigo), Definic::NumeroCaja);
+    return DatosNotasVenta::Cargar(t, TextoNota(codigo), Ajustes::Actual().caja.NumeroCaja);
 }
 
 void CargarTicket(const QString &codigo, QStringList &listaTicket) {

@@ -1,7 +1,7 @@
 #include "sale_room/Promociones.h"
 
+#include "core/Ajustes.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
 #include "platform/Redondeo.h"
 #include "sale_room/LineasVenta.h"
 
@@ -31,7 +31,7 @@ double CantidadPromocionada(bd::Transaccion &t, const QString &producto, int ven
     return t
         .escalar(QStringLiteral("select coalesce(sum(CANTIDAD), 0) from VENTAPROMO "
                                 "where CAJA = ? and VENTA = ? and CODIDBASICO = ?"),
-                 {Definic::NombreCaja, venta, producto.trimmed()})
+                 {Ajustes::Actual().caja.NombreCaja, venta, producto.trimmed()})
         .toDouble();
 }
 
@@ -115,25 +115,25 @@ Ronda aplicar(bd::Transaccion &t, const QString &codigo, int venta, int tope) {
     if (r.aplicaciones == 0)
         return r;
     for (const LineaPromo &d : x.detalle)
-        t.ejecutar(
-            QStringLiteral("execute block (CODIGO varchar(10) = ?, CANTIDAD double "
-                           "precision = ?, PRECIO double precision = ?, CAJA varchar(20) "
-                           "= ?, VENTA smallint = ?, VECES integer = ?) as "
-                           "declare I integer = 0; "
-                           "begin "
-                           "  while (I < VECES) do begin "
-                           "    insert into VENTAPROMO (CODIDBASICO, CANTIDAD, PRECIO, "
-                           "      CAJA, VENTA) values (:CODIGO, :CANTIDAD, :PRECIO, "
-                           "      :CAJA, :VENTA); "
-                           "    I = I + 1; "
-                           "  end "
-                           "end"),
-            {d.producto, d.cantidad, d.precioPromo, Definic::NombreCaja, venta, r.aplicaciones});
+        t.ejecutar(QStringLiteral("execute block (CODIGO varchar(10) = ?, CANTIDAD double "
+                                  "precision = ?, PRECIO double precision = ?, CAJA varchar(20) "
+                                  "= ?, VENTA smallint = ?, VECES integer = ?) as "
+                                  "declare I integer = 0; "
+                                  "begin "
+                                  "  while (I < VECES) do begin "
+                                  "    insert into VENTAPROMO (CODIDBASICO, CANTIDAD, PRECIO, "
+                                  "      CAJA, VENTA) values (:CODIGO, :CANTIDAD, :PRECIO, "
+                                  "      :CAJA, :VENTA); "
+                                  "    I = I + 1; "
+                                  "  end "
+                                  "end"),
+                   {d.producto, d.cantidad, d.precioPromo, Ajustes::Actual().caja.NombreCaja, venta,
+                    r.aplicaciones});
     const QString sql = QStringLiteral("update %1 set DESCUENTO = ?, TOTAL = PRECIO * CANTIDAD - ? "
                                        "where CODIDBASICO = ? and CAJA = ?")
                             .arg(LineasVenta::TablaVenta(venta));
     for (auto d = descuento.cbegin(); d != descuento.cend(); ++d)
-        t.ejecutar(sql, {d.value(), d.value(), d.key(), Definic::NombreCaja});
+        t.ejecutar(sql, {d.value(), d.value(), d.key(), Ajustes::Actual().caja.NombreCaja});
     return r;
 }
 

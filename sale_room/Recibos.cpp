@@ -2,13 +2,13 @@
 
 #include "sale_room/LineasVenta.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
-#include "platform/Redondeo.h"
 #include "core/Rutas.h"
 #include "platform/BaseDatos.h"
 #include "platform/Dialogos.h"
 #include "platform/Puertos.h"
+#include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "platform/Texto.h"
 #include "reports/Informes.h"
@@ -209,9 +209,9 @@ QString ArchivoBoleta(int venta) {
 QVector<Informe::Valor> ParametrosBoleta(const OperacionGrabada &op) {
     using V = Informe::Valor;
     const bool efectivo = op.formaPago == QLatin1String("EFECTIVO");
-    return {V::Texto(Definic::NombreCaja),
-            V::Texto(Definic::NombreNegocio),
-            V::Texto(Definic::DireccionNegocio),
+    return {V::Texto(Ajustes::Actual().caja.NombreCaja),
+            V::Texto(Ajustes::Actual().tienda.NombreNegocio),
+            V::Texto(Ajustes::Actual().tienda.DireccionNegocio),
             V::Texto(op.boletaGrabada),
             V::Texto(op.vendedor),
             V::Numero(op.totalPagar),
@@ -228,14 +228,14 @@ QVector<Informe::Valor> ParametrosBoleta(const OperacionGrabada &op) {
 
 QVector<Informe::Valor> ParametrosResumen(const OperacionGrabada &op, const QDateTime &momento) {
     using V = Informe::Valor;
-    return {V::Texto(Definic::NombreNegocio),
-            V::Texto(Definic::DireccionNegocio),
+    return {V::Texto(Ajustes::Actual().tienda.NombreNegocio),
+            V::Texto(Ajustes::Actual().tienda.DireccionNegocio),
             V::Texto(op.boletaGrabada),
             V::Texto(FormatoMiles(op.afectoVenta)),
             V::Texto(op.descuento),
             V::Texto(momento.toString(QStringLiteral("dd/MM/yyyy  HH:mm"))),
             V::Texto(FormatoMiles(op.total)),
-            V::Texto(Definic::NombreCaja),
+            V::Texto(Ajustes::Actual().caja.NombreCaja),
             V::Numero(op.venta)};
 }
 
@@ -249,7 +249,7 @@ QVector<Informe::Valor> ParametrosTicketNota(double monto, const QString &codigo
             V::Texto(momento.toString(QStringLiteral("dd/MM/yyyy  HH:mm"))),
             V::Texto(momento.toString(QStringLiteral("HH:mm"))),
             V::Texto(vendedor),
-            V::Texto(Definic::NombreCaja),
+            V::Texto(Ajustes::Actual().caja.NombreCaja),
             V::Numero(venta)};
 }
 
@@ -374,7 +374,7 @@ void mostrarFaltantes(int n) {
 
 void ImprimirBoleta(const OperacionGrabada &op) {
     Informes::Destino d;
-    d.copias = std::max(1, Definic::CopiasBoleta);
+    d.copias = std::max(1, Ajustes::Actual().tienda.CopiasBoleta);
     if (salida.pdf) {
         d.salida = Informe::Salida::Pdf;
         d.archivoPdf = archivoPdf(ArchivoBoleta(op.venta), 1);
@@ -382,18 +382,19 @@ void ImprimirBoleta(const OperacionGrabada &op) {
         d.salida = Informe::Salida::Impresora;
     }
     Informes::EjecutarInforme(ArchivoBoleta(op.venta), ParametrosBoleta(op), {}, d);
-    if (!Definic::SegundaImpresora.trimmed().isEmpty())
+    if (!Ajustes::Actual().equipo.SegundaImpresora.trimmed().isEmpty())
         ImprimeResumenVenta(op);
 }
 
 bool ImprimeBoletaTexto(const OperacionGrabada &op) {
     try {
         const LineasDeVenta lineas = lineasDe(op.venta);
-        const auto t = BoletaTexto(Definic::LargoBoleta, op, lineas, Reloj::Ahora());
+        const auto t =
+            BoletaTexto(Ajustes::Actual().tienda.LargoBoleta, op, lineas, Reloj::Ahora());
         if (!t)
             return true;
         mostrarFaltantes(t->faltantes);
-        Puertos::Escribir(Definic::PuertoImpresora, t->bytes, Rutas::ConfigIni());
+        Puertos::Escribir(Ajustes::Actual().tienda.PuertoImpresora, t->bytes, Rutas::ConfigIni());
         return true;
     } catch (const std::exception &) {
         Dialogos::Error(QString::fromUtf8(FaltaImpresora));
@@ -404,13 +405,13 @@ bool ImprimeBoletaTexto(const OperacionGrabada &op) {
 void ImprimeTicketSimple(const OperacionGrabada &op) {
     const Texto t = TicketSimple(op, lineasDe(op.venta), Reloj::Ahora());
     mostrarFaltantes(t.faltantes);
-    Puertos::Escribir(Definic::PuertoImpresora, t.bytes, Rutas::ConfigIni());
+    Puertos::Escribir(Ajustes::Actual().tienda.PuertoImpresora, t.bytes, Rutas::ConfigIni());
 }
 
 void ImprimirSegunModo(const OperacionGrabada &op) {
-    if (Definic::TipoImpresora == ModoImpresion::Informe)
+    if (Ajustes::Actual().tienda.TipoImpresora == ModoImpresion::Informe)
         ImprimirBoleta(op);
-    else if (Definic::TipoImpresora == ModoImpresion::Texto)
+    else if (Ajustes::Actual().tienda.TipoImpresora == ModoImpresion::Texto)
         ImprimeBoletaTexto(op);
     else
         ImprimeTicketSimple(op);
@@ -419,8 +420,8 @@ void ImprimirSegunModo(const OperacionGrabada &op) {
 void ImprimeResumenVenta(const OperacionGrabada &op) {
     const Informe::Documento doc =
         generar(QStringLiteral("VtaConta.rav"), ParametrosResumen(op, Reloj::Ahora()));
-    enviar(doc, QStringLiteral("VtaConta.rav"), Definic::SegundaImpresora.trimmed(),
-           Definic::CopiasImpresora2);
+    enviar(doc, QStringLiteral("VtaConta.rav"), Ajustes::Actual().equipo.SegundaImpresora.trimmed(),
+           Ajustes::Actual().equipo.CopiasImpresora2);
 }
 
 void ImprimeTicketNota(double monto, const QString &codigoBarra, int venta, const QString &nota,
@@ -428,15 +429,15 @@ void ImprimeTicketNota(double monto, const QString &codigoBarra, int venta, cons
     const auto valores =
         ParametrosTicketNota(monto, codigoBarra, nota, vendedor, venta, Reloj::Ahora());
     const Informe::Documento doc = generar(QStringLiteral("TicketNota.rav"), valores);
-    enviar(doc, QStringLiteral("TicketNota.rav"), {}, Definic::CopiasBoleta,
+    enviar(doc, QStringLiteral("TicketNota.rav"), {}, Ajustes::Actual().tienda.CopiasBoleta,
            CodigoTicketNota(codigoBarra));
 }
 
 bool AbreGaveta() {
-    if (Definic::PuertoGaveta.trimmed().isEmpty())
+    if (Ajustes::Actual().tienda.PuertoGaveta.trimmed().isEmpty())
         return false;
     try {
-        Puertos::Escribir(Definic::PuertoGaveta, BytesGaveta(), Rutas::ConfigIni());
+        Puertos::Escribir(Ajustes::Actual().tienda.PuertoGaveta, BytesGaveta(), Rutas::ConfigIni());
         return true;
     } catch (const std::exception &) {
         return false; // a drawer that does not open is no reason to stop the till

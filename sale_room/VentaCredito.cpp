@@ -1,7 +1,7 @@
 #include "sale_room/VentaCredito.h"
 
+#include "core/Ajustes.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Varios.h"
@@ -161,7 +161,7 @@ void TVentaCredito::OKClick() {
                          ? 0
                          : -Numero::LeerOCero(descuento, Numero::Clase::Decimal).value_or(0);
     c.rut = cliente_->rut;
-    c.caja = Definic::NumeroCaja;
+    c.caja = Ajustes::Actual().caja.NumeroCaja;
     c.total = total();
     c.repres = ui->Repres->text().left(30);
     c.temporal = VentaActiva;
@@ -242,14 +242,13 @@ void TVentaCredito::ImprimeDetalleCredito() {
         Informes::Destino d;
         d.salida = Informe::Salida::Impresora;
         d.copias = DatosCredito::CopiasDetalle();
-        Informes::EjecutarInforme(archivo,
-                                  {Informe::Valor::Texto(Definic::NombreNegocio),
-                                   Informe::Valor::Texto(cliente_->fono),
-                                   Informe::Valor::Texto(cliente_->codInterno),
-                                   Informe::Valor::Texto(cliente_->nombre),
-                                   Informe::Valor::Numero(total()),
-                                   Informe::Valor::Texto(Definic::NombreCaja)},
-                                  {}, d);
+        Informes::EjecutarInforme(
+            archivo,
+            {Informe::Valor::Texto(Ajustes::Actual().tienda.NombreNegocio),
+             Informe::Valor::Texto(cliente_->fono), Informe::Valor::Texto(cliente_->codInterno),
+             Informe::Valor::Texto(cliente_->nombre), Informe::Valor::Numero(total()),
+             Informe::Valor::Texto(Ajustes::Actual().caja.NombreCaja)},
+            {}, d);
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
     }

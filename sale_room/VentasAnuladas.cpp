@@ -1,6 +1,6 @@
 #include "sale_room/VentasAnuladas.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "platform/Dialogos.h"
 #include "platform/Reloj.h"
@@ -57,7 +57,7 @@ LineasDeVenta leer(int venta) {
 } // namespace
 
 bool RegistraLineas(const std::function<LineasDeVenta()> &lineas, const QString &usuario) {
-    const QString carpeta = Definic::DirExportacion;
+    const QString carpeta = Ajustes::Actual().equipo.DirExportacion;
     if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
         return true;
     Resultado r = Resultado::Error;

@@ -1,6 +1,6 @@
 #include "tests/sale_room/TiendaOperacion.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Rutas.h"
 #include "core/Sesion.h"
 #include "fiscal/FiscalPrinter.h"
@@ -43,22 +43,22 @@ void TiendaOperacion::Poblar() {
 void TiendaOperacion::SetUp() {
     BaseFresca::SetUp();
     Poblar();
-    Definic::NombreCaja = "CAJA1";
-    Definic::NumeroCaja = 1;
-    Definic::ImpresoraCorrelativo = "IMPRESORA1";
-    Definic::MinimoBoleta = 500;
-    Definic::TipoImpresora = ModoImpresion::Texto;
-    Definic::ModoBoletaFiscal = false;
-    Definic::PuertoImpresora = "COM1";
-    Definic::ValidarSaldo = false;
-    Definic::DescuentoMaximo = 1000;
-    Definic::MediosDePago = false;
-    Definic::TipoDeVenta = false;
-    Definic::RedondeoTotal = false;
-    Definic::TerminalNotaVenta = false;
-    Definic::CajaNotaVenta = false;
-    Definic::PuntosActivos = false;
-    Definic::PuertoGaveta.clear();
+    Ajustes::Actual().caja.NombreCaja = "CAJA1";
+    Ajustes::Actual().caja.NumeroCaja = 1;
+    Ajustes::Actual().caja.ImpresoraCorrelativo = "IMPRESORA1";
+    Ajustes::Actual().tienda.MinimoBoleta = 500;
+    Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Texto;
+    Ajustes::Actual().tienda.ModoBoletaFiscal = false;
+    Ajustes::Actual().tienda.PuertoImpresora = "COM1";
+    Ajustes::Actual().tienda.ValidarSaldo = false;
+    Ajustes::Actual().tienda.DescuentoMaximo = 1000;
+    Ajustes::Actual().tienda.MediosDePago = false;
+    Ajustes::Actual().tienda.TipoDeVenta = false;
+    Ajustes::Actual().tienda.RedondeoTotal = false;
+    Ajustes::Actual().equipo.TerminalNotaVenta = false;
+    Ajustes::Actual().equipo.CajaNotaVenta = false;
+    Ajustes::Actual().tienda.PuntosActivos = false;
+    Ajustes::Actual().tienda.PuertoGaveta.clear();
     Sesion::Actual().UsuarioActual = "ana";
     Sesion::Actual().PrivilegioActual = 0;
     for (int i = 0; i < 3; ++i)

@@ -2,10 +2,10 @@
 // lists, what reaches the cash journal, failures, the drawer, and two tills on one box.
 
 #include "core/APICaja.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Dondesto.h"
-#include "core/Sesion.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -115,8 +115,8 @@ protected:
         BaseFresca::SetUp();
         for (const char *pc : {"PC1", "PC2"})
             APICaja::RegistraCaja(pc);
-        Definic::NumeroCaja = 1;
-        Definic::PuertoGaveta.clear();
+        Ajustes::Actual().caja.NumeroCaja = 1;
+        Ajustes::Actual().tienda.PuertoGaveta.clear();
         Sesion::Actual().UsuarioActual = "ana";
         Sesion::Actual().PrivilegioActual = 0;
         // As the level check leaves it when a supervisor authorised the cashier.
@@ -335,7 +335,7 @@ TEST_F(AjusteCajaPantalla, CancelarNoGrabaYLimpia) {
 // The first opening takes this computer's box; later openings keep the last choice with an
 // empty balance until the box is chosen again.
 TEST_F(AjusteCajaPantalla, CajaDelComputadorYLuegoLaUltimaElegida) {
-    Definic::NumeroCaja = 2;
+    Ajustes::Actual().caja.NumeroCaja = 2;
     pantalla = std::make_unique<TAjusteCaja>();
     ASSERT_TRUE(
         APICaja::RegistraAjusteCaja(Reloj::Hoy(), Reloj::Ahora(), 10, 250, "", "", "ana", 1));
@@ -491,7 +491,7 @@ TEST_F(AjusteCajaPantalla, AyudaAbreElMapaConSuCodigo) {
 TEST_F(AjusteCajaPantalla, F10AbreLaGaveta) {
     const QString archivo = Rutas::En(Rutas::Raiz(), "gaveta.bin");
     ArchivoIni(Rutas::ConfigIni()).escribir("Puertos", "LPT1", "archivo:" + archivo);
-    Definic::PuertoGaveta = "LPT1";
+    Ajustes::Actual().tienda.PuertoGaveta = "LPT1";
     EnlacesOperacion::AbrirGaveta = [] { Recibos::AbreGaveta(); };
     auto opr = std::make_unique<TOprVenta>();
     OprVenta = opr.get();
@@ -501,7 +501,7 @@ TEST_F(AjusteCajaPantalla, F10AbreLaGaveta) {
     });
     OprVenta = nullptr;
     EnlacesOperacion::AbrirGaveta = [] {};
-    Definic::PuertoGaveta.clear();
+    Ajustes::Actual().tienda.PuertoGaveta.clear();
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), Recibos::BytesGaveta());
@@ -518,7 +518,7 @@ TEST(AjusteCajaServidor, CincuentaAjustesMientrasOtraCajaVende) {
     a.Abrir();
     MainDataModule = &a;
     APICaja::RegistraCaja("PC1");
-    Definic::NumeroCaja = 1;
+    Ajustes::Actual().caja.NumeroCaja = 1;
     Sesion::Actual().UsuarioResponsable = "jefe";
     Pantallas::limpiarGuiones();
     std::string error;

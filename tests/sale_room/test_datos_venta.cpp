@@ -1,4 +1,4 @@
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
 #include "sale_room/DatosVenta.h"
@@ -16,7 +16,7 @@ class DatosVentaTest : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
-        Definic::NombreCaja = "CAJA1";
+        Ajustes::Actual().caja.NombreCaja = "CAJA1";
         dm->Guardar([](bd::Transaccion &t) {
             AgregaProducto(t, "0042", "LECHE", 500, "Unidad", "7801", "", "", 0);
             AgregaProducto(t, "0043", "PAN", 990, "Kilo", "7802", "0042", "PAN", 2);
@@ -202,7 +202,7 @@ TEST_F(DatosVentaTest, AfectoYExentoDeLaVenta) {
 TEST_F(DatosVentaTest, ArchivoDeStockCritico) {
     Reloj::fijar(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
     QString dirExp = dir->path() + "/export";
-    Definic::DirExportacion = dirExp;
+    Ajustes::Actual().equipo.DirExportacion = dirExp;
     QString archivo = dirExp + "/AlertaStockCritico.txt";
     EXPECT_TRUE(DatosVenta::ArchivoCritico("0042", 1, 2)); // no folder: nothing
     EXPECT_FALSE(QFile::exists(archivo));
@@ -218,7 +218,7 @@ TEST_F(DatosVentaTest, ArchivoDeStockCritico) {
               "Minimo\tMensaje\r\n"
               "09/03/2026\t0042\t7801\tLECHE\t2\t2\tStock bajo el mínimo\r\n"
               "09/03/2026\t0999\t\t\t-1\t3\tCon stock negativo\r\n");
-    Definic::DirExportacion.clear();
+    Ajustes::Actual().equipo.DirExportacion.clear();
     Reloj::fijar(QDateTime());
 }
 
@@ -244,16 +244,16 @@ TEST(DatosVentaServidor, DosCajasNoSeVenEntreSi) {
     a.Abrir();
     b.Abrir();
     MainDataModule = &a;
-    Definic::NombreCaja = "CAJA1";
+    Ajustes::Actual().caja.NombreCaja = "CAJA1";
     DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 2, 1000, 1000});
     MainDataModule = &b;
-    Definic::NombreCaja = "CAJA2";
+    Ajustes::Actual().caja.NombreCaja = "CAJA2";
     EXPECT_EQ(DatosVenta::ContarFilas(b.DefaultTrans, 1), 0);
     EXPECT_EQ(DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 0, 0, 0}), Fusion::Rechazar);
     DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 1, 500, 500});
     DatosVenta::BorrarFilas(1);
     MainDataModule = &a;
-    Definic::NombreCaja = "CAJA1";
+    Ajustes::Actual().caja.NombreCaja = "CAJA1";
     EXPECT_DOUBLE_EQ(DatosVenta::Fila(a.DefaultTrans, 1, "0042")->cantidad, 2);
     a.DefaultTrans.rollback();
     MainDataModule = nullptr;

@@ -5,7 +5,7 @@
 #include "back_office/DatosBodega.h"
 #include "back_office/DatosCompra.h"
 #include "core/APICaja.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "sale_room/DatosCredito.h"
 #include "sale_room/DatosEventos.h"
 #include "sale_room/Puntos.h"
@@ -136,8 +136,8 @@ protected:
                      {QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
                       QDateTime(QDate(2026, 12, 14), QTime(9, 0))});
         T().commit();
-        Definic::NumeroCaja = 1;
-        Definic::NombreCaja = "CAJA1";
+        Ajustes::Actual().caja.NumeroCaja = 1;
+        Ajustes::Actual().caja.NombreCaja = "CAJA1";
     }
 
     // Every row of the tables a save could touch, in a fixed order.

@@ -1,4 +1,4 @@
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "platform/Pantallas.h"
 #include "sale_room/EntregaVuelto.h"
 #include "tests/support/Respondedor.h"
@@ -23,17 +23,17 @@ void teclear(QWidget *w, const QString &texto) {
 class Vuelto : public ::testing::Test {
 protected:
     void SetUp() override {
-        Definic::MediosDePago = false;
-        Definic::TipoDeVenta = false;
-        Definic::RedondeoTotal = true;
-        Definic::PuertoGaveta.clear();
-        Definic::PuntosActivos = false;
+        Ajustes::Actual().tienda.MediosDePago = false;
+        Ajustes::Actual().tienda.TipoDeVenta = false;
+        Ajustes::Actual().tienda.RedondeoTotal = true;
+        Ajustes::Actual().tienda.PuertoGaveta.clear();
+        Ajustes::Actual().tienda.PuntosActivos = false;
         Pantallas::limpiarGuiones();
     }
     void TearDown() override {
         EXPECT_EQ(Pantallas::guionesPendientes(), 0);
-        Definic::RedondeoTotal = false;
-        Definic::MediosDePago = false;
+        Ajustes::Actual().tienda.RedondeoTotal = false;
+        Ajustes::Actual().tienda.MediosDePago = false;
     }
     int mostrar(double total, Pantallas::Guion g, double exento = 0) {
         v.VentaCancelada = false;
@@ -83,7 +83,7 @@ TEST_F(Vuelto, EfectivoRedondeadoYVuelto) {
 }
 
 TEST_F(Vuelto, DineroMalEscritoYCeroConfirma) {
-    Definic::RedondeoTotal = false;
+    Ajustes::Actual().tienda.RedondeoTotal = false;
     RespondedorGuion r;
     r.espera("Debe ingresar dinero.")
         .espera("Escriba un monto válido")
@@ -145,8 +145,8 @@ class VueltoMedios : public Vuelto {
 protected:
     void SetUp() override {
         Vuelto::SetUp();
-        Definic::MediosDePago = true;
-        Definic::TipoDeVenta = true;
+        Ajustes::Actual().tienda.MediosDePago = true;
+        Ajustes::Actual().tienda.TipoDeVenta = true;
     }
 };
 

@@ -1,4 +1,4 @@
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "platform/Pantallas.h"
 #include "sale_room/EligePromo.h"
 #include "sale_room/GrabarOperacion.h"

@@ -1,6 +1,6 @@
 // The points dialog and the points a sale carries to its save.
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/Sesion.h"
 #include "platform/Pantallas.h"
@@ -57,13 +57,13 @@ protected:
         clienteEn(T(), "12345674", "Luis Soto", 40); // a 7-digit body as the customer screen keeps it
         clienteEn(T(), "10000013K", "Eva Mora", 7);
         T().commit();
-        Definic::PuntosActivos = true;
-        Definic::FactorPuntos = 100;
+        Ajustes::Actual().tienda.PuntosActivos = true;
+        Ajustes::Actual().tienda.FactorPuntos = 100;
         Sesion::Actual().PrivilegioActual = 1;
     }
     void TearDown() override {
-        Definic::PuntosActivos = false;
-        Definic::FactorPuntos = 0;
+        Ajustes::Actual().tienda.PuntosActivos = false;
+        Ajustes::Actual().tienda.FactorPuntos = 0;
         TiendaOperacion::TearDown();
     }
     QVariant puntos(const QString &rut) {
@@ -276,7 +276,7 @@ TEST_F(Puntaje, DelVueltoSoloConLaVenta) {
     ASSERT_TRUE(v.PuntosPendientes);
     EXPECT_EQ(v.PuntosPendientes->rut, "12345674");
 
-    Definic::FactorPuntos = 0;
+    Ajustes::Actual().tienda.FactorPuntos = 0;
     Pantallas::encolarGuion([&](QDialog *d) {
         Pantallas::encolarGuion([](QDialog *p) {
             EXPECT_EQ(campo(p, "Venta")->text(), "0");

@@ -1,6 +1,6 @@
 // Printing against a real database: the report receipt and its parameters, the text receipt
 // through a mapped port, the drawer, the cancelled-sales log, the sounds and the F5 window.
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Rutas.h"
 #include "core/Salida.h"
 #include "platform/Ini.h"
@@ -50,16 +50,16 @@ protected:
     void SetUp() override {
         BaseFresca::SetUp();
         Reloj::fijar(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 1)));
-        Definic::NombreCaja = "CAJA1";
-        Definic::NombreNegocio = "Almacén La Ñusta";
-        Definic::DireccionNegocio = "Av. Matta 123";
-        Definic::CopiasBoleta = 1;
-        Definic::SegundaImpresora.clear();
-        Definic::CopiasImpresora2 = 1;
-        Definic::PuertoImpresora = "LPT1";
-        Definic::PuertoGaveta.clear();
-        Definic::LargoBoleta = 1;
-        Definic::DirExportacion.clear();
+        Ajustes::Actual().caja.NombreCaja = "CAJA1";
+        Ajustes::Actual().tienda.NombreNegocio = "Almacén La Ñusta";
+        Ajustes::Actual().tienda.DireccionNegocio = "Av. Matta 123";
+        Ajustes::Actual().tienda.CopiasBoleta = 1;
+        Ajustes::Actual().equipo.SegundaImpresora.clear();
+        Ajustes::Actual().equipo.CopiasImpresora2 = 1;
+        Ajustes::Actual().tienda.PuertoImpresora = "LPT1";
+        Ajustes::Actual().tienda.PuertoGaveta.clear();
+        Ajustes::Actual().tienda.LargoBoleta = 1;
+        Ajustes::Actual().equipo.DirExportacion.clear();
         Recibos::fijarSalida({true, dir->path()});
         auto &t = T();
         t.asegurarActiva();
@@ -215,8 +215,8 @@ TEST_F(Impresion, BoletaEnInformeMuestraLineasYTotales) {
     // No second printer: no summary.
     EXPECT_FALSE(QFile::exists(dir->path() + "/VtaConta.rav-1.pdf"));
 
-    Definic::SegundaImpresora = "Cocina";
-    Definic::CopiasImpresora2 = 2;
+    Ajustes::Actual().equipo.SegundaImpresora = "Cocina";
+    Ajustes::Actual().equipo.CopiasImpresora2 = 2;
     Recibos::ImprimirBoleta(op());
     EXPECT_TRUE(QFile::exists(dir->path() + "/VtaConta.rav-2.pdf"));
     const QString resumen = textoPdf(dir->path() + "/VtaConta.rav-1.pdf");
@@ -267,7 +267,7 @@ TEST_F(Impresion, SinImpresoraSeAvisaYLaVentaSigueGrabada) {
     }
     EXPECT_FALSE(QFile::exists(dir->path() + "/no/existe"));
     // The database names a port, never a path.
-    Definic::PuertoImpresora = dir->path() + "/lpt.txt";
+    Ajustes::Actual().tienda.PuertoImpresora = dir->path() + "/lpt.txt";
     RespondedorGuion r;
     r.espera(SinImpresora);
     EXPECT_FALSE(Recibos::ImprimeBoletaTexto(op()));
@@ -277,9 +277,9 @@ TEST_F(Impresion, SinImpresoraSeAvisaYLaVentaSigueGrabada) {
 TEST_F(Impresion, TicketSimpleEnModoFiscal) {
     const QString archivo = dir->path() + "/lpt1.txt";
     mapear("LPT1", "archivo:" + archivo);
-    Definic::TipoImpresora = ModoImpresion::Fiscal;
+    Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Fiscal;
     Recibos::ImprimirSegunModo(op());
-    Definic::TipoImpresora = ModoImpresion::Informe;
+    Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Informe;
     EXPECT_EQ(leer(archivo), QByteArray("\x1b"
                                         "C\x10\r\n N.Bol : 58\r\n Fecha :5 marzo 2026 "
                                         "Hora:09:07\r\n 2 Az\xA3"
@@ -293,7 +293,7 @@ TEST_F(Impresion, TicketSimpleEnModoFiscal) {
 TEST_F(Impresion, GavetaEscribeSinTruncarNiCrear) {
     const QString archivo = dir->path() + "/gaveta";
     EXPECT_FALSE(Recibos::AbreGaveta()); // no drawer configured
-    Definic::PuertoGaveta = "COM2";
+    Ajustes::Actual().tienda.PuertoGaveta = "COM2";
     EXPECT_FALSE(Recibos::AbreGaveta()); // not mapped
     mapear("COM2", archivo);
     EXPECT_FALSE(Recibos::AbreGaveta()); // a device path that is not there is not created
@@ -342,22 +342,23 @@ TEST(VentasAnuladas, EncabezadoUnaVezYFechaHoraJuntas) {
 TEST_F(Impresion, RegistroDeAnuladasDesdeLaVenta) {
     // No export folder: nothing written, nothing said.
     EXPECT_TRUE(VentasAnuladas::RegistraVentaAnulada(1, "ana"));
-    Definic::DirExportacion = dir->path() + "/export";
+    Ajustes::Actual().equipo.DirExportacion = dir->path() + "/export";
     EXPECT_TRUE(VentasAnuladas::RegistraVentaAnulada(1, "ana"));
-    ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion));
+    ASSERT_TRUE(QDir().mkpath(Ajustes::Actual().equipo.DirExportacion));
     EXPECT_TRUE(VentasAnuladas::RegistraVentaAnulada(1, "ana"));
-    const QStringList l = QString::fromUtf8(leer(Definic::DirExportacion + "/VentasAnuladas.txt"))
-                              .split("\r\n", Qt::SkipEmptyParts);
+    const QStringList l =
+        QString::fromUtf8(leer(Ajustes::Actual().equipo.DirExportacion + "/VentasAnuladas.txt"))
+            .split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(l.size(), 3); // header and this cash box's two lines
     EXPECT_EQ(l[1],
               QString::fromUtf8("05/03/202609:07:01\t0001\tAzúcar Iansa 1kg\t1000\t2\t2000\tana"));
     // An unwritable log is reported; the caller goes on.
-    Definic::DirExportacion = dir->path() + "/export2";
-    ASSERT_TRUE(QDir().mkpath(Definic::DirExportacion + "/VentasAnuladas.txt"));
+    Ajustes::Actual().equipo.DirExportacion = dir->path() + "/export2";
+    ASSERT_TRUE(QDir().mkpath(Ajustes::Actual().equipo.DirExportacion + "/VentasAnuladas.txt"));
     RespondedorGuion r;
     r.espera(QString("No se pudo escribir el archivo %1/VentasAnuladas.txt. Revise la carpeta de "
                      "exportación.")
-                 .arg(Definic::DirExportacion));
+                 .arg(Ajustes::Actual().equipo.DirExportacion));
     EXPECT_FALSE(VentasAnuladas::RegistraVentaAnulada(1, "ana"));
 }
 
@@ -376,7 +377,7 @@ TEST_F(Impresion, LoQueEscribeLaCajaEsSoloDelUsuario) {
     ::chmod(QFile::encodeName(viejo.fileName()).constData(), 0644);
     ASSERT_TRUE(Rutas::CrearRaiz()); // the start
     Recibos::fijarSalida({true, Rutas::CarpetaInformes()});
-    Definic::DirExportacion = exportar;
+    Ajustes::Actual().equipo.DirExportacion = exportar;
     EXPECT_TRUE(VentasAnuladas::RegistraVentaAnulada(1, "ana"));
     EXPECT_GT(registrar("BOLETA"), 0);
     Recibos::ImprimirBoleta(op());
