@@ -1,12 +1,12 @@
 #include "back_office/Compra.h"
 
-#include "core/AlEnter.h"
 #include "back_office/DatosCompra.h"
 #include "back_office/IngresoProductosCompra.h"
 #include "back_office/MantProveedores.h"
 #include "back_office/ReglasProducto.h"
+#include "core/Ajustes.h"
+#include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
@@ -61,7 +61,7 @@ TOperacionCompra::~TOperacionCompra() {
 }
 
 QString TOperacionCompra::caja() const {
-    return Definic::NombreCaja;
+    return Ajustes::Actual().caja.NombreCaja;
 }
 
 // ---- Starting a document

@@ -4,9 +4,9 @@
 #include "back_office/DatosMargenes.h"
 #include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
+#include "core/Ajustes.h"
 #include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
@@ -52,7 +52,7 @@ TEstMargen::~TEstMargen() {
 void TEstMargen::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
     modo_ = MenuMantencion::ModoMargen == 1 ? 1 : 2;
-    setWindowTitle(Definic::TituloVentana +
+    setWindowTitle(Ajustes::Actual().equipo.TituloVentana +
                    (modo_ == 1 ? QStringLiteral(" - Modificación de Estado de Productos")
                                : QStringLiteral(" - Modificación de Margen de Productos")));
     ui->Titulo->setText(modo_ == 1 ? QStringLiteral("ACTIVA/DESACTIVA")

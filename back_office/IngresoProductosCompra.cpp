@@ -1,9 +1,9 @@
 #include "back_office/IngresoProductosCompra.h"
 
-#include "core/AlEnter.h"
 #include "back_office/ReglasProducto.h"
+#include "core/Ajustes.h"
+#include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
@@ -93,7 +93,7 @@ TIngresoProductosCompra::~TIngresoProductosCompra() {
 }
 
 QString TIngresoProductosCompra::caja() const {
-    return Definic::NombreCaja;
+    return Ajustes::Actual().caja.NombreCaja;
 }
 
 // ---- Showing

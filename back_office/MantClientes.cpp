@@ -2,9 +2,9 @@
 
 #include "back_office/DatosClientes.h"
 #include "back_office/ReglasClientes.h"
+#include "core/Ajustes.h"
 #include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Rut.h"
@@ -50,7 +50,7 @@ TMantClientes::TMantClientes(QWidget *parent) : TPantalla(parent), ui(new Ui::TM
     ::Numero::Validar({ui->DeuMaxBoleta, ui->DeuMaxLibreta, ui->FechaPago1, ui->FechaPago2});
     prepararTeclado(ui->Terminar);
     Marco::Aplicar(this);
-    if (Definic::PuntosActivos)
+    if (Ajustes::Actual().tienda.PuntosActivos)
         ui->LabelFechaPago2->setText(QStringLiteral("Puntos:"));
     ui->IngRutBox->hide();
     mostrarCampos(false);
@@ -295,7 +295,7 @@ void TMantClientes::GrabarClick() {
     f.deuMaxLibreta = ui->DeuMaxLibreta->text();
     f.fechaPago1 = ui->FechaPago1->text();
     f.fechaPago2 = ui->FechaPago2->text();
-    f.puntosActivos = Definic::PuntosActivos;
+    f.puntosActivos = Ajustes::Actual().tienda.PuntosActivos;
     if (const auto falla = Revisar(f, [this](const QString &c) { return ValidaCodigo(c); })) {
         Dialogos::Mensaje(falla->mensaje);
         auto campo = [this](Campo c) -> QWidget * {

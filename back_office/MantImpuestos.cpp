@@ -2,8 +2,8 @@
 
 #include "back_office/DatosVarios.h"
 #include "back_office/MenuMantencion.h"
+#include "core/Ajustes.h"
 #include "core/AlEnter.h"
-#include "core/Definic.h"
 #include "core/Iniciolb.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
@@ -107,7 +107,7 @@ void TMantImpuestos::CargaCombo() {
             switch (static_cast<TipoVarios>(f.tipo)) {
             case TipoVarios::Tasa:
                 // The points factor stays out of sight (and unchanged) while points are off.
-                if (item == QLatin1String("Puntos") && !Definic::PuntosActivos)
+                if (item == QLatin1String("Puntos") && !Ajustes::Actual().tienda.PuntosActivos)
                     break;
                 tasas_.push_back({item, f.valor.isNull() ? 0 : f.valor.toDouble(), false});
                 ui->Impuestos->addItem(item);
@@ -141,7 +141,7 @@ void TMantImpuestos::CargaCombo() {
 void TMantImpuestos::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
     cierreSilencioso_ = false;
-    bool edita = Definic::EditaFamilias;
+    bool edita = Ajustes::Actual().tienda.EditaFamilias;
     for (QWidget *w : std::initializer_list<QWidget *>{ui->VariosFam, ui->LabelVariosFam, ui->Nueva,
                                                        ui->Modificar, ui->Eliminar})
         w->setVisible(edita);

@@ -1,6 +1,6 @@
 #include "back_office/ReglasProducto.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "platform/Numero.h"
 #include "platform/Redondeo.h"
 #include "platform/Texto.h"
@@ -13,11 +13,11 @@ constexpr int DecimalesPrecio = 6;
 } // namespace
 
 Tasas TasasActuales() {
-    using namespace Definic;
+    const AjustesTienda &a = Ajustes::Actual().tienda;
     Tasas t;
-    t.iva = IVA;
-    t.adicional = {0,         TasaBebida, 0,          TasaCerveza, TasaVino,
-                   TasaPisco, TasaLicor,  TasaWhisky, TasaBebidas2};
+    t.iva = a.IVA;
+    t.adicional = {0,           a.TasaBebida, 0,           a.TasaCerveza, a.TasaVino,
+                   a.TasaPisco, a.TasaLicor,  a.TasaWhisky, a.TasaBebidas2};
     return t;
 }
 

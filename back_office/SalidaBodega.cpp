@@ -3,9 +3,9 @@
 #include "back_office/BuscaProducto.h"
 #include "back_office/DatosBodega.h"
 #include "back_office/DatosProducto.h"
+#include "core/Ajustes.h"
 #include "core/AlEnter.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/ModeloTabla.h"
@@ -83,8 +83,9 @@ void TSalidaBodega::showEvent(QShowEvent *e) {
 
 void TSalidaBodega::vaciar() {
     try {
-        MainDataModule->Guardar(
-            [](bd::Transaccion &t) { DatosBodega::VaciarLista(t, Definic::NombreCaja); });
+        MainDataModule->Guardar([](bd::Transaccion &t) {
+            DatosBodega::VaciarLista(t, Ajustes::Actual().caja.NombreCaja);
+        });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
     }
@@ -93,7 +94,8 @@ void TSalidaBodega::vaciar() {
 void TSalidaBodega::cargarLista() {
     try {
         MainDataModule->Leer([this](bd::Transaccion &t) {
-            lista_->cargar(t, QString::fromLatin1(DatosBodega::SqlLista), {Definic::NombreCaja});
+            lista_->cargar(t, QString::fromLatin1(DatosBodega::SqlLista),
+                           {Ajustes::Actual().caja.NombreCaja});
         });
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
@@ -182,7 +184,8 @@ void TSalidaBodega::CantidadEnter() {
     }
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
-            DatosBodega::Mover(t, codigo_, *q, Definic::TraspasoSinBodega, Definic::NumeroCaja);
+            DatosBodega::Mover(t, codigo_, *q, Ajustes::Actual().tienda.TraspasoSinBodega,
+                               Ajustes::Actual().caja.NumeroCaja);
         });
         movido_ = true;
     } catch (const bd::Error &e) {

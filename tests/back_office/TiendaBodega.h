@@ -2,8 +2,8 @@
 // A shop for the warehouse screens: two cash boxes, operators of every level, products with
 // stock rows, the start form and the login dialog, this computer as CAJA1.
 
+#include "core/Ajustes.h"
 #include "core/Claves.h"
-#include "core/Definic.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
 #include "core/Sesion.h"
@@ -33,9 +33,9 @@ protected:
                          "(?, ?, ?, 0)",
                          {o.u, hash(o.u), o.nivel});
         T().commit();
-        Definic::NombreCaja = "CAJA1";
-        Definic::NumeroCaja = 1;
-        Definic::TraspasoSinBodega = false;
+        Ajustes::Actual().caja.NombreCaja = "CAJA1";
+        Ajustes::Actual().caja.NumeroCaja = 1;
+        Ajustes::Actual().tienda.TraspasoSinBodega = false;
         ingreso = std::make_unique<TIngresoClave>();
         IngresoClave = ingreso.get();
         inicio = std::make_unique<TInicio>();

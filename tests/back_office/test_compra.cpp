@@ -3,7 +3,7 @@
 #include "back_office/IngresoProductosCompraRapida.h"
 #include "back_office/MantProveedores.h"
 #include "back_office/MenuMantencion.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Iniciolb.h"
 #include "core/Sesion.h"
 #include "platform/Pantallas.h"
@@ -33,18 +33,18 @@ protected:
     void SetUp() override {
         BaseFresca::SetUp();
         T().procedimiento("REGISTRACAJA", {{"NOMBREPC", "PC1"}});
-        Definic::NombreCaja = "CAJA1";
-        Definic::IVA = 0.19;
-        Definic::NombreNegocio = "Almacen Rosita";
-        Definic::DireccionNegocio = "Pasaje 3";
+        Ajustes::Actual().caja.NombreCaja = "CAJA1";
+        Ajustes::Actual().tienda.IVA = 0.19;
+        Ajustes::Actual().tienda.NombreNegocio = "Almacen Rosita";
+        Ajustes::Actual().tienda.DireccionNegocio = "Pasaje 3";
         Reloj::fijar(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
         producto("0001", 0, 1000, 30, {10, 4, 6});
         producto("0002", 2, 500, 20, {0, 0, 0});
     }
     void TearDown() override {
         Reloj::fijar({});
-        Definic::NombreCaja.clear();
-        Definic::IVA = 0;
+        Ajustes::Actual().caja.NombreCaja.clear();
+        Ajustes::Actual().tienda.IVA = 0;
         BaseFresca::TearDown();
     }
     void producto(const QString &codigo, int clase, double costo, double margen,

@@ -1,5 +1,5 @@
 #include "back_office/DatosCompra.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "platform/Redondeo.h"
 #include "reports/Informes.h"
 #include "tests/reports/TextoPdf.h"
@@ -499,12 +499,12 @@ TEST_F(DatosCompraTest, ComprobanteImpresoDiceLoQueGuardaLaCompra) {
     linea("0001", 2.5, 1190, 1000, Destino::Sala);
     linea("0002", 3, 500, 420.17, Destino::Bodega);
     const int numero = registrar(true).numero;
-    const QString negocio = Definic::NombreNegocio;
-    Definic::NombreNegocio = QStringLiteral("Almacén Las Rosas");
+    const QString negocio = Ajustes::Actual().tienda.NombreNegocio;
+    Ajustes::Actual().tienda.NombreNegocio = QStringLiteral("Almacén Las Rosas");
     const QString pdf = dir->filePath("comprobante.pdf");
     const bool impreso = Informes::ImprimeComprobante(numero, "76543210K", "ComprobanteCompra.rpt",
                                                       {Informe::Salida::Pdf, 1, pdf});
-    Definic::NombreNegocio = negocio;
+    Ajustes::Actual().tienda.NombreNegocio = negocio;
     ASSERT_TRUE(impreso);
     const QString texto = TextoPdf(pdf);
     auto dice = [&](const QString &patron) {

@@ -2,7 +2,7 @@
 #include "back_office/DatosBodega.h"
 #include "back_office/DatosProducto.h"
 #include "back_office/ReglasProducto.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "platform/Redondeo.h"
 #include "tests/support/Espera.h"
 #include "tests/support/Fixtures.h"
@@ -103,9 +103,9 @@ TEST_F(DatosProductoTest, GrabacionFallidaNoDejaNada) {
 // Prices follow the stored tax class; the limits given are rounded to three decimals, a
 // missing one keeps its value, and the stock quantities are never touched.
 TEST_F(DatosProductoTest, GrabarPreciosSoloSusColumnas) {
-    const double iva = Definic::IVA, cerveza = Definic::TasaCerveza;
-    Definic::IVA = 0.19;
-    Definic::TasaCerveza = 0.205;
+    const double iva = Ajustes::Actual().tienda.IVA, cerveza = Ajustes::Actual().tienda.TasaCerveza;
+    Ajustes::Actual().tienda.IVA = 0.19;
+    Ajustes::Actual().tienda.TasaCerveza = 0.205;
     D::Producto p = producto("0157", "Cerveza");
     p.impuesto = 3;
     grabar(p, true, {6, 12, 6, 12});
@@ -149,8 +149,8 @@ TEST_F(DatosProductoTest, GrabarPreciosSoloSusColumnas) {
     EXPECT_EQ(stock(), (QVector<double>{1.235, 12, 3, 12, 9, 4, 5}));
     EXPECT_FALSE(precios("0999", D::Limites{1, 1, 1, 1}));
     EXPECT_EQ(cuenta("MAESPRDT", "0999"), 0);
-    Definic::IVA = iva;
-    Definic::TasaCerveza = cerveza;
+    Ajustes::Actual().tienda.IVA = iva;
+    Ajustes::Actual().tienda.TasaCerveza = cerveza;
 }
 
 // The limits, written last, fail: the prices written before them are not kept.

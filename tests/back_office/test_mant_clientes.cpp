@@ -1,9 +1,9 @@
 #include "back_office/MantClientes.h"
 #include "back_office/ReglasClientes.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
 #include "tests/back_office/Teclado.h"
@@ -28,7 +28,7 @@ protected:
         BaseFresca::SetUp();
         inicio = std::make_unique<TInicio>();
         Inicio = inicio.get();
-        Definic::PuntosActivos = false;
+        Ajustes::Actual().tienda.PuntosActivos = false;
         Sesion::Actual().PrivilegioActual = 1;
         Pantallas::limpiarGuiones();
     }
@@ -245,7 +245,7 @@ TEST_F(Clientes, EliminarSoloSinDeudas) {
 }
 
 TEST_F(Clientes, ModificarDaNuevoIdYSumaSoloElCambioDePuntos) {
-    Definic::PuntosActivos = true;
+    Ajustes::Actual().tienda.PuntosActivos = true;
     cliente("123456785", "C01", "B01", 0, 0, "Marta");
     const int id = contar("select ID from MAESDEUR");
     TMantClientes m;

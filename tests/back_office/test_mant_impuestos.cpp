@@ -1,6 +1,6 @@
 #include "back_office/MantImpuestos.h"
 #include "back_office/MenuMantencion.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Iniciolb.h"
 #include "platform/Pantallas.h"
 #include "tests/back_office/Teclado.h"
@@ -25,8 +25,8 @@ protected:
         BaseFresca::SetUp();
         inicio = std::make_unique<TInicio>();
         Inicio = inicio.get();
-        Definic::PuntosActivos = false;
-        Definic::EditaFamilias = true;
+        Ajustes::Actual().tienda.PuntosActivos = false;
+        Ajustes::Actual().tienda.EditaFamilias = true;
         pantalla = std::make_unique<TMantImpuestos>();
     }
     void TearDown() override {
@@ -145,7 +145,7 @@ TEST_F(MantImpuestosTest, PuntosOcultoNoCorreLaTasaSiguiente) {
     EXPECT_DOUBLE_EQ(valor("Vino", 0).toDouble(), 0.205);
     EXPECT_DOUBLE_EQ(valor("Puntos", 0).toDouble(), 0.01);
     EXPECT_DOUBLE_EQ(valor("IVA", 0).toDouble(), 0.19);
-    EXPECT_DOUBLE_EQ(Definic::TasaVino, 0.205); // the settings were reloaded
+    EXPECT_DOUBLE_EQ(Ajustes::Actual().tienda.TasaVino, 0.205); // the settings were reloaded
 }
 
 TEST_F(MantImpuestosTest, TasaNoValidaSeRechaza) {
@@ -274,7 +274,7 @@ TEST_F(MantImpuestosTest, MinimoConfirmadoYLuegoEditadoSinEnter) {
         EXPECT_FALSE(d->isVisible());
     });
     EXPECT_DOUBLE_EQ(valor("MinBoleta", 1).toDouble(), 500);
-    EXPECT_DOUBLE_EQ(Definic::MinimoBoleta, 500);
+    EXPECT_DOUBLE_EQ(Ajustes::Actual().tienda.MinimoBoleta, 500);
 }
 
 TEST_F(MantImpuestosTest, SinFilasDeTasas) {
@@ -320,7 +320,7 @@ TEST_F(MantImpuestosTest, FallaDeLaBaseNoCambiaLaTasaEnUso) {
                  "if (new.TIPOITEM = 6) then exception E_PRUEBA; end");
     guardar();
     Inicio->ActualizaVarios();
-    double antes = Definic::TasaVino;
+    double antes = Ajustes::Actual().tienda.TasaVino;
     RespondedorGuion r;
     r.espera("Problemas con la Base. Contacte su Distribuidor.");
     QString quedo;
@@ -337,6 +337,6 @@ TEST_F(MantImpuestosTest, FallaDeLaBaseNoCambiaLaTasaEnUso) {
         pantalla->close();
     });
     EXPECT_EQ(quedo, "Calle Uno 123");
-    EXPECT_DOUBLE_EQ(Definic::TasaVino, antes);
+    EXPECT_DOUBLE_EQ(Ajustes::Actual().tienda.TasaVino, antes);
     EXPECT_DOUBLE_EQ(valor("Vino", 0).toDouble(), 0.205);
 }

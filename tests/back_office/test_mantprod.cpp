@@ -1,6 +1,6 @@
 #include "back_office/IngresoStock.h"
 #include "back_office/Mantprod.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "tests/back_office/Teclado.h"
@@ -23,8 +23,8 @@ class MantProductosTest : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
-        Definic::IVA = 0.19;
-        Definic::TasaVino = 0.15;
+        Ajustes::Actual().tienda.IVA = 0.19;
+        Ajustes::Actual().tienda.TasaVino = 0.15;
         pantalla = std::make_unique<TMantProductos>();
         pantalla->CargaFamilias();
         Mantprod::NuevoDesdeVenta = false;

@@ -2,7 +2,7 @@
 #include "back_office/IngresoStock.h"
 #include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/ModeloTabla.h"
 #include "platform/Pantallas.h"
 #include "tests/back_office/Teclado.h"
@@ -25,8 +25,8 @@ class ModPrecioTest : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
-        Definic::IVA = 0.19;
-        Definic::TasaVino = 0.205;
+        Ajustes::Actual().tienda.IVA = 0.19;
+        Ajustes::Actual().tienda.TasaVino = 0.205;
         for (int i = 1; i <= 5; ++i)
             producto(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), i == 4 ? "" : "ACTIVO");
         guardar();

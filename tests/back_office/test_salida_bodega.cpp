@@ -195,7 +195,7 @@ TEST_F(Salida, PantallaPorTeclas) {
 
 TEST_F(Salida, LlamadaFallidaSeAvisaYNoMarca) {
     producto("0001", "Arroz", 10, 2, 8);
-    Definic::NumeroCaja = 99; // not a registered box: the call fails, and says why
+    Ajustes::Actual().caja.NumeroCaja = 99; // not a registered box: the call fails, and says why
     entrar("super", 1);
     TMenuBodega menu;
     RespondedorGuion r;
