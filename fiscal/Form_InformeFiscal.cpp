@@ -1,6 +1,6 @@
 #include "fiscal/Form_InformeFiscal.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "fiscal/FiscalPrinter.h"
 #include "fiscal/MenuBoletas.h"
 #include "platform/Dialogos.h"
@@ -105,7 +105,7 @@ void TForm_InformeFiscal::enter(QObject *o) {
     if (o == ui->ComboTipo) {
         switch (ui->ComboTipo->currentIndex()) {
         case 7:
-            ProbarImpresora(PuertoFiscal(Definic::PuertoImpresora));
+            ProbarImpresora(PuertoFiscal(Ajustes::Actual().tienda.PuertoImpresora));
             return;
         case 2:
         case 4:

@@ -1,11 +1,11 @@
 #include "fiscal/MenuBoletas.h"
 
+#include "core/Ajustes.h"
 #include "core/Claves.h"
-#include "core/Definic.h"
-#include "core/Sesion.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Pendientes.h"
+#include "core/Sesion.h"
 #include "fiscal/FiscalPrinter.h"
 #include "fiscal/Form_InformeFiscal.h"
 #include "fiscal/ImpresionFact.h"
@@ -65,8 +65,8 @@ bool Acceso() {
         return false;
     const auto palabra = Dialogos::Entrada(QStringLiteral("ACCESO"),
                                            QStringLiteral("INGRESE CONTRASEÑA DE ACCESO "), {}, true);
-    if (!palabra || palabra->isEmpty() || Definic::PermisoDescuento.isEmpty() ||
-        !Claves::Verificar(*palabra, Definic::PermisoDescuento)) {
+    if (!palabra || palabra->isEmpty() || Ajustes::Actual().tienda.PermisoDescuento.isEmpty() ||
+        !Claves::Verificar(*palabra, Ajustes::Actual().tienda.PermisoDescuento)) {
         Dialogos::Mensaje(QStringLiteral("Contraseña incorrecta"));
         return false;
     }
@@ -103,8 +103,8 @@ void TFormMenuBoletas::habilitar() {
     for (QPushButton *b : {ui->Ajustes, ui->DetBole, ui->Detalle, ui->VtasFamilias, ui->MovCaja,
                            ui->Correlativo, ui->NotaVenta, ui->Fiscal})
         b->setEnabled(true);
-    ui->Fiscal->setEnabled(Definic::ModoBoletaFiscal);
-    ui->NotaVenta->setEnabled(Definic::ModoNotaVenta);
+    ui->Fiscal->setEnabled(Ajustes::Actual().tienda.ModoBoletaFiscal);
+    ui->NotaVenta->setEnabled(Ajustes::Actual().tienda.ModoNotaVenta);
 }
 
 void TFormMenuBoletas::showEvent(QShowEvent *e) {
@@ -179,13 +179,14 @@ QDateTime hastaHora(const QString &fecha, const QString &hora) {
 
 void TFormMenuBoletas::AjustesClick() {
     if (opciones(51, ui->Ajustes->text(), false))
-        MenuBoletas::InformeBoletas(inicioDia(FechaDesde), finDia(FechaHasta), Definic::NombreCaja);
+        MenuBoletas::InformeBoletas(inicioDia(FechaDesde), finDia(FechaHasta),
+                                    Ajustes::Actual().caja.NombreCaja);
 }
 
 void TFormMenuBoletas::DetBoleClick() {
     if (opciones(51, ui->DetBole->text(), false))
         MenuBoletas::InformeDetalleBoletas(inicioDia(FechaDesde), finDia(FechaHasta),
-                                           Definic::NombreCaja);
+                                           Ajustes::Actual().caja.NombreCaja);
 }
 
 void TFormMenuBoletas::DetalleClick() {
@@ -225,7 +226,8 @@ void TFormMenuBoletas::FiscalClick() {
         TForm_InformeFiscal dialogo(*this, this);
         Pantallas::MostrarModal(&dialogo);
     }
-    EjecutarInformeFiscal(*this, FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora));
+    EjecutarInformeFiscal(*this,
+                          FiscalPrinter::PuertoFiscal(Ajustes::Actual().tienda.PuertoImpresora));
 }
 
 void MostrarTFormMenuBoletas(QDialog *llamador) {

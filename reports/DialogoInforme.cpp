@@ -1,10 +1,10 @@
 #include "reports/DialogoInforme.h"
 
 #include "core/APICaja.h"
-#include "core/Definic.h"
-#include "core/Sesion.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
+#include "core/Sesion.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
 #include "platform/Reloj.h"
@@ -105,7 +105,8 @@ void TDatosInforme::CargaCajas() {
         for (const auto &c : cajas) {
             ComboCaja->addItem(c->Nombre);
             // The list starts on this computer's box.
-            if (c->IdCaja == Definic::NumeroCaja && Definic::NumeroCaja != 0)
+            if (c->IdCaja == Ajustes::Actual().caja.NumeroCaja &&
+                Ajustes::Actual().caja.NumeroCaja != 0)
                 ComboCaja->setCurrentIndex(ComboCaja->count() - 1);
         }
     } catch (...) {

@@ -1,11 +1,11 @@
 #include "reports/Form_MasInf.h"
 
-#include "core/Definic.h"
-#include "core/Sesion.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "core/Pendientes.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
@@ -40,7 +40,7 @@ TForm_MasInf::~TForm_MasInf() {
 
 void TForm_MasInf::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
-    ui->ListaCompras->setVisible(Definic::ListaCompras);
+    ui->ListaCompras->setVisible(Ajustes::Actual().tienda.ListaCompras);
     ui->ProdVendidos->setFocus();
 }
 

@@ -1,6 +1,6 @@
 #include "reports/Informes.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/Rutas.h"
 #include "core/Tipos.h"
@@ -385,10 +385,10 @@ bool ImprimeComprobante(int numero, const QString &rut, const QString &reporte,
     }
     using V = Informe::Valor;
     return EjecutarInforme(reporte,
-                           {V::Texto(Definic::NombreNegocio.toUpper()),
-                            V::Texto(Definic::DireccionNegocio.toUpper()), V::Numero(numero),
-                            V::Texto(p.nombre.toUpper()), V::Texto(p.direccion.toUpper()),
-                            V::Texto(p.fono.toUpper())},
+                           {V::Texto(Ajustes::Actual().tienda.NombreNegocio.toUpper()),
+                            V::Texto(Ajustes::Actual().tienda.DireccionNegocio.toUpper()),
+                            V::Numero(numero), V::Texto(p.nombre.toUpper()),
+                            V::Texto(p.direccion.toUpper()), V::Texto(p.fono.toUpper())},
                            {}, destino);
 }
 

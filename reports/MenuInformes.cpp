@@ -1,7 +1,7 @@
 #include "reports/MenuInformes.h"
 
 #include "core/APICaja.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/Marco.h"
 #include "platform/Dialogos.h"
@@ -230,7 +230,8 @@ void TMenuInformes::CuadroMercaderiaClick() {
     const bool oficial = DatosInforme->ComboInf->currentIndex() == 1;
     const bool vendidos = ModoCuadro == QLatin1String("R");
     const auto r = MainDataModule->Guardar([&](bd::Transaccion &t) {
-        return Calculos::LlenarCuadro(t, desde(), hasta(), Definic::IVA, oficial, vendidos);
+        return Calculos::LlenarCuadro(t, desde(), hasta(), Ajustes::Actual().tienda.IVA, oficial,
+                                      vendidos);
     });
     esperando(false);
     if (r == Calculos::ResultadoCuadro::SinMovimientos) {
@@ -281,7 +282,7 @@ void TMenuInformes::detalleClick() {
     }
     const int operacion = int(n);
     const auto cab = MainDataModule->Guardar([&](bd::Transaccion &t) {
-        return Calculos::DetalleOperacion(t, operacion, Definic::NumeroCaja);
+        return Calculos::DetalleOperacion(t, operacion, Ajustes::Actual().caja.NumeroCaja);
     });
     if (!cab) {
         Dialogos::Mensaje(noExiste);

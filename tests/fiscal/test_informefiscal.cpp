@@ -1,6 +1,6 @@
 #include "fiscal/Form_InformeFiscal.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "fiscal/FiscalPrinter.h"
 #include "fiscal/MenuBoletas.h"
 #include "platform/Pantallas.h"
@@ -24,11 +24,11 @@ protected:
     void SetUp() override {
         ImpresoraPrueba::SetUp();
         Reloj::fijar(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-        Definic::PuertoImpresora = "COM1";
+        Ajustes::Actual().tienda.PuertoImpresora = "COM1";
     }
     void TearDown() override {
         Pantallas::limpiarGuiones();
-        Definic::PuertoImpresora.clear();
+        Ajustes::Actual().tienda.PuertoImpresora.clear();
         Reloj::fijar({});
         ImpresoraPrueba::TearDown();
     }
@@ -102,7 +102,8 @@ TEST_F(InformeFiscal, CadaItemLlamaASuRutina) {
         RespondedorLibre libre;
         Dialogos::instalar(&libre);
         EXPECT_EQ(elegir(menu, c.item, c.pasos), c.item);
-        EjecutarInformeFiscal(menu, FiscalPrinter::PuertoFiscal(Definic::PuertoImpresora));
+        EjecutarInformeFiscal(
+            menu, FiscalPrinter::PuertoFiscal(Ajustes::Actual().tienda.PuertoImpresora));
         Dialogos::instalar(nullptr);
         EXPECT_TRUE(operaciones.join(' ').contains(c.operacion))
             << c.item << ": " << operaciones.join(' ').toStdString();

@@ -1,11 +1,11 @@
 #include "fiscal/MenuBoletas.h"
 
 #include "core/APICaja.h"
+#include "core/Ajustes.h"
 #include "core/Claves.h"
-#include "core/Definic.h"
 #include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/Rutas.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "reports/DialogoInforme.h"
@@ -49,18 +49,18 @@ protected:
         Inicio = inicio.get();
         opciones = std::make_unique<TDatosInforme>();
         Dialogos::instalar(&r);
-        Definic::NombreCaja = "CAJA 1";
-        Definic::NumeroCaja = 1;
+        Ajustes::Actual().caja.NombreCaja = "CAJA 1";
+        Ajustes::Actual().caja.NumeroCaja = 1;
     }
     void TearDown() override {
         Dialogos::instalar(nullptr);
         opciones.reset();
         Inicio = nullptr;
         inicio.reset();
-        Definic::NombreCaja.clear();
-        Definic::NumeroCaja = 0;
-        Definic::PermisoDescuento.clear();
-        Definic::ModoBoletaFiscal = Definic::ModoNotaVenta = false;
+        Ajustes::Actual().caja.NombreCaja.clear();
+        Ajustes::Actual().caja.NumeroCaja = 0;
+        Ajustes::Actual().tienda.PermisoDescuento.clear();
+        Ajustes::Actual().tienda.ModoBoletaFiscal = Ajustes::Actual().tienda.ModoNotaVenta = false;
         Sesion::Actual().PrivilegioActual = 0;
         Reloj::fijar({});
         BaseFresca::TearDown();
@@ -76,8 +76,8 @@ TEST_F(Boletas, BotonesSegunLosModos) {
     TFormMenuBoletas menu;
     for (bool fiscal : {false, true})
         for (bool nota : {false, true}) {
-            Definic::ModoBoletaFiscal = fiscal;
-            Definic::ModoNotaVenta = nota;
+            Ajustes::Actual().tienda.ModoBoletaFiscal = fiscal;
+            Ajustes::Actual().tienda.ModoNotaVenta = nota;
             menu.show();
             EXPECT_EQ(menu.findChild<QPushButton *>("Fiscal")->isEnabled(), fiscal);
             EXPECT_EQ(menu.findChild<QPushButton *>("NotaVenta")->isEnabled(), nota);
@@ -188,7 +188,7 @@ TEST_F(Boletas, AccesoConLaPalabraDeAcceso) {
         {nullptr, QString("cualquiera"), false},
     };
     for (const auto &c : casos) {
-        Definic::PermisoDescuento = c.hash ? Claves::Hash(c.hash) : QString();
+        Ajustes::Actual().tienda.PermisoDescuento = c.hash ? Claves::Hash(c.hash) : QString();
         Sesion::Actual().PrivilegioActual = 0;
         r.espera(SinPrivilegio).pregunta(OtroUsuario, false);
         r.entrada("INGRESE CONTRASEÑA DE ACCESO ", c.palabra);
@@ -212,7 +212,7 @@ TEST_F(Boletas, MovimientoDeCajaPorLaPalabraDeAcceso) {
     ASSERT_TRUE(APICaja::RegistraAjusteCaja(QDate(2026, 12, 14),
                                             QDateTime(QDate(2026, 12, 14), QTime(9, 0)), 0, 1000,
                                             "", "EFECTIVO", "ana", 1));
-    Definic::PermisoDescuento = Claves::Hash("permiso-2026");
+    Ajustes::Actual().tienda.PermisoDescuento = Claves::Hash("permiso-2026");
     const QString pdf = dir->path() + "/caja.pdf";
     MenuInformes()->Destino = {Informe::Salida::Pdf, 1, pdf};
     TFormMenuBoletas menu;

@@ -1,6 +1,6 @@
 #include "reports/DialogoInforme.h"
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "reports/Informes.h"
@@ -178,11 +178,11 @@ TEST_F(DatosInforme_, ListaDeCajasEmpiezaEnLaDeEsteComputador) {
         const char *caja;
     } casos[] = {{2, "CAJA 2"}, {1, "CAJA 1"}, {0, "CAJA 1"}, {9, "CAJA 1"}};
     for (const auto &c : casos) {
-        Definic::NumeroCaja = c.numero;
+        Ajustes::Actual().caja.NumeroCaja = c.numero;
         dlg = std::make_unique<TDatosInforme>();
         EXPECT_EQ(dlg->ComboCaja->currentText(), c.caja) << c.numero;
     }
-    Definic::NumeroCaja = 2;
+    Ajustes::Actual().caja.NumeroCaja = 2;
     dlg = std::make_unique<TDatosInforme>();
     mostrar(20, [&](TDatosInforme &d) {
         EXPECT_EQ(d.ComboCaja->currentText(), "CAJA 2");
@@ -193,7 +193,7 @@ TEST_F(DatosInforme_, ListaDeCajasEmpiezaEnLaDeEsteComputador) {
         EXPECT_EQ(d.ComboCaja->currentText(), "CAJA 1");
         d.OK->click();
     });
-    Definic::NumeroCaja = 0;
+    Ajustes::Actual().caja.NumeroCaja = 0;
 }
 
 TEST_F(DatosInforme_, Tipo51SinCajaYConHora) {

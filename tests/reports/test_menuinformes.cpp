@@ -1,7 +1,7 @@
 #include "reports/MenuInformes.h"
 
 #include "core/APICaja.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Rutas.h"
 #include "platform/Pantallas.h"
 #include "platform/Paradox.h"
@@ -38,8 +38,8 @@ protected:
     void SetUp() override {
         BaseFresca::SetUp();
         Reloj::fijar(QDateTime(Hoy, QTime(10, 0)));
-        Definic::IVA = 0.19;
-        Definic::NumeroCaja = 7;
+        Ajustes::Actual().tienda.IVA = 0.19;
+        Ajustes::Actual().caja.NumeroCaja = 7;
         pdf = dir->path() + "/menu.pdf";
         dm->Guardar([&](bd::Transaccion &t) {
             Semilla::Sembrar(
@@ -57,8 +57,8 @@ protected:
         menu.reset();
         opciones.reset();
         Reloj::fijar({});
-        Definic::NumeroCaja = 0;
-        Definic::IVA = 0;
+        Ajustes::Actual().caja.NumeroCaja = 0;
+        Ajustes::Actual().tienda.IVA = 0;
         BaseFresca::TearDown();
     }
     // The next options dialog is confirmed with these dates (and hours), after `llenar`.
@@ -322,8 +322,9 @@ TEST_F(Menu, LecturasDeProductoOperacionYCliente) {
     EXPECT_EQ(sin->descripcion, "") << "a missing description reads as empty";
     EXPECT_FALSE(dm->Leer([](bd::Transaccion &t) { return Calculos::Producto(t, "0003"); }));
 
-    const auto c = dm->Guardar(
-        [](bd::Transaccion &t) { return Calculos::DetalleOperacion(t, 41, Definic::NumeroCaja); });
+    const auto c = dm->Guardar([](bd::Transaccion &t) {
+        return Calculos::DetalleOperacion(t, 41, Ajustes::Actual().caja.NumeroCaja);
+    });
     ASSERT_TRUE(c);
     EXPECT_EQ(c->operacion, 41);
     EXPECT_EQ(c->documento, 1041);
@@ -332,8 +333,9 @@ TEST_F(Menu, LecturasDeProductoOperacionYCliente) {
     EXPECT_DOUBLE_EQ(c->descuento, 0);
     EXPECT_DOUBLE_EQ(c->total, 950);
     EXPECT_EQ(filas("DETOPVTA"), 1);
-    EXPECT_FALSE(dm->Guardar(
-        [](bd::Transaccion &t) { return Calculos::DetalleOperacion(t, 42, Definic::NumeroCaja); }));
+    EXPECT_FALSE(dm->Guardar([](bd::Transaccion &t) {
+        return Calculos::DetalleOperacion(t, 42, Ajustes::Actual().caja.NumeroCaja);
+    }));
 
     const auto k = dm->Leer([](bd::Transaccion &t) { return Calculos::ClienteDeCartola(t, "77"); });
     ASSERT_TRUE(k);
@@ -651,14 +653,14 @@ TEST_F(Menu, MasInformes) {
     movimiento(QDateTime(Hoy, QTime(9, 0)), 0, "0001", 4, 30, 26);
     TForm_MasInf mas([&] { menu->ProductosVendidos(); });
     for (bool lista : {false, true}) {
-        Definic::ListaCompras = lista;
+        Ajustes::Actual().tienda.ListaCompras = lista;
         mas.show();
         EXPECT_EQ(mas.findChild<QPushButton *>("ListaCompras")->isVisible(), lista);
         for (const char *oculto : {"InfTurno", "Correlativo", "DetVta", "Ajustes"})
             EXPECT_FALSE(mas.findChild<QPushButton *>(oculto)->isVisible()) << oculto;
         mas.hide();
     }
-    Definic::ListaCompras = false;
+    Ajustes::Actual().tienda.ListaCompras = false;
     mas.show();
     confirmar("14/12/2026", "14/12/2026");
     auto *vendidos = mas.findChild<QPushButton *>("ProdVendidos");
