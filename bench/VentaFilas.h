@@ -5,7 +5,7 @@
 // apart, so the sale books the cash itself in the box's balance and journal; then the temporary
 // lines emptied, in one commit).
 
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Sesion.h"
 #include "platform/BaseDatos.h"
 
@@ -18,20 +18,20 @@ namespace bench {
 
 // Cash box 1 with a text printer, no fiscal receipt, no checks that need a person.
 inline void AjustesDeCaja() {
-    Definic::NombreCaja = "CAJA1";
-    Definic::NumeroCaja = 1;
-    Definic::ImpresoraCorrelativo = "IMPRESORA1";
-    Definic::MinimoBoleta = 500;
-    Definic::TipoImpresora = ModoImpresion::Texto;
-    Definic::ModoBoletaFiscal = false;
-    Definic::ValidarSaldo = false;
-    Definic::MediosDePago = false;
-    Definic::TipoDeVenta = false;
-    Definic::RedondeoTotal = false;
-    Definic::TerminalNotaVenta = false;
-    Definic::CajaNotaVenta = false;
-    Definic::PuntosActivos = false;
-    Definic::VentasPorValor = false;
+    Ajustes::Actual().caja.NombreCaja = "CAJA1";
+    Ajustes::Actual().caja.NumeroCaja = 1;
+    Ajustes::Actual().caja.ImpresoraCorrelativo = "IMPRESORA1";
+    Ajustes::Actual().tienda.MinimoBoleta = 500;
+    Ajustes::Actual().tienda.TipoImpresora = ModoImpresion::Texto;
+    Ajustes::Actual().tienda.ModoBoletaFiscal = false;
+    Ajustes::Actual().tienda.ValidarSaldo = false;
+    Ajustes::Actual().tienda.MediosDePago = false;
+    Ajustes::Actual().tienda.TipoDeVenta = false;
+    Ajustes::Actual().tienda.RedondeoTotal = false;
+    Ajustes::Actual().equipo.TerminalNotaVenta = false;
+    Ajustes::Actual().equipo.CajaNotaVenta = false;
+    Ajustes::Actual().tienda.PuntosActivos = false;
+    Ajustes::Actual().equipo.VentasPorValor = false;
     Sesion::Actual().UsuarioActual = "ana";
     Sesion::Actual().PrivilegioActual = 0;
 }

@@ -19,10 +19,10 @@
 #include "bench/Comun.h"
 #include "bench/Pantallas.h"
 #include "bench/VentaFilas.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/MDataModule.h"
+#include "core/Sesion.h"
 #include "platform/Pantallas.h"
 #include "sale_room/EnlacesOperacion.h"
 #include "sale_room/EntregaVuelto.h"
@@ -138,7 +138,7 @@ struct Latencias {
 std::string CorrerCaja(bool servidor, bool visor, const std::function<bool()> &otra,
                        Latencias *latencias) {
     tienda(servidor);
-    Definic::VisorProductos = visor;
+    Ajustes::Actual().tienda.VisorProductos = visor;
     TInicio inicio;
     Inicio = &inicio;
     auto opr = std::make_unique<TOprVenta>();
@@ -248,7 +248,7 @@ std::string CorrerCaja(bool servidor, bool visor, const std::function<bool()> &o
     opr.reset();
     Inicio = nullptr;
     Pantallas::limpiarGuiones();
-    Definic::VisorProductos = false;
+    Ajustes::Actual().tienda.VisorProductos = false;
     return error;
 }
 

@@ -10,7 +10,7 @@
 
 #include "bench/Comun.h"
 #include "bench/Pantallas.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "core/ModeloTabla.h"
 #include "platform/Redondeo.h"
@@ -99,8 +99,8 @@ bench::Tiendas<Tienda> tiendas;
 Tienda &tienda(bool servidor) {
     Tienda &t = tiendas(servidor);
     MainDataModule = &t.dm;
-    Definic::NombreCaja = Caja;
-    Definic::NumeroCaja = 1;
+    Ajustes::Actual().caja.NombreCaja = Caja;
+    Ajustes::Actual().caja.NumeroCaja = 1;
     return t;
 }
 

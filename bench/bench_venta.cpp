@@ -12,7 +12,7 @@
 
 #include "bench/Catalogo.h"
 #include "bench/Comun.h"
-#include "core/Definic.h"
+#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "sale_room/DatosVenta.h"
 #include "sale_room/ReglasVenta.h"
@@ -31,7 +31,7 @@ bench::Tiendas<Tienda, std::pair<bool, int>> tiendas;
 Tienda &tienda(bool servidor, int productos) {
     Tienda *t = &tiendas.de({servidor, productos}, servidor, productos);
     MainDataModule = &t->dm;
-    Definic::NombreCaja = "CAJA1";
+    Ajustes::Actual().caja.NombreCaja = "CAJA1";
     return *t;
 }
 

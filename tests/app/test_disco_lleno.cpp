@@ -4,8 +4,8 @@
 
 #include "back_office/MantPromocion.h"
 #include "core/APICaja.h"
+#include "core/Ajustes.h"
 #include "core/BusquedaGral.h"
-#include "core/Definic.h"
 #include "core/Sesion.h"
 #include "platform/Disco.h"
 #include "platform/Pantallas.h"
@@ -72,8 +72,8 @@ protected:
         T().commit();
         for (const char *pc : {"PC1", "PC2"})
             APICaja::RegistraCaja(pc);
-        Definic::NumeroCaja = 1;
-        Definic::PuertoGaveta.clear();
+        Ajustes::Actual().caja.NumeroCaja = 1;
+        Ajustes::Actual().tienda.PuertoGaveta.clear();
         Sesion::Actual().UsuarioActual = "ana";
         Sesion::Actual().PrivilegioActual = 3;
         Sesion::Actual().UsuarioResponsable = "jefe";

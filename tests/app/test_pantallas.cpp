@@ -12,11 +12,11 @@
 #include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
 #include "back_office/SalidaBodega.h"
+#include "core/Ajustes.h"
 #include "core/Arranque.h"
 #include "core/Ayuda.h"
 #include "core/BusquedaGral.h"
 #include "core/ConexionBD.h"
-#include "core/Definic.h"
 #include "core/Dondesto.h"
 #include "core/Form_IrConsola.h"
 #include "core/Form_Parametros.h"
@@ -24,7 +24,6 @@
 #include "core/Frm_Directorio.h"
 #include "core/Ingclave.h"
 #include "core/Iniciolb.h"
-#include "core/Sesion.h"
 #include "core/Marco.h"
 #include "core/NivelGestion.h"
 #include "core/NivelOperaciones.h"
@@ -33,6 +32,7 @@
 #include "core/PrimerOperador.h"
 #include "core/Rutas.h"
 #include "core/SalaVenta.h"
+#include "core/Sesion.h"
 #include "fiscal/FormCorre.h"
 #include "fiscal/ImpresionFact.h"
 #include "fiscal/MenuBoletas.h"
@@ -81,7 +81,7 @@ class PantallasNuevoUsuario : public BaseFresca {
 protected:
     void SetUp() override {
         BaseFresca::SetUp();
-        Definic::TituloVentana = QStringLiteral("Almacén Prueba");
+        Ajustes::Actual().equipo.TituloVentana = QStringLiteral("Almacén Prueba");
         inicio = std::make_unique<TInicio>();
         Inicio = inicio.get();
         ingreso = std::make_unique<TIngresoClave>();
@@ -345,7 +345,7 @@ TEST_F(PantallasNuevoUsuario, MenusDeInformesConElMarco) {
         }
         EXPECT_FALSE(m->findChild<QLabel *>("Afiche1")->pixmap().isNull()) << nombre;
         EXPECT_EQ(m->findChild<QLabel *>("Texto1")->text(), primera) << nombre;
-        EXPECT_EQ(m->windowTitle(), Definic::TituloVentana) << nombre;
+        EXPECT_EQ(m->windowTitle(), Ajustes::Actual().equipo.TituloVentana) << nombre;
         m->show();
         EXPECT_EQ(cortados(m.get()), QStringList()) << nombre;
     }
