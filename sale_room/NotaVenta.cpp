@@ -1,6 +1,5 @@
 #include "sale_room/NotaVenta.h"
 
-#include "core/Ajustes.h"
 #include "core/MDataModule.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantallas.h"

@@ -1,7 +1,6 @@
 // The real program offscreen: start, log in, main menu, sale-room menu, back out, exit question.
 
 #include "core/APICaja.h"
-#include "core/Ajustes.h"
 #include "core/Arranque.h"
 #include "core/Claves.h"
 #include "core/Iniciolb.h"

@@ -1,4 +1,3 @@
-#include "core/Ajustes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Semillas.h"
 

@@ -1,4 +1,3 @@
-#include "core/Ajustes.h"
 #include "platform/Pantallas.h"
 #include "sale_room/EligePromo.h"
 #include "sale_room/GrabarOperacion.h"
