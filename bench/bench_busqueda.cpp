@@ -127,9 +127,11 @@ int main(int argc, char **argv) {
     return bench::Principal(
         argc, argv, bench::Aplicacion::Pantallas,
         [] {
-            auto registrar = [](const std::string &nombre, auto f) {
-                benchmark::RegisterBenchmark(nombre.c_str(), f)->Unit(benchmark::kMillisecond);
+            auto registrar = [](const std::string &nombre, auto f, bench::Largo largo = {}) {
+                bench::Fila(nombre, f, largo);
             };
+            // Reading every description again: up to 45 ms on a loaded machine.
+            const bench::Largo releer{.porIteracion = 0.045};
             for (int productos : {9999, 100000})
                 for (const char *palabra : {"maravilla", "producto"})
                     registrar(std::string("Buscar/") + palabra + "/" + std::to_string(productos) +
@@ -156,9 +158,10 @@ int main(int argc, char **argv) {
                                 {QString("Producto 0500 comun%1").arg(vez++ % 2 ? "" : ".")});
                             t.commit();
                         });
-                    });
+                    },
+                    releer);
             registrar("Descripciones/9999/embebida",
-                      [](benchmark::State &s) { Descripciones(s, 9999); });
+                      [](benchmark::State &s) { Descripciones(s, 9999); }, releer);
             registrar("Clientes", [](benchmark::State &s) {
                 Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
             });
