@@ -199,8 +199,9 @@ EnAmbos(const std::string &nombre, const std::function<void(benchmark::State &, 
     for (bool servidor : {false, true}) {
         if (servidor && !HayServidor())
             continue;
-        r.push_back(Fila(nombre + (servidor ? "/servidor" : "/embebida"),
-                         [f, servidor](benchmark::State &s) { f(s, servidor); }, largo));
+        r.push_back(Fila(
+            nombre + (servidor ? "/servidor" : "/embebida"),
+            [f, servidor](benchmark::State &s) { f(s, servidor); }, largo));
     }
     return r;
 }

@@ -63,6 +63,10 @@ void Buscar(benchmark::State &state, int productos, TipoBusqueda tipo, const QSt
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *b = static_cast<TBusquedaGral *>(d);
         auto *caja = d->findChild<QLineEdit *>("Palabra");
+        // Untimed: the program's first search over a catalogue reads it in (half a second at
+        // 100,000 products), and timed it would set the row's iteration count.
+        caja->setText(palabra);
+        b->PalabraKeyDown();
         for (auto _ : state) {
             if (antes) {
                 state.PauseTiming();
@@ -160,8 +164,9 @@ int main(int argc, char **argv) {
                         });
                     },
                     releer);
-            registrar("Descripciones/9999/embebida",
-                      [](benchmark::State &s) { Descripciones(s, 9999); }, releer);
+            registrar(
+                "Descripciones/9999/embebida", [](benchmark::State &s) { Descripciones(s, 9999); },
+                releer);
             registrar("Clientes", [](benchmark::State &s) {
                 Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
             });

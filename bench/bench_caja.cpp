@@ -485,8 +485,10 @@ int main(int argc, char **argv) {
             using S = benchmark::State;
             // A sale takes up to 50 ms on a loaded machine.
             const bench::Largo venta{.porIteracion = 0.05};
-            bench::EnAmbos("CajaConVisor", [](S &s, bool srv) { Caja(s, srv, true); }, venta);
-            bench::EnAmbos("CajaSinVisor", [](S &s, bool srv) { Caja(s, srv, false); }, venta);
+            bench::EnAmbos(
+                "CajaConVisor", [](S &s, bool srv) { Caja(s, srv, true); }, venta);
+            bench::EnAmbos(
+                "CajaSinVisor", [](S &s, bool srv) { Caja(s, srv, false); }, venta);
             bench::EnAmbos("PisoCaja", Piso, venta);
             bench::EnAmbos("PisoFilas", PisoFilas, venta);
             for (bool entrada : {false, true})
@@ -496,8 +498,7 @@ int main(int argc, char **argv) {
                                         (entrada ? "EntradaLista" : "EscaneoPintado") +
                                         (q < 0.9 ? "/p50" : "/p99");
                         bench::EnAmbos(
-                            n,
-                            [=](S &s, bool srv) { Latencia(s, srv, programa, entrada, q); },
+                            n, [=](S &s, bool srv) { Latencia(s, srv, programa, entrada, q); },
                             {.manual = true});
                     }
             return std::vector<bench::Razones::Par>{

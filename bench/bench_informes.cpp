@@ -215,8 +215,8 @@ int main(int argc, char **argv) {
             std::vector<bench::Razones::Par> pares;
             // Up to 30 ms a day's report on a loaded machine; a month's takes about 0.15 s and
             // the whole journal's a second: a few of those per repetition.
-            const bench::Largo largos[] = {{.porIteracion = 0.03}, {.iteraciones = 4},
-                                           {.iteraciones = 2}};
+            const bench::Largo largos[] = {
+                {.porIteracion = 0.03}, {.iteraciones = 4}, {.iteraciones = 2}};
             for (int i = 0; i < 3; ++i) {
                 const std::string n = NombresPeriodo[i];
                 bench::EnAmbos(
