@@ -140,7 +140,7 @@ QStringList LineasPiso(const QVector<bd::Fila> &filas, const Periodo &p) {
     const QString titulo = QStringLiteral("Movimientos de Caja");
     QStringList l{QString((Ancho - titulo.size()) / 2, ' ') + titulo,
                   QString(Ancho, '='),
-                  QStringLiteral("Caja: 1"),
+                  QStringLiteral("Caja: CAJA1 (N° 1)"),
                   "Desde: " + p.desde.toString("dd/MM/yyyy") + " 00:00",
                   "Hasta: " + p.hasta.toString("dd/MM/yyyy") + " 23:59",
                   QString()};
