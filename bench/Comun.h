@@ -228,7 +228,8 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
-            // The registered name, without the "/iterations:N" a fixed count adds.
+            // The registered name, without the "/iterations:N", "/min_time:T" and "/real_time" its
+            // length adds.
             std::string n = r.run_name.function_name;
             if (!r.run_name.args.empty())
                 n += "/" + r.run_name.args;
