@@ -151,17 +151,57 @@ template <typename F> void Correr(benchmark::State &state, bd::Conexion &con, Fi
     }
 }
 
+// How long each repetition of a row runs. Its iterations are counted in wall time: the
+// client's CPU time leaves out the server's work and an embedded commit's disk wait, and
+// counted by it a server row ran a thousand 200-line sales per repetition. A repetition runs at
+// least 0.2 s and at least 20 iterations of `porIteracion` seconds (about the slowest a row's
+// iteration took on a loaded machine, so a quieter one runs more of them, never fewer). A row
+// whose one iteration is itself long runs a fixed `iteraciones` instead; `manual`, a row that
+// gives its own time (one iteration).
+struct Largo {
+    double porIteracion = 0;
+    int iteraciones = 0;
+    bool manual = false;
+};
+
+// Set when the run gives --benchmark_min_time itself (bench/correr --breve): rows counted by
+// time then take that length.
+inline bool &LargoDado() {
+    static bool dado = false;
+    return dado;
+}
+
+inline benchmark::internal::Benchmark *Aplicar(benchmark::internal::Benchmark *b,
+                                               const Largo &largo) {
+    if (largo.manual)
+        return b->UseManualTime()->Iterations(std::max(1, largo.iteraciones));
+    b->UseRealTime();
+    if (largo.iteraciones > 0)
+        return b->Iterations(largo.iteraciones);
+    if (!LargoDado())
+        b->MinTime(std::max(0.2, 20 * largo.porIteracion));
+    return b;
+}
+
+// Registers one row of that length, in milliseconds.
+inline benchmark::internal::Benchmark *Fila(const std::string &nombre,
+                                            const std::function<void(benchmark::State &)> &f,
+                                            const Largo &largo = {}) {
+    return Aplicar(benchmark::RegisterBenchmark(nombre.c_str(), f)->Unit(benchmark::kMillisecond),
+                   largo);
+}
+
 // Registers "<nombre>/embebida" and, when there is a server, "<nombre>/servidor".
 inline std::vector<benchmark::internal::Benchmark *>
-EnAmbos(const std::string &nombre, const std::function<void(benchmark::State &, bool)> &f) {
+EnAmbos(const std::string &nombre, const std::function<void(benchmark::State &, bool)> &f,
+        const Largo &largo = {}) {
     std::vector<benchmark::internal::Benchmark *> r;
     for (bool servidor : {false, true}) {
         if (servidor && !HayServidor())
             continue;
-        r.push_back(
-            benchmark::RegisterBenchmark((nombre + (servidor ? "/servidor" : "/embebida")).c_str(),
-                                         [f, servidor](benchmark::State &s) { f(s, servidor); })
-                ->Unit(benchmark::kMillisecond));
+        r.push_back(Fila(
+            nombre + (servidor ? "/servidor" : "/embebida"),
+            [f, servidor](benchmark::State &s) { f(s, servidor); }, largo));
     }
     return r;
 }
@@ -188,7 +228,8 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
-            // The registered name, without the "/iterations:N" a fixed count adds.
+            // The registered name, without the "/iterations:N", "/min_time:T" and "/real_time" its
+            // length adds.
             std::string n = r.run_name.function_name;
             if (!r.run_name.args.empty())
                 n += "/" + r.run_name.args;
@@ -280,6 +321,9 @@ inline int Principal(int argc, char **argv, Aplicacion a,
     SinPersona sinPersona(respuesta);
     if (a == Aplicacion::Pantallas)
         Dialogos::instalar(&sinPersona);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0)
+            LargoDado() = true;
     benchmark::Initialize(&argc, argv);
     Razones razones(registrar());
     benchmark::RunSpecifiedBenchmarks(&razones);

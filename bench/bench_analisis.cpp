@@ -118,8 +118,9 @@ int main(int argc, char **argv) {
     return bench::Principal(
         argc, argv, bench::Aplicacion::Nucleo,
         [] {
-            bench::EnAmbos("AnalisisStock", Analisis);
-            bench::EnAmbos("AgrupadoEInsertos", Agrupado);
+            // Half a second each: three per repetition.
+            bench::EnAmbos("AnalisisStock", Analisis, {.iteraciones = 3});
+            bench::EnAmbos("AgrupadoEInsertos", Agrupado, {.iteraciones = 3});
             return std::vector<bench::Razones::Par>{{"AnalisisStock", "AgrupadoEInsertos", 1.5}};
         },
         [] { tiendas.clear(); });

@@ -250,27 +250,29 @@ int main(int argc, char **argv) {
     return bench::Principal(
         argc, argv, bench::Aplicacion::Nucleo,
         [] {
-            bench::EnAmbos("CuadroMercaderia", Cuadro);
-            bench::EnAmbos("LecturasAgrupadas", LecturasAgrupadas);
-            bench::EnAmbos("CuadroDiaAnio", CuadroDiaAnio);
-            bench::EnAmbos("CuadroDiaSolo", CuadroDiaSolo);
-            bench::EnAmbos("VentasFamilia", VentasFamilia);
-            bench::EnAmbos("VentasAgrupadas", VentasAgrupadas);
-            bench::EnAmbos("InformeCajaAnio", InformeCajaAnio);
-            bench::EnAmbos("AgrupadoAnio", AgrupadoAnio);
-            for (auto *b : bench::EnAmbos("RespaldoVerificado", RespaldoVerificado))
-                b->Iterations(2);
-            for (auto *b : bench::EnAmbos("RespaldoServicio", RespaldoServicio))
-                b->Iterations(2);
+            // Each iteration over the year is long: the goods table, the family sales and the
+            // backup (seconds) once per repetition, the day's goods table and the cash report
+            // (a quarter of a second) three times.
+            const bench::Largo anual{.iteraciones = 1}, corto{.iteraciones = 3};
+            bench::EnAmbos("CuadroMercaderia", Cuadro, anual);
+            bench::EnAmbos("LecturasAgrupadas", LecturasAgrupadas, anual);
+            bench::EnAmbos("CuadroDiaAnio", CuadroDiaAnio, corto);
+            bench::EnAmbos("CuadroDiaSolo", CuadroDiaSolo, corto);
+            bench::EnAmbos("VentasFamilia", VentasFamilia, anual);
+            bench::EnAmbos("VentasAgrupadas", VentasAgrupadas, anual);
+            bench::EnAmbos("InformeCajaAnio", InformeCajaAnio, corto);
+            bench::EnAmbos("AgrupadoAnio", AgrupadoAnio, corto);
+            bench::EnAmbos("RespaldoVerificado", RespaldoVerificado, anual);
+            bench::EnAmbos("RespaldoServicio", RespaldoServicio, anual);
             // Once each, whatever repetitions the run asks for: the clean-up changes the shop,
             // and the first report after it is the one that would meet the removed rows'
             // garbage.
-            for (auto *b : bench::EnAmbos("LimpiezaMedioAnio", LimpiezaMedioAnio))
-                b->Iterations(1)->Repetitions(1);
-            for (auto *b : bench::EnAmbos("InformeTrasLimpieza", InformeTrasLimpieza))
-                b->Iterations(1)->Repetitions(1);
-            for (auto *b : bench::EnAmbos("InformeSinHistoria", InformeSinHistoria))
-                b->Iterations(1)->Repetitions(1);
+            for (auto *b : bench::EnAmbos("LimpiezaMedioAnio", LimpiezaMedioAnio, anual))
+                b->Repetitions(1);
+            for (auto *b : bench::EnAmbos("InformeTrasLimpieza", InformeTrasLimpieza, anual))
+                b->Repetitions(1);
+            for (auto *b : bench::EnAmbos("InformeSinHistoria", InformeSinHistoria, anual))
+                b->Repetitions(1);
             return std::vector<bench::Razones::Par>{
                 {"CuadroMercaderia", "LecturasAgrupadas", 2},
                 {"CuadroDiaAnio", "CuadroDiaSolo", 1.5},

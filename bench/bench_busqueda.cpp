@@ -63,6 +63,10 @@ void Buscar(benchmark::State &state, int productos, TipoBusqueda tipo, const QSt
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *b = static_cast<TBusquedaGral *>(d);
         auto *caja = d->findChild<QLineEdit *>("Palabra");
+        // Untimed: the program's first search over a catalogue reads it in (half a second at
+        // 100,000 products), and timed it would set the row's iteration count.
+        caja->setText(palabra);
+        b->PalabraKeyDown();
         for (auto _ : state) {
             if (antes) {
                 state.PauseTiming();
@@ -127,9 +131,11 @@ int main(int argc, char **argv) {
     return bench::Principal(
         argc, argv, bench::Aplicacion::Pantallas,
         [] {
-            auto registrar = [](const std::string &nombre, auto f) {
-                benchmark::RegisterBenchmark(nombre.c_str(), f)->Unit(benchmark::kMillisecond);
+            auto registrar = [](const std::string &nombre, auto f, bench::Largo largo = {}) {
+                bench::Fila(nombre, f, largo);
             };
+            // Reading every description again: up to 45 ms on a loaded machine.
+            const bench::Largo releer{.porIteracion = 0.045};
             for (int productos : {9999, 100000})
                 for (const char *palabra : {"maravilla", "producto"})
                     registrar(std::string("Buscar/") + palabra + "/" + std::to_string(productos) +
@@ -156,9 +162,11 @@ int main(int argc, char **argv) {
                                 {QString("Producto 0500 comun%1").arg(vez++ % 2 ? "" : ".")});
                             t.commit();
                         });
-                    });
-            registrar("Descripciones/9999/embebida",
-                      [](benchmark::State &s) { Descripciones(s, 9999); });
+                    },
+                    releer);
+            registrar(
+                "Descripciones/9999/embebida", [](benchmark::State &s) { Descripciones(s, 9999); },
+                releer);
             registrar("Clientes", [](benchmark::State &s) {
                 Buscar(s, 9999, TipoBusqueda::Clientes, QStringLiteral("cliente 49"));
             });

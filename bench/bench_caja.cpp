@@ -47,7 +47,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <set>
+#include <tuple>
 
 namespace {
 
@@ -432,24 +432,25 @@ void PisoFilas(benchmark::State &state, bool servidor) {
 }
 
 // A run's latencies (the program's with the grid shown, or the floor's), shared by the rows of
-// its p50 and p99: a row takes the last run unless it took it already, so each repetition of a
-// row reads a run of its own.
+// its p50 and p99: the k-th repetition of each of them reads the k-th run, so each repetition
+// of a row reads a run of its own and a run is made once per repetition, whatever order the
+// interleaving gives the rows.
 struct Muestra {
     Latencias l;
     std::string error;
-    std::set<std::string> leida;
 };
 const Muestra &muestra(bool programa, bool servidor, const std::string &fila) {
-    static std::map<std::pair<bool, bool>, Muestra> muestras;
-    Muestra &m = muestras[{programa, servidor}];
-    if (m.l.escaneo.empty() || m.leida.count(fila)) {
-        m = {};
+    static std::map<std::tuple<bool, bool, std::string>, int> leidas;
+    static std::map<std::tuple<bool, bool, int>, Muestra> muestras;
+    const int k = leidas[{programa, servidor, fila}]++;
+    auto [i, nueva] = muestras.try_emplace({programa, servidor, k});
+    Muestra &m = i->second;
+    if (nueva) {
         int n = 0;
         auto otra = [&] { return n++ < VentasMuestra; };
         m.error =
             programa ? CorrerCaja(servidor, true, otra, &m.l) : CorrerPiso(servidor, otra, &m.l);
     }
-    m.leida.insert(fila);
     return m;
 }
 
@@ -482,20 +483,23 @@ int main(int argc, char **argv) {
         argc, argv, bench::Aplicacion::Pantallas,
         [] {
             using S = benchmark::State;
-            bench::EnAmbos("CajaConVisor", [](S &s, bool srv) { Caja(s, srv, true); });
-            bench::EnAmbos("CajaSinVisor", [](S &s, bool srv) { Caja(s, srv, false); });
-            bench::EnAmbos("PisoCaja", Piso);
-            bench::EnAmbos("PisoFilas", PisoFilas);
+            // A sale takes up to 50 ms on a loaded machine.
+            const bench::Largo venta{.porIteracion = 0.05};
+            bench::EnAmbos(
+                "CajaConVisor", [](S &s, bool srv) { Caja(s, srv, true); }, venta);
+            bench::EnAmbos(
+                "CajaSinVisor", [](S &s, bool srv) { Caja(s, srv, false); }, venta);
+            bench::EnAmbos("PisoCaja", Piso, venta);
+            bench::EnAmbos("PisoFilas", PisoFilas, venta);
             for (bool entrada : {false, true})
                 for (double q : {0.5, 0.99})
                     for (bool programa : {true, false}) {
                         std::string n = std::string(programa ? "" : "Piso") +
                                         (entrada ? "EntradaLista" : "EscaneoPintado") +
                                         (q < 0.9 ? "/p50" : "/p99");
-                        for (auto *b : bench::EnAmbos(n, [=](S &s, bool srv) {
-                                 Latencia(s, srv, programa, entrada, q);
-                             }))
-                            b->Iterations(1)->UseManualTime();
+                        bench::EnAmbos(
+                            n, [=](S &s, bool srv) { Latencia(s, srv, programa, entrada, q); },
+                            {.manual = true});
                     }
             return std::vector<bench::Razones::Par>{
                 {"CajaConVisor", "PisoCaja", 1.3},

@@ -242,10 +242,12 @@ int main(int argc, char **argv) {
     return bench::Principal(
         argc, argv, bench::Aplicacion::Nucleo,
         [] {
-            bench::EnAmbos("RegistraCompra", Registrar);
-            bench::EnAmbos("SentenciasCompra", Sentencias);
-            benchmark::RegisterBenchmark("UltimaCompra/embebida", UltimaCompra);
-            benchmark::RegisterBenchmark("UltimaLineaIndice/embebida", UltimaLineaIndice);
+            // Filing a purchase takes up to 20 ms on a loaded machine.
+            const bench::Largo compra{.porIteracion = 0.02};
+            bench::EnAmbos("RegistraCompra", Registrar, compra);
+            bench::EnAmbos("SentenciasCompra", Sentencias, compra);
+            bench::Fila("UltimaCompra/embebida", UltimaCompra);
+            bench::Fila("UltimaLineaIndice/embebida", UltimaLineaIndice);
             return std::vector<bench::Razones::Par>{{"RegistraCompra", "SentenciasCompra", 1.2},
                                                     {"UltimaCompra", "UltimaLineaIndice", 2.0}};
         },

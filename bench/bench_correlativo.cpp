@@ -58,7 +58,12 @@ void Pantalla(benchmark::State &state) {
     }
     state.counters["filas"] = filas;
 }
-BENCHMARK(Pantalla)->Name("Pantalla/embebida")->Unit(benchmark::kMillisecond);
+// A year's receipts take a quarter of a second: three per repetition.
+BENCHMARK(Pantalla)
+    ->Name("Pantalla/embebida")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void Piso(benchmark::State &state) {
     Tienda &s = tienda();
@@ -74,7 +79,7 @@ void Piso(benchmark::State &state) {
     }
     state.counters["filas"] = filas;
 }
-BENCHMARK(Piso)->Name("Piso/embebida")->Unit(benchmark::kMillisecond);
+BENCHMARK(Piso)->Name("Piso/embebida")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -318,12 +318,14 @@ int main(int argc, char **argv) {
         argc, argv, bench::Aplicacion::Nucleo,
         [] {
             tienda = std::make_unique<Tienda>();
-            benchmark::RegisterBenchmark("VentaCredito/embebida", VentaCredito);
-            benchmark::RegisterBenchmark("VentaCreditoSentencias/embebida", VentaCreditoSentencias);
-            benchmark::RegisterBenchmark("PagoLibreta/embebida", Pago);
-            benchmark::RegisterBenchmark("PagoLibretaSentencias/embebida", PagoSentencias);
-            benchmark::RegisterBenchmark("FacturaEvento/embebida", Factura);
-            benchmark::RegisterBenchmark("FacturaEventoSentencias/embebida", FacturaSentencias);
+            // A bill takes up to 20 ms on a loaded machine.
+            const bench::Largo factura{.porIteracion = 0.02};
+            bench::Fila("VentaCredito/embebida", VentaCredito);
+            bench::Fila("VentaCreditoSentencias/embebida", VentaCreditoSentencias);
+            bench::Fila("PagoLibreta/embebida", Pago);
+            bench::Fila("PagoLibretaSentencias/embebida", PagoSentencias);
+            bench::Fila("FacturaEvento/embebida", Factura, factura);
+            bench::Fila("FacturaEventoSentencias/embebida", FacturaSentencias, factura);
             return std::vector<bench::Razones::Par>{
                 {"VentaCredito", "VentaCreditoSentencias", 1.2},
                 {"PagoLibreta", "PagoLibretaSentencias", 1.2},

@@ -140,7 +140,7 @@ QStringList LineasPiso(const QVector<bd::Fila> &filas, const Periodo &p) {
     const QString titulo = QStringLiteral("Movimientos de Caja");
     QStringList l{QString((Ancho - titulo.size()) / 2, ' ') + titulo,
                   QString(Ancho, '='),
-                  QStringLiteral("Caja: 1"),
+                  QStringLiteral("Caja: CAJA1 (N° 1)"),
                   "Desde: " + p.desde.toString("dd/MM/yyyy") + " 00:00",
                   "Hasta: " + p.hasta.toString("dd/MM/yyyy") + " 23:59",
                   QString()};
@@ -213,14 +213,20 @@ int main(int argc, char **argv) {
         argc, argv, bench::Aplicacion::Pintura,
         [] {
             std::vector<bench::Razones::Par> pares;
+            // Up to 30 ms a day's report on a loaded machine; a month's takes about 0.15 s and
+            // the whole journal's a second: a few of those per repetition.
+            const bench::Largo largos[] = {
+                {.porIteracion = 0.03}, {.iteraciones = 4}, {.iteraciones = 2}};
             for (int i = 0; i < 3; ++i) {
                 const std::string n = NombresPeriodo[i];
-                bench::EnAmbos("InformeCaja" + n, [i](benchmark::State &s, bool servidor) {
-                    ConInforme(s, servidor, i);
-                });
-                bench::EnAmbos("Agrupado" + n, [i](benchmark::State &s, bool servidor) {
-                    Agrupado(s, servidor, i);
-                });
+                bench::EnAmbos(
+                    "InformeCaja" + n,
+                    [i](benchmark::State &s, bool servidor) { ConInforme(s, servidor, i); },
+                    largos[i]);
+                bench::EnAmbos(
+                    "Agrupado" + n,
+                    [i](benchmark::State &s, bool servidor) { Agrupado(s, servidor, i); },
+                    largos[i]);
                 pares.push_back({"InformeCaja" + n, "Agrupado" + n, 1.5});
             }
             return pares;

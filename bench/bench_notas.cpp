@@ -257,8 +257,10 @@ int main(int argc, char **argv) {
         [] {
             bench::EnAmbos("CargaNota", CargaNota);
             bench::EnAmbos("SentenciasCarga", SentenciasCarga);
-            bench::EnAmbos("ListaNotas", ListaNotas);
-            bench::EnAmbos("SelectNotas", SelectNotas);
+            // A list of the year's notes takes up to 30 ms on a loaded machine.
+            const bench::Largo lista{.porIteracion = 0.03};
+            bench::EnAmbos("ListaNotas", ListaNotas, lista);
+            bench::EnAmbos("SelectNotas", SelectNotas, lista);
             bench::EnAmbos("RondaPromocion", RondaPromocion);
             bench::EnAmbos("SentenciasPromocion", SentenciasPromocion);
             return std::vector<bench::Razones::Par>{{"CargaNota", "SentenciasCarga", 1.2},

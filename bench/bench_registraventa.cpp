@@ -163,14 +163,18 @@ int main(int argc, char **argv) {
         argc, argv, bench::Aplicacion::Nucleo,
         [] {
             std::vector<bench::Razones::Par> pares;
+            // A sale's commit waits on the disk: up to 25 ms on a loaded machine.
+            const bench::Largo venta{.porIteracion = 0.025};
             for (int n : Tamanos) {
                 const std::string lineas = "/" + std::to_string(n);
-                bench::EnAmbos("RegistraVenta" + lineas, [n](benchmark::State &s, bool servidor) {
-                    ConProcedimiento(s, servidor, n);
-                });
-                bench::EnAmbos("Sentencias" + lineas, [n](benchmark::State &s, bool servidor) {
-                    ConSentencias(s, servidor, n);
-                });
+                bench::EnAmbos(
+                    "RegistraVenta" + lineas,
+                    [n](benchmark::State &s, bool servidor) { ConProcedimiento(s, servidor, n); },
+                    venta);
+                bench::EnAmbos(
+                    "Sentencias" + lineas,
+                    [n](benchmark::State &s, bool servidor) { ConSentencias(s, servidor, n); },
+                    venta);
                 // Embedded, the commit's disk wait swamps the wall time: CPU time too.
                 pares.push_back({"RegistraVenta" + lineas, "Sentencias" + lineas, 1.2});
                 pares.push_back({"RegistraVenta" + lineas, "Sentencias" + lineas, 1.2, true, true});
