@@ -784,8 +784,7 @@ void TOprVenta::ComboPagoEnter() {
         return;
     }
     if (pago == TipoPago::Credito) {
-        grabador_.RecalculaAfectoExento(VentaActiva);
-        const double afecto = EstadoVenta::AfectoVenta[i];
+        const double afecto = recalcularPartes();
         AfectoOperacion = Redondeo::Formato(afecto, 2);
         AfectoPago = afecto;
         TotalPago = cifras_.total;
@@ -804,7 +803,7 @@ void TOprVenta::ComboPagoEnter() {
         return;
     }
     DescuentoOperacion = cifras_.descuento;
-    grabador_.RecalculaAfectoExento(VentaActiva);
+    recalcularPartes();
     const double afecto = EstadoVenta::AfectoVenta[i], exento = EstadoVenta::ExentoVenta[i];
     const double total = cifras_.total;
     AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
@@ -948,6 +947,14 @@ bool TOprVenta::RegistrarVenta(TipoOperacion tipo) {
 
 // ---- saving --------------------------------------------------------------------------------
 
+double TOprVenta::recalcularPartes() {
+    const PartesVenta p = ::GrabarOperacion::RecalculaAfectoExento(VentaActiva);
+    const int i = EstadoVenta::Indice(VentaActiva);
+    EstadoVenta::AfectoVenta[i] = p.afecto;
+    EstadoVenta::ExentoVenta[i] = p.exento;
+    return p.afecto;
+}
+
 ResultadoGrabacion TOprVenta::GrabarConAvisos(::GrabarOperacion &g, const DatosOperacion &d) {
     ResultadoGrabacion r = g.Grabar(d, Dialogos::Pregunta);
     if (!r.aviso.isEmpty())
@@ -979,6 +986,8 @@ bool TOprVenta::GrabarOperacion(TipoOperacion tipo, int venta) {
     d.tipoDocumento = TipoDocumento;
     d.parteCredito = ParteCredito;
     d.afectoOperacion = numero(AfectoOperacion);
+    d.afectoVenta = EstadoVenta::AfectoVenta[EstadoVenta::Indice(venta)];
+    d.boletaMarcada = EnlacesOperacion::ImprimirBoletaMarcada();
     d.montoPago = MontoPago;
     if (Pagada(d.tipo)) {
         d.lineasCaja = lineasCaja_;
@@ -999,6 +1008,11 @@ bool TOprVenta::GrabarOperacion(TipoOperacion tipo, int venta) {
     // promotion's discount stays read-only until the reset after a save.
     const ResultadoGrabacion r = GrabarConAvisos(grabador_, d);
     MontoPago = r.montoPago;
+    if (r.partes) {
+        const int i = EstadoVenta::Indice(venta);
+        EstadoVenta::AfectoVenta[i] = r.partes->afecto;
+        EstadoVenta::ExentoVenta[i] = r.partes->exento;
+    }
     switch (r.estado) {
     case ResultadoGrabacion::Rechazada:
         GrabacionPermitida = false;

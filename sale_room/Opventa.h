@@ -123,6 +123,8 @@ protected:
 
 private:
     void anotarUltimaOperacion(const DatosOperacion &d);
+    // The active sale's taxable and exempt parts read again from its lines; its taxable part.
+    double recalcularPartes();
     // The header's subtotal, discount and total agree with the lines (read here, or their
     // sums as just read); every path that saves runs it first.
     bool totalCuadra();
