@@ -234,13 +234,12 @@ void TMenuMantencion::LimpiaBasesClick() {
     Sesion::Actual().Verifica_Privilegios(3, autorizado);
     if (!autorizado || !OpcionesInforme())
         return;
-    Informes::ContinuaInforme = true;
     Informes::TipoInforme = 70;
     DatosInforme->Titulo->setText(QStringLiteral("Limpiar Base"));
-    Pantallas::MostrarModal(DatosInforme);
+    const bool continua = DatosInforme->Pedir().continua;
     const int alcance = DatosInforme->ComboInf->currentIndex();
     const std::optional<QDate> corte = Informes::LeerFecha(DatosInforme->FechHa->text());
-    if (!Informes::ContinuaInforme || !corte || alcance < 0 || alcance > 3) {
+    if (!continua || !corte || alcance < 0 || alcance > 3) {
         Dialogos::Mensaje(QStringLiteral("Limpieza de Bases Anulada."));
         ui->Terminar->setFocus();
         return;
