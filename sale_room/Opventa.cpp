@@ -345,7 +345,7 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     if (!std::exchange(lineasBorradas_, false)) // a save may have taken them already
         MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
     const int i = EstadoVenta::Indice(VentaActiva);
-    EstadoVenta::TotalVenta[i] = 0;
+    totalesVenta_[i] = 0;
     EstadoVenta::SubtotalVenta[i] = 0;
 
     VentaElegida = 0;
@@ -431,14 +431,13 @@ void TOprVenta::BoletaEnter() {
         return;
     }
     VentaActiva = VentaElegida;
-    EstadoVenta::RevisarLineas = true;
     FechaOperacion = Reloj::Hoy().toString(Reloj::FormatoFecha);
     HoraOperacion = Reloj::Ahora().time().toString(QStringLiteral("HH:mm:ss"));
-    EstadoVenta::ContinuaVenta = true;
     EstadoVenta::MusicaEspecial = false;
-    EnlacesOperacion::MostrarIngresoProductoVenta(VentaActiva);
+    const SalidaIngreso salida =
+        EnlacesOperacion::MostrarIngresoProductoVenta(VentaActiva, totalesVenta_);
 
-    if (!EstadoVenta::ContinuaVenta) {
+    if (!salida.continua) {
         cancelarIngreso();
         return;
     }
@@ -447,7 +446,7 @@ void TOprVenta::BoletaEnter() {
     // One read of the lines gives the totals and the grid.
     const auto lineas =
         MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
-    LineasVenta::Sumar(lineas, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
+    LineasVenta::Sumar(lineas, totalesVenta_[i], EstadoVenta::SubtotalVenta[i],
                        EstadoVenta::DescuentoVenta[i]);
     // A loaded note's discount is the note's, however the note came (ticket or dialog): shown,
     // never typed over, checked against the till's maximum or spread again.
@@ -458,22 +457,23 @@ void TOprVenta::BoletaEnter() {
         ui->Descuento->setReadOnly(true);
     }
     mostrarSubtotal(pesos(EstadoVenta::SubtotalVenta[i]));
-    mostrarTotal(pesos(EstadoVenta::TotalVenta[i]));
+    mostrarTotal(pesos(totalesVenta_[i]));
     mostrarDescuento(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : EstadoVenta::DescuentoVenta[i]));
     if (DescuentoAnterior > 0)
         RepartirDescuento(); // writes the spread and shows the lines as written
     else
         mostrarLineas(lineas);
 
+    bool revisar = salida.revisarLineas;
     VerificaStock(VentaActiva);
     if (FaltaStock) {
         Dialogos::Mensaje(QStringLiteral("Venta de producto ") + ProductoSinStock +
                           QStringLiteral(" exede disponible en Stock en ") +
                           QString::number(CantidadFaltante) +
                           QStringLiteral(" Unidades/Kilos. Favor ajustar"));
-        EstadoVenta::RevisarLineas = true;
+        revisar = true;
     }
-    if (EstadoVenta::RevisarLineas) {
+    if (revisar) {
         ui->Grilla->setEnabled(true);
         if (ui->Grilla->rowCount() > 0)
             ui->Grilla->setCurrentCell(0, 3);
@@ -484,7 +484,7 @@ void TOprVenta::BoletaEnter() {
     // Quick path: straight to the change dialog as a cash sale, once the header agrees with the
     // lines (as just read, unless a spread rewrote them).
     const bool cuadra = DescuentoAnterior > 0 ? totalCuadra()
-                                              : cuadraCon(EstadoVenta::TotalVenta[i],
+                                              : cuadraCon(totalesVenta_[i],
                                                           EstadoVenta::SubtotalVenta[i]);
     if (!cuadra) {
         totalNoCuadra();

@@ -5,6 +5,7 @@
 
 #include "core/Pantalla.h"
 #include "sale_room/GrabarOperacion.h"
+#include "sale_room/TotalesVenta.h"
 #include "sale_room/UltimoVuelto.h"
 
 #include <QStringList>
@@ -163,6 +164,8 @@ private:
 
     Ui::TOprVenta *ui;
     ::GrabarOperacion grabador_;
+    // The running totals of the three sales, handed to the sale entry while it is shown.
+    TotalesVentas totalesVenta_{};
     struct Cifras {
         bool hay = false; // a subtotal is shown
         double subtotal = 0, descuento = 0, total = 0;
