@@ -76,9 +76,8 @@ TMantImpuestos::TMantImpuestos(QWidget *parent) : TPantalla(parent), ui(new Ui::
     connect(ui->Cancelar, &QPushButton::clicked, this, &TMantImpuestos::CancelarClick);
     connect(ui->Salir, &QPushButton::clicked, this, &QDialog::close);
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
-    connect(ui->Ayuda, &QPushButton::clicked, this, [this] {
-        Marco::AyudaClick(this, modo_ == 2 ? 46 : 49);
-    });
+    connect(ui->Ayuda, &QPushButton::clicked, this,
+            [this] { Marco::AyudaClick(this, modo_ == 2 ? 46 : 49); });
 }
 
 TMantImpuestos::~TMantImpuestos() {

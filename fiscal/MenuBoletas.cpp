@@ -135,7 +135,7 @@ void TFormMenuBoletas::keyPressEvent(QKeyEvent *e) {
 }
 
 std::optional<EleccionInforme> TFormMenuBoletas::opciones(int tipo, const QString &titulo,
-                                                         bool conHora) {
+                                                          bool conHora) {
     bool autorizado = false;
     Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (!autorizado || !OpcionesInforme())

@@ -419,11 +419,10 @@ void TDatosInforme::BuscarProducto() {
 // "OK" takes what the fields show, each checked as its Enter would check it; a shown value that
 // is no date or hour keeps the dialog open on its field.
 void TDatosInforme::OKClick() {
-    const std::pair<QLineEdit *, QString *> campos[] = {
-        {FechDe, &eleccion_.fechaDesde},
-        {FechHa, &eleccion_.fechaHasta},
-        {HoDe, &eleccion_.horaDesde},
-        {HoHa, &eleccion_.horaHasta}};
+    const std::pair<QLineEdit *, QString *> campos[] = {{FechDe, &eleccion_.fechaDesde},
+                                                        {FechHa, &eleccion_.fechaHasta},
+                                                        {HoDe, &eleccion_.horaDesde},
+                                                        {HoHa, &eleccion_.horaHasta}};
     for (auto [e, destino] : campos) {
         if (e->isHidden())
             continue;

@@ -154,7 +154,8 @@ void TMenuInformes::CajaClick() {
     const auto caja = APICaja::ObtenerCajaPorNombre(DatosInforme->ComboCaja->currentText());
     if (!caja)
         return;
-    const QDateTime ini = FechaHora(e->fechaDesde, e->horaDesde), fin = FechaHora(e->fechaHasta, e->horaHasta);
+    const QDateTime ini = FechaHora(e->fechaDesde, e->horaDesde),
+                    fin = FechaHora(e->fechaHasta, e->horaHasta);
     std::optional<CifrasCaja> cifras;
     try {
         cifras = MainDataModule->Leer(
@@ -216,8 +217,8 @@ void TMenuInformes::AjuCajaClick() {
         Dialogos::Mensaje(QStringLiteral("Debe eliger un nombre de Caja"));
         return;
     }
-    InformeAjustesCaja(FechaHora(e->fechaDesde, e->horaDesde), FechaHora(e->fechaHasta, e->horaHasta), caja,
-                       Destino);
+    InformeAjustesCaja(FechaHora(e->fechaDesde, e->horaDesde),
+                       FechaHora(e->fechaHasta, e->horaHasta), caja, Destino);
 }
 
 void TMenuInformes::CuadroMercaderiaClick() {
@@ -311,7 +312,8 @@ void TMenuInformes::CartolaClick() {
             QStringLiteral("El Código de Vendedor no existe, no puede mostrar reporte."));
         return;
     }
-    InformeCartola(*c, FechaHora(e->fechaDesde, e->horaDesde), FechaHora(e->fechaHasta, e->horaHasta), Destino);
+    InformeCartola(*c, FechaHora(e->fechaDesde, e->horaDesde),
+                   FechaHora(e->fechaHasta, e->horaHasta), Destino);
 }
 
 void TMenuInformes::DeudoresClick() {

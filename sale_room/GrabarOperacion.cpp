@@ -55,8 +55,8 @@ void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &
 } // namespace
 
 PartesVenta GrabarOperacion::RecalculaAfectoExento(int venta) {
-    return RecalculaAfectoExento(MainDataModule->Leer(
-        [&](bd::Transaccion &t) { return LineasVenta::Leer(t, venta); }));
+    return RecalculaAfectoExento(
+        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, venta); }));
 }
 
 PartesVenta GrabarOperacion::RecalculaAfectoExento(const LineasDeVenta &lineas) {
@@ -316,8 +316,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
     // When no receipt or sale-note ticket reads the sale's lines after the save, they go in the
     // save's own commit rather than in one of their own.
     const bool lineasDespues =
-        Definic::TerminalNotaVenta ||
-        (c.imprimir && boletaPorImprimir && d.boletaMarcada);
+        Definic::TerminalNotaVenta || (c.imprimir && boletaPorImprimir && d.boletaMarcada);
 
     double fiscal = 0;
     // What the printer said about the receipt it printed, shown once no row is held.

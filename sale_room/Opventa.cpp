@@ -483,9 +483,9 @@ void TOprVenta::BoletaEnter() {
 
     // Quick path: straight to the change dialog as a cash sale, once the header agrees with the
     // lines (as just read, unless a spread rewrote them).
-    const bool cuadra = DescuentoAnterior > 0 ? totalCuadra()
-                                              : cuadraCon(totalesVenta_[i],
-                                                          EstadoVenta::SubtotalVenta[i]);
+    const bool cuadra = DescuentoAnterior > 0
+                            ? totalCuadra()
+                            : cuadraCon(totalesVenta_[i], EstadoVenta::SubtotalVenta[i]);
     if (!cuadra) {
         totalNoCuadra();
         return;

@@ -350,7 +350,8 @@ TEST_F(DatosInforme_, CancelarYEscapeDejanContinuaFalso) {
     ContinuarMenuBoletas = true;
     EXPECT_FALSE(mostrar(50, [&](TDatosInforme &d) { d.Terminar->click(); }).continua);
     EXPECT_FALSE(ContinuarMenuBoletas);
-    EXPECT_FALSE(mostrar(50, [&](TDatosInforme &d) { QTest::keyClick(d.FechDe, Qt::Key_Escape); }).continua);
+    EXPECT_FALSE(
+        mostrar(50, [&](TDatosInforme &d) { QTest::keyClick(d.FechDe, Qt::Key_Escape); }).continua);
     // Closing another way is no cancel.
     EXPECT_TRUE(mostrar(50, [&](TDatosInforme &d) { d.close(); }).continua);
 }

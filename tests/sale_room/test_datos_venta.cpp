@@ -128,8 +128,9 @@ TEST_F(DatosVentaTest, SumaDeUnidadesComoLaReglaDelPrograma) {
     } casos[] = {{0.1, 0.2, 990}, {1, 1, 500}, {0.333, 0.0004, 1990}, {2.675, 0.0005, 0.1},
                  {1e-3, 7.0009, 333.3}};
     for (const auto &c : casos) {
-        DatosVenta::RegistrarLinea(1, {"0043", "PAN", c.precio, c.antes, c.antes * c.precio,
-                                       c.antes * c.precio}, totales[0]);
+        DatosVenta::RegistrarLinea(
+            1, {"0043", "PAN", c.precio, c.antes, c.antes * c.precio, c.antes * c.precio},
+            totales[0]);
         LineaVenta escrita;
         const Linea l{"0043", "PAN", c.precio, c.agregada, c.agregada * c.precio,
                       c.agregada * c.precio};
@@ -187,9 +188,10 @@ TEST_F(DatosVentaTest, CantidadCeroONegativaSinLineaSeRechaza) {
 }
 
 TEST_F(DatosVentaTest, AfectoYExentoDeLaVenta) {
-    DatosVenta::RegistrarLinea(3, linea("0042", 2), totales[2]);                   // taxable 1000
-    DatosVenta::RegistrarLinea(3, {"0043", "PAN", 990, 1, 990, 990}, totales[2]);  // exempt 990
-    DatosVenta::RegistrarLinea(3, {"0777", "BORRADO", 50, 1, 50, 50}, totales[2]); // product missing
+    DatosVenta::RegistrarLinea(3, linea("0042", 2), totales[2]);                  // taxable 1000
+    DatosVenta::RegistrarLinea(3, {"0043", "PAN", 990, 1, 990, 990}, totales[2]); // exempt 990
+    // A line whose product is gone counts in neither part.
+    DatosVenta::RegistrarLinea(3, {"0777", "BORRADO", 50, 1, 50, 50}, totales[2]);
     otraCaja(3, "0100", 1);
     DatosVenta::CalculaAfectoexento(3);
     EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[2], 1000);
@@ -251,7 +253,8 @@ TEST(DatosVentaServidor, DosCajasNoSeVenEntreSi) {
     MainDataModule = &b;
     Definic::NombreCaja = "CAJA2";
     EXPECT_EQ(DatosVenta::ContarFilas(b.DefaultTrans, 1), 0);
-    EXPECT_EQ(DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 0, 0, 0}, totales[0]), Fusion::Rechazar);
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 0, 0, 0}, totales[0]),
+              Fusion::Rechazar);
     DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 1, 500, 500}, totales[0]);
     DatosVenta::BorrarFilas(1);
     MainDataModule = &a;

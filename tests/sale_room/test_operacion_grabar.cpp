@@ -343,7 +343,8 @@ TEST_F(GrabarFiscal, ImpresoraCaida) {
     {
         RespondedorGuion r;
         r.pregunta(NoAccesible, false).pregunta(PreguntaFiscal, false);
-        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000, 1, 2000)).estado, ResultadoGrabacion::NoGrabada);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000, 1, 2000)).estado,
+                  ResultadoGrabacion::NoGrabada);
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
     g.Olvidar();
@@ -445,7 +446,8 @@ TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
     {
         RespondedorGuion m;
         m.espera(ProblemasConLaBase);
-        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 1000, 1000, 1, 1000)).estado, ResultadoGrabacion::ErrorBase);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 1000, 1000, 1, 1000)).estado,
+                  ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 2);
     T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, 'IMPRESORA1')");

@@ -167,7 +167,9 @@ TEST(OperacionValidaEntero, Casos) {
 TEST_F(Pantalla, RevisionDescuentoContadoYSiguienteEntrada) {
     ventaTipica();
     int operacionesAlEntrar = -1;
-    pasos.push_back([&](int, SalidaIngreso &) { operacionesAlEntrar = contar("select count(*) from TOTOPERC"); });
+    pasos.push_back([&](int, SalidaIngreso &) {
+        operacionesAlEntrar = contar("select count(*) from TOTOPERC");
+    });
     abrir([&](QDialog *d) {
         auto *grilla = w<QTableWidget>(d, "Grilla");
         EXPECT_EQ(ventas[0], 1);
