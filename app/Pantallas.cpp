@@ -133,16 +133,17 @@ void dialogoNotaVenta(int desdeIngreso) {
 
 void instalarOperacion() {
     namespace E = EnlacesOperacion;
-    E::MostrarIngresoProductoVenta = [](int venta) {
+    E::MostrarIngresoProductoVenta = [](int venta, TotalesVentas &totales) {
         Opventa::VentaElegida = venta;
         Opventa::Boleta = opr().TextoBoleta();
         Opventa::NotaVentaAutomatica = opr().NotaVentaAutomatica;
-        AbrirTIngresoProductoVenta();
+        const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales);
         // Page keys may have moved to another sale; TOTALIZAR names the one to go on with.
         opr().VentaActiva = Opventa::VentaActiva;
         opr().VentaElegida = Opventa::VentaElegida;
         opr().NotaVentaAutomatica = Opventa::NotaVentaAutomatica;
         opr().MarcarVentaPendiente(Opventa::VentaPendiente);
+        return salida;
     };
     E::SubtotalVisible = [](int venta) {
         return IngresoProductoVenta &&

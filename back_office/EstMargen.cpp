@@ -2,7 +2,6 @@
 
 #include "back_office/BuscaProducto.h"
 #include "back_office/DatosMargenes.h"
-#include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
 #include "core/Ajustes.h"
 #include "core/AlEnter.h"
@@ -51,7 +50,6 @@ TEstMargen::~TEstMargen() {
 
 void TEstMargen::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
-    modo_ = MenuMantencion::ModoMargen == 1 ? 1 : 2;
     setWindowTitle(Ajustes::Actual().equipo.TituloVentana +
                    (modo_ == 1 ? QStringLiteral(" - Modificación de Estado de Productos")
                                : QStringLiteral(" - Modificación de Margen de Productos")));

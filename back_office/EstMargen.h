@@ -29,6 +29,8 @@ public:
     // The product whose price is being changed.
     QString CodigoRecordado;
 
+    // The mode of the next showings: 1 activate/deactivate, anything else margins.
+    void Preparar(int modo) { modo_ = modo == 1 ? 1 : 2; }
     TModPrecio *ModPrecio() const { return precio_; }
     // The basic code of the grid's current row (empty when none).
     QString CodigoActual() const;

@@ -1,7 +1,6 @@
 #include "back_office/MantImpuestos.h"
 
 #include "back_office/DatosVarios.h"
-#include "back_office/MenuMantencion.h"
 #include "core/Ajustes.h"
 #include "core/AlEnter.h"
 #include "core/Iniciolb.h"
@@ -77,16 +76,16 @@ TMantImpuestos::TMantImpuestos(QWidget *parent) : TPantalla(parent), ui(new Ui::
     connect(ui->Cancelar, &QPushButton::clicked, this, &TMantImpuestos::CancelarClick);
     connect(ui->Salir, &QPushButton::clicked, this, &QDialog::close);
     connect(ui->Terminar, &QPushButton::clicked, this, &QDialog::close);
-    connect(ui->Ayuda, &QPushButton::clicked, this, [this] {
-        Marco::AyudaClick(this, MenuMantencion::ModoImpuestos == 2 ? 46 : 49);
-    });
+    connect(ui->Ayuda, &QPushButton::clicked, this,
+            [this] { Marco::AyudaClick(this, modo_ == 2 ? 46 : 49); });
 }
 
 TMantImpuestos::~TMantImpuestos() {
     delete ui;
 }
 
-void TMantImpuestos::CargaCombo() {
+void TMantImpuestos::CargaCombo(int modo) {
+    modo_ = modo;
     for (QGroupBox *g : {ui->MantImp, ui->MantBol, ui->MantFam})
         g->setEnabled(true);
     ui->Impuestos->blockSignals(true);
@@ -130,7 +129,7 @@ void TMantImpuestos::CargaCombo() {
     ImpuestosChange();
     if (ui->Familias->count() > 0)
         ui->Familias->setCurrentIndex(0);
-    if (MenuMantencion::ModoImpuestos == 1) {
+    if (modo_ == 1) {
         ui->MantImp->setEnabled(false);
         ui->MantBol->setEnabled(false);
     } else {
@@ -146,7 +145,7 @@ void TMantImpuestos::showEvent(QShowEvent *e) {
                                                        ui->Modificar, ui->Eliminar})
         w->setVisible(edita);
     ui->VariosFam->setEnabled(false);
-    if (MenuMantencion::ModoImpuestos == 1) {
+    if (modo_ == 1) {
         if (edita)
             ui->Nueva->setFocus();
         else
@@ -363,7 +362,7 @@ void TMantImpuestos::agregarFamilia(const QString &nombre) {
 // Buttons
 
 void TMantImpuestos::GrabarClick() {
-    if (MenuMantencion::ModoImpuestos == 2) {
+    if (modo_ == 2) {
         if (!hayCambios()) {
             mensaje("No se han realizado Modificaciones.");
             return;
@@ -400,14 +399,14 @@ void TMantImpuestos::GrabarClick() {
 }
 
 void TMantImpuestos::CancelarClick() {
-    if (MenuMantencion::ModoImpuestos == 1 && accion_ == NuevaFamilia) {
+    if (modo_ == 1 && accion_ == NuevaFamilia) {
         if (Dialogos::Pregunta(QStringLiteral("Desea terminar el ingreso de la Nueva familia?")))
             cerrarSinPreguntar();
         else
             ui->VariosFam->setFocus();
         return;
     }
-    if (MenuMantencion::ModoImpuestos == 1 && (accion_ == Renombrar || accion_ == Borrar))
+    if (modo_ == 1 && (accion_ == Renombrar || accion_ == Borrar))
         return;
     mensaje("Reservado para uso futuro.");
 }

@@ -31,8 +31,9 @@ public:
     explicit TMantImpuestos(QWidget *parent = nullptr);
     ~TMantImpuestos() override;
 
-    // Loads the screen from VARIOS; the menu calls it (after setting the mode) before showing.
-    void CargaCombo();
+    // Loads the screen from VARIOS in a mode (2 taxes and receipts, 1 families); the menu
+    // calls it before showing.
+    void CargaCombo(int modo);
     // Writes the changed rates, minimum and shop rows in one transaction, then reloads the
     // shared settings. False when a check refused the save or the database failed.
     bool GuardaModificaciones();
@@ -79,4 +80,5 @@ private:
     bool cambioMinimo_ = false, cambioNombre_ = false, cambioDireccion_ = false;
     int accion_ = Ninguna;
     bool cierreSilencioso_ = false;
+    int modo_ = 0;
 };

@@ -72,7 +72,6 @@ TMenuMantencion::TMenuMantencion(QWidget *parent)
         auto *promociones = findChild<TMantPromocion *>();
         if (!promociones)
             promociones = new TMantPromocion(this);
-        MenuMantencion::ModoRecetaPromocion = false;
         promociones->ModoReceta = false;
         // Shown over the menu, which closes with it.
         Pantallas::MostrarModal(promociones);
@@ -151,10 +150,9 @@ void TMenuMantencion::ImpuestosClick(int modo) {
     if (!acceso(modo == 2 ? QStringLiteral("Impuestos") : QStringLiteral("Familias")))
         return;
     MenuMantencion::ModoCambioClave = false;
-    MenuMantencion::ModoImpuestos = modo;
     if (!impuestos_)
         impuestos_ = new TMantImpuestos(this);
-    impuestos_->CargaCombo();
+    impuestos_->CargaCombo(modo);
     abrir(impuestos_);
 }
 
@@ -174,9 +172,9 @@ void TMenuMantencion::MargenClick(int modo) {
     if (!acceso(modo == 1 ? QStringLiteral("Estado") : QStringLiteral("Margen")))
         return;
     MenuMantencion::ModoCambioClave = false;
-    MenuMantencion::ModoMargen = modo;
     if (!margen_)
         margen_ = new TEstMargen(this);
+    margen_->Preparar(modo);
     abrir(margen_);
 }
 
@@ -234,13 +232,12 @@ void TMenuMantencion::LimpiaBasesClick() {
     Sesion::Actual().Verifica_Privilegios(3, autorizado);
     if (!autorizado || !OpcionesInforme())
         return;
-    Informes::ContinuaInforme = true;
     Informes::TipoInforme = 70;
     DatosInforme->Titulo->setText(QStringLiteral("Limpiar Base"));
-    Pantallas::MostrarModal(DatosInforme);
+    const bool continua = DatosInforme->Pedir().continua;
     const int alcance = DatosInforme->ComboInf->currentIndex();
     const std::optional<QDate> corte = Informes::LeerFecha(DatosInforme->FechHa->text());
-    if (!Informes::ContinuaInforme || !corte || alcance < 0 || alcance > 3) {
+    if (!continua || !corte || alcance < 0 || alcance > 3) {
         Dialogos::Mensaje(QStringLiteral("Limpieza de Bases Anulada."));
         ui->Terminar->setFocus();
         return;

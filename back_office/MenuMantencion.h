@@ -24,9 +24,6 @@ class TMantProveedores;
 // Modes the menu sets on the screens it opens; those screens read them.
 namespace MenuMantencion {
 inline bool ModoCambioClave = false;
-inline int ModoImpuestos = 0;
-inline int ModoMargen = 0;
-inline bool ModoRecetaPromocion = false; // TMantPromocion.ModoReceta
 
 // Access each button asks for; -1: the operator's own password instead of a level.
 int NivelRequerido(const QString &boton);

@@ -137,12 +137,10 @@ void TMenuBodega::LimpiezaClick() {
 
 void TMenuBodega::InventarioClick() {
     TDatosInforme *d = DatosInforme;
-    Informes::ContinuaInforme = true;
     Informes::TipoInforme = 90;
     d->Titulo->setText(QStringLiteral("Inventario Totalizado"));
     d->Titulo->move(90, d->Titulo->y());
-    Pantallas::MostrarModal(d);
-    if (!Informes::ContinuaInforme) {
+    if (!d->Pedir().continua) {
         Dialogos::Mensaje(QStringLiteral("Emisión de Informe Anulada."));
         ui->Inventario->setFocus();
         return;

@@ -218,20 +218,20 @@ std::string CorrerCaja(bool servidor, bool visor, const std::function<bool()> &o
     const int antes = MainDataModule->Leer(
         [](bd::Transaccion &t) { return t.escalar("select count(*) from TOTOPERC").toInt(); });
     // Each entry the operation screen opens is one sale; the one after the last ends the run.
-    EnlacesOperacion::MostrarIngresoProductoVenta = [&](int venta) {
+    EnlacesOperacion::MostrarIngresoProductoVenta = [&](int venta, TotalesVentas &totales) {
         if (!otra() || venta != 1) {
-            EstadoVenta::ContinuaVenta = false;
             fin = venta == 1;
-            return;
+            return SalidaIngreso{.continua = false};
         }
         quieto.restart();
         ++ventas;
         pintura.olvidar();
         Opventa::VentaElegida = venta;
         Pantallas::encolarGuion(vender);
-        AbrirTIngresoProductoVenta();
+        const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales);
         opr->VentaActiva = Opventa::VentaActiva;
         opr->VentaElegida = Opventa::VentaElegida;
+        return salida;
     };
     Pantallas::encolarGuion([&](QDialog *) {
         while (!fin && quieto.elapsed() < 60000)
@@ -244,7 +244,9 @@ std::string CorrerCaja(bool servidor, bool visor, const std::function<bool()> &o
         [](bd::Transaccion &t) { return t.escalar("select count(*) from TOTOPERC").toInt(); });
     if (despues - antes != ventas && error.empty())
         error = "not every sale was stored";
-    EnlacesOperacion::MostrarIngresoProductoVenta = [](int) { EstadoVenta::ContinuaVenta = false; };
+    EnlacesOperacion::MostrarIngresoProductoVenta = [](int, TotalesVentas &) {
+        return SalidaIngreso{.continua = false};
+    };
     opr.reset();
     Inicio = nullptr;
     Pantallas::limpiarGuiones();

@@ -8,7 +8,6 @@
 // Build with -DMORVANTA_BENCH=ON; run build/bench/bench_margenes. Target: within 3x.
 
 #include "back_office/EstMargen.h"
-#include "back_office/MenuMantencion.h"
 #include "bench/Catalogo.h"
 #include "bench/Comun.h"
 #include "bench/Pantallas.h"
@@ -39,8 +38,8 @@ void enter(QWidget *w) {
 
 void Grilla(benchmark::State &state, bool servidor) {
     MainDataModule = &tiendas(servidor).dm;
-    MenuMantencion::ModoMargen = 2;
     TEstMargen grilla;
+    grilla.Preparar(2);
     for (auto _ : state) {
         state.PauseTiming();
         Pantallas::encolarGuion([&](QDialog *d) {

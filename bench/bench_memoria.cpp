@@ -124,24 +124,24 @@ void Caja(benchmark::State &state) {
         quieto.start();
         // Each entry the operation screen opens is one sale, so its opening follows the sale
         // before it.
-        EnlacesOperacion::MostrarIngresoProductoVenta = [&](int venta) {
+        EnlacesOperacion::MostrarIngresoProductoVenta = [&](int venta, TotalesVentas &totales) {
             if (hechas == 1)
                 primera = Residente();
             else if (hechas == Tibia)
                 tibia = Residente();
             else if (hechas == Ventas) {
                 ultima = Residente();
-                EstadoVenta::ContinuaVenta = false;
                 fin = true;
-                return;
+                return SalidaIngreso{.continua = false};
             }
             ++hechas;
             quieto.restart();
             Opventa::VentaElegida = venta;
             unaVenta(venta, escaneo);
-            AbrirTIngresoProductoVenta();
+            const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales);
             opr->VentaActiva = Opventa::VentaActiva;
             opr->VentaElegida = Opventa::VentaElegida;
+            return salida;
         };
         Pantallas::encolarGuion([&](QDialog *) {
             while (!fin && quieto.elapsed() < 60000)
@@ -154,7 +154,9 @@ void Caja(benchmark::State &state) {
         }
         Cifras(state, primera, tibia, ultima);
     }
-    EnlacesOperacion::MostrarIngresoProductoVenta = [](int) { EstadoVenta::ContinuaVenta = false; };
+    EnlacesOperacion::MostrarIngresoProductoVenta = [](int, TotalesVentas &) {
+        return SalidaIngreso{.continua = false};
+    };
     opr.reset();
     Inicio = nullptr;
     Pantallas::limpiarGuiones();

@@ -134,24 +134,24 @@ void TFormMenuBoletas::keyPressEvent(QKeyEvent *e) {
     TPantalla::keyPressEvent(e);
 }
 
-bool TFormMenuBoletas::opciones(int tipo, const QString &titulo, bool conHora) {
+std::optional<EleccionInforme> TFormMenuBoletas::opciones(int tipo, const QString &titulo,
+                                                          bool conHora) {
     bool autorizado = false;
     Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (!autorizado || !OpcionesInforme())
-        return false;
+        return std::nullopt;
     ContinuarMenuBoletas = true;
-    ContinuaInforme = true;
     TipoInforme = tipo;
     DatosInforme->SinCaja = true;
     DatosInforme->ConHora = conHora;
     DatosInforme->Titulo->setText(titulo);
-    Pantallas::MostrarModal(DatosInforme);
+    const EleccionInforme e = DatosInforme->Pedir();
     if (!ContinuarMenuBoletas) {
         Dialogos::Mensaje(QStringLiteral("Emisión de Informe Anulada."));
         ui->Terminar->setFocus();
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return e;
 }
 
 namespace {
@@ -178,27 +178,27 @@ QDateTime hastaHora(const QString &fecha, const QString &hora) {
 } // namespace
 
 void TFormMenuBoletas::AjustesClick() {
-    if (opciones(51, ui->Ajustes->text(), false))
-        MenuBoletas::InformeBoletas(inicioDia(FechaDesde), finDia(FechaHasta),
+    if (const auto e = opciones(51, ui->Ajustes->text(), false))
+        MenuBoletas::InformeBoletas(inicioDia(e->fechaDesde), finDia(e->fechaHasta),
                                     Ajustes::Actual().caja.NombreCaja);
 }
 
 void TFormMenuBoletas::DetBoleClick() {
-    if (opciones(51, ui->DetBole->text(), false))
-        MenuBoletas::InformeDetalleBoletas(inicioDia(FechaDesde), finDia(FechaHasta),
+    if (const auto e = opciones(51, ui->DetBole->text(), false))
+        MenuBoletas::InformeDetalleBoletas(inicioDia(e->fechaDesde), finDia(e->fechaHasta),
                                            Ajustes::Actual().caja.NombreCaja);
 }
 
 void TFormMenuBoletas::DetalleClick() {
-    if (opciones(51, ui->Detalle->text(), true))
-        MenuBoletas::InformeDetalleVentas(desdeHora(FechaDesde, HoraDesde),
-                                          hastaHora(FechaHasta, HoraHasta));
+    if (const auto e = opciones(51, ui->Detalle->text(), true))
+        MenuBoletas::InformeDetalleVentas(desdeHora(e->fechaDesde, e->horaDesde),
+                                          hastaHora(e->fechaHasta, e->horaHasta));
 }
 
 void TFormMenuBoletas::VtasFamiliasClick() {
-    if (opciones(101, ui->VtasFamilias->text(), false))
-        MenuBoletas::InformeVentasFamiliaResumen(desdeHora(FechaDesde, HoraDesde),
-                                                 hastaHora(FechaHasta, HoraHasta));
+    if (const auto e = opciones(101, ui->VtasFamilias->text(), false))
+        MenuBoletas::InformeVentasFamiliaResumen(desdeHora(e->fechaDesde, e->horaDesde),
+                                                 hastaHora(e->fechaHasta, e->horaHasta));
 }
 
 void TFormMenuBoletas::MovCajaClick() {

@@ -4,11 +4,14 @@
 // sale-note list and the fiscal printer's reports.
 
 #include "core/Pantalla.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Informes.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace Ui {
 class TFormMenuBoletas;
@@ -57,8 +60,8 @@ protected:
 
 private:
     void habilitar();
-    // Level 1, then the options of a kind; false (after the message) when cancelled.
-    bool opciones(int tipo, const QString &titulo, bool conHora);
+    // Level 1, then the options of a kind; none (after the message) when cancelled.
+    std::optional<EleccionInforme> opciones(int tipo, const QString &titulo, bool conHora);
     Ui::TFormMenuBoletas *ui;
 };
 

@@ -7,6 +7,7 @@
 #include "core/Sesion.h"
 #include "core/Varios.h"
 #include "platform/Dialogos.h"
+#include "platform/Pantallas.h"
 #include "platform/Reloj.h"
 #include "reports/Informes.h"
 
@@ -126,8 +127,15 @@ void TDatosInforme::showEvent(QShowEvent *e) {
     Preparar();
 }
 
+EleccionInforme TDatosInforme::Pedir() {
+    Pantallas::MostrarModal(this);
+    return eleccion_;
+}
+
 void TDatosInforme::Preparar() {
     preparando_ = true;
+    // Each showing goes on unless it is cancelled.
+    eleccion_.continua = true;
     const int k = TipoInforme;
     setWindowTitle(QString::fromUtf8(TituloProducto) + QStringLiteral(" - Opciones del Informe"));
 
@@ -308,12 +316,12 @@ void TDatosInforme::Enter(QWidget *w) {
         }
         confirmados_[w] = true;
         if (w == FechDe) {
-            FechaDesde = FechDe->text();
+            eleccion_.fechaDesde = FechDe->text();
             const bool aHasta =
                 QList<int>{30, 40, 50, 80, 100, 200}.contains(k) || (k == 51 && !ConHora);
             (aHasta ? FechHa : HoDe)->setFocus();
         } else {
-            FechaHasta = FechHa->text();
+            eleccion_.fechaHasta = FechHa->text();
             if (k == 30 || k == 40)
                 Vendedor->setFocus();
             else if (QList<int>{20, 31, 51, 101}.contains(k) && HoHa->isVisible())
@@ -333,10 +341,10 @@ void TDatosInforme::Enter(QWidget *w) {
         }
         confirmados_[w] = true;
         if (w == HoDe) {
-            HoraDesde = HoDe->text();
+            eleccion_.horaDesde = HoDe->text();
             FechHa->setFocus();
         } else {
-            HoraHasta = HoHa->text();
+            eleccion_.horaHasta = HoHa->text();
             if (k == 20 || (k == 51 && ConHora && !SinCaja))
                 ComboCaja->setFocus();
             else if (k == 31)
@@ -412,8 +420,10 @@ void TDatosInforme::BuscarProducto() {
 // "OK" takes what the fields show, each checked as its Enter would check it; a shown value that
 // is no date or hour keeps the dialog open on its field.
 void TDatosInforme::OKClick() {
-    const std::pair<QLineEdit *, QString *> campos[] = {
-        {FechDe, &FechaDesde}, {FechHa, &FechaHasta}, {HoDe, &HoraDesde}, {HoHa, &HoraHasta}};
+    const std::pair<QLineEdit *, QString *> campos[] = {{FechDe, &eleccion_.fechaDesde},
+                                                        {FechHa, &eleccion_.fechaHasta},
+                                                        {HoDe, &eleccion_.horaDesde},
+                                                        {HoHa, &eleccion_.horaHasta}};
     for (auto [e, destino] : campos) {
         if (e->isHidden())
             continue;
@@ -439,7 +449,7 @@ void TDatosInforme::OKClick() {
 }
 
 void TDatosInforme::TerminarClick() {
-    ContinuaInforme = false;
+    eleccion_.continua = false;
     ContinuarMenuBoletas = false;
     reject();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// TDatosInforme: the report options dialog. The caller sets Informes::ContinuaInforme and
-// Informes::TipoInforme and the title, shows it modally, then reads the shared options and
-// the controls. It lays itself out for the kind each time it is shown.
+// TDatosInforme: the report options dialog. The caller sets Informes::TipoInforme and the
+// title, shows it with Pedir, then reads what it returns and the controls. It lays itself out
+// for the kind each time it is shown.
 
 #include "core/Pantalla.h"
 #include "core/Pendientes.h"
@@ -16,6 +16,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// What a showing of the options dialog gave back: whether the report goes on and the dates and
+// hours as typed (a field the kind hides keeps what an earlier showing took).
+struct EleccionInforme {
+    bool continua = true; // false: "Cancelar" or Esc
+    QString fechaDesde, fechaHasta, horaDesde, horaHasta;
+};
 
 class TDatosInforme : public TPantalla {
     Q_OBJECT
@@ -34,6 +41,11 @@ public:
     // Opens the product search for this dialog (installed by the program's wiring).
     static inline std::function<void(TDatosInforme &)> AbrirBusqueda =
         Ganchos::SinInstalarDe<void(TDatosInforme &)>{"TDatosInforme::AbrirBusqueda"};
+
+    // Shows the dialog modally and returns what it gave.
+    EleccionInforme Pedir();
+    // What the dialog has taken so far (with Enter in a field or with "OK").
+    const EleccionInforme &Eleccion() const { return eleccion_; }
 
     static bool ValidarHF(const QString &texto, bool esHora);
     void CargaFamilia();
@@ -63,6 +75,7 @@ private:
     QHash<QWidget *, bool> confirmados_;
     QHash<QWidget *, bool> marcaAtras_;
     bool preparando_ = false;
+    EleccionInforme eleccion_;
 };
 inline const bool AbrirBusquedaRegistrada =
     Ganchos::Registrar("TDatosInforme::AbrirBusqueda", TDatosInforme::AbrirBusqueda);

@@ -104,7 +104,7 @@ void TForm_MasInf::soloOpciones(const QString &titulo) {
         return;
     Informes::TipoInforme = 50;
     DatosInforme->Titulo->setText(titulo);
-    Pantallas::MostrarModal(DatosInforme);
+    DatosInforme->Pedir();
 }
 
 void TForm_MasInf::DetVtaClick() {

@@ -21,11 +21,6 @@ namespace Informes {
 
 // Shared options of the report options dialog, one set for the whole program.
 inline int TipoInforme = 0;
-inline bool ContinuaInforme = false;
-inline QString FechaDesde;
-inline QString FechaHasta;
-inline QString HoraDesde;
-inline QString HoraHasta;
 inline QString CodigoInforme;
 inline QString CajaInforme;
 // The receipts menu's own go-ahead; "Cancelar" of the options dialog clears it too.

@@ -23,11 +23,11 @@ using namespace Informes;
 
 namespace {
 
-QDate desde() {
-    return LeerFecha(FechaDesde).value_or(Reloj::Hoy());
+QDate desde(const EleccionInforme &e) {
+    return LeerFecha(e.fechaDesde).value_or(Reloj::Hoy());
 }
-QDate hasta() {
-    return LeerFecha(FechaHasta).value_or(Reloj::Hoy());
+QDate hasta(const EleccionInforme &e) {
+    return LeerFecha(e.fechaHasta).value_or(Reloj::Hoy());
 }
 
 // A database error of a report button is told, and the menu goes on.
@@ -105,14 +105,15 @@ void TMenuInformes::keyPressEvent(QKeyEvent *e) {
     TPantalla::keyPressEvent(e);
 }
 
-bool TMenuInformes::opciones(int tipo, const QString &titulo) {
+std::optional<EleccionInforme> TMenuInformes::opciones(int tipo, const QString &titulo) {
     if (!OpcionesInforme())
-        return false;
-    ContinuaInforme = true;
+        return std::nullopt;
     TipoInforme = tipo;
     DatosInforme->Titulo->setText(titulo);
-    Pantallas::MostrarModal(DatosInforme);
-    return ContinuaInforme;
+    EleccionInforme e = DatosInforme->Pedir();
+    if (!e.continua)
+        return std::nullopt;
+    return e;
 }
 
 void TMenuInformes::anulado() {
@@ -127,14 +128,15 @@ void TMenuInformes::esperando(bool si) {
 }
 
 void TMenuInformes::fechas(const QString &archivo, const QString &titulo, const char *cancelado) {
-    if (!opciones(50, titulo)) {
+    const auto e = opciones(50, titulo);
+    if (!e) {
         if (cancelado)
             Dialogos::Mensaje(QString::fromUtf8(cancelado));
         else
             anulado();
         return;
     }
-    InformeFechas(archivo, desde(), hasta(), Destino);
+    InformeFechas(archivo, desde(*e), hasta(*e), Destino);
 }
 
 void TMenuInformes::inventario(const QString &archivo, const QString &titulo) {
@@ -144,14 +146,16 @@ void TMenuInformes::inventario(const QString &archivo, const QString &titulo) {
 }
 
 void TMenuInformes::CajaClick() {
-    if (!opciones(20, QStringLiteral("Movimientos de Caja")))
+    const auto e = opciones(20, QStringLiteral("Movimientos de Caja"));
+    if (!e)
         return anulado();
     // A cash box that cannot be looked up, or figures that cannot be read, end the report
     // without a word.
     const auto caja = APICaja::ObtenerCajaPorNombre(DatosInforme->ComboCaja->currentText());
     if (!caja)
         return;
-    const QDateTime ini = FechaHora(FechaDesde, HoraDesde), fin = FechaHora(FechaHasta, HoraHasta);
+    const QDateTime ini = FechaHora(e->fechaDesde, e->horaDesde),
+                    fin = FechaHora(e->fechaHasta, e->horaHasta);
     std::optional<CifrasCaja> cifras;
     try {
         cifras = MainDataModule->Leer(
@@ -169,7 +173,8 @@ void TMenuInformes::CajaClick() {
 }
 
 void TMenuInformes::StockClick() {
-    if (!opciones(30, QStringLiteral("Movimientos de Stock")))
+    const auto e = opciones(30, QStringLiteral("Movimientos de Stock"));
+    if (!e)
         return anulado();
     const QString codigo = CodigoInforme;
     const auto producto = MainDataModule->Leer(
@@ -179,23 +184,24 @@ void TMenuInformes::StockClick() {
         return;
     }
     const auto m = MainDataModule->Leer([&](bd::Transaccion &t) {
-        return Calculos::MovimientosDeStock(t, codigo, desde(), hasta());
+        return Calculos::MovimientosDeStock(t, codigo, desde(*e), hasta(*e));
     });
     if (!m) {
         Dialogos::Mensaje(
             QStringLiteral("No se registra información para el período y producto consultado."));
         return;
     }
-    InformeStock(producto->codigo, producto->descripcion, desde(), hasta(), *m, Destino);
+    InformeStock(producto->codigo, producto->descripcion, desde(*e), hasta(*e), *m, Destino);
 }
 
 void TMenuInformes::AjusStockClick() {
-    if (!opciones(80, QStringLiteral("Ajustes Autorizados Stock")))
+    const auto e = opciones(80, QStringLiteral("Ajustes Autorizados Stock"));
+    if (!e)
         return anulado();
     const int tipo = Calculos::TipoAjuste(DatosInforme->ComboInf->currentIndex());
     if (tipo == -4000)
         return;
-    InformeAjustesStock(desde(), hasta(), tipo, Destino);
+    InformeAjustesStock(desde(*e), hasta(*e), tipo, Destino);
 }
 
 void TMenuInformes::DescuentosClick() {
@@ -203,15 +209,16 @@ void TMenuInformes::DescuentosClick() {
 }
 
 void TMenuInformes::AjuCajaClick() {
-    if (!opciones(20, QStringLiteral("Ajustes Autorizados de Caja")))
+    const auto e = opciones(20, QStringLiteral("Ajustes Autorizados de Caja"));
+    if (!e)
         return anulado();
     const QString caja = DatosInforme->ComboCaja->currentText();
     if (DatosInforme->ComboCaja->currentIndex() < 0 || caja.isEmpty()) {
         Dialogos::Mensaje(QStringLiteral("Debe eliger un nombre de Caja"));
         return;
     }
-    InformeAjustesCaja(FechaHora(FechaDesde, HoraDesde), FechaHora(FechaHasta, HoraHasta), caja,
-                       Destino);
+    InformeAjustesCaja(FechaHora(e->fechaDesde, e->horaDesde),
+                       FechaHora(e->fechaHasta, e->horaHasta), caja, Destino);
 }
 
 void TMenuInformes::CuadroMercaderiaClick() {
@@ -224,14 +231,14 @@ void TMenuInformes::CuadroMercaderiaClick() {
         }
     } cierre{this};
     MainDataModule->Guardar([](bd::Transaccion &t) { Calculos::VaciarCuadro(t); });
-    if (!opciones(200, QStringLiteral("Cuadro de Mercaderías")))
+    const auto e = opciones(200, QStringLiteral("Cuadro de Mercaderías"));
+    if (!e)
         return anulado();
     esperando(true);
     const bool oficial = DatosInforme->ComboInf->currentIndex() == 1;
     const bool vendidos = ModoCuadro == QLatin1String("R");
     const auto r = MainDataModule->Guardar([&](bd::Transaccion &t) {
-        return Calculos::LlenarCuadro(t, desde(), hasta(), Ajustes::Actual().tienda.IVA, oficial,
-                                      vendidos);
+        return Calculos::LlenarCuadro(t, desde(*e), hasta(*e), Ajustes::Actual().tienda.IVA, oficial, vendidos);
     });
     esperando(false);
     if (r == Calculos::ResultadoCuadro::SinMovimientos) {
@@ -239,7 +246,7 @@ void TMenuInformes::CuadroMercaderiaClick() {
         return;
     }
     InformeCuadro(vendidos ? QStringLiteral("prodvendidos.rpt") : QStringLiteral("cuadrome.rpt"),
-                  desde(), hasta(), Destino);
+                  desde(*e), hasta(*e), Destino);
 }
 
 void TMenuInformes::ProveedoresClick() {
@@ -292,7 +299,8 @@ void TMenuInformes::detalleClick() {
 }
 
 void TMenuInformes::CartolaClick() {
-    if (!opciones(31, QStringLiteral("Cartola Cliente")))
+    const auto e = opciones(31, QStringLiteral("Cartola Cliente"));
+    if (!e)
         return anulado();
     QString codigo = CodigoInforme;
     if (codigo.isEmpty() || codigo == QLatin1String(" "))
@@ -304,14 +312,16 @@ void TMenuInformes::CartolaClick() {
             QStringLiteral("El Código de Vendedor no existe, no puede mostrar reporte."));
         return;
     }
-    InformeCartola(*c, FechaHora(FechaDesde, HoraDesde), FechaHora(FechaHasta, HoraHasta), Destino);
+    InformeCartola(*c, FechaHora(e->fechaDesde, e->horaDesde),
+                   FechaHora(e->fechaHasta, e->horaHasta), Destino);
 }
 
 void TMenuInformes::DeudoresClick() {
-    if (!opciones(50, QStringLiteral("Varios Deudores")))
+    const auto e = opciones(50, QStringLiteral("Varios Deudores"));
+    if (!e)
         return anulado();
     MainDataModule->RecalculaDeuda(QString());
-    InformeFechas(QStringLiteral("ListDeudor.rpt"), desde(), hasta(), Destino);
+    InformeFechas(QStringLiteral("ListDeudor.rpt"), desde(*e), hasta(*e), Destino);
 }
 
 void TMenuInformes::UtilPeriodoClick() {
@@ -319,10 +329,11 @@ void TMenuInformes::UtilPeriodoClick() {
 }
 
 void TMenuInformes::VentasBrutasClick() {
-    if (!opciones(40, QStringLiteral("Ventas Brutas")))
+    const auto e = opciones(40, QStringLiteral("Ventas Brutas"));
+    if (!e)
         return anulado();
     const QString rango = DatosInforme->ComboInf->currentText();
-    InformeVentasBrutas(desde(), hasta(), DatosInforme->Vendedor->text().trimmed(),
+    InformeVentasBrutas(desde(*e), hasta(*e), DatosInforme->Vendedor->text().trimmed(),
                         rango.isEmpty() ? QStringLiteral("Todas") : rango, Destino);
 }
 
@@ -335,14 +346,16 @@ void TMenuInformes::CodificacionClick() {
 }
 
 void TMenuInformes::UtilProductoClick() {
-    if (!opciones(30, QStringLiteral("Utilidades por Producto")))
+    const auto e = opciones(30, QStringLiteral("Utilidades por Producto"));
+    if (!e)
         return anulado();
     // The dialog shows no hours for this kind: whole days.
-    InformeUtilProducto(CodigoInforme, InicioDia(desde()), FinDia(hasta()), Destino);
+    InformeUtilProducto(CodigoInforme, InicioDia(desde(*e)), FinDia(hasta(*e)), Destino);
 }
 
 void TMenuInformes::InfRankingClick() {
-    if (!opciones(100, QStringLiteral("Ranking")))
+    const auto e = opciones(100, QStringLiteral("Ranking"));
+    if (!e)
         return;
     QComboBox *fam = DatosInforme->Familia;
     const QString familia = fam->currentIndex() <= 0 ? QString() : fam->currentText();
@@ -350,8 +363,8 @@ void TMenuInformes::InfRankingClick() {
     try {
         MainDataModule->Guardar([&](bd::Transaccion &t) {
             t.procedimiento(QStringLiteral("GENERARANKING"),
-                            {{QStringLiteral("FECHAINI"), QVariant(InicioDia(desde()))},
-                             {QStringLiteral("FECHAFIN"), QVariant(InicioDia(hasta()))},
+                            {{QStringLiteral("FECHAINI"), QVariant(InicioDia(desde(*e)))},
+                             {QStringLiteral("FECHAFIN"), QVariant(InicioDia(hasta(*e)))},
                              {QStringLiteral("FAMILIA"), QVariant(familia)}});
         });
     } catch (...) {
@@ -359,12 +372,13 @@ void TMenuInformes::InfRankingClick() {
         throw;
     }
     esperando(false);
-    InformeRanking(FechaDesde, FechaHasta, fam->currentText(), Destino);
+    InformeRanking(e->fechaDesde, e->fechaHasta, fam->currentText(), Destino);
 }
 
 void TMenuInformes::BbtRankFamClick() {
     MainDataModule->Guardar([](bd::Transaccion &t) { Calculos::VaciarRankFam(t); });
-    if (!opciones(100, QStringLiteral("Detalle Ventas por Familia")))
+    const auto e = opciones(100, QStringLiteral("Detalle Ventas por Familia"));
+    if (!e)
         return;
     QComboBox *fam = DatosInforme->Familia;
     const bool todas = fam->currentIndex() <= 0;
@@ -373,7 +387,7 @@ void TMenuInformes::BbtRankFamClick() {
     bool hay = false;
     try {
         hay = MainDataModule->Guardar([&](bd::Transaccion &t) {
-            return Calculos::LlenarRankFam(t, desde(), hasta(), familia);
+            return Calculos::LlenarRankFam(t, desde(*e), hasta(*e), familia);
         });
     } catch (...) {
         esperando(false);
@@ -382,7 +396,7 @@ void TMenuInformes::BbtRankFamClick() {
     esperando(false);
     if (!hay)
         Dialogos::Mensaje(QStringLiteral("No Existen productos para la Familia Seleccionada."));
-    InformeVentasFamilia(FechaDesde, FechaHasta, todas ? QStringLiteral("TODAS") : familia,
+    InformeVentasFamilia(e->fechaDesde, e->fechaHasta, todas ? QStringLiteral("TODAS") : familia,
                          Destino);
 }
 

@@ -6,9 +6,12 @@
 
 #include "core/Pantalla.h"
 #include "core/Pendientes.h"
+#include "reports/DialogoInforme.h"
 #include "reports/Informes.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace Ui {
 class TMenuInformes;
@@ -62,8 +65,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    // Shows the options dialog for a kind and title; false when it was cancelled.
-    bool opciones(int tipo, const QString &titulo);
+    // Shows the options dialog for a kind and title; what it gave, none when it was cancelled.
+    std::optional<EleccionInforme> opciones(int tipo, const QString &titulo);
     void anulado();
     void esperando(bool si);
     void fechas(const QString &archivo, const QString &titulo, const char *cancelado = nullptr);

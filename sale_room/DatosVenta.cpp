@@ -208,7 +208,7 @@ void BorrarFilas(int venta) {
     });
 }
 
-Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
+Fusion RegistrarLinea(int venta, const Linea &l, double &total, LineaVenta *fila) {
     const SentenciasVenta &sql = sentencias(venta);
     const QString &caja = Ajustes::Actual().caja.NombreCaja;
     bool habia = false;
@@ -287,10 +287,10 @@ Fusion RegistrarLinea(int venta, const Linea &l, LineaVenta *fila) {
     int i = venta - 1;
     if (!habia) {
         Ingprdvt::SubtotalVenta[i] = l.subtotal;
-        Ingprdvt::TotalVenta[i] = l.total;
+        total = l.total;
     } else {
         Ingprdvt::SubtotalVenta[i] += l.subtotal;
-        Ingprdvt::TotalVenta[i] += l.total;
+        total += l.total;
     }
     return hecho;
 }

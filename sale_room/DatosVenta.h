@@ -48,10 +48,10 @@ std::array<int, 3> ContarFilasVentas(bd::Transaccion &t);
 std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo);
 void BorrarFilas(int venta);
 
-// Merges a line into sale n's scratch table and commits; keeps TotalVenta and SubtotalVenta.
-// Returns what was done (Rechazar writes nothing); `fila`, when given, receives the row as
-// written (for Borrar the row deleted).
-ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l,
+// Merges a line into sale n's scratch table and commits; keeps `total` (the sale's running
+// total) and SubtotalVenta. Returns what was done (Rechazar writes nothing); `fila`, when
+// given, receives the row as written (for Borrar the row deleted).
+ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l, double &total,
                                    LineaVenta *fila = nullptr);
 
 // Splits sale n's total into AfectoVenta and ExentoVenta.

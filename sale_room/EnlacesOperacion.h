@@ -15,12 +15,13 @@
 
 namespace EnlacesOperacion {
 
-// Shows the sale-entry screen modally on sale 1..3. It leaves ContinuaVenta, RevisarLineas,
-// MusicaEspecial and the sale totals of EstadoVenta.
-inline std::function<void(int venta)> MostrarIngresoProductoVenta = [](int) {
-    Ganchos::SinInstalar("MostrarIngresoProductoVenta");
-    EstadoVenta::ContinuaVenta = false;
-};
+// Shows the sale-entry screen modally on sale 1..3, adding its lines to `totales`; returns how
+// it ended. It leaves MusicaEspecial and the other sale totals of EstadoVenta.
+inline std::function<SalidaIngreso(int venta, TotalesVentas &totales)> MostrarIngresoProductoVenta =
+    [](int, TotalesVentas &) {
+        Ganchos::SinInstalar("MostrarIngresoProductoVenta");
+        return SalidaIngreso{.continua = false};
+    };
 // The seller code typed in the window of sale 1..3 of the sale-entry screen.
 inline std::function<QString(int venta)> VendedorVenta = [](int) { return QStringLiteral("1"); };
 // True when the sale-entry screen shows a subtotal for sale 1..3.

@@ -10,12 +10,7 @@ using Ingprdvt::AfectoVenta;
 using Ingprdvt::DescuentoVenta;
 using Ingprdvt::ExentoVenta;
 using Ingprdvt::SubtotalVenta;
-using Ingprdvt::TotalVenta;
 
-// Set true before the sale-entry screen is shown; false when the cashier abandons the entry.
-using Ingprdvt::ContinuaVenta;
-// Set true before the sale-entry screen is shown; false when it ends with '+' on TOTALIZAR.
-using Ingprdvt::RevisarLineas;
 // Set by the sale-entry screen when sale 1 takes a line of the jingle products.
 using Ingprdvt::MusicaEspecial;
 

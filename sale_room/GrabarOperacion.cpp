@@ -8,7 +8,6 @@
 #include "sale_room/DatosCredito.h"
 #include "sale_room/DatosNotasVenta.h"
 #include "sale_room/EnlacesOperacion.h"
-#include "sale_room/EstadoVenta.h"
 #include "sale_room/LineasVenta.h"
 #include "sale_room/NotasVenta.h"
 
@@ -53,15 +52,15 @@ void insDelTrxCaja(bd::Transaccion &t, const QString &operacion, const QString &
 
 } // namespace
 
-void GrabarOperacion::RecalculaAfectoExento(int venta) {
-    RecalculaAfectoExento(venta, MainDataModule->Leer([&](bd::Transaccion &t) {
-        return LineasVenta::Leer(t, venta);
-    }));
+PartesVenta GrabarOperacion::RecalculaAfectoExento(int venta) {
+    return RecalculaAfectoExento(
+        MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, venta); }));
 }
 
-void GrabarOperacion::RecalculaAfectoExento(int venta, const LineasDeVenta &lineas) {
-    const int i = EstadoVenta::Indice(venta);
-    ReglasOperacion::AfectoExento(lineas, EstadoVenta::AfectoVenta[i], EstadoVenta::ExentoVenta[i]);
+PartesVenta GrabarOperacion::RecalculaAfectoExento(const LineasDeVenta &lineas) {
+    PartesVenta p;
+    ReglasOperacion::AfectoExento(lineas, p.afecto, p.exento);
+    return p;
 }
 
 void GrabarOperacion::Olvidar() {
@@ -276,11 +275,10 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
                 [&](bd::Transaccion &t) { return LineasVenta::Leer(t, d.venta); });
         return *leidas;
     };
-    const int i = EstadoVenta::Indice(d.venta);
-    double afecto = EstadoVenta::AfectoVenta[i];
+    double afecto = d.afectoVenta;
     if (afecto == 0) {
-        RecalculaAfectoExento(d.venta, lineas());
-        afecto = EstadoVenta::AfectoVenta[i];
+        r.partes = RecalculaAfectoExento(lineas());
+        afecto = r.partes->afecto;
     }
 
     const QStringList notas = NotasVenta::DeLaVenta(d.listaTicket, d.operacionNota);
@@ -317,8 +315,7 @@ ResultadoGrabacion GrabarOperacion::Grabar(const DatosOperacion &d, const Pregun
     // When no receipt or sale-note ticket reads the sale's lines after the save, they go in the
     // save's own commit rather than in one of their own.
     const bool lineasDespues =
-        Ajustes::Actual().equipo.TerminalNotaVenta ||
-        (c.imprimir && boletaPorImprimir && EnlacesOperacion::ImprimirBoletaMarcada());
+        Ajustes::Actual().equipo.TerminalNotaVenta || (c.imprimir && boletaPorImprimir && d.boletaMarcada);
 
     double fiscal = 0;
     // What the printer said about the receipt it printed, shown once no row is held.

@@ -31,6 +31,12 @@ struct CreditoVenta {
     int tipoCreditoVenta = 0; // the dialog's credit kind, a TipoCreditoVenta
 };
 
+// The taxable and exempt parts of a sale's lines.
+struct PartesVenta {
+    double afecto = 0;
+    double exento = 0;
+};
+
 struct DatosOperacion {
     int tipo = 0; // a TipoOperacion
     int venta = 1;
@@ -48,6 +54,9 @@ struct DatosOperacion {
     QString tipoDocumento;
     double parteCredito = 0;
     double afectoOperacion = 0;
+    // The sale's taxable part as the sale entry summed it; 0: read from its lines.
+    double afectoVenta = 0;
+    bool boletaMarcada = false; // the sale entry's "&Imprimir Boleta" box
     int montoPago = 0;
     // Lines of the change dialog (cash part, rounding); they commit with the sale.
     std::vector<ReglasOperacion::LineaCaja> lineasCaja;
@@ -73,6 +82,8 @@ struct ResultadoGrabacion {
     bool imprimirComprobante = false;
     bool boletaPorImprimir = false;
     bool lineasBorradas = false; // the sale's scratch lines went with the save
+    // The taxable and exempt parts read from the sale's lines, when it came with none.
+    std::optional<PartesVenta> partes;
     int montoPago = 0;
     // What the cashier is told about a stop (empty: nothing), in an error box when `error`.
     QString aviso;
@@ -99,9 +110,9 @@ public:
                                                   const QString &formaPago, double descuento,
                                                   int &montoPago,
                                                   const FiscalPrinter::Respuestas &respuestas);
-    // AfectoVenta and ExentoVenta of the sale from its lines (read here, or as already read).
-    static void RecalculaAfectoExento(int venta);
-    static void RecalculaAfectoExento(int venta, const LineasDeVenta &lineas);
+    // The taxable and exempt parts of the sale from its lines (read here, or as already read).
+    static PartesVenta RecalculaAfectoExento(int venta);
+    static PartesVenta RecalculaAfectoExento(const LineasDeVenta &lineas);
     // One cash-journal line in its own transaction (TRXCAJAPASO). False when it failed.
     static bool TRXCAJAPASO(const QString &operacion, const QString &causa, double monto);
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace ReglasVenta;
 
@@ -641,12 +642,13 @@ void TIngresoProductoVenta::RegistrarProductos(Ventana &v) {
     Linea l{v.CodigoActual,  v.Descripcion->text(), numeroCaja(v.Precio->text()),
             v.CantidadLinea, v.SubtotalLinea,       v.TotalLinea};
     LineaVenta escrita;
-    const Fusion hecho = DatosVenta::RegistrarLinea(v.n, l, &escrita);
+    double &total = (*Totales)[v.n - 1];
+    const Fusion hecho = DatosVenta::RegistrarLinea(v.n, l, total, &escrita);
     if (hecho == Fusion::Rechazar) {
         Dialogos::Mensaje(MensajeSoloPositivas);
         Limpiar_Boxs(v);
     } else {
-        v.Total->setText(Redondeo::Formato(Ingprdvt::TotalVenta[v.n - 1], 0));
+        v.Total->setText(Redondeo::Formato(total, 0));
         // Only this row changed, and it is known as written.
         ponerEnGrilla(v, hecho, escrita);
     }
@@ -719,7 +721,7 @@ void TIngresoProductoVenta::TotalizarMas(Ventana &v) {
     if (esperaPeso(v))
         return;
     try {
-        Ingprdvt::RevisarLineas = false;
+        Salida.revisarLineas = false;
         if (v.ProductoMostrado)
             RegistrarProductos(v);
         CalculaAfectoexento(v);
@@ -735,7 +737,7 @@ void TIngresoProductoVenta::AbortarClick(Ventana &v) {
         return;
     ponerPrompt(v, PromptProducto);
     Vaciar(v.SubTotal);
-    Ingprdvt::ContinuaVenta = false;
+    Salida.continua = false;
     reject();
 }
 
@@ -877,12 +879,12 @@ bool TIngresoProductoVenta::FormCloseQuery() {
     Opventa::VentaPendiente = otras > 0;
     Ventana &v = activa();
     Opventa::BoletaPorImprimir = v.CheckImprimir->isChecked();
-    if (activas == 0 && Ingprdvt::ContinuaVenta) {
+    if (activas == 0 && Salida.continua) {
         if (!Dialogos::Pregunta(
                 "Desea terminar el ingreso de productos sin haber ingresado ninguno?"))
             return false;
-        Ingprdvt::ContinuaVenta = false;
-    } else if (v.ProductoMostrado && Ingprdvt::ContinuaVenta) {
+        Salida.continua = false;
+    } else if (v.ProductoMostrado && Salida.continua) {
         if (!Dialogos::Pregunta("Desea terminar el ingreso de productos?"))
             return false;
     }
@@ -907,7 +909,7 @@ void TIngresoProductoVenta::done(int r) {
 
 // ---- The operation screen's way in ----
 
-void AbrirTIngresoProductoVenta() {
+SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales) {
     if (!IngresoProductoVenta)
         IngresoProductoVenta = new TIngresoProductoVenta;
     int venta = Opventa::VentaElegida;
@@ -922,8 +924,10 @@ void AbrirTIngresoProductoVenta() {
         }
     }
     Opventa::VentaActiva = venta;
-    Ingprdvt::RevisarLineas = true;
-    Ingprdvt::ContinuaVenta = true;
+    IngresoProductoVenta->Salida = {};
     Ingprdvt::MusicaEspecial = false;
+    TotalesVentas *antes = std::exchange(IngresoProductoVenta->Totales, &totales);
     Pantallas::MostrarModal(IngresoProductoVenta);
+    IngresoProductoVenta->Totales = antes;
+    return IngresoProductoVenta->Salida;
 }

@@ -96,6 +96,10 @@ public:
     void BloqueaCierre();
 
     QTimer *Timer4 = nullptr;
+    // How the showing in course ends; the way in resets it.
+    SalidaIngreso Salida;
+    // The totals the lines are added to: the operation screen's while it shows the entry.
+    TotalesVentas *Totales = &totalesPropios_;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -127,11 +131,12 @@ private:
 
     Ui::TIngresoProductoVenta *ui;
     std::array<Ventana, 3> v_;
+    TotalesVentas totalesPropios_{};
 };
 
 extern TIngresoProductoVenta *IngresoProductoVenta;
 
 // The operation screen's way in: chooses the sale (Opventa::VentaElegida, else the first sale
-// with lines of this cash box, else sale 1), resets the unit flags and shows the entry modally.
-// Afterwards Ingprdvt::ContinuaVenta tells whether the sale Opventa::VentaActiva goes on.
-void AbrirTIngresoProductoVenta();
+// with lines of this cash box, else sale 1), resets the unit flags and shows the entry modally,
+// its lines added to `totales`. Returns whether the sale Opventa::VentaActiva goes on and how.
+SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales);

@@ -344,7 +344,7 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     if (!std::exchange(lineasBorradas_, false)) // a save may have taken them already
         MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
     const int i = EstadoVenta::Indice(VentaActiva);
-    EstadoVenta::TotalVenta[i] = 0;
+    totalesVenta_[i] = 0;
     EstadoVenta::SubtotalVenta[i] = 0;
 
     VentaElegida = 0;
@@ -430,14 +430,13 @@ void TOprVenta::BoletaEnter() {
         return;
     }
     VentaActiva = VentaElegida;
-    EstadoVenta::RevisarLineas = true;
     FechaOperacion = Reloj::Hoy().toString(Reloj::FormatoFecha);
     HoraOperacion = Reloj::Ahora().time().toString(QStringLiteral("HH:mm:ss"));
-    EstadoVenta::ContinuaVenta = true;
     EstadoVenta::MusicaEspecial = false;
-    EnlacesOperacion::MostrarIngresoProductoVenta(VentaActiva);
+    const SalidaIngreso salida =
+        EnlacesOperacion::MostrarIngresoProductoVenta(VentaActiva, totalesVenta_);
 
-    if (!EstadoVenta::ContinuaVenta) {
+    if (!salida.continua) {
         cancelarIngreso();
         return;
     }
@@ -446,7 +445,7 @@ void TOprVenta::BoletaEnter() {
     // One read of the lines gives the totals and the grid.
     const auto lineas =
         MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
-    LineasVenta::Sumar(lineas, EstadoVenta::TotalVenta[i], EstadoVenta::SubtotalVenta[i],
+    LineasVenta::Sumar(lineas, totalesVenta_[i], EstadoVenta::SubtotalVenta[i],
                        EstadoVenta::DescuentoVenta[i]);
     // A loaded note's discount is the note's, however the note came (ticket or dialog): shown,
     // never typed over, checked against the till's maximum or spread again.
@@ -457,22 +456,23 @@ void TOprVenta::BoletaEnter() {
         ui->Descuento->setReadOnly(true);
     }
     mostrarSubtotal(pesos(EstadoVenta::SubtotalVenta[i]));
-    mostrarTotal(pesos(EstadoVenta::TotalVenta[i]));
+    mostrarTotal(pesos(totalesVenta_[i]));
     mostrarDescuento(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : EstadoVenta::DescuentoVenta[i]));
     if (DescuentoAnterior > 0)
         RepartirDescuento(); // writes the spread and shows the lines as written
     else
         mostrarLineas(lineas);
 
+    bool revisar = salida.revisarLineas;
     VerificaStock(VentaActiva);
     if (FaltaStock) {
         Dialogos::Mensaje(QStringLiteral("Venta de producto ") + ProductoSinStock +
                           QStringLiteral(" exede disponible en Stock en ") +
                           QString::number(CantidadFaltante) +
                           QStringLiteral(" Unidades/Kilos. Favor ajustar"));
-        EstadoVenta::RevisarLineas = true;
+        revisar = true;
     }
-    if (EstadoVenta::RevisarLineas) {
+    if (revisar) {
         ui->Grilla->setEnabled(true);
         if (ui->Grilla->rowCount() > 0)
             ui->Grilla->setCurrentCell(0, 3);
@@ -482,9 +482,9 @@ void TOprVenta::BoletaEnter() {
 
     // Quick path: straight to the change dialog as a cash sale, once the header agrees with the
     // lines (as just read, unless a spread rewrote them).
-    const bool cuadra = DescuentoAnterior > 0 ? totalCuadra()
-                                              : cuadraCon(EstadoVenta::TotalVenta[i],
-                                                          EstadoVenta::SubtotalVenta[i]);
+    const bool cuadra = DescuentoAnterior > 0
+                            ? totalCuadra()
+                            : cuadraCon(totalesVenta_[i], EstadoVenta::SubtotalVenta[i]);
     if (!cuadra) {
         totalNoCuadra();
         return;
@@ -785,8 +785,7 @@ void TOprVenta::ComboPagoEnter() {
         return;
     }
     if (pago == TipoPago::Credito) {
-        grabador_.RecalculaAfectoExento(VentaActiva);
-        const double afecto = EstadoVenta::AfectoVenta[i];
+        const double afecto = recalcularPartes();
         AfectoOperacion = Redondeo::Formato(afecto, 2);
         AfectoPago = afecto;
         TotalPago = cifras_.total;
@@ -805,7 +804,7 @@ void TOprVenta::ComboPagoEnter() {
         return;
     }
     DescuentoOperacion = cifras_.descuento;
-    grabador_.RecalculaAfectoExento(VentaActiva);
+    recalcularPartes();
     const double afecto = EstadoVenta::AfectoVenta[i], exento = EstadoVenta::ExentoVenta[i];
     const double total = cifras_.total;
     AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
@@ -949,6 +948,14 @@ bool TOprVenta::RegistrarVenta(TipoOperacion tipo) {
 
 // ---- saving --------------------------------------------------------------------------------
 
+double TOprVenta::recalcularPartes() {
+    const PartesVenta p = ::GrabarOperacion::RecalculaAfectoExento(VentaActiva);
+    const int i = EstadoVenta::Indice(VentaActiva);
+    EstadoVenta::AfectoVenta[i] = p.afecto;
+    EstadoVenta::ExentoVenta[i] = p.exento;
+    return p.afecto;
+}
+
 ResultadoGrabacion TOprVenta::GrabarConAvisos(::GrabarOperacion &g, const DatosOperacion &d) {
     ResultadoGrabacion r = g.Grabar(d, Dialogos::Pregunta);
     if (!r.aviso.isEmpty())
@@ -980,6 +987,8 @@ bool TOprVenta::GrabarOperacion(TipoOperacion tipo, int venta) {
     d.tipoDocumento = TipoDocumento;
     d.parteCredito = ParteCredito;
     d.afectoOperacion = numero(AfectoOperacion);
+    d.afectoVenta = EstadoVenta::AfectoVenta[EstadoVenta::Indice(venta)];
+    d.boletaMarcada = EnlacesOperacion::ImprimirBoletaMarcada();
     d.montoPago = MontoPago;
     if (Pagada(d.tipo)) {
         d.lineasCaja = lineasCaja_;
@@ -1000,6 +1009,11 @@ bool TOprVenta::GrabarOperacion(TipoOperacion tipo, int venta) {
     // promotion's discount stays read-only until the reset after a save.
     const ResultadoGrabacion r = GrabarConAvisos(grabador_, d);
     MontoPago = r.montoPago;
+    if (r.partes) {
+        const int i = EstadoVenta::Indice(venta);
+        EstadoVenta::AfectoVenta[i] = r.partes->afecto;
+        EstadoVenta::ExentoVenta[i] = r.partes->exento;
+    }
     switch (r.estado) {
     case ResultadoGrabacion::Rechazada:
         GrabacionPermitida = false;

@@ -5,6 +5,7 @@
 
 #include "core/Pantalla.h"
 #include "sale_room/GrabarOperacion.h"
+#include "sale_room/TotalesVenta.h"
 #include "sale_room/UltimoVuelto.h"
 
 #include <QStringList>
@@ -123,6 +124,8 @@ protected:
 
 private:
     void anotarUltimaOperacion(const DatosOperacion &d);
+    // The active sale's taxable and exempt parts read again from its lines; its taxable part.
+    double recalcularPartes();
     // The header's subtotal, discount and total agree with the lines (read here, or their
     // sums as just read); every path that saves runs it first.
     bool totalCuadra();
@@ -161,6 +164,8 @@ private:
 
     Ui::TOprVenta *ui;
     ::GrabarOperacion grabador_;
+    // The running totals of the three sales, handed to the sale entry while it is shown.
+    TotalesVentas totalesVenta_{};
     struct Cifras {
         bool hay = false; // a subtotal is shown
         double subtotal = 0, descuento = 0, total = 0;

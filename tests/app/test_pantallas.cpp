@@ -258,7 +258,6 @@ TEST_F(PantallasNuevoUsuario, BusquedaConElTituloDeQuienLaAbre) {
 
     TDatosInforme datos;
     Informes::TipoInforme = 30;
-    Informes::ContinuaInforme = true;
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *vendedor = d->findChild<QLineEdit *>("Vendedor");
         ASSERT_NE(vendedor, nullptr);

@@ -1,5 +1,4 @@
 #include "back_office/MantImpuestos.h"
-#include "back_office/MenuMantencion.h"
 #include "core/Ajustes.h"
 #include "core/Iniciolb.h"
 #include "platform/Pantallas.h"
@@ -41,8 +40,7 @@ protected:
     }
     void abrir(int modo, Pantallas::Guion g) {
         guardar();
-        MenuMantencion::ModoImpuestos = modo;
-        pantalla->CargaCombo();
+        pantalla->CargaCombo(modo);
         Pantallas::encolarGuion(std::move(g));
         Pantallas::MostrarModal(pantalla.get());
         T().commit();
@@ -305,7 +303,7 @@ TEST_F(MantImpuestosTest, MinimoNoValidoNoGrabaNada) {
         pulsar(d, "Grabar");
         foco = nombreFoco(d);
         EXPECT_TRUE(d->isVisible());
-        pantalla->CargaCombo(); // drop the changes so closing asks nothing
+        pantalla->CargaCombo(2); // drop the changes so closing asks nothing
         pantalla->close();
     });
     EXPECT_EQ(foco, "MinBoleta");
@@ -333,7 +331,7 @@ TEST_F(MantImpuestosTest, FallaDeLaBaseNoCambiaLaTasaEnUso) {
         enter(d); // Grabar: the address write fails after the rate was written
         EXPECT_TRUE(d->isVisible());
         quedo = hijo<QLineEdit>(d, "Direccion")->text();
-        pantalla->CargaCombo();
+        pantalla->CargaCombo(2);
         pantalla->close();
     });
     EXPECT_EQ(quedo, "Calle Uno 123");

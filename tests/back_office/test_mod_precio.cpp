@@ -1,6 +1,5 @@
 #include "back_office/EstMargen.h"
 #include "back_office/IngresoStock.h"
-#include "back_office/MenuMantencion.h"
 #include "back_office/ModPrecio.h"
 #include "core/Ajustes.h"
 #include "core/ModeloTabla.h"
@@ -300,8 +299,8 @@ TEST_F(ModPrecioTest, CodigoPrevioYCierre) {
 }
 
 TEST_F(ModPrecioTest, GrillaDeMargenesVuelveAlMismoProducto) {
-    MenuMantencion::ModoMargen = 2;
     TEstMargen grilla;
+    grilla.Preparar(2);
     RespondedorGuion r;
     r.espera(Exitosa).pregunta("Desea Cancelar la Modificación de Precios?", true);
     QString trasGrabar, trasCancelar;
@@ -358,7 +357,6 @@ TEST_F(ModPrecioTest, GrillaDeMargenesLeeAlrededorDelProducto) {
     for (int i = 1; i <= n; ++i)
         todos << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
     const QString elegido = todos[5 * n / 9];
-    MenuMantencion::ModoMargen = 2;
     struct Vista {
         int filas = 0;
         QString primera, actual;
@@ -369,6 +367,7 @@ TEST_F(ModPrecioTest, GrillaDeMargenesLeeAlrededorDelProducto) {
     };
     {
         TEstMargen grilla;
+        grilla.Preparar(2);
         RespondedorGuion r;
         r.pregunta("Desea Cancelar la Modificación de Precios?", true);
         Vista tecleado, vuelta;
@@ -405,6 +404,7 @@ TEST_F(ModPrecioTest, GrillaDeMargenesLeeAlrededorDelProducto) {
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         TEstMargen grilla;
+        grilla.Preparar(2);
         QString fin;
         QStringList filas;
         Pantallas::encolarGuion([&](QDialog *d) {
@@ -440,8 +440,8 @@ TEST_F(ModPrecioTest, ActivaYDesactiva) {
     EXPECT_EQ(EstMargen::EstadoSiguiente("ACTIVO"), "------");
     EXPECT_EQ(EstMargen::EstadoSiguiente("------"), "ACTIVO");
     EXPECT_EQ(EstMargen::EstadoSiguiente(""), "ACTIVO");
-    MenuMantencion::ModoMargen = 1;
     TEstMargen grilla;
+    grilla.Preparar(1);
     RespondedorGuion r;
     Pantallas::encolarGuion([&](QDialog *d) {
         EXPECT_TRUE(hijo<QTableView>(d, "Grilla")->isColumnHidden(2));

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -155,10 +156,10 @@ TEST_F(Boletas, InformesDelMenu) {
     };
     for (const auto &c : corridas) {
         Pantallas::encolarGuion([&](QDialog *) {
-            FechaDesde = "14/12/2026";
-            FechaHasta = "14/12/2026";
-            HoraDesde = "09:00";
-            HoraHasta = "23:59";
+            opciones->FechDe->setText("14/12/2026");
+            opciones->FechHa->setText("14/12/2026");
+            opciones->HoDe->setText("00:00");
+            opciones->HoHa->setText("23:59");
             opciones->OK->click();
         });
         QFile::remove(pdf);
@@ -222,9 +223,10 @@ TEST_F(Boletas, MovimientoDeCajaPorLaPalabraDeAcceso) {
     Pantallas::encolarGuion([&](QDialog *) {
         EXPECT_EQ(TipoInforme, 20);
         EXPECT_EQ(opciones->Titulo->text(), "Movimientos de Caja");
-        FechaDesde = FechaHasta = "14/12/2026";
-        HoraDesde = "00:00";
-        HoraHasta = "23:59";
+        opciones->FechDe->setText("14/12/2026");
+        opciones->FechHa->setText("14/12/2026");
+        opciones->HoDe->setText("00:00");
+        opciones->HoHa->setText("23:59");
         opciones->ComboCaja->setCurrentIndex(opciones->ComboCaja->findText("CAJA 1"));
         opciones->OK->click();
     });

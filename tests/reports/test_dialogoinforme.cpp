@@ -55,15 +55,14 @@ protected:
         Reloj::fijar({});
         BaseFresca::TearDown();
     }
-    // Shows the dialog for a kind and runs `guion` inside it.
-    void mostrar(int tipo, std::function<void(TDatosInforme &)> guion) {
+    // Shows the dialog for a kind, runs `guion` inside it and returns what the dialog gave.
+    EleccionInforme mostrar(int tipo, std::function<void(TDatosInforme &)> guion) {
         TipoInforme = tipo;
-        ContinuaInforme = true;
         Pantallas::encolarGuion([this, guion](QDialog *) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
             guion(*dlg);
         });
-        Pantallas::MostrarModal(dlg.get());
+        return dlg->Pedir();
     }
     QWidget *w(const char *nombre) { return dlg->findChild<QWidget *>(nombre); }
     QStringList visibles() {
@@ -135,7 +134,7 @@ TEST_F(DatosInforme_, ControlesPresetsYFocoPorTipo) {
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.tipo);
-        mostrar(c.tipo, [&](TDatosInforme &d) {
+        const EleccionInforme eleccion = mostrar(c.tipo, [&](TDatosInforme &d) {
             EXPECT_EQ(visibles(), c.controles);
             EXPECT_EQ(d.focusWidget(), w(c.foco));
             for (QLineEdit *e : {d.FechDe, d.FechHa}) {
@@ -165,7 +164,7 @@ TEST_F(DatosInforme_, ControlesPresetsYFocoPorTipo) {
                       c.tipo == 70 ? "Borrar Hasta:" : "Hasta:");
             d.OK->click();
         });
-        EXPECT_TRUE(ContinuaInforme);
+        EXPECT_TRUE(eleccion.continua);
     }
     EXPECT_EQ(items(dlg->ComboCaja), (QStringList{"CAJA 1", "CAJA 2"}));
 }
@@ -211,8 +210,8 @@ TEST_F(DatosInforme_, Tipo51SinCajaYConHora) {
 }
 
 TEST_F(DatosInforme_, RecorridoConEnterLlenaLasOpciones) {
-    FechaDesde = FechaHasta = HoraDesde = HoraHasta = CajaInforme = "";
-    mostrar(20, [&](TDatosInforme &d) {
+    CajaInforme = "";
+    const EleccionInforme e = mostrar(20, [&](TDatosInforme &d) {
         d.FechDe->setText("1/12/26");
         QTest::keyClick(d.FechDe, Qt::Key_Return);
         EXPECT_EQ(d.focusWidget(), d.HoDe);
@@ -229,11 +228,11 @@ TEST_F(DatosInforme_, RecorridoConEnterLlenaLasOpciones) {
         QTest::keyClick(d.OK, Qt::Key_Return);
         EXPECT_FALSE(d.isVisible());
     });
-    EXPECT_TRUE(ContinuaInforme);
-    EXPECT_EQ(FechaDesde, "1/12/26");
-    EXPECT_EQ(FechaHasta, "4/12/2026");
-    EXPECT_EQ(HoraDesde, "00:00");
-    EXPECT_EQ(HoraHasta, "23:59");
+    EXPECT_TRUE(e.continua);
+    EXPECT_EQ(e.fechaDesde, "1/12/26");
+    EXPECT_EQ(e.fechaHasta, "4/12/2026");
+    EXPECT_EQ(e.horaDesde, "00:00");
+    EXPECT_EQ(e.horaHasta, "23:59");
     EXPECT_EQ(CajaInforme, "CAJA 2");
 }
 
@@ -253,10 +252,11 @@ TEST_F(DatosInforme_, OKTomaLoQueMuestranLosCampos) {
                           Caso{"FechHa", "4/13/2026", fecha}, Caso{"HoDe", "ab:cd", hora},
                           Caso{"HoHa", "25:00", hora}}) {
         SCOPED_TRACE(c.campo ? c.campo : "valid");
-        FechaDesde = FechaHasta = HoraDesde = HoraHasta = CajaInforme = "";
+        dlg = std::make_unique<TDatosInforme>(); // nothing taken by the case before
+        CajaInforme = "";
         if (c.malo)
             r.espera(c.mensaje);
-        mostrar(20, [&](TDatosInforme &d) {
+        const EleccionInforme e = mostrar(20, [&](TDatosInforme &d) {
             d.ComboCaja->setCurrentIndex(1);
             if (c.malo) {
                 auto *e = static_cast<QLineEdit *>(w(c.campo));
@@ -272,11 +272,11 @@ TEST_F(DatosInforme_, OKTomaLoQueMuestranLosCampos) {
         });
         EXPECT_EQ(r.vistos.size(), c.malo ? 1 : 0);
         r.vistos.clear();
-        EXPECT_TRUE(ContinuaInforme);
-        EXPECT_EQ(FechaDesde, "4/12/2026");
-        EXPECT_EQ(FechaHasta, "4/12/2026");
-        EXPECT_EQ(HoraDesde, "00:00");
-        EXPECT_EQ(HoraHasta, "23:59");
+        EXPECT_TRUE(e.continua);
+        EXPECT_EQ(e.fechaDesde, "4/12/2026");
+        EXPECT_EQ(e.fechaHasta, "4/12/2026");
+        EXPECT_EQ(e.horaDesde, "00:00");
+        EXPECT_EQ(e.horaHasta, "23:59");
         EXPECT_EQ(CajaInforme, "CAJA 2");
     }
 }
@@ -286,18 +286,18 @@ TEST_F(DatosInforme_, FormatosIncorrectosSeRechazan) {
              "(día/mes/año).");
     r.espera("Formato de Hora incorrecto. Debe ser hora válida en formato hh/mm/ss "
              "(hora/minuto/segundo).");
-    FechaDesde = "sin cambio";
-    mostrar(20, [&](TDatosInforme &d) {
+    const EleccionInforme e = mostrar(20, [&](TDatosInforme &d) {
         d.FechDe->setText("31/02/2026");
         QTest::keyClick(d.FechDe, Qt::Key_Return);
         EXPECT_EQ(d.focusWidget(), d.FechDe);
+        EXPECT_TRUE(d.Eleccion().fechaDesde.isEmpty()) << "a refused date is not taken";
         d.FechDe->setText("1/12/2026");
         QTest::keyClick(d.FechDe, Qt::Key_Return);
         d.HoDe->setText("25:00");
         QTest::keyClick(d.HoDe, Qt::Key_Return);
         EXPECT_EQ(d.focusWidget(), d.HoDe);
     });
-    EXPECT_EQ(FechaDesde, "1/12/2026");
+    EXPECT_EQ(e.fechaDesde, "1/12/2026");
 }
 
 TEST_F(DatosInforme_, RecordatorioAlSalirSinEnter) {
@@ -348,14 +348,12 @@ TEST_F(DatosInforme_, ListaCambiadaSinEnterRecuerda) {
 
 TEST_F(DatosInforme_, CancelarYEscapeDejanContinuaFalso) {
     ContinuarMenuBoletas = true;
-    mostrar(50, [&](TDatosInforme &d) { d.Terminar->click(); });
-    EXPECT_FALSE(ContinuaInforme);
+    EXPECT_FALSE(mostrar(50, [&](TDatosInforme &d) { d.Terminar->click(); }).continua);
     EXPECT_FALSE(ContinuarMenuBoletas);
-    mostrar(50, [&](TDatosInforme &d) { QTest::keyClick(d.FechDe, Qt::Key_Escape); });
-    EXPECT_FALSE(ContinuaInforme);
-    // Closing another way leaves the go-ahead as the caller set it.
-    mostrar(50, [&](TDatosInforme &d) { d.close(); });
-    EXPECT_TRUE(ContinuaInforme);
+    EXPECT_FALSE(
+        mostrar(50, [&](TDatosInforme &d) { QTest::keyClick(d.FechDe, Qt::Key_Escape); }).continua);
+    // Closing another way is no cancel.
+    EXPECT_TRUE(mostrar(50, [&](TDatosInforme &d) { d.close(); }).continua);
 }
 
 TEST_F(DatosInforme_, OperacionVaciaYCodigo) {

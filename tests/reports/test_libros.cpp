@@ -129,7 +129,6 @@ protected:
         }
         if (ajustar)
             ajustar(d);
-        EstadoVenta::AfectoVenta[0] = EstadoVenta::ExentoVenta[0] = 0;
         GrabarOperacion g;
         if (anulaBoleta) {
             // The printer fails closing the receipt, which it voids; the cashier keeps nothing

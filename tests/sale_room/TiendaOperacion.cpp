@@ -62,8 +62,8 @@ void TiendaOperacion::SetUp() {
     Sesion::Actual().UsuarioActual = "ana";
     Sesion::Actual().PrivilegioActual = 0;
     for (int i = 0; i < 3; ++i)
-        EstadoVenta::TotalVenta[i] = EstadoVenta::SubtotalVenta[i] = EstadoVenta::AfectoVenta[i] =
-            EstadoVenta::ExentoVenta[i] = EstadoVenta::DescuentoVenta[i] = 0;
+        EstadoVenta::SubtotalVenta[i] = EstadoVenta::AfectoVenta[i] = EstadoVenta::ExentoVenta[i] =
+            EstadoVenta::DescuentoVenta[i] = 0;
     inicio = std::make_unique<TInicio>();
     Inicio = inicio.get();
     Reloj::fijar(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));

@@ -256,7 +256,7 @@ TEST_F(CreditoFiscal, ElLimiteSeRevisaAlGrabar) {
         limites(k.maxB, k.maxL, k.deudaB, k.deudaL);
         const int impresas = memoriaFiscal()["ultimaBoleta"].toInt();
         DatosOperacion d = venta(k.tipoVenta, k.c.tipoCreditoVenta, k.c);
-        EstadoVenta::AfectoVenta[0] = 2000;
+        d.afectoVenta = 2000;
         if (k.c.tipoCreditoVenta == 2) {
             d.formaPago = "EFECTIVO";
             d.montoContado = 2400 - k.c.parte;
@@ -300,10 +300,10 @@ TEST_F(CreditoFiscal, DosCajasNoPasanJuntasElLimite) {
     linea(1, "0001", 2, 2800);
     linea(1, "0002", 1, 400);
     T().commit();
-    EstadoVenta::AfectoVenta[0] = 5600;
     CreditoVenta c = conKind(credito(0, 0, 2), 0);
     c.total = 6000;
     DatosOperacion d;
+    d.afectoVenta = 5600;
     d.tipo = 1;
     d.subtotal = d.total = 6000;
     d.afectoOperacion = 5600;
@@ -450,7 +450,7 @@ TEST_F(CreditoFiscal, LaImpresoraNoPreguntaConLaFilaTomada) {
         T().ejecutar("delete from TMPVENTA");
         T().commit();
         DatosOperacion d = venta(1, 0, conKind(credito(0, 0, 2), 0));
-        EstadoVenta::AfectoVenta[0] = 2000;
+        d.afectoVenta = 2000;
         fallasFiscales(QString::fromLatin1(k.falla) + "\n");
         const int impresas = memoriaFiscal()["ultimaBoleta"].toInt();
         OtraCajaEnCadaDialogo cajero(otra);

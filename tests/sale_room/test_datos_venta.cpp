@@ -23,7 +23,7 @@ protected:
             AgregaProducto(t, "0100", "QUESO", 2000, "Unidad", "1234567", "12345");
         });
         for (int i = 0; i < 3; ++i)
-            Ingprdvt::TotalVenta[i] = Ingprdvt::SubtotalVenta[i] = 0;
+            Ingprdvt::SubtotalVenta[i] = 0;
     }
     void otraCaja(int venta, const QString &codigo, double cantidad) {
         dm->Guardar([&](bd::Transaccion &t) {
@@ -36,6 +36,7 @@ protected:
     Linea linea(const QString &codigo, double cantidad, double precio = 500) {
         return {codigo, "LECHE", precio, cantidad, cantidad * precio, cantidad * precio};
     }
+    TotalesVentas totales{}; // the three sales' running totals
 };
 } // namespace
 
@@ -85,34 +86,34 @@ TEST_F(DatosVentaTest, BuscaPorCodigoInternoAmpliadoYBarra) {
 TEST_F(DatosVentaTest, FusionEnLaTablaYTotales) {
     otraCaja(2, "0042", 7);
     using DatosVenta::RegistrarLinea;
-    EXPECT_EQ(RegistrarLinea(2, linea("0042", 1)), Fusion::Insertar);
-    EXPECT_EQ(RegistrarLinea(2, linea("0042", 1)), Fusion::Actualizar);
+    EXPECT_EQ(RegistrarLinea(2, linea("0042", 1), totales[1]), Fusion::Insertar);
+    EXPECT_EQ(RegistrarLinea(2, linea("0042", 1), totales[1]), Fusion::Actualizar);
     auto f = DatosVenta::Fila(T(), 2, "0042");
     ASSERT_TRUE(f);
     EXPECT_DOUBLE_EQ(f->cantidad, 2);
     EXPECT_DOUBLE_EQ(f->subtotal, 1000);
     EXPECT_EQ(DatosVenta::ContarFilas(T(), 2), 1); // CAJA2's row is not counted
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 1000);
+    EXPECT_DOUBLE_EQ(totales[1], 1000);
     EXPECT_DOUBLE_EQ(Ingprdvt::SubtotalVenta[1], 1000);
 
     // A discount on the row stays through the next merge: TOTAL = SUBTOTAL - DESCUENTO.
     dm->Guardar([](bd::Transaccion &t) {
         t.ejecutar("UPDATE TMPVENT2 SET DESCUENTO = 100, TOTAL = 900 WHERE CAJA = 'CAJA1'");
     });
-    RegistrarLinea(2, linea("0042", 1));
+    RegistrarLinea(2, linea("0042", 1), totales[1]);
     f = DatosVenta::Fila(T(), 2, "0042");
     EXPECT_DOUBLE_EQ(f->descuento, 100);
     EXPECT_DOUBLE_EQ(f->subtotal, 1500);
     EXPECT_DOUBLE_EQ(f->total, 1400);
     // Also when units are taken off.
-    RegistrarLinea(2, linea("0042", -1));
+    RegistrarLinea(2, linea("0042", -1), totales[1]);
     f = DatosVenta::Fila(T(), 2, "0042");
     EXPECT_DOUBLE_EQ(f->descuento, 100);
     EXPECT_DOUBLE_EQ(f->total, 900);
 
-    EXPECT_EQ(RegistrarLinea(2, linea("0042", -2)), Fusion::Borrar);
+    EXPECT_EQ(RegistrarLinea(2, linea("0042", -2), totales[1]), Fusion::Borrar);
     EXPECT_FALSE(DatosVenta::Fila(T(), 2, "0042"));
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 0);
+    EXPECT_DOUBLE_EQ(totales[1], 0);
     // The other cash box's row is still there, untouched.
     EXPECT_DOUBLE_EQ(T().escalar("SELECT CANTIDAD FROM TMPVENT2 WHERE CAJA = 'CAJA2'").toDouble(),
                      7);
@@ -127,12 +128,13 @@ TEST_F(DatosVentaTest, SumaDeUnidadesComoLaReglaDelPrograma) {
     } casos[] = {{0.1, 0.2, 990}, {1, 1, 500}, {0.333, 0.0004, 1990}, {2.675, 0.0005, 0.1},
                  {1e-3, 7.0009, 333.3}};
     for (const auto &c : casos) {
-        DatosVenta::RegistrarLinea(1, {"0043", "PAN", c.precio, c.antes, c.antes * c.precio,
-                                       c.antes * c.precio});
+        DatosVenta::RegistrarLinea(
+            1, {"0043", "PAN", c.precio, c.antes, c.antes * c.precio, c.antes * c.precio},
+            totales[0]);
         LineaVenta escrita;
         const Linea l{"0043", "PAN", c.precio, c.agregada, c.agregada * c.precio,
                       c.agregada * c.precio};
-        EXPECT_EQ(DatosVenta::RegistrarLinea(1, l, &escrita), Fusion::Actualizar);
+        EXPECT_EQ(DatosVenta::RegistrarLinea(1, l, totales[0], &escrita), Fusion::Actualizar);
         auto f = DatosVenta::Fila(T(), 1, "0043");
         ASSERT_TRUE(f);
         EXPECT_EQ(f->cantidad, Redondeo::Cantidad(Redondeo::Cantidad(c.antes) + c.agregada))
@@ -154,41 +156,42 @@ TEST_F(DatosVentaTest, SumaDeUnidadesComoLaReglaDelPrograma) {
 // no row of this cash box.
 TEST_F(DatosVentaTest, FilaSinMontosYTotalesDeLaVenta) {
     otraCaja(1, "0100", 1);
-    Ingprdvt::TotalVenta[0] = Ingprdvt::SubtotalVenta[0] = 7777; // left from a sale before
-    DatosVenta::RegistrarLinea(1, linea("0042", 1));
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 500) << "restarted: only CAJA2 had rows";
+    totales[0] = Ingprdvt::SubtotalVenta[0] = 7777; // left from a sale before
+    DatosVenta::RegistrarLinea(1, linea("0042", 1), totales[0]);
+    EXPECT_DOUBLE_EQ(totales[0], 500) << "restarted: only CAJA2 had rows";
     EXPECT_DOUBLE_EQ(Ingprdvt::SubtotalVenta[0], 500);
-    DatosVenta::RegistrarLinea(1, {"0043", "PAN", 990, 1, 990, 990});
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 1490);
+    DatosVenta::RegistrarLinea(1, {"0043", "PAN", 990, 1, 990, 990}, totales[0]);
+    EXPECT_DOUBLE_EQ(totales[0], 1490);
     dm->Guardar([](bd::Transaccion &t) {
         t.ejecutar("UPDATE TMPVENTA SET CANTIDAD = NULL, SUBTOTAL = NULL, TOTAL = NULL "
                    "WHERE CODIDBASICO = '0043' AND CAJA = 'CAJA1'");
     });
-    DatosVenta::RegistrarLinea(1, {"0043", "PAN", 990, 0.5, 495, 495});
+    DatosVenta::RegistrarLinea(1, {"0043", "PAN", 990, 0.5, 495, 495}, totales[0]);
     auto f = DatosVenta::Fila(T(), 1, "0043");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->cantidad, 0.5);
     EXPECT_EQ(f->subtotal, 495);
     EXPECT_EQ(f->total, 495);
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 1985);
+    EXPECT_DOUBLE_EQ(totales[0], 1985);
     T().rollback();
 }
 
 TEST_F(DatosVentaTest, CantidadCeroONegativaSinLineaSeRechaza) {
     otraCaja(1, "0100", 1); // another cash box's rows do not count as this sale's
-    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0042", 0)), Fusion::Rechazar);
-    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0042", -1)), Fusion::Rechazar);
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0042", 0), totales[0]), Fusion::Rechazar);
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0042", -1), totales[0]), Fusion::Rechazar);
     EXPECT_EQ(DatosVenta::ContarFilas(T(), 1), 0);
-    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0043", 1)), Fusion::Insertar);
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0043", 1), totales[0]), Fusion::Insertar);
     // A zero weight merged into an existing row is kept.
-    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0043", 0)), Fusion::Actualizar);
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, linea("0043", 0), totales[0]), Fusion::Actualizar);
     T().rollback();
 }
 
 TEST_F(DatosVentaTest, AfectoYExentoDeLaVenta) {
-    DatosVenta::RegistrarLinea(3, linea("0042", 2));                   // taxable 1000
-    DatosVenta::RegistrarLinea(3, {"0043", "PAN", 990, 1, 990, 990});  // exempt 990
-    DatosVenta::RegistrarLinea(3, {"0777", "BORRADO", 50, 1, 50, 50}); // product missing
+    DatosVenta::RegistrarLinea(3, linea("0042", 2), totales[2]);                  // taxable 1000
+    DatosVenta::RegistrarLinea(3, {"0043", "PAN", 990, 1, 990, 990}, totales[2]); // exempt 990
+    // A line whose product is gone counts in neither part.
+    DatosVenta::RegistrarLinea(3, {"0777", "BORRADO", 50, 1, 50, 50}, totales[2]);
     otraCaja(3, "0100", 1);
     DatosVenta::CalculaAfectoexento(3);
     EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[2], 1000);
@@ -235,6 +238,7 @@ TEST(DatosVentaServidor, BuscaElMenorCodigoCompartido) {
 }
 
 TEST(DatosVentaServidor, DosCajasNoSeVenEntreSi) {
+    TotalesVentas totales{};
     if (!ServidorPrueba::disponible())
         GTEST_SKIP() << "sin servidor de prueba";
     auto p = ServidorPrueba::crearBase("ventas");
@@ -245,12 +249,13 @@ TEST(DatosVentaServidor, DosCajasNoSeVenEntreSi) {
     b.Abrir();
     MainDataModule = &a;
     Ajustes::Actual().caja.NombreCaja = "CAJA1";
-    DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 2, 1000, 1000});
+    DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 2, 1000, 1000}, totales[0]);
     MainDataModule = &b;
     Ajustes::Actual().caja.NombreCaja = "CAJA2";
     EXPECT_EQ(DatosVenta::ContarFilas(b.DefaultTrans, 1), 0);
-    EXPECT_EQ(DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 0, 0, 0}), Fusion::Rechazar);
-    DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 1, 500, 500});
+    EXPECT_EQ(DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 0, 0, 0}, totales[0]),
+              Fusion::Rechazar);
+    DatosVenta::RegistrarLinea(1, {"0042", "LECHE", 500, 1, 500, 500}, totales[0]);
     DatosVenta::BorrarFilas(1);
     MainDataModule = &a;
     Ajustes::Actual().caja.NombreCaja = "CAJA1";

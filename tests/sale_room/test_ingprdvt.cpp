@@ -74,7 +74,7 @@ protected:
     }
     // Leaves the screen without questions (as an aborted entry).
     static void salir(QDialog *d) {
-        Ingprdvt::ContinuaVenta = false;
+        static_cast<TIngresoProductoVenta *>(d)->Salida.continua = false;
         d->reject();
     }
     std::optional<double> cantidad(const QString &tabla, const QString &codigo) {
@@ -87,6 +87,9 @@ protected:
         return v.toDouble();
     }
     std::unique_ptr<TInicio> inicio;
+    // What the operation screen hands the entry and gets back from it.
+    TotalesVentas totales{};
+    SalidaIngreso salida;
 };
 } // namespace
 
@@ -120,7 +123,7 @@ TEST_F(PantallaVenta, TeclasDePagina) {
                     visible = visible ? -1 : n;
             salir(d);
         });
-        AbrirTIngresoProductoVenta();
+        salida = AbrirTIngresoProductoVenta(totales);
         EXPECT_EQ(visible, c.final);
         EXPECT_EQ(Opventa::VentaActiva, c.final);
     }
@@ -132,7 +135,7 @@ TEST_F(PantallaVenta, TeclasDePagina) {
             QTest::keyClick(S(d)->activa().IngCodigo, Qt::Key_F12);
             salir(d);
         });
-        AbrirTIngresoProductoVenta();
+        salida = AbrirTIngresoProductoVenta(totales);
         EXPECT_EQ(Opventa::NotaVentaAutomatica, tres);
     }
 }
@@ -155,12 +158,12 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
         EXPECT_EQ(d->focusWidget(), v.Totalizar);
         QTest::keyClick(v.Totalizar, Qt::Key_Return);
     });
-    AbrirTIngresoProductoVenta();
-    EXPECT_TRUE(Ingprdvt::ContinuaVenta);
-    EXPECT_TRUE(Ingprdvt::RevisarLineas);
+    salida = AbrirTIngresoProductoVenta(totales);
+    EXPECT_TRUE(salida.continua);
+    EXPECT_TRUE(salida.revisarLineas);
     EXPECT_EQ(Opventa::VentaElegida, 1);
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 4);
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 2000);
+    EXPECT_DOUBLE_EQ(totales[0], 2000);
     EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 2000);
     EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[0], 0);
     EXPECT_FALSE(Opventa::VentaPendiente); // another cash box's parked sale is not ours
@@ -171,7 +174,7 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
                    "VALUES ('0043', 1, 990, 'CAJA1')");
     });
     Pantallas::encolarGuion([&](QDialog *d) { S(d)->ventana(1).Totalizar->click(); });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_TRUE(Opventa::VentaPendiente);
 }
 
@@ -189,7 +192,7 @@ TEST_F(PantallaVenta, CadaEscaneoDejaElCodigoSinHistoria) {
         }
         salir(d);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
 }
 
 TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
@@ -212,9 +215,9 @@ TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
         EXPECT_EQ(v.SubTotal->text(), "387"); // 0.355 x 1090 = 386.95
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
     });
-    AbrirTIngresoProductoVenta();
-    EXPECT_TRUE(Ingprdvt::ContinuaVenta);
-    EXPECT_FALSE(Ingprdvt::RevisarLineas);
+    salida = AbrirTIngresoProductoVenta(totales);
+    EXPECT_TRUE(salida.continua);
+    EXPECT_FALSE(salida.revisarLineas);
     EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.355, 1e-9);
     EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[0], 387);
 }
@@ -229,9 +232,9 @@ TEST_F(PantallaVenta, EtiquetaDeBalanzaEnLaSegundaVenta) {
         EXPECT_TRUE(v.LineaPendiente);
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier); // registers it first
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_NEAR(cantidad("TMPVENT2", "0043").value_or(-1), 1.5, 1e-9);
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[1], 1485);
+    EXPECT_DOUBLE_EQ(totales[1], 1485);
     EXPECT_EQ(Opventa::VentaActiva, 2);
 }
 
@@ -275,8 +278,8 @@ TEST_F(PantallaVenta, MensajesDelCuadroDeCodigo) {
         v.Totalizar->click();
         QTest::keyClick(v.IngCodigo, Qt::Key_Escape);
     });
-    AbrirTIngresoProductoVenta();
-    EXPECT_FALSE(Ingprdvt::ContinuaVenta);
+    salida = AbrirTIngresoProductoVenta(totales);
+    EXPECT_FALSE(salida.continua);
     EXPECT_EQ(sonidos, QStringList{Rutas::En(Rutas::Sonidos(), "Cotizar.wav")});
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 1);
 }
@@ -305,7 +308,7 @@ TEST_F(PantallaVenta, BusquedaYFilasDeOtraCaja) {
         EXPECT_EQ(v.LblCantidad->text(), "1  Productos en esta Venta");
         QTest::keyClick(v.Totalizar, Qt::Key_Return);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 500);
     Ajustes::Actual().tienda.VisorProductos = false;
 }
@@ -358,7 +361,7 @@ TEST_F(PantallaVenta, LaGrillaSigueALaTablaSinReleerla) {
         EXPECT_FALSE(cantidad("TMPVENT2", "0045"));
         salir(d);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
 }
 
 // Each write tells the grid of its one row (put in, changed, taken away) and never resets it,
@@ -400,7 +403,7 @@ TEST_F(PantallaVenta, CadaLineaAvisaSoloSuFilaALaGrilla) {
         EXPECT_EQ(m->rowCount(), 1);
         salir(d);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
 }
 
 // On opening, each of the three sales' grids shows its own table's rows of this cash box, in
@@ -435,7 +438,7 @@ TEST_F(PantallaVenta, AlAbrirCadaGrillaMuestraSusFilas) {
         }
         salir(d);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
 }
 
 TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
@@ -455,7 +458,7 @@ TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
         }
         salir(d);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_FALSE(Ajustes::Actual().equipo.ImprimeBoleta);
     EXPECT_EQ(ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "Imp"), "N");
     EXPECT_FALSE(Opventa::BoletaPorImprimir);
@@ -471,8 +474,8 @@ TEST_F(PantallaVenta, CerrarSinProductosPregunta) {
         EXPECT_TRUE(d->isVisible());
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
     });
-    AbrirTIngresoProductoVenta();
-    EXPECT_FALSE(Ingprdvt::ContinuaVenta);
+    salida = AbrirTIngresoProductoVenta(totales);
+    EXPECT_FALSE(salida.continua);
 }
 
 TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
@@ -515,7 +518,7 @@ TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
         EXPECT_EQ(v.Precio->text(), "1990"); // 1990.5 rounded to even
         salir(d);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_EQ(revisados, QStringList{"7809999999999"});
     auto p = T().primera("SELECT * FROM MAESPRDT WHERE CODIDBASICO = '0002'");
     ASSERT_TRUE(p);
@@ -549,7 +552,7 @@ TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
         EXPECT_EQ(s->ventana(3).lblBoleta->text(), "Nro:123");
         salir(d);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_EQ(abiertas, QStringList({"TCancelaCredCli", "TForm_CambiaBoleta"}));
 }
 
@@ -577,9 +580,9 @@ TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
         EXPECT_EQ(v.SubTotal->text(), "500");
         v.Totalizar->click();
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_NEAR(cantidad("TMPVENTA", "0050").value_or(-1), 0.5, 1e-9);
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 500);
+    EXPECT_DOUBLE_EQ(totales[0], 500);
     EXPECT_EQ(IngresoProductoVenta->ventana(1).Vendedor->text(), "2");
     Ajustes::Actual().equipo.VentasPorValor = false;
 }
@@ -603,12 +606,12 @@ TEST_F(PantallaVenta, AlertaDeStockQueNoSeEscribeNoDejaNadaEnMano) {
         EXPECT_EQ(v.Cantidad->text(), "");
         v.Totalizar->click();
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     Ajustes::Actual().tienda.ExportaArchivos = false;
     Ajustes::Actual().equipo.DirExportacion.clear();
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 3);
     EXPECT_FALSE(cantidad("TMPVENTA", "0045")) << "ARROZ stored with the last line's amounts";
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 1500);
+    EXPECT_DOUBLE_EQ(totales[0], 1500);
 }
 
 TEST_F(PantallaVenta, SinImpNoSeMarcaImprimirBoleta) {
@@ -624,8 +627,8 @@ TEST_F(PantallaVenta, SinImpNoSeMarcaImprimirBoleta) {
         teclea(s->ventana(1).IngCodigo, "0042");
         s->ventana(1).Totalizar->click();
     });
-    AbrirTIngresoProductoVenta();
-    EXPECT_TRUE(Ingprdvt::ContinuaVenta);
+    salida = AbrirTIngresoProductoVenta(totales);
+    EXPECT_TRUE(salida.continua);
     EXPECT_FALSE(Opventa::BoletaPorImprimir);
 }
 
@@ -639,9 +642,9 @@ TEST_F(PantallaVenta, CantidadConComaComoConPunto) {
         teclea(v.IngCodigo, "0.145");
         v.Totalizar->click();
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.5, 1e-9);
-    EXPECT_DOUBLE_EQ(Ingprdvt::TotalVenta[0], 351 + 144); // 143.55 -> 144
+    EXPECT_DOUBLE_EQ(totales[0], 351 + 144); // 143.55 -> 144
 }
 
 // F5 in the sale entry: the customer pays the passbook, the entry comes back.
@@ -691,7 +694,7 @@ TEST_F(PantallaVenta, F5CobraLaLibretaYVuelveALaVenta) {
         vuelve = d->isVisible();
         salir(d);
     });
-    AbrirTIngresoProductoVenta();
+    salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_TRUE(oculta);
     EXPECT_TRUE(vuelve);
     T().asegurarActiva();

@@ -113,11 +113,11 @@ protected:
         T().commit();
         using namespace EnlacesOperacion;
         // Every entry brings one unit of 0001 and goes to the grid.
-        MostrarIngresoProductoVenta = [this](int v) {
+        MostrarIngresoProductoVenta = [this](int v, TotalesVentas &) {
             ++entradas;
             linea(v, "0001", 1, 1000);
             EstadoVenta::AfectoVenta[v - 1] = 1000;
-            EstadoVenta::RevisarLineas = true;
+            return SalidaIngreso{.revisarLineas = true};
         };
         MostrarMerma = MostrarTMerma;
         ingreso = std::make_unique<TIngresoClave>();
@@ -129,7 +129,9 @@ protected:
         IngresoClave = nullptr;
         ingreso.reset();
         using namespace EnlacesOperacion;
-        MostrarIngresoProductoVenta = [](int) { EstadoVenta::ContinuaVenta = false; };
+        MostrarIngresoProductoVenta = [](int, TotalesVentas &) {
+            return SalidaIngreso{.continua = false};
+        };
         MostrarMerma = [](const QString &, QString &, QString &) { return false; };
         TiendaOperacion::TearDown();
     }

@@ -195,10 +195,11 @@ TEST_F(NotaVentaCaja, TicketsEnElIngresoPorTeclas) {
         teclea("000000001023");  // the dialog's note
         teclea("999999999990");  // beyond the integer range
         teclea("000000001034");  // processed
-        Ingprdvt::ContinuaVenta = false;
+        static_cast<TIngresoProductoVenta *>(d)->Salida.continua = false;
         d->reject();
     });
-    AbrirTIngresoProductoVenta();
+    TotalesVentas totales{};
+    AbrirTIngresoProductoVenta(totales);
     EXPECT_TRUE(registradaAntes);
     EXPECT_EQ(lista, QStringList{"101"});
     const auto f = filas();

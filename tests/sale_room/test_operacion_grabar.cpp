@@ -31,8 +31,10 @@ const QString PreguntaFiscal = QString::fromUtf8(
 const QString NoAccesible =
     QStringLiteral("Impresora NO ACCESIBLE, revise la impresora, desea continuar?");
 
-DatosOperacion venta(int tipo, double total, double afecto, int v = 1) {
+// `afectoVenta` is the taxable part the sale entry summed; 0 has the save read the lines.
+DatosOperacion venta(int tipo, double total, double afecto, int v = 1, double afectoVenta = 0) {
     DatosOperacion d;
+    d.afectoVenta = afectoVenta;
     d.tipo = tipo;
     d.venta = v;
     d.subtotal = d.total = total;
@@ -81,8 +83,7 @@ TEST_F(Grabar, CadaCasoDeUnaOperacion) {
         linea(1, "0001", 2, 1000);
         linea(1, "0002", 1, 400);
         linea(1, "0001", 5, 1000, "CAJA2"); // another till's line
-        EstadoVenta::AfectoVenta[0] = 2000;
-        DatosOperacion d = venta(c.tipo, 2400, 2000);
+        DatosOperacion d = venta(c.tipo, 2400, 2000, 1, 2000);
         d.lineasCaja = c.lineasCaja;
         if (c.tipo == 2 || c.tipo == 3) {
             d.idAux = "jefe";
@@ -143,14 +144,13 @@ TEST_F(Grabar, LasLineasVanConLaVentaSiNingunaBoletaLasLee) {
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         Ajustes::Actual().tienda.TipoImpresora = c.modo;
-        EnlacesOperacion::ImprimirBoletaMarcada = [&] { return c.marcada; };
         linea(1, "0001", 2, c.total / 2);
         linea(1, "0001", 5, 1000, "CAJA2"); // another till's line
         T().ejecutar("insert into VENTAPROMO (CAJA, VENTA) values ('CAJA1', 1)");
         T().commit();
-        EstadoVenta::AfectoVenta[0] = c.total;
-        DatosOperacion d = venta(0, c.total, c.total);
+        DatosOperacion d = venta(0, c.total, c.total, 1, c.total);
         d.formaPago = c.forma;
+        d.boletaMarcada = c.marcada;
         const ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
         ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
         EXPECT_EQ(r.lineasBorradas, !c.quedan);
@@ -160,7 +160,6 @@ TEST_F(Grabar, LasLineasVanConLaVentaSiNingunaBoletaLasLee) {
         T().ejecutar("delete from TMPVENTA");
         T().commit();
     }
-    EnlacesOperacion::ImprimirBoletaMarcada = [] { return false; };
 }
 
 TEST_F(Grabar, TarjetaYEfectivoSumanLoRecibido) {
@@ -268,8 +267,7 @@ protected:
         T().ejecutar("delete from TMPVENTA");
         T().commit();
         linea(1, "0001", 2, 1000);
-        EstadoVenta::AfectoVenta[0] = 2000;
-        DatosOperacion d = venta(0, 1900, 1900);
+        DatosOperacion d = venta(0, 1900, 1900, 1, 2000);
         d.subtotal = 2000;
         d.descuento = 100;
         return d;
@@ -280,8 +278,7 @@ TEST_F(GrabarFiscal, ImprimeYGuardaElNumeroFiscal) {
     linea(1, "0001", 2, 1000);
     linea(1, "0002", 1, 400);
     linea(1, "0003", 1.5, 2000);
-    EstadoVenta::AfectoVenta[0] = 5000;
-    DatosOperacion d = venta(0, 5400, 5000);
+    DatosOperacion d = venta(0, 5400, 5000, 1, 5000);
     d.formaPago = "O. COMPRA";
     ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, d);
     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
@@ -327,8 +324,7 @@ TEST_F(GrabarFiscal, LaBoletaImpresaSiempreSeRegistra) {
 
 TEST_F(GrabarFiscal, DescuentoSobreLaMitadSeRechaza) {
     linea(1, "0001", 2, 1000);
-    EstadoVenta::AfectoVenta[0] = 2000;
-    DatosOperacion d = venta(0, 2000, 2000);
+    DatosOperacion d = venta(0, 2000, 2000, 1, 2000);
     d.descuento = 1001;
     d.total = 999;
     {
@@ -343,19 +339,19 @@ TEST_F(GrabarFiscal, DescuentoSobreLaMitadSeRechaza) {
 
 TEST_F(GrabarFiscal, ImpresoraCaida) {
     linea(1, "0001", 2, 1000);
-    EstadoVenta::AfectoVenta[0] = 2000;
     fallasFiscales("noresponde\n");
     {
         RespondedorGuion r;
         r.pregunta(NoAccesible, false).pregunta(PreguntaFiscal, false);
-        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000)).estado, ResultadoGrabacion::NoGrabada);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000, 1, 2000)).estado,
+                  ResultadoGrabacion::NoGrabada);
     }
     EXPECT_EQ(contar("select count(*) from TOTOPERC"), 0);
     g.Olvidar();
     {
         RespondedorGuion r;
         r.pregunta(NoAccesible, false).pregunta(PreguntaFiscal, true);
-        ResultadoGrabacion res = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000));
+        ResultadoGrabacion res = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000, 1, 2000));
         EXPECT_EQ(res.estado, ResultadoGrabacion::Grabada);
         EXPECT_EQ(res.boletaFiscal, -1);
     }
@@ -366,7 +362,6 @@ TEST_F(GrabarFiscal, ImpresoraCaida) {
 // retry without the fiscal receipt is asked of the caller. The printer's own question is its own.
 TEST_F(GrabarFiscal, LaGrabacionNoMuestraNiPreguntaNada) {
     linea(1, "0001", 2, 1000);
-    EstadoVenta::AfectoVenta[0] = 2000;
     RespondedorGuion cajero;
     QStringList preguntas;
     const GrabarOperacion::Pregunta preguntar = [&](const QString &texto) {
@@ -374,7 +369,7 @@ TEST_F(GrabarFiscal, LaGrabacionNoMuestraNiPreguntaNada) {
         return false;
     };
 
-    DatosOperacion d = venta(0, 2000, 2000);
+    DatosOperacion d = venta(0, 2000, 2000, 1, 2000);
     d.descuento = 1001;
     d.total = 999;
     ResultadoGrabacion r = g.Grabar(d, preguntar);
@@ -387,7 +382,7 @@ TEST_F(GrabarFiscal, LaGrabacionNoMuestraNiPreguntaNada) {
 
     fallasFiscales("noresponde\n");
     cajero.pregunta(NoAccesible, false);
-    r = g.Grabar(venta(0, 2000, 2000), preguntar);
+    r = g.Grabar(venta(0, 2000, 2000, 1, 2000), preguntar);
     EXPECT_EQ(r.estado, ResultadoGrabacion::NoGrabada);
     EXPECT_TRUE(r.aviso.isEmpty());
     EXPECT_EQ(preguntas, QStringList{PreguntaFiscal});
@@ -396,7 +391,7 @@ TEST_F(GrabarFiscal, LaGrabacionNoMuestraNiPreguntaNada) {
     fallasFiscales("");
     T().ejecutar("delete from CORRELATIVO");
     T().commit();
-    r = g.Grabar(venta(0, 2000, 2000), preguntar);
+    r = g.Grabar(venta(0, 2000, 2000, 1, 2000), preguntar);
     EXPECT_EQ(r.estado, ResultadoGrabacion::ErrorBase);
     EXPECT_EQ(r.aviso, QString::fromUtf8(ProblemasConLaBase));
     EXPECT_TRUE(r.error);
@@ -407,8 +402,7 @@ TEST_F(GrabarFiscal, LaGrabacionNoMuestraNiPreguntaNada) {
 TEST_F(GrabarFiscal, SinImprimirBoletaVaMenosUno) {
     Ajustes::Actual().equipo.ImprimeBoleta = false;
     linea(1, "0001", 2, 1000);
-    EstadoVenta::AfectoVenta[0] = 2000;
-    ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000));
+    ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000, 1, 2000));
     EXPECT_EQ(r.boletaFiscal, -1);
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 0);
 }
@@ -425,7 +419,6 @@ TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
     T().commit();
     const qint64 idCaja = Espera::idConexion(dm->TendaroDB);
     linea(1, "0001", 2, 1000);
-    EstadoVenta::AfectoVenta[0] = 2000;
     bd::Conexion otra;
     otra.abrir(dm->Parametros);
     bd::Transaccion ot(otra);
@@ -435,7 +428,7 @@ TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
         espero = Espera::bloqueada(dm->Parametros, idCaja, "REGISTRAVENTA");
         ot.commit();
     });
-    ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000));
+    ResultadoGrabacion r = TOprVenta::GrabarConAvisos(g, venta(0, 2000, 2000, 1, 2000));
     suelta.join();
     EXPECT_TRUE(espero) << "the save was never seen waiting on the counter row";
     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
@@ -450,16 +443,16 @@ TEST_F(GrabarFiscal, ReintentoSinSegundaBoleta) {
     T().ejecutar("delete from CORRELATIVO");
     T().commit();
     linea(1, "0001", 1, 1000);
-    EstadoVenta::AfectoVenta[0] = 1000;
     {
         RespondedorGuion m;
         m.espera(ProblemasConLaBase);
-        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 1000, 1000)).estado, ResultadoGrabacion::ErrorBase);
+        EXPECT_EQ(TOprVenta::GrabarConAvisos(g, venta(0, 1000, 1000, 1, 1000)).estado,
+                  ResultadoGrabacion::ErrorBase);
     }
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 2);
     T().ejecutar("insert into CORRELATIVO (CORRELATIVO, IMPRESORA) values (1, 'IMPRESORA1')");
     T().commit();
-    r = TOprVenta::GrabarConAvisos(g, venta(0, 1000, 1000));
+    r = TOprVenta::GrabarConAvisos(g, venta(0, 1000, 1000, 1, 1000));
     ASSERT_EQ(r.estado, ResultadoGrabacion::Grabada);
     EXPECT_EQ(r.boleta, 2);
     EXPECT_EQ(memoriaFiscal()["ultimaBoleta"].toInt(), 2) << "no second receipt";
@@ -703,7 +696,7 @@ TEST_F(GrabarFiscal, SinBoletaFiscalNoTomaNumero) {
              T().ejecutar("delete from TMPVENTA");
              T().commit();
              linea(1, "0002", 1, 400);
-             EstadoVenta::AfectoVenta[0] = 0;
+             d.afectoVenta = 0;
              d.subtotal = d.total = 400;
              d.descuento = 0;
          }},

@@ -74,14 +74,16 @@ protected:
     void SetUp() override {
         TiendaOperacion::SetUp();
         using namespace EnlacesOperacion;
-        MostrarIngresoProductoVenta = [this](int venta) {
+        MostrarIngresoProductoVenta = [this](int venta, TotalesVentas &) {
             ++entradas;
             ventas.push_back(venta);
+            SalidaIngreso salida;
             if (!pasos.empty()) {
                 auto p = std::move(pasos.front());
                 pasos.pop_front();
-                p(venta);
+                p(venta, salida);
             }
+            return salida;
         };
         VendedorVenta = [this](int) { return vendedor; };
         ImprimirBoletaMarcada = [] { return true; };
@@ -108,7 +110,9 @@ protected:
     void TearDown() override {
         opr.reset();
         using namespace EnlacesOperacion;
-        MostrarIngresoProductoVenta = [](int) { EstadoVenta::ContinuaVenta = false; };
+        MostrarIngresoProductoVenta = [](int, TotalesVentas &) {
+            return SalidaIngreso{.continua = false};
+        };
         VendedorVenta = [](int) { return QStringLiteral("1"); };
         ImprimirBoletaMarcada = [] { return false; };
         ImprimirPendiente = [](ModoImpresion) { return true; };
@@ -120,20 +124,20 @@ protected:
     }
     // The sale entry of the next call: two taxable units of 0001 and one exempt 0002.
     void ventaTipica(bool revisar = true, double cantidad = 2) {
-        pasos.push_back([this, revisar, cantidad](int v) {
+        pasos.push_back([this, revisar, cantidad](int v, SalidaIngreso &salida) {
             linea(v, "0001", cantidad, 1000);
             linea(v, "0002", 1, 400);
             EstadoVenta::AfectoVenta[v - 1] = 1000 * cantidad;
             EstadoVenta::ExentoVenta[v - 1] = 400;
-            EstadoVenta::RevisarLineas = revisar;
+            salida.revisarLineas = revisar;
         });
     }
     // The next entry: one unit of 0001 at 1000, straight to payment, paid exactly.
     void ventaPagada() {
-        pasos.push_back([this](int v) {
+        pasos.push_back([this](int v, SalidaIngreso &salida) {
             linea(v, "0001", 1, 1000);
             EstadoVenta::AfectoVenta[0] = 1000;
-            EstadoVenta::RevisarLineas = false;
+            salida.revisarLineas = false;
             Pantallas::encolarGuion(pagar("1000"));
         });
     }
@@ -145,7 +149,8 @@ protected:
         Pantallas::MostrarModal(opr.get());
     }
     std::unique_ptr<TOprVenta> opr;
-    std::deque<std::function<void(int)>> pasos;
+    // The next entries: each adds its lines and says how it ended.
+    std::deque<std::function<void(int, SalidaIngreso &)>> pasos;
     int entradas = 0, mermas = 0;
     std::vector<int> ventas, anuladas;
     QStringList impresos, sonidos;
@@ -162,7 +167,9 @@ TEST(OperacionValidaEntero, Casos) {
 TEST_F(Pantalla, RevisionDescuentoContadoYSiguienteEntrada) {
     ventaTipica();
     int operacionesAlEntrar = -1;
-    pasos.push_back([&](int) { operacionesAlEntrar = contar("select count(*) from TOTOPERC"); });
+    pasos.push_back([&](int, SalidaIngreso &) {
+        operacionesAlEntrar = contar("select count(*) from TOTOPERC");
+    });
     abrir([&](QDialog *d) {
         auto *grilla = w<QTableWidget>(d, "Grilla");
         EXPECT_EQ(ventas[0], 1);
@@ -208,11 +215,11 @@ TEST_F(Pantalla, RevisionDescuentoContadoYSiguienteEntrada) {
 }
 
 TEST_F(Pantalla, PesableSeMuestraConComaYGrabaSuCantidad) {
-    pasos.push_back([this](int v) {
+    pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0003", 1.5, 2000);
         linea(v, "0001", 10, 1000);
         EstadoVenta::AfectoVenta[v - 1] = 13000;
-        EstadoVenta::RevisarLineas = true;
+        salida.revisarLineas = true;
     });
     abrir([&](QDialog *d) {
         auto *grilla = w<QTableWidget>(d, "Grilla");
@@ -239,10 +246,10 @@ TEST_F(Pantalla, PesableSeMuestraConComaYGrabaSuCantidad) {
 
 TEST_F(Pantalla, CaminoRapidoConRedondeoYMusica) {
     Ajustes::Actual().tienda.RedondeoTotal = true;
-    pasos.push_back([this](int v) {
+    pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0001", 1, 1234);
         EstadoVenta::AfectoVenta[0] = 1234;
-        EstadoVenta::RevisarLineas = false; // '+' on TOTALIZAR
+        salida.revisarLineas = false; // '+' on TOTALIZAR
         EstadoVenta::MusicaEspecial = true;
         Pantallas::encolarGuion(pagar("2000"));
     });
@@ -255,9 +262,9 @@ TEST_F(Pantalla, CaminoRapidoConRedondeoYMusica) {
 }
 
 TEST_F(Pantalla, CaminoRapidoSinPagarNoGraba) {
-    pasos.push_back([this](int v) {
+    pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0001", 1, 1000);
-        EstadoVenta::RevisarLineas = false;
+        salida.revisarLineas = false;
         Pantallas::encolarGuion([](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
     });
     Ajustes::Actual().tienda.MediosDePago = true;
@@ -574,9 +581,9 @@ TEST_F(Pantalla, AnularYCerrarConOperacionEnCurso) {
 }
 
 TEST_F(Pantalla, IngresoAbandonado) {
-    pasos.push_back([this](int v) {
+    pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0001", 1, 1000);
-        EstadoVenta::ContinuaVenta = false;
+        salida.continua = false;
     });
     RespondedorGuion r;
     r.espera(Anulado);
@@ -608,9 +615,9 @@ TEST_F(Pantalla, TerminalDeNotasGrabaLaNotaYSuTicket) {
     EnlacesOperacion::ImprimirTicketNota = [&](double total, int boleta, int nota, int) {
         tickets = {int(total), boleta, nota};
     };
-    pasos.push_back([this](int v) {
+    pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0001", 3, 1000);
-        EstadoVenta::RevisarLineas = false;
+        salida.revisarLineas = false;
     });
     abrir([&](QDialog *d) {
         auto *tipo = w<QComboBox>(d, "ComboTipo");
@@ -755,11 +762,11 @@ TEST_F(Pantalla, DiarioDeCajaPorFormaDePago) {
         opr = std::make_unique<TOprVenta>(); // a till opening its operation screen
         entradas = 0;
         const double total = c.total;
-        pasos.push_back([this, total](int v) {
+        pasos.push_back([this, total](int v, SalidaIngreso &salida) {
             linea(v, "0001", 1, total);
             EstadoVenta::AfectoVenta[v - 1] = total;
             EstadoVenta::ExentoVenta[v - 1] = 0;
-            EstadoVenta::RevisarLineas = true;
+            salida.revisarLineas = true;
         });
         const int filasAntes = contar("select count(*) from TRXCAJA");
         RespondedorGuion r;
@@ -881,8 +888,8 @@ TEST_F(Pantalla, TipoSinConfirmarNoSeGraba) {
 TEST_F(Pantalla, VendedorDeLaVentanaDeLaVenta) {
     vendedor = "7";
     ventaTipica(false);
-    pasos.back() = [paso = pasos.back()](int v) {
-        paso(v);
+    pasos.back() = [paso = pasos.back()](int v, SalidaIngreso &salida) {
+        paso(v, salida);
         Pantallas::encolarGuion(pagar("3000"));
     };
     abrir([&](QDialog *d) {
@@ -922,10 +929,10 @@ TEST_F(Pantalla, SonidoYMusicaSoloTrasElCommit) {
         return true;
     };
     auto ventaConMusica = [this] {
-        pasos.push_back([this](int v) {
+        pasos.push_back([this](int v, SalidaIngreso &salida) {
             linea(v, "0001", 1, 1000);
             EstadoVenta::AfectoVenta[0] = 1000;
-            EstadoVenta::RevisarLineas = false;
+            salida.revisarLineas = false;
             EstadoVenta::MusicaEspecial = true;
             Pantallas::encolarGuion(pagar("1000"));
         });
@@ -957,10 +964,10 @@ TEST_F(Pantalla, SonidoYMusicaSoloTrasElCommit) {
 TEST_F(Pantalla, F5AlVolverAMostrarLaPantallaMuestraCero) {
     QStringList vistos;
     EnlacesOperacion::MostrarUltimoVuelto = [&] { vistos << opr->AfectoOperacion; };
-    pasos.push_back([this](int v) {
+    pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0001", 2, 1000);
         EstadoVenta::AfectoVenta[0] = 2000;
-        EstadoVenta::RevisarLineas = false;
+        salida.revisarLineas = false;
         Pantallas::encolarGuion(pagar("2000"));
     });
     abrir([&](QDialog *) { esperar([&] { return entradas >= 2; }); });
@@ -976,14 +983,14 @@ TEST_F(Pantalla, F5AlVolverAMostrarLaPantallaMuestraCero) {
 // F5 shows the last payment this till saved: a payment whose save failed is not shown.
 TEST_F(Pantalla, F5MuestraElUltimoPagoGrabado) {
     auto pagada = [this](const QString &dinero, bool falla) {
-        pasos.push_back([this, dinero, falla](int v) {
+        pasos.push_back([this, dinero, falla](int v, SalidaIngreso &salida) {
             if (falla) { // no receipt counter for this box's printer: the save fails
                 T().ejecutar("delete from VARIOSCORRE where CAJA = 'CAJA1'");
                 T().commit();
             }
             linea(v, "0001", 1, 1000);
             EstadoVenta::AfectoVenta[0] = 1000;
-            EstadoVenta::RevisarLineas = false;
+            salida.revisarLineas = false;
             Pantallas::encolarGuion(pagar(dinero));
         });
     };

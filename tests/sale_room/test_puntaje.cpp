@@ -293,8 +293,8 @@ protected:
     DatosOperacion venta(std::optional<Puntos::Cambio> p) {
         T().ejecutar("delete from TMPVENTA"); // a failed save leaves its lines
         linea(1, "0001", 2, 1000);
-        EstadoVenta::AfectoVenta[0] = 2000;
         DatosOperacion d;
+        d.afectoVenta = 2000;
         d.subtotal = d.total = d.afectoOperacion = 2000;
         d.tipoDocumento = "BOLETA";
         d.lineasCaja = {{"REDONDEO", -4}};
