@@ -295,8 +295,7 @@ void InstalarPantallas() {
         QString codigo;
         if (buscarProducto(TipoBusqueda::Productos,
                            QStringLiteral("Datos Informe - Busqueda Producto"), codigo)) {
-            Informes::CodigoInforme = codigo;
-            d.BusquedaPendiente = false;
+            d.ElegirProducto(codigo);
         }
     };
 }

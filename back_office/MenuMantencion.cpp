@@ -232,9 +232,8 @@ void TMenuMantencion::LimpiaBasesClick() {
     Sesion::Actual().Verifica_Privilegios(3, autorizado);
     if (!autorizado || !OpcionesInforme())
         return;
-    Informes::TipoInforme = 70;
     DatosInforme->Titulo->setText(QStringLiteral("Limpiar Base"));
-    const bool continua = DatosInforme->Pedir().continua;
+    const bool continua = DatosInforme->Pedir(70).continua;
     const int alcance = DatosInforme->ComboInf->currentIndex();
     const std::optional<QDate> corte = Informes::LeerFecha(DatosInforme->FechHa->text());
     if (!continua || !corte || alcance < 0 || alcance > 3) {

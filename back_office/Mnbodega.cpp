@@ -137,10 +137,9 @@ void TMenuBodega::LimpiezaClick() {
 
 void TMenuBodega::InventarioClick() {
     TDatosInforme *d = DatosInforme;
-    Informes::TipoInforme = 90;
     d->Titulo->setText(QStringLiteral("Inventario Totalizado"));
     d->Titulo->move(90, d->Titulo->y());
-    if (!d->Pedir().continua) {
+    if (!d->Pedir(90).continua) {
         Dialogos::Mensaje(QStringLiteral("Emisión de Informe Anulada."));
         ui->Inventario->setFocus();
         return;

@@ -140,13 +140,11 @@ std::optional<EleccionInforme> TFormMenuBoletas::opciones(int tipo, const QStrin
     Sesion::Actual().Verifica_Privilegios(1, autorizado);
     if (!autorizado || !OpcionesInforme())
         return std::nullopt;
-    ContinuarMenuBoletas = true;
-    TipoInforme = tipo;
     DatosInforme->SinCaja = true;
     DatosInforme->ConHora = conHora;
     DatosInforme->Titulo->setText(titulo);
-    const EleccionInforme e = DatosInforme->Pedir();
-    if (!ContinuarMenuBoletas) {
+    const EleccionInforme e = DatosInforme->Pedir(tipo);
+    if (!e.continua) {
         Dialogos::Mensaje(QStringLiteral("Emisión de Informe Anulada."));
         ui->Terminar->setFocus();
         return std::nullopt;

@@ -127,7 +127,8 @@ void TDatosInforme::showEvent(QShowEvent *e) {
     Preparar();
 }
 
-EleccionInforme TDatosInforme::Pedir() {
+EleccionInforme TDatosInforme::Pedir(int tipo) {
+    tipo_ = tipo;
     Pantallas::MostrarModal(this);
     return eleccion_;
 }
@@ -136,7 +137,7 @@ void TDatosInforme::Preparar() {
     preparando_ = true;
     // Each showing goes on unless it is cancelled.
     eleccion_.continua = true;
-    const int k = TipoInforme;
+    const int k = tipo_;
     setWindowTitle(QString::fromUtf8(TituloProducto) + QStringLiteral(" - Opciones del Informe"));
 
     QList<QWidget *> todos{ui->lblFecha, ui->lblHora, ui->lblDesde, ui->lblHasta, FechDe,
@@ -146,7 +147,7 @@ void TDatosInforme::Preparar() {
     for (QWidget *w : todos)
         w->hide();
     Vendedor->clear();
-    CodigoInforme.clear();
+    eleccion_.codigo.clear();
     ui->lblHasta->setText(QStringLiteral("Hasta:"));
     confirmados_.clear();
     marcaAtras_.clear();
@@ -292,7 +293,7 @@ bool TDatosInforme::eventFilter(QObject *o, QEvent *e) {
             // Consumed here: Enter in a field never reaches the dialog's buttons.
             Enter(w);
             return true;
-        } else if (w == Vendedor && TipoInforme == 30 && k->key() == Qt::Key_Plus &&
+        } else if (w == Vendedor && tipo_ == 30 && k->key() == Qt::Key_Plus &&
                    (k->modifiers() & Qt::KeypadModifier)) {
             BuscarProducto();
             return true;
@@ -306,7 +307,7 @@ bool TDatosInforme::eventFilter(QObject *o, QEvent *e) {
 }
 
 void TDatosInforme::Enter(QWidget *w) {
-    const int k = TipoInforme;
+    const int k = tipo_;
     auto aviso = [](const char *m) { Dialogos::Mensaje(QString::fromUtf8(m)); };
     if (w == FechDe || w == FechHa) {
         if (!ValidarHF(static_cast<QLineEdit *>(w)->text(), false)) {
@@ -353,7 +354,7 @@ void TDatosInforme::Enter(QWidget *w) {
                 OK->setFocus();
         }
     } else if (w == Vendedor) {
-        CodigoInforme = Vendedor->text();
+        eleccion_.codigo = Vendedor->text();
         confirmados_[w] = true;
         if (k == 40) {
             ComboInf->setFocus();
@@ -370,7 +371,7 @@ void TDatosInforme::Enter(QWidget *w) {
         if (k == 10 || k == 90 || k == 100)
             OK->setFocus();
     } else if (w == ComboCaja) {
-        CajaInforme = ComboCaja->currentText();
+        eleccion_.caja = ComboCaja->currentText();
         if (k == 20 || k == 51)
             OK->setFocus();
     }
@@ -404,11 +405,16 @@ void TDatosInforme::Salida(QWidget *w) {
     });
 }
 
+void TDatosInforme::ElegirProducto(const QString &codigo) {
+    eleccion_.codigo = codigo;
+    BusquedaPendiente = false;
+}
+
 void TDatosInforme::BuscarProducto() {
     BusquedaPendiente = true;
     AbrirBusqueda(*this);
     if (!BusquedaPendiente) {
-        Vendedor->setText(CodigoInforme);
+        Vendedor->setText(eleccion_.codigo);
         confirmados_[Vendedor] = true;
         OK->setFocus();
     } else {
@@ -442,14 +448,13 @@ void TDatosInforme::OKClick() {
         }
     }
     if (!Vendedor->isHidden())
-        CodigoInforme = Vendedor->text();
+        eleccion_.codigo = Vendedor->text();
     if (!ComboCaja->isHidden())
-        CajaInforme = ComboCaja->currentText();
+        eleccion_.caja = ComboCaja->currentText();
     accept();
 }
 
 void TDatosInforme::TerminarClick() {
     eleccion_.continua = false;
-    ContinuarMenuBoletas = false;
     reject();
 }

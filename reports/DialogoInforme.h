@@ -1,6 +1,6 @@
 #pragma once
-// TDatosInforme: the report options dialog. The caller sets Informes::TipoInforme and the
-// title, shows it with Pedir, then reads what it returns and the controls. It lays itself out
+// TDatosInforme: the report options dialog. The caller sets the title, shows it with Pedir for
+// a kind of report, then reads what it returns and the controls. It lays itself out
 // for the kind each time it is shown.
 
 #include "core/Pantalla.h"
@@ -17,11 +17,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// What a showing of the options dialog gave back: whether the report goes on and the dates and
-// hours as typed (a field the kind hides keeps what an earlier showing took).
+// What a showing of the options dialog gave back: whether the report goes on, the dates and
+// hours as typed (a field the kind hides keeps what an earlier showing took), the code typed
+// or chosen (a product, customer or operation) and the box.
 struct EleccionInforme {
     bool continua = true; // false: "Cancelar" or Esc
     QString fechaDesde, fechaHasta, horaDesde, horaHasta;
+    QString codigo, caja;
 };
 
 class TDatosInforme : public TPantalla {
@@ -33,17 +35,20 @@ public:
     // Set by the callers of kind 51 before every showing.
     bool SinCaja = false;
     bool ConHora = false;
-    // True while the product search is open; the search clears it when a product is chosen
-    // (and leaves its basic code in Informes::CodigoInforme).
+    // True while the product search is open; ElegirProducto clears it.
     bool BusquedaPendiente = false;
+    // The product search chose this basic code.
+    void ElegirProducto(const QString &codigo);
     // Makes the program's dialog (which makes itself DatosInforme); empty: none is made.
     static inline std::function<void()> Crear;
     // Opens the product search for this dialog (installed by the program's wiring).
     static inline std::function<void(TDatosInforme &)> AbrirBusqueda =
         Ganchos::SinInstalarDe<void(TDatosInforme &)>{"TDatosInforme::AbrirBusqueda"};
 
-    // Shows the dialog modally and returns what it gave.
-    EleccionInforme Pedir();
+    // Shows the dialog modally, laid out for the kind of report, and returns what it gave.
+    EleccionInforme Pedir(int tipo);
+    // The kind of report of the showing in course (or of the last one).
+    int Tipo() const { return tipo_; }
     // What the dialog has taken so far (with Enter in a field or with "OK").
     const EleccionInforme &Eleccion() const { return eleccion_; }
 
@@ -75,6 +80,7 @@ private:
     QHash<QWidget *, bool> confirmados_;
     QHash<QWidget *, bool> marcaAtras_;
     bool preparando_ = false;
+    int tipo_ = 0;
     EleccionInforme eleccion_;
 };
 inline const bool AbrirBusquedaRegistrada =

@@ -102,9 +102,8 @@ void TForm_MasInf::CorrelativoClick() {
 void TForm_MasInf::soloOpciones(const QString &titulo) {
     if (!OpcionesInforme())
         return;
-    Informes::TipoInforme = 50;
     DatosInforme->Titulo->setText(titulo);
-    DatosInforme->Pedir();
+    DatosInforme->Pedir(50);
 }
 
 void TForm_MasInf::DetVtaClick() {

@@ -1,6 +1,6 @@
 #pragma once
-// Report runs: the one run sequence every screen follows (EjecutarInforme), the shared report
-// options that TDatosInforme fills, and the runners of the reports this version ships.
+// Report runs: the one run sequence every screen follows (EjecutarInforme), reading what the
+// options dialog gave, and the runners of the reports this version ships.
 
 #include "platform/Informe.h"
 
@@ -18,13 +18,6 @@ class Transaccion;
 }
 
 namespace Informes {
-
-// Shared options of the report options dialog, one set for the whole program.
-inline int TipoInforme = 0;
-inline QString CodigoInforme;
-inline QString CajaInforme;
-// The receipts menu's own go-ahead; "Cancelar" of the options dialog clears it too.
-inline bool ContinuarMenuBoletas = false;
 
 // The parameter value that stands for all families, products or customers.
 inline const char *const Todos = "-4000";

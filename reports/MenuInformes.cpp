@@ -108,9 +108,8 @@ void TMenuInformes::keyPressEvent(QKeyEvent *e) {
 std::optional<EleccionInforme> TMenuInformes::opciones(int tipo, const QString &titulo) {
     if (!OpcionesInforme())
         return std::nullopt;
-    TipoInforme = tipo;
     DatosInforme->Titulo->setText(titulo);
-    EleccionInforme e = DatosInforme->Pedir();
+    EleccionInforme e = DatosInforme->Pedir(tipo);
     if (!e.continua)
         return std::nullopt;
     return e;
@@ -176,7 +175,7 @@ void TMenuInformes::StockClick() {
     const auto e = opciones(30, QStringLiteral("Movimientos de Stock"));
     if (!e)
         return anulado();
-    const QString codigo = CodigoInforme;
+    const QString codigo = e->codigo;
     const auto producto = MainDataModule->Leer(
         [&](bd::Transaccion &t) { return Calculos::Producto(t, codigo); });
     if (!producto) {
@@ -270,19 +269,21 @@ void TMenuInformes::ListCompClick() {
 }
 
 void TMenuInformes::detalleClick() {
-    if (!opciones(60, QStringLiteral("Detalle Operación Venta")))
+    const auto e = opciones(60, QStringLiteral("Detalle Operación Venta"));
+    if (!e)
         return anulado();
+    const QString &codigo = e->codigo;
     const QString noExiste =
         QStringLiteral("El Número de operación no existe, no puede mostrar reporte.");
     static const QRegularExpression entero(QStringLiteral(R"(^\s*[+-]?\d+\s*$)"));
-    if (!entero.match(CodigoInforme).hasMatch()) {
+    if (!entero.match(codigo).hasMatch()) {
         Dialogos::Mensaje(QStringLiteral("El Número de operación \"%1\" no es un número entero.")
-                              .arg(CodigoInforme.trimmed()));
+                              .arg(codigo.trimmed()));
         return;
     }
     // A whole number beyond any operation number names no operation.
     bool ok = false;
-    const qlonglong n = CodigoInforme.trimmed().toLongLong(&ok);
+    const qlonglong n = codigo.trimmed().toLongLong(&ok);
     if (!ok || n < 0 || n > 2147483647LL) {
         Dialogos::Mensaje(noExiste);
         return;
@@ -302,7 +303,7 @@ void TMenuInformes::CartolaClick() {
     const auto e = opciones(31, QStringLiteral("Cartola Cliente"));
     if (!e)
         return anulado();
-    QString codigo = CodigoInforme;
+    QString codigo = e->codigo;
     if (codigo.isEmpty() || codigo == QLatin1String(" "))
         codigo = QString::fromLatin1(Todos);
     const auto c = MainDataModule->Leer(
@@ -350,7 +351,7 @@ void TMenuInformes::UtilProductoClick() {
     if (!e)
         return anulado();
     // The dialog shows no hours for this kind: whole days.
-    InformeUtilProducto(CodigoInforme, InicioDia(desde(*e)), FinDia(hasta(*e)), Destino);
+    InformeUtilProducto(e->codigo, InicioDia(desde(*e)), FinDia(hasta(*e)), Destino);
 }
 
 void TMenuInformes::InfRankingClick() {

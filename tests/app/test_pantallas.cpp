@@ -257,7 +257,6 @@ TEST_F(PantallasNuevoUsuario, BusquedaConElTituloDeQuienLaAbre) {
     EXPECT_FALSE(Enlaces::BuscarProducto(codigo));
 
     TDatosInforme datos;
-    Informes::TipoInforme = 30;
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *vendedor = d->findChild<QLineEdit *>("Vendedor");
         ASSERT_NE(vendedor, nullptr);
@@ -266,7 +265,7 @@ TEST_F(PantallasNuevoUsuario, BusquedaConElTituloDeQuienLaAbre) {
         d->reject();
     });
     Pantallas::encolarGuion(anotar);
-    Pantallas::MostrarModal(&datos);
+    datos.Pedir(30);
     if (HasFatalFailure()) // a screen script broke off
         return;
     EXPECT_EQ(titulos, QStringList({"Ingreso Productos Venta - Busqueda Producto",

@@ -125,7 +125,7 @@ TEST_F(Boletas, InformesDelMenu) {
         bool conHora = false, sinCaja = false;
         r.espera("Emisión de Informe Anulada.");
         Pantallas::encolarGuion([&](QDialog *) {
-            tipo = TipoInforme;
+            tipo = opciones->Tipo();
             titulo = opciones->Titulo->text();
             conHora = opciones->ConHora;
             sinCaja = opciones->SinCaja;
@@ -221,7 +221,7 @@ TEST_F(Boletas, MovimientoDeCajaPorLaPalabraDeAcceso) {
     r.espera(SinPrivilegio).pregunta(OtroUsuario, false);
     r.entrada("INGRESE CONTRASEÑA DE ACCESO ", QString("permiso-2026"));
     Pantallas::encolarGuion([&](QDialog *) {
-        EXPECT_EQ(TipoInforme, 20);
+        EXPECT_EQ(opciones->Tipo(), 20);
         EXPECT_EQ(opciones->Titulo->text(), "Movimientos de Caja");
         opciones->FechDe->setText("14/12/2026");
         opciones->FechHa->setText("14/12/2026");

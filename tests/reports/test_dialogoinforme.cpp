@@ -57,12 +57,11 @@ protected:
     }
     // Shows the dialog for a kind, runs `guion` inside it and returns what the dialog gave.
     EleccionInforme mostrar(int tipo, std::function<void(TDatosInforme &)> guion) {
-        TipoInforme = tipo;
         Pantallas::encolarGuion([this, guion](QDialog *) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
             guion(*dlg);
         });
-        return dlg->Pedir();
+        return dlg->Pedir(tipo);
     }
     QWidget *w(const char *nombre) { return dlg->findChild<QWidget *>(nombre); }
     QStringList visibles() {
@@ -210,7 +209,6 @@ TEST_F(DatosInforme_, Tipo51SinCajaYConHora) {
 }
 
 TEST_F(DatosInforme_, RecorridoConEnterLlenaLasOpciones) {
-    CajaInforme = "";
     const EleccionInforme e = mostrar(20, [&](TDatosInforme &d) {
         d.FechDe->setText("1/12/26");
         QTest::keyClick(d.FechDe, Qt::Key_Return);
@@ -233,7 +231,7 @@ TEST_F(DatosInforme_, RecorridoConEnterLlenaLasOpciones) {
     EXPECT_EQ(e.fechaHasta, "4/12/2026");
     EXPECT_EQ(e.horaDesde, "00:00");
     EXPECT_EQ(e.horaHasta, "23:59");
-    EXPECT_EQ(CajaInforme, "CAJA 2");
+    EXPECT_EQ(e.caja, "CAJA 2");
 }
 
 // "OK" takes what the fields show without Enter; a shown value that is no date or hour keeps
@@ -253,7 +251,6 @@ TEST_F(DatosInforme_, OKTomaLoQueMuestranLosCampos) {
                           Caso{"HoHa", "25:00", hora}}) {
         SCOPED_TRACE(c.campo ? c.campo : "valid");
         dlg = std::make_unique<TDatosInforme>(); // nothing taken by the case before
-        CajaInforme = "";
         if (c.malo)
             r.espera(c.mensaje);
         const EleccionInforme e = mostrar(20, [&](TDatosInforme &d) {
@@ -277,7 +274,7 @@ TEST_F(DatosInforme_, OKTomaLoQueMuestranLosCampos) {
         EXPECT_EQ(e.fechaHasta, "4/12/2026");
         EXPECT_EQ(e.horaDesde, "00:00");
         EXPECT_EQ(e.horaHasta, "23:59");
-        EXPECT_EQ(CajaInforme, "CAJA 2");
+        EXPECT_EQ(e.caja, "CAJA 2");
     }
 }
 
@@ -347,9 +344,7 @@ TEST_F(DatosInforme_, ListaCambiadaSinEnterRecuerda) {
 }
 
 TEST_F(DatosInforme_, CancelarYEscapeDejanContinuaFalso) {
-    ContinuarMenuBoletas = true;
     EXPECT_FALSE(mostrar(50, [&](TDatosInforme &d) { d.Terminar->click(); }).continua);
-    EXPECT_FALSE(ContinuarMenuBoletas);
     EXPECT_FALSE(
         mostrar(50, [&](TDatosInforme &d) { QTest::keyClick(d.FechDe, Qt::Key_Escape); }).continua);
     // Closing another way is no cancel.
@@ -358,9 +353,14 @@ TEST_F(DatosInforme_, CancelarYEscapeDejanContinuaFalso) {
 
 TEST_F(DatosInforme_, OperacionVaciaYCodigo) {
     r.espera("Debe ingresar un Número de Operación y presionar ENTER.");
-    CodigoInforme = "viejo";
+    // A code an earlier showing took is not offered again.
     mostrar(60, [&](TDatosInforme &d) {
-        EXPECT_TRUE(CodigoInforme.isEmpty());
+        QTest::keyClicks(d.Vendedor, "viejo");
+        d.OK->click();
+    });
+    const EleccionInforme e = mostrar(60, [&](TDatosInforme &d) {
+        EXPECT_TRUE(d.Vendedor->text().isEmpty());
+        EXPECT_TRUE(d.Eleccion().codigo.isEmpty());
         QTest::keyClick(d.Vendedor, Qt::Key_Return);
         EXPECT_EQ(d.focusWidget(), d.Vendedor);
         QTest::keyClicks(d.Vendedor, "123");
@@ -368,21 +368,20 @@ TEST_F(DatosInforme_, OperacionVaciaYCodigo) {
         EXPECT_EQ(d.focusWidget(), d.OK);
         d.OK->click();
     });
-    EXPECT_EQ(CodigoInforme, "123");
+    EXPECT_EQ(e.codigo, "123");
 }
 
 TEST_F(DatosInforme_, BusquedaDeProductoConMasDelTecladoNumerico) {
     const auto antes = TDatosInforme::AbrirBusqueda;
-    TDatosInforme::AbrirBusqueda = [](TDatosInforme &d) {
-        CodigoInforme = "0042";
-        d.BusquedaPendiente = false;
-    };
-    mostrar(30, [&](TDatosInforme &d) {
+    TDatosInforme::AbrirBusqueda = [](TDatosInforme &d) { d.ElegirProducto("0042"); };
+    const EleccionInforme e = mostrar(30, [&](TDatosInforme &d) {
         d.Vendedor->setFocus();
         QTest::keyClick(d.Vendedor, Qt::Key_Plus, Qt::KeypadModifier);
         EXPECT_EQ(d.Vendedor->text(), "0042");
         EXPECT_EQ(d.focusWidget(), d.OK);
+        d.OK->click();
     });
+    EXPECT_EQ(e.codigo, "0042");
     // No product chosen: the code edit is emptied.
     TDatosInforme::AbrirBusqueda = [](TDatosInforme &) {};
     mostrar(30, [&](TDatosInforme &d) {

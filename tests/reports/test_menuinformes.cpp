@@ -77,7 +77,7 @@ protected:
     }
     void cancelar() {
         Pantallas::encolarGuion([this](QDialog *) {
-            tipo = TipoInforme;
+            tipo = opciones->Tipo();
             titulo = opciones->Titulo->text();
             opciones->Terminar->click();
         });
@@ -677,7 +677,7 @@ TEST_F(Menu, MasInformes) {
     } solo[] = {{Qt::Key_F4, "Detalle por Boleta"}, {Qt::Key_F7, "Informe Boletas"}};
     for (const auto &s : solo) {
         Pantallas::encolarGuion([&](QDialog *) {
-            tipo = TipoInforme;
+            tipo = opciones->Tipo();
             titulo = opciones->Titulo->text();
             opciones->OK->click();
         });
