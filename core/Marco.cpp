@@ -290,6 +290,11 @@ public:
         setObjectName(QStringLiteral("AjusteGrilla"));
         g->installEventFilter(this);
         g->viewport()->installEventFilter(this);
+        g->horizontalHeader()->installEventFilter(this);
+        connect(g->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+            titulos_.clear();
+            pedir();
+        });
         enlazar();
     }
     QVector<int> minimos;
@@ -308,7 +313,7 @@ public:
             if (g_->isColumnHidden(i))
                 continue;
             // QTableView hides the measure; the view's own is the same call.
-            int a = qMax(h->sectionSizeHint(i),
+            int a = qMax(titulo(i),
                          porCelda ? anchoColumna(i)
                                   : static_cast<QAbstractItemView *>(g_)->sizeHintForColumn(i));
             if (i < minimos.size())
@@ -327,8 +332,8 @@ public:
     }
 
     bool eventFilter(QObject *o, QEvent *e) override {
-        if (o == g_) {
-            // What every cell's measure depends on.
+        if (o == g_ || o == g_->horizontalHeader()) {
+            // What every cell's and title's measure depends on.
             if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange ||
                 e->type() == QEvent::LocaleChange) {
                 olvidar();
@@ -386,8 +391,22 @@ private:
             return static_cast<QAbstractItemView *>(g_)->sizeHintForColumn(i);
         return g_->showGrid() ? hint + 1 : hint;
     }
+    // A column title's measure, kept while the titles, the header's font and its bounds stay.
+    int titulo(int i) {
+        QHeaderView *h = g_->horizontalHeader();
+        const int n = g_->model()->columnCount(g_->rootIndex());
+        if (titulos_.size() != n || limites_ != qMakePair(h->minimumSectionSize(),
+                                                          h->maximumSectionSize())) {
+            titulos_.fill(-1, n);
+            limites_ = qMakePair(h->minimumSectionSize(), h->maximumSectionSize());
+        }
+        if (titulos_[i] < 0)
+            titulos_[i] = h->sectionSizeHint(i);
+        return titulos_[i];
+    }
     void olvidar() {
         anchos_.clear();
+        titulos_.clear();
         otraMedida_ = false;
     }
     bool deLaRaiz(const QModelIndex &padre) const { return padre == g_->rootIndex(); }
@@ -401,7 +420,6 @@ private:
         olvidar();
         if (!m)
             return;
-        auto p = [this] { pedir(); };
         auto todo = [this] {
             olvidar();
             pedir();
@@ -441,7 +459,11 @@ private:
                     }
                     pedir();
                 });
-        connect(m, &QAbstractItemModel::headerDataChanged, this, p);
+        connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+            if (o == Qt::Horizontal)
+                titulos_.clear();
+            pedir();
+        });
     }
     void pedir() {
         if (pendiente_)
@@ -464,6 +486,8 @@ private:
     // Each root row's cell widths by column, -1 while not measured; empty: none kept.
     std::vector<QVector<int>> anchos_;
     QVector<const QAbstractItemDelegate *> delegados_;
+    QVector<int> titulos_; // each column title's measure, -1 while not measured
+    QPair<int, int> limites_;
     bool otraMedida_ = false; // a cell the view measures its own way: it measures the grid
 };
 

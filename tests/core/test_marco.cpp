@@ -484,7 +484,7 @@ QVector<int> columnasMidiendoTodo(QTableView *grilla) {
 } // namespace
 
 // A grid measures the cells a change touches, and its columns are what measuring every row
-// gives: rows of different widths put in, changed and taken away, and a column's format.
+// gives: rows of different widths put in, changed and taken away, a column's format, titles.
 TEST(ColumnasDeGrilla, CadaCambioMideSusCeldasYDaLoMismoQueMedirTodo) {
     QDialog f;
     auto *grilla = new QTableView(&f);
@@ -519,6 +519,9 @@ TEST(ColumnasDeGrilla, CadaCambioMideSusCeldasYDaLoMismoQueMedirTodo) {
          3},
         {"la última angosta", [&] { modelo->cambiarFila(3, fila("0003", "Te", 1)); }, 3},
         {"otro formato de una columna", [&] { modelo->fijarDecimales(2, 3); }, 4},
+        {"un título más ancho",
+         [&] { modelo->fijarTitulos({"Código_de_producto_largo", "Descripción", "Precio"}); }, 0},
+        {"el título angosto", [&] { modelo->fijarTitulos({"Cod.", "Desc.", "P."}); }, 0},
     };
     for (const Paso &p : pasos) {
         SCOPED_TRACE(p.nombre);
