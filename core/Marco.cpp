@@ -361,8 +361,8 @@ private:
         const int n = g_->model()->columnCount(raiz);
         QVector<const QAbstractItemDelegate *> delegados(n);
         for (int i = 0; i < n; ++i)
-            delegados[i] = g_->itemDelegateForColumn(i) ? g_->itemDelegateForColumn(i)
-                                                        : g_->itemDelegate();
+            delegados[i] =
+                g_->itemDelegateForColumn(i) ? g_->itemDelegateForColumn(i) : g_->itemDelegate();
         if (delegados != delegados_ || int(anchos_.size()) != filas ||
             (filas > 0 && anchos_[0].size() != n)) {
             delegados_ = delegados;
@@ -395,8 +395,8 @@ private:
     int titulo(int i) {
         QHeaderView *h = g_->horizontalHeader();
         const int n = g_->model()->columnCount(g_->rootIndex());
-        if (titulos_.size() != n || limites_ != qMakePair(h->minimumSectionSize(),
-                                                          h->maximumSectionSize())) {
+        if (titulos_.size() != n ||
+            limites_ != qMakePair(h->minimumSectionSize(), h->maximumSectionSize())) {
             titulos_.fill(-1, n);
             limites_ = qMakePair(h->minimumSectionSize(), h->maximumSectionSize());
         }

@@ -511,16 +511,22 @@ TEST(ColumnasDeGrilla, CadaCambioMideSusCeldasYDaLoMismoQueMedirTodo) {
         int celdas; // cells measured afterwards
     } pasos[] = {
         {"una fila más ancha al medio",
-         [&] { modelo->insertarFila(1, fila("0004", "Bebida_Cola_Retornable_Dos_Litros", 12345.5)); },
+         [&] {
+             modelo->insertarFila(1, fila("0004", "Bebida_Cola_Retornable_Dos_Litros", 12345.5));
+         },
          3},
-        {"una fila arriba", [&] { modelo->insertarFila(0, fila("0000", "Arroz_Grado_Uno", 1)); }, 3},
+        {"una fila arriba", [&] { modelo->insertarFila(0, fila("0000", "Arroz_Grado_Uno", 1)); },
+         3},
         {"se quita la más ancha", [&] { modelo->quitarFila(2); }, 0},
-        {"la más ancha queda angosta", [&] { modelo->cambiarFila(2, fila("0002", "Sal", 99999.5)); },
-         3},
+        {"la más ancha queda angosta",
+         [&] { modelo->cambiarFila(2, fila("0002", "Sal", 99999.5)); }, 3},
         {"la última angosta", [&] { modelo->cambiarFila(3, fila("0003", "Te", 1)); }, 3},
         {"otro formato de una columna", [&] { modelo->fijarDecimales(2, 3); }, 4},
         {"un título más ancho",
-         [&] { modelo->fijarTitulos({"Código_de_producto_largo", "Descripción", "Precio"}); }, 0},
+         [&] {
+             modelo->fijarTitulos({"Código_de_producto_largo", "Descripción", "Precio"});
+         },
+         0},
         {"el título angosto", [&] { modelo->fijarTitulos({"Cod.", "Desc.", "P."}); }, 0},
     };
     for (const Paso &p : pasos) {

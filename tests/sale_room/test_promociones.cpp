@@ -179,11 +179,11 @@ TEST_F(PromocionCaja, RondaDeMuchasLineasEscribeCadaFila) {
         total += 1000 * cantidad[codigo(i)] - unidades * (500.0 - i);
     }
     esperado["0999"] = 0;
-    for (const bd::Fila &f : T().consultar(
-             "select CODIDBASICO, count(*), min(CANTIDAD), max(CANTIDAD), min(PRECIO), "
-             "max(PRECIO) from VENTAPROMO where CAJA = 'CAJA1' and VENTA = 2 group by 1"))
-        filas[f[0].toString()] = {f[1].toInt(), f[2].toDouble(), f[3].toDouble(),
-                                  f[4].toDouble(), f[5].toDouble()};
+    for (const bd::Fila &f :
+         T().consultar("select CODIDBASICO, count(*), min(CANTIDAD), max(CANTIDAD), min(PRECIO), "
+                       "max(PRECIO) from VENTAPROMO where CAJA = 'CAJA1' and VENTA = 2 group by 1"))
+        filas[f[0].toString()] = {f[1].toInt(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),
+                                  f[5].toDouble()};
     EXPECT_EQ(filas, esperadas);
     for (const bd::Fila &f :
          T().consultar("select CODIDBASICO, DESCUENTO, PRECIO * CANTIDAD - TOTAL from TMPVENT2 "
