@@ -80,15 +80,18 @@ void TEstMargen::abrirTabla(const QString &posicion) {
         ui->Grilla->selectRow(0);
 }
 
-// The grid on the product: a page from it on and the page before it, the rest as the user
-// moves; false, with the grid as it was, when the product is not there.
+// The grid on the product: a page from it on and, before it, the rows the grid shows above
+// it (it stands at the grid's foot), the rest as the user moves; false, with the grid as it
+// was, when the product is not there.
 bool TEstMargen::abrirEn(const QString &codigo) {
     auto desde =
         std::make_unique<PaginasPorClave>(MainDataModule->TendaroDB, Grilla(modo_ == 1), codigo);
     if (desde->primeraClave().toString() != codigo)
         return false;
     modelo_->abrir(std::move(desde));
-    modelo_->traerAnteriores();
+    // The grid's whole height in rows, one more for a row cut at its top.
+    modelo_->traerAnteriores(
+        ui->Grilla->height() / std::max(1, ui->Grilla->verticalHeader()->defaultSectionSize()) + 1);
     mostrarColumnas();
     // The scroll bar takes the new rows before the grid scrolls to the product: on its old
     // range the product's place would read as the end and bring the next page for nothing.

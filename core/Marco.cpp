@@ -284,11 +284,19 @@ void ponerHint(QWidget *forma, const QString &nombre, const QString &texto) {
 
 // Keeps a grid's columns fitted to their text while its rows or its width change. Refits are
 // gathered into one after the current event, so a grid filled cell by cell is measured once.
+// Each cell's width is kept while the model says it did not change: a scan that adds or changes
+// one line measures that line only, and the widths are what measuring every row again gives.
 class AjusteGrilla : public QObject {
 public:
     explicit AjusteGrilla(QTableView *g) : QObject(g), g_(g) {
         setObjectName(QStringLiteral("AjusteGrilla"));
+        g->installEventFilter(this);
         g->viewport()->installEventFilter(this);
+        g->horizontalHeader()->installEventFilter(this);
+        connect(g->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+            titulos_.clear();
+            pedir();
+        });
         enlazar();
     }
     QVector<int> minimos;
@@ -300,14 +308,16 @@ public:
             return;
         QHeaderView *h = g_->horizontalHeader();
         const int n = g_->model()->columnCount(g_->rootIndex());
+        const bool porCelda = medibleCelda();
         QVector<int> ancho(n, 0);
         int total = 0, mayor = -1;
         for (int i = 0; i < n; ++i) {
             if (g_->isColumnHidden(i))
                 continue;
             // QTableView hides the measure; the view's own is the same call.
-            int a = qMax(h->sectionSizeHint(i),
-                         static_cast<QAbstractItemView *>(g_)->sizeHintForColumn(i));
+            int a = qMax(titulo(i),
+                         porCelda ? anchoColumna(i)
+                                  : static_cast<QAbstractItemView *>(g_)->sizeHintForColumn(i));
             if (i < minimos.size())
                 a = qMax(a, minimos[i]);
             ancho[i] = a;
@@ -323,8 +333,15 @@ public:
                 h->resizeSection(i, ancho[i]);
     }
 
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == g_ || o == g_->horizontalHeader()) {
+            // What every cell's and title's measure depends on.
+            if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange ||
+                e->type() == QEvent::LocaleChange) {
+                olvidar();
+                pedir();
+            }
+        } else if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
             enlazar();
             pedir();
         }
@@ -332,6 +349,69 @@ public:
     }
 
 private:
+    // The view's own measure of a column (QTableView::sizeHintForColumn) is the widest of its
+    // shown rows' cells, plus the grid line; cell by cell it is the same while every shown row
+    // is measured (no more rows than the view's precision) and no cell has a span or an
+    // editor of its own, which change how the view measures it. Otherwise the view measures.
+    bool medibleCelda() {
+        const QModelIndex raiz = g_->rootIndex();
+        const int filas = g_->model()->rowCount(raiz);
+        const int precision = g_->verticalHeader()->resizeContentsPrecision();
+        if (precision >= 0 && filas > precision)
+            return false;
+        g_->ensurePolished();
+        const int n = g_->model()->columnCount(raiz);
+        QVector<const QAbstractItemDelegate *> delegados(n);
+        for (int i = 0; i < n; ++i)
+            delegados[i] =
+                g_->itemDelegateForColumn(i) ? g_->itemDelegateForColumn(i) : g_->itemDelegate();
+        if (delegados != delegados_ || int(anchos_.size()) != filas ||
+            (filas > 0 && anchos_[0].size() != n)) {
+            delegados_ = delegados;
+            anchos_.assign(filas, QVector<int>(n, -1));
+        }
+        return !otraMedida_;
+    }
+    int anchoColumna(int i) {
+        const QModelIndex raiz = g_->rootIndex();
+        QHeaderView *v = g_->verticalHeader();
+        int hint = 0;
+        for (int r = 0; r < int(anchos_.size()); ++r) {
+            if (v->isSectionHidden(r))
+                continue;
+            int &a = anchos_[r][i];
+            if (a < 0) {
+                const QModelIndex x = g_->model()->index(r, i, raiz);
+                if (g_->rowSpan(r, i) != 1 || g_->columnSpan(r, i) != 1 ||
+                    g_->isPersistentEditorOpen(x))
+                    otraMedida_ = true;
+                a = g_->sizeHintForIndex(x).width();
+            }
+            hint = qMax(hint, a);
+        }
+        if (otraMedida_)
+            return static_cast<QAbstractItemView *>(g_)->sizeHintForColumn(i);
+        return g_->showGrid() ? hint + 1 : hint;
+    }
+    // A column title's measure, kept while the titles, the header's font and its bounds stay.
+    int titulo(int i) {
+        QHeaderView *h = g_->horizontalHeader();
+        const int n = g_->model()->columnCount(g_->rootIndex());
+        if (titulos_.size() != n ||
+            limites_ != qMakePair(h->minimumSectionSize(), h->maximumSectionSize())) {
+            titulos_.fill(-1, n);
+            limites_ = qMakePair(h->minimumSectionSize(), h->maximumSectionSize());
+        }
+        if (titulos_[i] < 0)
+            titulos_[i] = h->sectionSizeHint(i);
+        return titulos_[i];
+    }
+    void olvidar() {
+        anchos_.clear();
+        titulos_.clear();
+        otraMedida_ = false;
+    }
+    bool deLaRaiz(const QModelIndex &padre) const { return padre == g_->rootIndex(); }
     void enlazar() {
         QAbstractItemModel *m = g_->model();
         if (m == modelo_)
@@ -339,17 +419,53 @@ private:
         if (modelo_)
             disconnect(modelo_, nullptr, this, nullptr);
         modelo_ = m;
+        olvidar();
         if (!m)
             return;
-        auto p = [this] { pedir(); };
-        connect(m, &QAbstractItemModel::modelReset, this, p);
-        connect(m, &QAbstractItemModel::layoutChanged, this, p);
-        connect(m, &QAbstractItemModel::rowsInserted, this, p);
-        connect(m, &QAbstractItemModel::rowsRemoved, this, p);
-        connect(m, &QAbstractItemModel::columnsInserted, this, p);
-        connect(m, &QAbstractItemModel::columnsRemoved, this, p);
-        connect(m, &QAbstractItemModel::dataChanged, this, p);
-        connect(m, &QAbstractItemModel::headerDataChanged, this, p);
+        auto todo = [this] {
+            olvidar();
+            pedir();
+        };
+        connect(m, &QAbstractItemModel::modelReset, this, todo);
+        connect(m, &QAbstractItemModel::layoutChanged, this, todo);
+        connect(m, &QAbstractItemModel::rowsMoved, this, todo);
+        connect(m, &QAbstractItemModel::columnsInserted, this, todo);
+        connect(m, &QAbstractItemModel::columnsRemoved, this, todo);
+        connect(m, &QAbstractItemModel::columnsMoved, this, todo);
+        connect(m, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &padre, int primera, int ultima) {
+                    if (deLaRaiz(padre) && !anchos_.empty() && primera <= int(anchos_.size()))
+                        anchos_.insert(anchos_.begin() + primera, ultima - primera + 1,
+                                       QVector<int>(anchos_[0].size(), -1));
+                    else
+                        olvidar();
+                    pedir();
+                });
+        connect(m, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &padre, int primera, int ultima) {
+                    if (deLaRaiz(padre) && ultima < int(anchos_.size()))
+                        anchos_.erase(anchos_.begin() + primera, anchos_.begin() + ultima + 1);
+                    else
+                        olvidar();
+                    pedir();
+                });
+        connect(m, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &a, const QModelIndex &b) {
+                    if (a.isValid() && b.isValid() && deLaRaiz(a.parent()) &&
+                        b.row() < int(anchos_.size())) {
+                        for (int r = a.row(); r <= b.row(); ++r)
+                            for (int c = a.column(); c <= b.column() && c < anchos_[r].size(); ++c)
+                                anchos_[r][c] = -1;
+                    } else {
+                        olvidar();
+                    }
+                    pedir();
+                });
+        connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+            if (o == Qt::Horizontal)
+                titulos_.clear();
+            pedir();
+        });
     }
     void pedir() {
         if (pendiente_)
@@ -369,6 +485,12 @@ private:
     QTableView *g_;
     QPointer<QAbstractItemModel> modelo_;
     bool pendiente_ = false;
+    // Each root row's cell widths by column, -1 while not measured; empty: none kept.
+    std::vector<QVector<int>> anchos_;
+    QVector<const QAbstractItemDelegate *> delegados_;
+    QVector<int> titulos_; // each column title's measure, -1 while not measured
+    QPair<int, int> limites_;
+    bool otraMedida_ = false; // a cell the view measures its own way: it measures the grid
 };
 
 AjusteGrilla *ajusteDe(QTableView *g) {

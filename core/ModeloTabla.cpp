@@ -266,10 +266,20 @@ void ModeloTabla::fijarTitulos(const QStringList &titulos) {
     emit headerDataChanged(Qt::Horizontal, 0, std::max<int>(0, columnas_.size() - 1));
 }
 
-void ModeloTabla::fijarDecimales(int columna, int decimales) { decimales_[columna] = decimales; }
+// The column's text changes: its views are told so, as they are of a changed row.
+void ModeloTabla::fijarDecimales(int columna, int decimales) {
+    decimales_[columna] = decimales;
+    avisarColumna(columna);
+}
 
 void ModeloTabla::fijarTexto(int columna, std::function<QString(const QVariant &)> texto) {
     textos_[columna] = std::move(texto);
+    avisarColumna(columna);
+}
+
+void ModeloTabla::avisarColumna(int columna) {
+    if (!filas_.isEmpty() && columna >= 0 && columna < columnas_.size())
+        emit dataChanged(index(0, columna), index(filas_.size() - 1, columna));
 }
 
 QVariant ModeloTabla::data(const QModelIndex &i, int rol) const {

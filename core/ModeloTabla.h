@@ -121,6 +121,7 @@ public:
     void fetchMore(const QModelIndex &p) override;
 
 private:
+    void avisarColumna(int columna);
     void cerrarCursor() { fuente_.reset(); }
     // Appends up to `n` rows from the source; a failed read stops the reading, and is
     // thrown on when `avisar`.

@@ -338,9 +338,9 @@ TEST_F(ModPrecioTest, GrillaDeMargenesVuelveAlMismoProducto) {
     EXPECT_DOUBLE_EQ(stock("0003")[0].toDouble(), 1);
 }
 
-// A catalogue of several pages: the grid goes to a product by reading the page before it and
-// the page from it, not the catalogue up to it, and comes back there from the price screen;
-// every key that moves brings the rest in code order.
+// A catalogue of several pages: the grid goes to a product by reading the rows it shows above
+// it and the page from it, not the catalogue up to it, and comes back there from the price
+// screen; every key that moves brings the rest in code order.
 TEST_F(ModPrecioTest, GrillaDeMargenesLeeAlrededorDelProducto) {
     const int n = 4 * ModeloTabla::Tanda + 50;
     T().ejecutar(
@@ -359,11 +359,12 @@ TEST_F(ModPrecioTest, GrillaDeMargenesLeeAlrededorDelProducto) {
     const QString elegido = todos[5 * n / 9];
     struct Vista {
         int filas = 0;
-        QString primera, actual;
+        QString primera, actual, arriba;
     };
     auto vista = [](TEstMargen &m, QTableView *g) {
+        QApplication::processEvents();
         return Vista{g->model()->rowCount(), g->model()->index(0, 0).data().toString(),
-                     m.CodigoActual()};
+                     m.CodigoActual(), g->model()->index(g->rowAt(0), 0).data().toString()};
     };
     {
         TEstMargen grilla;
@@ -383,8 +384,14 @@ TEST_F(ModPrecioTest, GrillaDeMargenesLeeAlrededorDelProducto) {
         Pantallas::MostrarModal(&grilla);
         for (const Vista &v : {tecleado, vuelta}) {
             EXPECT_EQ(v.actual, elegido);
-            EXPECT_EQ(v.filas, 2 * ModeloTabla::Tanda);
-            EXPECT_EQ(v.primera, todos[todos.indexOf(elegido) - ModeloTabla::Tanda]);
+            // A page from the product, and before it the rows the grid shows above it (the
+            // product at its foot) with at most a spare row or two, not a page.
+            const int antes = v.filas - ModeloTabla::Tanda;
+            EXPECT_GT(antes, 0);
+            EXPECT_EQ(v.primera, todos[todos.indexOf(elegido) - antes]);
+            EXPECT_LT(v.arriba, elegido) << "no row shown above the product";
+            EXPECT_LE(todos.indexOf(v.arriba) - todos.indexOf(v.primera), 3)
+                << "rows read above those shown";
         }
     }
     struct Caso {

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPixmapCache>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 namespace {
@@ -445,4 +446,96 @@ TEST(ColumnasDeGrilla, LaOcultaSeAjustaAlMostrarse) {
     QApplication::processEvents();
     EXPECT_GE(grilla->horizontalHeader()->sectionSize(1),
               static_cast<QAbstractItemView *>(grilla)->sizeHintForColumn(1));
+}
+
+namespace {
+
+// Counts the cells a grid measures.
+class MideContando : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override {
+        ++medidas;
+        return QStyledItemDelegate::sizeHint(o, i);
+    }
+    mutable int medidas = 0;
+};
+
+// The columns the view's own measure of every row gives (its title or its widest cell, the
+// room left to the widest column), as the grid was fitted before it kept its cells' widths.
+QVector<int> columnasMidiendoTodo(QTableView *grilla) {
+    QHeaderView *h = grilla->horizontalHeader();
+    QVector<int> r;
+    int total = 0, mayor = 0;
+    for (int i = 0; i < grilla->model()->columnCount(); ++i) {
+        r << qMax(h->sectionSizeHint(i),
+                  static_cast<QAbstractItemView *>(grilla)->sizeHintForColumn(i));
+        total += r.back();
+        if (r.back() > r[mayor])
+            mayor = i;
+    }
+    if (total < grilla->viewport()->width())
+        r[mayor] += grilla->viewport()->width() - total;
+    return r;
+}
+
+} // namespace
+
+// A grid measures the cells a change touches, and its columns are what measuring every row
+// gives: rows of different widths put in, changed and taken away, a column's format, titles.
+TEST(ColumnasDeGrilla, CadaCambioMideSusCeldasYDaLoMismoQueMedirTodo) {
+    QDialog f;
+    auto *grilla = new QTableView(&f);
+    grilla->setGeometry(0, 0, 260, 300);
+    auto *cuenta = new MideContando(grilla);
+    grilla->setItemDelegate(cuenta);
+    auto *modelo = new ModeloTabla(&f);
+    auto nombres = std::make_shared<const QStringList>(
+        QStringList{"CODIDBASICO", "DESCRIPCION", "PRECIOVENTA"});
+    const auto fila = [&](const char *codigo, const char *texto, double precio) {
+        return bd::Fila(nombres, {codigo, texto, precio});
+    };
+    modelo->poner(*nombres, {fila("0001", "Pan", 100), fila("0002", "Leche_Entera_Un_Litro", 990),
+                             fila("0003", "Te", 1990.5)});
+    grilla->setModel(modelo);
+    Marco::Vestir(&f);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QApplication::processEvents();
+
+    struct Paso {
+        const char *nombre;
+        std::function<void()> cambio;
+        int celdas; // cells measured afterwards
+    } pasos[] = {
+        {"una fila más ancha al medio",
+         [&] {
+             modelo->insertarFila(1, fila("0004", "Bebida_Cola_Retornable_Dos_Litros", 12345.5));
+         },
+         3},
+        {"una fila arriba", [&] { modelo->insertarFila(0, fila("0000", "Arroz_Grado_Uno", 1)); },
+         3},
+        {"se quita la más ancha", [&] { modelo->quitarFila(2); }, 0},
+        {"la más ancha queda angosta",
+         [&] { modelo->cambiarFila(2, fila("0002", "Sal", 99999.5)); }, 3},
+        {"la última angosta", [&] { modelo->cambiarFila(3, fila("0003", "Te", 1)); }, 3},
+        {"otro formato de una columna", [&] { modelo->fijarDecimales(2, 3); }, 4},
+        {"un título más ancho",
+         [&] {
+             modelo->fijarTitulos({"Código_de_producto_largo", "Descripción", "Precio"});
+         },
+         0},
+        {"el título angosto", [&] { modelo->fijarTitulos({"Cod.", "Desc.", "P."}); }, 0},
+    };
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        cuenta->medidas = 0;
+        p.cambio();
+        QApplication::processEvents();
+        EXPECT_EQ(cuenta->medidas, p.celdas);
+        QVector<int> columnas;
+        for (int i = 0; i < modelo->columnCount(); ++i)
+            columnas << grilla->horizontalHeader()->sectionSize(i);
+        EXPECT_EQ(columnas, columnasMidiendoTodo(grilla));
+    }
 }

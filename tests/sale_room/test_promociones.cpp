@@ -146,6 +146,56 @@ TEST_F(PromocionCaja, UnErrorEnLaRondaNoCambiaNada) {
     EXPECT_EQ(contar("select count(*) from TMPVENTA where DESCUENTO <> 0"), 0);
 }
 
+// A promotion of more lines than one statement takes, one product in two of its lines: the
+// round writes each application's rows and each line's discount, and nothing else.
+TEST_F(PromocionCaja, RondaDeMuchasLineasEscribeCadaFila) {
+    const int productos = 60;
+    const auto codigo = [](int i) { return QString::asprintf("%04d", i); };
+    T().ejecutar("insert into PROMOCION (CODIGO, NOMBRE) values ('PG', 'Grande')");
+    for (int i = 0; i <= productos; ++i)
+        T().ejecutar("insert into DETPROMOCION (CODIGO, CODIDBASICO, PRECIO, PRECIOPROMO, "
+                     "CANTIDAD) values ('PG', ?, 0, ?, 1)",
+                     {codigo(qMax(i, 1)), 500 + qMax(i, 1)});
+    T().commit();
+    // Two applications fit: 0001 gives two units to each, 0060 has two.
+    QMap<QString, double> cantidad;
+    for (int i = 1; i <= productos; ++i)
+        cantidad[codigo(i)] = i == 1 ? 5 : i == productos ? 2 : 3;
+    for (auto c = cantidad.cbegin(); c != cantidad.cend(); ++c)
+        linea(2, c.key().toLatin1().constData(), c.value(), 1000);
+    linea(2, "0999", 5, 1000);
+
+    const Promociones::Ronda r = ronda("PG", 2);
+    ASSERT_EQ(r.aplicaciones, 2);
+    QMap<QString, QVariantList> filas, esperadas;
+    QMap<QString, double> descuento, esperado;
+    double total = 5000, descuentoRonda = 0;
+    for (int i = 1; i <= productos; ++i) {
+        const int unidades = i == 1 ? 4 : 2;
+        esperadas[codigo(i)] = {unidades, 1.0, 1.0, 500.0 + i, 500.0 + i};
+        esperado[codigo(i)] = unidades * (500.0 - i);
+        descuentoRonda += unidades * (500.0 - i);
+        total += 1000 * cantidad[codigo(i)] - unidades * (500.0 - i);
+    }
+    esperado["0999"] = 0;
+    for (const bd::Fila &f :
+         T().consultar("select CODIDBASICO, count(*), min(CANTIDAD), max(CANTIDAD), min(PRECIO), "
+                       "max(PRECIO) from VENTAPROMO where CAJA = 'CAJA1' and VENTA = 2 group by 1"))
+        filas[f[0].toString()] = {f[1].toInt(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),
+                                  f[5].toDouble()};
+    EXPECT_EQ(filas, esperadas);
+    for (const bd::Fila &f :
+         T().consultar("select CODIDBASICO, DESCUENTO, PRECIO * CANTIDAD - TOTAL from TMPVENT2 "
+                       "where CAJA = 'CAJA1'")) {
+        descuento[f[0].toString()] = f[1].toDouble();
+        EXPECT_DOUBLE_EQ(f[2].toDouble(), f[1].toDouble()) << f[0].toString().toStdString();
+    }
+    EXPECT_EQ(descuento, esperado);
+    EXPECT_DOUBLE_EQ(r.descuento, descuentoRonda);
+    EXPECT_DOUBLE_EQ(r.totalConPromocion, total);
+    EXPECT_EQ(contar("select count(*) from VENTAPROMO"), 2 * (productos + 1));
+}
+
 TEST_F(PromocionCaja, ElegirPorTeclas) {
     promocion("P2", "Leche 2x", {{"0001", 2, 750}});
     promocion("PL", "leche%extra", {{"0001", 1, 500}});
