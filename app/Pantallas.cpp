@@ -98,8 +98,8 @@ Recibos::OperacionGrabada operacion() {
     op.total = o.TextoTotal().toDouble();
     op.totalPagar = o.TotalPagar;
     const int i = EstadoVenta::Indice(o.VentaActiva);
-    op.afectoVenta = EstadoVenta::AfectoVenta[i];
-    op.exentoVenta = EstadoVenta::ExentoVenta[i];
+    op.afectoVenta = o.Totales()[i].afecto;
+    op.exentoVenta = o.Totales()[i].exento;
     op.afectoOperacion = o.AfectoOperacion.toDouble();
     op.descuento = o.TextoDescuento();
     op.detallePago = o.DetallePago;

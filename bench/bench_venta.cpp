@@ -43,7 +43,7 @@ void Escaneo(benchmark::State &state, bool servidor, int productos) {
     Tienda &t = tienda(servidor, productos);
     DatosVenta::BorrarFilas(1);
     int i = 0;
-    double total = 0;
+    CifrasVenta cifras;
     for (auto _ : state) {
         const QString codigo = barra(i++);
         auto clase = ReglasVenta::Clasificar(codigo, 1, false, false, QString());
@@ -51,7 +51,7 @@ void Escaneo(benchmark::State &state, bool servidor, int productos) {
         auto p =
             t.dm.Leer([&](bd::Transaccion &tr) { return DatosVenta::BuscaProducto(tr, codigo); });
         ReglasVenta::Linea l{p->codigo, p->descripcion, p->precio, 1, p->precio, p->precio};
-        benchmark::DoNotOptimize(DatosVenta::RegistrarLinea(1, l, total));
+        benchmark::DoNotOptimize(DatosVenta::RegistrarLinea(1, l, cifras));
     }
     DatosVenta::BorrarFilas(1);
 }

@@ -7,7 +7,6 @@
 #include "core/Rutas.h"
 #include "platform/Redondeo.h"
 #include "platform/Reloj.h"
-#include "sale_room/TotalesVenta.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,7 +207,7 @@ void BorrarFilas(int venta) {
     });
 }
 
-Fusion RegistrarLinea(int venta, const Linea &l, double &total, LineaVenta *fila) {
+Fusion RegistrarLinea(int venta, const Linea &l, CifrasVenta &cifras, LineaVenta *fila) {
     const SentenciasVenta &sql = sentencias(venta);
     const QString &caja = Ajustes::Actual().caja.NombreCaja;
     bool habia = false;
@@ -284,18 +283,17 @@ Fusion RegistrarLinea(int venta, const Linea &l, double &total, LineaVenta *fila
         return hecho;
     if (fila)
         *fila = escrita;
-    int i = venta - 1;
     if (!habia) {
-        Ingprdvt::SubtotalVenta[i] = l.subtotal;
-        total = l.total;
+        cifras.subtotal = l.subtotal;
+        cifras.total = l.total;
     } else {
-        Ingprdvt::SubtotalVenta[i] += l.subtotal;
-        total += l.total;
+        cifras.subtotal += l.subtotal;
+        cifras.total += l.total;
     }
     return hecho;
 }
 
-void CalculaAfectoexento(int venta) {
+void CalculaAfectoexento(int venta, CifrasVenta &cifras) {
     QVector<FilaImpuesto> filas;
     MainDataModule->Leer([&](bd::Transaccion &t) {
         for (const auto &f : t.consultar(
@@ -310,8 +308,8 @@ void CalculaAfectoexento(int venta) {
         }
     });
     AfectoExento r = ReglasVenta::CalculaAfectoexento(filas);
-    Ingprdvt::AfectoVenta[venta - 1] = r.afecto;
-    Ingprdvt::ExentoVenta[venta - 1] = r.exento;
+    cifras.afecto = r.afecto;
+    cifras.exento = r.exento;
 }
 
 bool ArchivoCritico(const QString &codigo, int stock, int minimo) {

@@ -5,6 +5,7 @@
 #include "platform/BaseDatos.h"
 #include "platform/Paradox.h"
 #include "sale_room/ReglasVenta.h"
+#include "sale_room/TotalesVenta.h"
 
 #include <QString>
 
@@ -48,14 +49,14 @@ std::array<int, 3> ContarFilasVentas(bd::Transaccion &t);
 std::optional<LineaVenta> Fila(bd::Transaccion &t, int venta, const QString &codigo);
 void BorrarFilas(int venta);
 
-// Merges a line into sale n's scratch table and commits; keeps `total` (the sale's running
-// total) and SubtotalVenta. Returns what was done (Rechazar writes nothing); `fila`, when
+// Merges a line into sale n's scratch table and commits; keeps the sale's running total and
+// subtotal in `cifras`. Returns what was done (Rechazar writes nothing); `fila`, when
 // given, receives the row as written (for Borrar the row deleted).
-ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l, double &total,
+ReglasVenta::Fusion RegistrarLinea(int venta, const ReglasVenta::Linea &l, CifrasVenta &cifras,
                                    LineaVenta *fila = nullptr);
 
-// Splits sale n's total into AfectoVenta and ExentoVenta.
-void CalculaAfectoexento(int venta);
+// Splits sale n's total into its taxable and exempt parts, kept in `cifras`.
+void CalculaAfectoexento(int venta, CifrasVenta &cifras);
 
 // Appends one line to AlertaStockCritico.txt in DirExportacion when the stock is at or below
 // its minimum and the folder exists. False when the file cannot be written.

@@ -15,8 +15,8 @@
 
 namespace EnlacesOperacion {
 
-// Shows the sale-entry screen modally on sale 1..3, adding its lines to `totales`; returns how
-// it ended. It leaves MusicaEspecial and the other sale totals of EstadoVenta.
+// Shows the sale-entry screen modally on sale 1..3, adding its lines to the sale's figures in
+// `totales`; returns how it ended.
 inline std::function<SalidaIngreso(int venta, TotalesVentas &totales)> MostrarIngresoProductoVenta =
     [](int, TotalesVentas &) {
         Ganchos::SinInstalar("MostrarIngresoProductoVenta");

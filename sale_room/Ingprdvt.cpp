@@ -638,17 +638,17 @@ bool TIngresoProductoVenta::Valida_Cantidad(Ventana &v, bool sobreescribe) {
 void TIngresoProductoVenta::RegistrarProductos(Ventana &v) {
     v.ProductoMostrado = false;
     if (v.n == 1 && codigosMusica.contains(v.CodigoActual))
-        Ingprdvt::MusicaEspecial = true;
+        Salida.musicaEspecial = true;
     Linea l{v.CodigoActual,  v.Descripcion->text(), numeroCaja(v.Precio->text()),
             v.CantidadLinea, v.SubtotalLinea,       v.TotalLinea};
     LineaVenta escrita;
-    double &total = (*Totales)[v.n - 1];
-    const Fusion hecho = DatosVenta::RegistrarLinea(v.n, l, total, &escrita);
+    CifrasVenta &cifras = (*Totales)[v.n - 1];
+    const Fusion hecho = DatosVenta::RegistrarLinea(v.n, l, cifras, &escrita);
     if (hecho == Fusion::Rechazar) {
         Dialogos::Mensaje(MensajeSoloPositivas);
         Limpiar_Boxs(v);
     } else {
-        v.Total->setText(Redondeo::Formato(total, 0));
+        v.Total->setText(Redondeo::Formato(cifras.total, 0));
         // Only this row changed, and it is known as written.
         ponerEnGrilla(v, hecho, escrita);
     }
@@ -657,7 +657,7 @@ void TIngresoProductoVenta::RegistrarProductos(Ventana &v) {
 }
 
 void TIngresoProductoVenta::CalculaAfectoexento(Ventana &v) {
-    DatosVenta::CalculaAfectoexento(v.n);
+    DatosVenta::CalculaAfectoexento(v.n, (*Totales)[v.n - 1]);
 }
 
 // ---- Seller, totalization, abort ----
@@ -925,7 +925,6 @@ SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales) {
     }
     Opventa::VentaActiva = venta;
     IngresoProductoVenta->Salida = {};
-    Ingprdvt::MusicaEspecial = false;
     TotalesVentas *antes = std::exchange(IngresoProductoVenta->Totales, &totales);
     Pantallas::MostrarModal(IngresoProductoVenta);
     IngresoProductoVenta->Totales = antes;

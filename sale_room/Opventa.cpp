@@ -344,8 +344,8 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     if (!std::exchange(lineasBorradas_, false)) // a save may have taken them already
         MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
     const int i = EstadoVenta::Indice(VentaActiva);
-    totalesVenta_[i] = 0;
-    EstadoVenta::SubtotalVenta[i] = 0;
+    totalesVenta_[i].total = 0;
+    totalesVenta_[i].subtotal = 0;
 
     VentaElegida = 0;
     mostrarLineas({}); // its lines were just deleted
@@ -432,7 +432,6 @@ void TOprVenta::BoletaEnter() {
     VentaActiva = VentaElegida;
     FechaOperacion = Reloj::Hoy().toString(Reloj::FormatoFecha);
     HoraOperacion = Reloj::Ahora().time().toString(QStringLiteral("HH:mm:ss"));
-    EstadoVenta::MusicaEspecial = false;
     const SalidaIngreso salida =
         EnlacesOperacion::MostrarIngresoProductoVenta(VentaActiva, totalesVenta_);
 
@@ -445,19 +444,19 @@ void TOprVenta::BoletaEnter() {
     // One read of the lines gives the totals and the grid.
     const auto lineas =
         MainDataModule->Leer([&](bd::Transaccion &t) { return LineasVenta::Leer(t, VentaActiva); });
-    LineasVenta::Sumar(lineas, totalesVenta_[i], EstadoVenta::SubtotalVenta[i],
-                       EstadoVenta::DescuentoVenta[i]);
+    LineasVenta::Sumar(lineas, totalesVenta_[i].total, totalesVenta_[i].subtotal,
+                       totalesVenta_[i].descuento);
     // A loaded note's discount is the note's, however the note came (ticket or dialog): shown,
     // never typed over, checked against the till's maximum or spread again.
-    if (EstadoVenta::DescuentoVenta[i] != 0 &&
+    if (totalesVenta_[i].descuento != 0 &&
         !NotasVenta::DeLaVenta(ListaTicket, OperacionNota).isEmpty()) {
         DescuentoAnterior = 0;
         DescuentoAplicado = true;
         ui->Descuento->setReadOnly(true);
     }
-    mostrarSubtotal(pesos(EstadoVenta::SubtotalVenta[i]));
-    mostrarTotal(pesos(totalesVenta_[i]));
-    mostrarDescuento(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : EstadoVenta::DescuentoVenta[i]));
+    mostrarSubtotal(pesos(totalesVenta_[i].subtotal));
+    mostrarTotal(pesos(totalesVenta_[i].total));
+    mostrarDescuento(pesos(DescuentoAnterior > 0 ? DescuentoAnterior : totalesVenta_[i].descuento));
     if (DescuentoAnterior > 0)
         RepartirDescuento(); // writes the spread and shows the lines as written
     else
@@ -484,16 +483,16 @@ void TOprVenta::BoletaEnter() {
     // lines (as just read, unless a spread rewrote them).
     const bool cuadra = DescuentoAnterior > 0
                             ? totalCuadra()
-                            : cuadraCon(totalesVenta_[i], EstadoVenta::SubtotalVenta[i]);
+                            : cuadraCon(totalesVenta_[i].total, totalesVenta_[i].subtotal);
     if (!cuadra) {
         totalNoCuadra();
         return;
     }
     DescuentoOperacion = cifras_.descuento;
     if (!Ajustes::Actual().equipo.TerminalNotaVenta) {
-        const double afecto = EstadoVenta::AfectoVenta[i] - DescuentoOperacion;
+        const double afecto = totalesVenta_[i].afecto - DescuentoOperacion;
         AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
-        if (!mostrarVuelto(EstadoVenta::AfectoVenta[i], EstadoVenta::ExentoVenta[i],
+        if (!mostrarVuelto(totalesVenta_[i].afecto, totalesVenta_[i].exento,
                            cifras_.total)) {
             ui->Grilla->setEnabled(true);
             ui->Grilla->setFocus();
@@ -502,7 +501,7 @@ void TOprVenta::BoletaEnter() {
             return;
         }
     }
-    const bool musica = EstadoVenta::MusicaEspecial;
+    const bool musica = salida.musicaEspecial;
     // The tune only for a sale that was stored.
     const TipoOperacion tipo = Ajustes::Actual().equipo.TerminalNotaVenta
                                    ? TipoOperacion::NotaVenta
@@ -752,7 +751,7 @@ void TOprVenta::totalNoCuadra() {
 void TOprVenta::ComboPagoEnter() {
     RutaOperacion ruta(this);
     const int i = EstadoVenta::Indice(VentaActiva);
-    AfectoOperacion = pesos(EstadoVenta::AfectoVenta[i] - cifras_.descuento);
+    AfectoOperacion = pesos(totalesVenta_[i].afecto - cifras_.descuento);
     if (!cifras_.hay) {
         Dialogos::Mensaje(SinProductos);
         ui->CodVendedor->setFocus();
@@ -805,7 +804,7 @@ void TOprVenta::ComboPagoEnter() {
     }
     DescuentoOperacion = cifras_.descuento;
     recalcularPartes();
-    const double afecto = EstadoVenta::AfectoVenta[i], exento = EstadoVenta::ExentoVenta[i];
+    const double afecto = totalesVenta_[i].afecto, exento = totalesVenta_[i].exento;
     const double total = cifras_.total;
     AfectoOperacion = afecto < 0 ? QStringLiteral("0") : pesos(afecto);
     if (!mostrarVuelto(total - exento, exento, total)) {
@@ -852,7 +851,7 @@ void TOprVenta::ComboTipoCreditoEnter() {
         return;
     }
     DescuentoOperacion = cifras_.descuento;
-    AfectoOperacion = pesos(EstadoVenta::AfectoVenta[EstadoVenta::Indice(VentaActiva)]);
+    AfectoOperacion = pesos(totalesVenta_[EstadoVenta::Indice(VentaActiva)].afecto);
     grabarCredito(TipoOperacion::VentaCredito);
 }
 
@@ -951,8 +950,8 @@ bool TOprVenta::RegistrarVenta(TipoOperacion tipo) {
 double TOprVenta::recalcularPartes() {
     const PartesVenta p = ::GrabarOperacion::RecalculaAfectoExento(VentaActiva);
     const int i = EstadoVenta::Indice(VentaActiva);
-    EstadoVenta::AfectoVenta[i] = p.afecto;
-    EstadoVenta::ExentoVenta[i] = p.exento;
+    totalesVenta_[i].afecto = p.afecto;
+    totalesVenta_[i].exento = p.exento;
     return p.afecto;
 }
 
@@ -987,7 +986,7 @@ bool TOprVenta::GrabarOperacion(TipoOperacion tipo, int venta) {
     d.tipoDocumento = TipoDocumento;
     d.parteCredito = ParteCredito;
     d.afectoOperacion = numero(AfectoOperacion);
-    d.afectoVenta = EstadoVenta::AfectoVenta[EstadoVenta::Indice(venta)];
+    d.afectoVenta = totalesVenta_[EstadoVenta::Indice(venta)].afecto;
     d.boletaMarcada = EnlacesOperacion::ImprimirBoletaMarcada();
     d.montoPago = MontoPago;
     if (Pagada(d.tipo)) {
@@ -1011,8 +1010,8 @@ bool TOprVenta::GrabarOperacion(TipoOperacion tipo, int venta) {
     MontoPago = r.montoPago;
     if (r.partes) {
         const int i = EstadoVenta::Indice(venta);
-        EstadoVenta::AfectoVenta[i] = r.partes->afecto;
-        EstadoVenta::ExentoVenta[i] = r.partes->exento;
+        totalesVenta_[i].afecto = r.partes->afecto;
+        totalesVenta_[i].exento = r.partes->exento;
     }
     switch (r.estado) {
     case ResultadoGrabacion::Rechazada:
@@ -1070,7 +1069,7 @@ void TOprVenta::anotarUltimaOperacion(const DatosOperacion &d) {
         // On account: no form of the list took the money; the cash part, if any, is what
         // was handed over.
         const int i = EstadoVenta::Indice(d.venta);
-        u.ExentoUltimo = pesos(EstadoVenta::ExentoVenta[i]);
+        u.ExentoUltimo = pesos(totalesVenta_[i].exento);
         u.TotalUltimo = pesos(d.total);
         u.DineroUltimo = pesos(d.montoContado);
     } else {

@@ -81,6 +81,8 @@ public:
     void FijarBoleta(const QString &texto);
     QString TextoDescuento() const;
     QString TextoTotal() const;
+    // The figures of the three sales (index 0..2 is sale 1..3).
+    const TotalesVentas &Totales() const { return totalesVenta_; }
 
     // A promotion round granted `descuento`: the screen shows the promotions' whole discount
     // (read-only) and the sale's new total, and rereads the lines.
@@ -164,7 +166,7 @@ private:
 
     Ui::TOprVenta *ui;
     ::GrabarOperacion grabador_;
-    // The running totals of the three sales, handed to the sale entry while it is shown.
+    // The figures of the three sales, handed to the sale entry while it is shown.
     TotalesVentas totalesVenta_{};
     struct Cifras {
         bool hay = false; // a subtotal is shown

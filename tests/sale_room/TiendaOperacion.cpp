@@ -61,9 +61,6 @@ void TiendaOperacion::SetUp() {
     Ajustes::Actual().tienda.PuertoGaveta.clear();
     Sesion::Actual().UsuarioActual = "ana";
     Sesion::Actual().PrivilegioActual = 0;
-    for (int i = 0; i < 3; ++i)
-        EstadoVenta::SubtotalVenta[i] = EstadoVenta::AfectoVenta[i] = EstadoVenta::ExentoVenta[i] =
-            EstadoVenta::DescuentoVenta[i] = 0;
     inicio = std::make_unique<TInicio>();
     Inicio = inicio.get();
     Reloj::fijar(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));

@@ -22,8 +22,6 @@ protected:
             AgregaProducto(t, "0043", "PAN", 990, "Kilo", "7802", "0042", "PAN", 2);
             AgregaProducto(t, "0100", "QUESO", 2000, "Unidad", "1234567", "12345");
         });
-        for (int i = 0; i < 3; ++i)
-            Ingprdvt::SubtotalVenta[i] = 0;
     }
     void otraCaja(int venta, const QString &codigo, double cantidad) {
         dm->Guardar([&](bd::Transaccion &t) {
@@ -93,8 +91,8 @@ TEST_F(DatosVentaTest, FusionEnLaTablaYTotales) {
     EXPECT_DOUBLE_EQ(f->cantidad, 2);
     EXPECT_DOUBLE_EQ(f->subtotal, 1000);
     EXPECT_EQ(DatosVenta::ContarFilas(T(), 2), 1); // CAJA2's row is not counted
-    EXPECT_DOUBLE_EQ(totales[1], 1000);
-    EXPECT_DOUBLE_EQ(Ingprdvt::SubtotalVenta[1], 1000);
+    EXPECT_DOUBLE_EQ(totales[1].total, 1000);
+    EXPECT_DOUBLE_EQ(totales[1].subtotal, 1000);
 
     // A discount on the row stays through the next merge: TOTAL = SUBTOTAL - DESCUENTO.
     dm->Guardar([](bd::Transaccion &t) {
@@ -113,7 +111,7 @@ TEST_F(DatosVentaTest, FusionEnLaTablaYTotales) {
 
     EXPECT_EQ(RegistrarLinea(2, linea("0042", -2), totales[1]), Fusion::Borrar);
     EXPECT_FALSE(DatosVenta::Fila(T(), 2, "0042"));
-    EXPECT_DOUBLE_EQ(totales[1], 0);
+    EXPECT_DOUBLE_EQ(totales[1].total, 0);
     // The other cash box's row is still there, untouched.
     EXPECT_DOUBLE_EQ(T().escalar("SELECT CANTIDAD FROM TMPVENT2 WHERE CAJA = 'CAJA2'").toDouble(),
                      7);
@@ -156,12 +154,12 @@ TEST_F(DatosVentaTest, SumaDeUnidadesComoLaReglaDelPrograma) {
 // no row of this cash box.
 TEST_F(DatosVentaTest, FilaSinMontosYTotalesDeLaVenta) {
     otraCaja(1, "0100", 1);
-    totales[0] = Ingprdvt::SubtotalVenta[0] = 7777; // left from a sale before
+    totales[0].total = totales[0].subtotal = 7777; // left from a sale before
     DatosVenta::RegistrarLinea(1, linea("0042", 1), totales[0]);
-    EXPECT_DOUBLE_EQ(totales[0], 500) << "restarted: only CAJA2 had rows";
-    EXPECT_DOUBLE_EQ(Ingprdvt::SubtotalVenta[0], 500);
+    EXPECT_DOUBLE_EQ(totales[0].total, 500) << "restarted: only CAJA2 had rows";
+    EXPECT_DOUBLE_EQ(totales[0].subtotal, 500);
     DatosVenta::RegistrarLinea(1, {"0043", "PAN", 990, 1, 990, 990}, totales[0]);
-    EXPECT_DOUBLE_EQ(totales[0], 1490);
+    EXPECT_DOUBLE_EQ(totales[0].total, 1490);
     dm->Guardar([](bd::Transaccion &t) {
         t.ejecutar("UPDATE TMPVENTA SET CANTIDAD = NULL, SUBTOTAL = NULL, TOTAL = NULL "
                    "WHERE CODIDBASICO = '0043' AND CAJA = 'CAJA1'");
@@ -172,7 +170,7 @@ TEST_F(DatosVentaTest, FilaSinMontosYTotalesDeLaVenta) {
     EXPECT_EQ(f->cantidad, 0.5);
     EXPECT_EQ(f->subtotal, 495);
     EXPECT_EQ(f->total, 495);
-    EXPECT_DOUBLE_EQ(totales[0], 1985);
+    EXPECT_DOUBLE_EQ(totales[0].total, 1985);
     T().rollback();
 }
 
@@ -193,9 +191,9 @@ TEST_F(DatosVentaTest, AfectoYExentoDeLaVenta) {
     // A line whose product is gone counts in neither part.
     DatosVenta::RegistrarLinea(3, {"0777", "BORRADO", 50, 1, 50, 50}, totales[2]);
     otraCaja(3, "0100", 1);
-    DatosVenta::CalculaAfectoexento(3);
-    EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[2], 1000);
-    EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[2], 990);
+    DatosVenta::CalculaAfectoexento(3, totales[2]);
+    EXPECT_DOUBLE_EQ(totales[2].afecto, 1000);
+    EXPECT_DOUBLE_EQ(totales[2].exento, 990);
     DatosVenta::BorrarFilas(3);
     EXPECT_EQ(DatosVenta::ContarFilas(T(), 3), 0);
     EXPECT_EQ(T().escalar("SELECT COUNT(*) FROM TMPVENT3").toInt(), 1);

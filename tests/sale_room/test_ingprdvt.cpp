@@ -163,9 +163,9 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
     EXPECT_TRUE(salida.revisarLineas);
     EXPECT_EQ(Opventa::VentaElegida, 1);
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 4);
-    EXPECT_DOUBLE_EQ(totales[0], 2000);
-    EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 2000);
-    EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[0], 0);
+    EXPECT_DOUBLE_EQ(totales[0].total, 2000);
+    EXPECT_DOUBLE_EQ(totales[0].afecto, 2000);
+    EXPECT_DOUBLE_EQ(totales[0].exento, 0);
     EXPECT_FALSE(Opventa::VentaPendiente); // another cash box's parked sale is not ours
 
     // A sale parked in window 2 makes the operation screen's pending label blink.
@@ -219,7 +219,7 @@ TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
     EXPECT_TRUE(salida.continua);
     EXPECT_FALSE(salida.revisarLineas);
     EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.355, 1e-9);
-    EXPECT_DOUBLE_EQ(Ingprdvt::ExentoVenta[0], 387);
+    EXPECT_DOUBLE_EQ(totales[0].exento, 387);
 }
 
 TEST_F(PantallaVenta, EtiquetaDeBalanzaEnLaSegundaVenta) {
@@ -234,7 +234,7 @@ TEST_F(PantallaVenta, EtiquetaDeBalanzaEnLaSegundaVenta) {
     });
     salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_NEAR(cantidad("TMPVENT2", "0043").value_or(-1), 1.5, 1e-9);
-    EXPECT_DOUBLE_EQ(totales[1], 1485);
+    EXPECT_DOUBLE_EQ(totales[1].total, 1485);
     EXPECT_EQ(Opventa::VentaActiva, 2);
 }
 
@@ -309,7 +309,7 @@ TEST_F(PantallaVenta, BusquedaYFilasDeOtraCaja) {
         QTest::keyClick(v.Totalizar, Qt::Key_Return);
     });
     salida = AbrirTIngresoProductoVenta(totales);
-    EXPECT_DOUBLE_EQ(Ingprdvt::AfectoVenta[0], 500);
+    EXPECT_DOUBLE_EQ(totales[0].afecto, 500);
     Ajustes::Actual().tienda.VisorProductos = false;
 }
 
@@ -582,7 +582,7 @@ TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
     });
     salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_NEAR(cantidad("TMPVENTA", "0050").value_or(-1), 0.5, 1e-9);
-    EXPECT_DOUBLE_EQ(totales[0], 500);
+    EXPECT_DOUBLE_EQ(totales[0].total, 500);
     EXPECT_EQ(IngresoProductoVenta->ventana(1).Vendedor->text(), "2");
     Ajustes::Actual().equipo.VentasPorValor = false;
 }
@@ -611,7 +611,7 @@ TEST_F(PantallaVenta, AlertaDeStockQueNoSeEscribeNoDejaNadaEnMano) {
     Ajustes::Actual().equipo.DirExportacion.clear();
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 3);
     EXPECT_FALSE(cantidad("TMPVENTA", "0045")) << "ARROZ stored with the last line's amounts";
-    EXPECT_DOUBLE_EQ(totales[0], 1500);
+    EXPECT_DOUBLE_EQ(totales[0].total, 1500);
 }
 
 TEST_F(PantallaVenta, SinImpNoSeMarcaImprimirBoleta) {
@@ -644,7 +644,7 @@ TEST_F(PantallaVenta, CantidadConComaComoConPunto) {
     });
     salida = AbrirTIngresoProductoVenta(totales);
     EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.5, 1e-9);
-    EXPECT_DOUBLE_EQ(totales[0], 351 + 144); // 143.55 -> 144
+    EXPECT_DOUBLE_EQ(totales[0].total, 351 + 144); // 143.55 -> 144
 }
 
 // F5 in the sale entry: the customer pays the passbook, the entry comes back.

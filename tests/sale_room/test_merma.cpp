@@ -113,10 +113,10 @@ protected:
         T().commit();
         using namespace EnlacesOperacion;
         // Every entry brings one unit of 0001 and goes to the grid.
-        MostrarIngresoProductoVenta = [this](int v, TotalesVentas &) {
+        MostrarIngresoProductoVenta = [this](int v, TotalesVentas &totales) {
             ++entradas;
             linea(v, "0001", 1, 1000);
-            EstadoVenta::AfectoVenta[v - 1] = 1000;
+            totales[v - 1].afecto = 1000;
             return SalidaIngreso{.revisarLineas = true};
         };
         MostrarMerma = MostrarTMerma;

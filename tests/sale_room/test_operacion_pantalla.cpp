@@ -74,7 +74,8 @@ protected:
     void SetUp() override {
         TiendaOperacion::SetUp();
         using namespace EnlacesOperacion;
-        MostrarIngresoProductoVenta = [this](int venta, TotalesVentas &) {
+        MostrarIngresoProductoVenta = [this](int venta, TotalesVentas &t) {
+            totales = &t;
             ++entradas;
             ventas.push_back(venta);
             SalidaIngreso salida;
@@ -127,8 +128,8 @@ protected:
         pasos.push_back([this, revisar, cantidad](int v, SalidaIngreso &salida) {
             linea(v, "0001", cantidad, 1000);
             linea(v, "0002", 1, 400);
-            EstadoVenta::AfectoVenta[v - 1] = 1000 * cantidad;
-            EstadoVenta::ExentoVenta[v - 1] = 400;
+            (*totales)[v - 1].afecto = 1000 * cantidad;
+            (*totales)[v - 1].exento = 400;
             salida.revisarLineas = revisar;
         });
     }
@@ -136,7 +137,7 @@ protected:
     void ventaPagada() {
         pasos.push_back([this](int v, SalidaIngreso &salida) {
             linea(v, "0001", 1, 1000);
-            EstadoVenta::AfectoVenta[0] = 1000;
+            (*totales)[0].afecto = 1000;
             salida.revisarLineas = false;
             Pantallas::encolarGuion(pagar("1000"));
         });
@@ -152,6 +153,8 @@ protected:
     // The next entries: each adds its lines and says how it ended.
     std::deque<std::function<void(int, SalidaIngreso &)>> pasos;
     int entradas = 0, mermas = 0;
+    // The sale figures the operation screen handed to the entry in course.
+    TotalesVentas *totales = nullptr;
     std::vector<int> ventas, anuladas;
     QStringList impresos, sonidos;
     QString vendedor = "1"; // the seller field of the sale's window
@@ -218,7 +221,7 @@ TEST_F(Pantalla, PesableSeMuestraConComaYGrabaSuCantidad) {
     pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0003", 1.5, 2000);
         linea(v, "0001", 10, 1000);
-        EstadoVenta::AfectoVenta[v - 1] = 13000;
+        (*totales)[v - 1].afecto = 13000;
         salida.revisarLineas = true;
     });
     abrir([&](QDialog *d) {
@@ -248,9 +251,9 @@ TEST_F(Pantalla, CaminoRapidoConRedondeoYMusica) {
     Ajustes::Actual().tienda.RedondeoTotal = true;
     pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0001", 1, 1234);
-        EstadoVenta::AfectoVenta[0] = 1234;
+        (*totales)[0].afecto = 1234;
         salida.revisarLineas = false; // '+' on TOTALIZAR
-        EstadoVenta::MusicaEspecial = true;
+        salida.musicaEspecial = true;
         Pantallas::encolarGuion(pagar("2000"));
     });
     abrir([&](QDialog *) { esperar([&] { return entradas >= 2; }); });
@@ -764,8 +767,8 @@ TEST_F(Pantalla, DiarioDeCajaPorFormaDePago) {
         const double total = c.total;
         pasos.push_back([this, total](int v, SalidaIngreso &salida) {
             linea(v, "0001", 1, total);
-            EstadoVenta::AfectoVenta[v - 1] = total;
-            EstadoVenta::ExentoVenta[v - 1] = 0;
+            (*totales)[v - 1].afecto = total;
+            (*totales)[v - 1].exento = 0;
             salida.revisarLineas = true;
         });
         const int filasAntes = contar("select count(*) from TRXCAJA");
@@ -931,9 +934,9 @@ TEST_F(Pantalla, SonidoYMusicaSoloTrasElCommit) {
     auto ventaConMusica = [this] {
         pasos.push_back([this](int v, SalidaIngreso &salida) {
             linea(v, "0001", 1, 1000);
-            EstadoVenta::AfectoVenta[0] = 1000;
+            (*totales)[0].afecto = 1000;
             salida.revisarLineas = false;
-            EstadoVenta::MusicaEspecial = true;
+            salida.musicaEspecial = true;
             Pantallas::encolarGuion(pagar("1000"));
         });
     };
@@ -966,7 +969,7 @@ TEST_F(Pantalla, F5AlVolverAMostrarLaPantallaMuestraCero) {
     EnlacesOperacion::MostrarUltimoVuelto = [&] { vistos << opr->AfectoOperacion; };
     pasos.push_back([this](int v, SalidaIngreso &salida) {
         linea(v, "0001", 2, 1000);
-        EstadoVenta::AfectoVenta[0] = 2000;
+        (*totales)[0].afecto = 2000;
         salida.revisarLineas = false;
         Pantallas::encolarGuion(pagar("2000"));
     });
@@ -989,7 +992,7 @@ TEST_F(Pantalla, F5MuestraElUltimoPagoGrabado) {
                 T().commit();
             }
             linea(v, "0001", 1, 1000);
-            EstadoVenta::AfectoVenta[0] = 1000;
+            (*totales)[0].afecto = 1000;
             salida.revisarLineas = false;
             Pantallas::encolarGuion(pagar(dinero));
         });
