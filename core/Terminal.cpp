@@ -23,8 +23,6 @@ void alInterrumpir(int senal) {
 } // namespace
 
 std::optional<QString> LeerClave(const QString &pregunta) {
-    std::fputs(pregunta.toUtf8().constData(), stderr);
-    std::fflush(stderr);
     const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &anterior) == 0;
     struct sigaction accion = {}, antesInt = {}, antesTerm = {};
     if (terminal) {
@@ -36,6 +34,10 @@ std::optional<QString> LeerClave(const QString &pregunta) {
         sinEco = 1;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &callado);
     }
+    // Asked only once the echo is off: what is typed after the question is neither shown nor
+    // thrown away with what was typed before it.
+    std::fputs(pregunta.toUtf8().constData(), stderr);
+    std::fflush(stderr);
     QByteArray linea;
     bool fin = false;
     for (;;) {
