@@ -121,7 +121,8 @@ void dialogoNotaVenta(int desdeIngreso) {
     const bool cargada = Pantallas::MostrarModal(&f) == QDialog::Accepted;
     if (f.AutomaticaApagada) {
         opr().NotaVentaAutomatica = false;
-        Opventa::NotaVentaAutomatica = false;
+        if (IngresoProductoVenta)
+            IngresoProductoVenta->Operacion.notaVentaAutomatica = false;
     }
     if (!cargada)
         return;
@@ -134,15 +135,17 @@ void dialogoNotaVenta(int desdeIngreso) {
 void instalarOperacion() {
     namespace E = EnlacesOperacion;
     E::MostrarIngresoProductoVenta = [](int venta, TotalesVentas &totales) {
-        Opventa::VentaElegida = venta;
-        Opventa::Boleta = opr().TextoBoleta();
-        Opventa::NotaVentaAutomatica = opr().NotaVentaAutomatica;
-        const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales);
+        TratoOperacion trato = IngresoProductoVenta ? IngresoProductoVenta->Operacion
+                                                    : TratoOperacion{};
+        trato.ventaElegida = venta;
+        trato.boleta = opr().TextoBoleta();
+        trato.notaVentaAutomatica = opr().NotaVentaAutomatica;
+        const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales, trato);
         // Page keys may have moved to another sale; TOTALIZAR names the one to go on with.
-        opr().VentaActiva = Opventa::VentaActiva;
-        opr().VentaElegida = Opventa::VentaElegida;
-        opr().NotaVentaAutomatica = Opventa::NotaVentaAutomatica;
-        opr().MarcarVentaPendiente(Opventa::VentaPendiente);
+        opr().VentaActiva = trato.ventaActiva;
+        opr().VentaElegida = trato.ventaElegida;
+        opr().NotaVentaAutomatica = trato.notaVentaAutomatica;
+        opr().MarcarVentaPendiente(trato.ventaPendiente);
         return salida;
     };
     E::SubtotalVisible = [](int venta) {
@@ -153,7 +156,9 @@ void instalarOperacion() {
         return IngresoProductoVenta ? IngresoProductoVenta->ventana(venta).Vendedor->text()
                                     : QStringLiteral("1");
     };
-    E::ImprimirBoletaMarcada = [] { return Opventa::BoletaPorImprimir; };
+    E::ImprimirBoletaMarcada = [] {
+        return IngresoProductoVenta && IngresoProductoVenta->Operacion.boletaPorImprimir;
+    };
     E::ImprimirPendiente = [](ModoImpresion tipoImpresora) {
         const Recibos::OperacionGrabada op = operacion();
         if (tipoImpresora == ModoImpresion::Texto)
@@ -280,7 +285,8 @@ void InstalarPantallas() {
         QString boleta = opr().TextoBoleta();
         TForm_CambiaBoleta::Mostrar(boleta, IngresoProductoVenta);
         opr().FijarBoleta(boleta);
-        Opventa::Boleta = boleta;
+        if (IngresoProductoVenta)
+            IngresoProductoVenta->Operacion.boleta = boleta;
     };
     g.cancelaCredCli = [] { MostrarTCancelaCredCli(nullptr); }; // the sale entry hides itself
     g.reproducirSonido = [](const QString &archivo) {

@@ -176,14 +176,14 @@ void TIngresoProductoVenta::showEvent(QShowEvent *e) {
     TPantalla::showEvent(e);
     for (Ventana &v : v_)
         v.Grilla->setVisible(Ajustes::Actual().tienda.VisorProductos);
-    mostrarVentana(Opventa::VentaActiva);
+    mostrarVentana(Operacion.ventaActiva);
     refrescar();
     FormActivate();
 }
 
 void TIngresoProductoVenta::FormActivate() {
     for (Ventana &v : v_)
-        v.lblBoleta->setText("Nro " + Opventa::Boleta);
+        v.lblBoleta->setText("Nro " + Operacion.boleta);
     // The three boxes follow the stored setting both ways: "N" prints no receipt.
     for (Ventana &v : v_)
         v.CheckImprimir->setChecked(Ajustes::Actual().equipo.ImprimeBoleta);
@@ -209,14 +209,14 @@ void TIngresoProductoVenta::FormActivate() {
     } else {
         v.IngCodigo->setFocus();
     }
-    Opventa::NotaVentaAutomatica ? Timer4->start() : Timer4->stop();
+    Operacion.notaVentaAutomatica ? Timer4->start() : Timer4->stop();
     ui->pan_Total->hide();
 }
 
 void TIngresoProductoVenta::mostrarVentana(int n) {
     for (Ventana &v : v_)
         v.Panel->setVisible(v.n == n);
-    Opventa::VentaActiva = n;
+    Operacion.ventaActiva = n;
     ventana(n).IngCodigo->setFocus();
 }
 
@@ -708,7 +708,7 @@ void TIngresoProductoVenta::TotalizarClick(Ventana &v) {
             RegistrarProductos(v);
         CalculaAfectoexento(v);
         Limpiar_Boxs(v);
-        Opventa::VentaElegida = v.n;
+        Operacion.ventaElegida = v.n;
         accept();
     } catch (const bd::Error &e) {
         Dialogos::Error(MensajeErrorBase(e));
@@ -770,8 +770,8 @@ void TIngresoProductoVenta::FormKeyDown(int tecla, bool &atendida) {
         return;
     case Qt::Key_F12:
         atendida = true;
-        Opventa::NotaVentaAutomatica = !Opventa::NotaVentaAutomatica;
-        Opventa::NotaVentaAutomatica ? Timer4->start() : Timer4->stop();
+        Operacion.notaVentaAutomatica = !Operacion.notaVentaAutomatica;
+        Operacion.notaVentaAutomatica ? Timer4->start() : Timer4->stop();
         return;
     case Qt::Key_F2: {
         atendida = true;
@@ -780,7 +780,7 @@ void TIngresoProductoVenta::FormKeyDown(int tecla, bool &atendida) {
         if (autorizado)
             Enlaces::AbrirCambiaBoleta();
         for (Ventana &v : v_)
-            v.lblBoleta->setText("Nro:" + Opventa::Boleta);
+            v.lblBoleta->setText("Nro:" + Operacion.boleta);
         return;
     }
     default:
@@ -788,7 +788,7 @@ void TIngresoProductoVenta::FormKeyDown(int tecla, bool &atendida) {
     }
     if (terminalONotaVenta())
         return;
-    int n = Opventa::VentaActiva;
+    int n = Operacion.ventaActiva;
     if (tecla == Qt::Key_PageDown && n < 3) {
         atendida = true;
         mostrarVentana(n + 1);
@@ -871,14 +871,14 @@ void TIngresoProductoVenta::keyPressEvent(QKeyEvent *e) {
 // ---- Closing ----
 
 bool TIngresoProductoVenta::FormCloseQuery() {
-    const int n = Opventa::VentaActiva;
+    const int n = Operacion.ventaActiva;
     int activas = 0, otras = 0;
     const auto filas = MainDataModule->Leer(DatosVenta::ContarFilasVentas);
     for (int i = 1; i <= 3; ++i)
         (i == n ? activas : otras) += filas[i - 1];
-    Opventa::VentaPendiente = otras > 0;
+    Operacion.ventaPendiente = otras > 0;
     Ventana &v = activa();
-    Opventa::BoletaPorImprimir = v.CheckImprimir->isChecked();
+    Operacion.boletaPorImprimir = v.CheckImprimir->isChecked();
     if (activas == 0 && Salida.continua) {
         if (!Dialogos::Pregunta(
                 "Desea terminar el ingreso de productos sin haber ingresado ninguno?"))
@@ -909,10 +909,10 @@ void TIngresoProductoVenta::done(int r) {
 
 // ---- The operation screen's way in ----
 
-SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales) {
+SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales, TratoOperacion &trato) {
     if (!IngresoProductoVenta)
         IngresoProductoVenta = new TIngresoProductoVenta;
-    int venta = Opventa::VentaElegida;
+    int venta = trato.ventaElegida;
     if (venta == 0) {
         venta = 1;
         const auto filas = MainDataModule->Leer(DatosVenta::ContarFilasVentas);
@@ -923,10 +923,12 @@ SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales) {
             }
         }
     }
-    Opventa::VentaActiva = venta;
+    trato.ventaActiva = venta;
+    IngresoProductoVenta->Operacion = trato;
     IngresoProductoVenta->Salida = {};
     TotalesVentas *antes = std::exchange(IngresoProductoVenta->Totales, &totales);
     Pantallas::MostrarModal(IngresoProductoVenta);
     IngresoProductoVenta->Totales = antes;
+    trato = IngresoProductoVenta->Operacion;
     return IngresoProductoVenta->Salida;
 }

@@ -23,15 +23,16 @@ class QTimer;
 class ModeloTabla;
 
 
-// State of the operation screen TOprVenta that the sale entry reads and writes.
-namespace Opventa {
-inline int VentaActiva = 1;  // sale being worked on, 1..3
-inline int VentaElegida = 0; // sale to open next, 0 = not chosen
-inline bool BoletaPorImprimir = false;
-inline bool NotaVentaAutomatica = false;
-inline QString Boleta;              // the receipt number box
-inline bool VentaPendiente = false; // Timer2: "VENTA PENDIENTE...!" blinks
-} // namespace Opventa
+// What the operation screen hands the sale entry when it shows it, and reads back when the
+// entry closes.
+struct TratoOperacion {
+    int ventaActiva = 1;  // sale being worked on, 1..3
+    int ventaElegida = 0; // sale to open next, 0 = not chosen
+    bool boletaPorImprimir = false; // "&Imprimir Boleta" of the sale at TOTALIZAR
+    bool notaVentaAutomatica = false;
+    QString boleta;              // the receipt number box
+    bool ventaPendiente = false; // Timer2: "VENTA PENDIENTE...!" blinks
+};
 
 class TIngresoProductoVenta : public TPantalla {
     Q_OBJECT
@@ -71,7 +72,7 @@ public:
     };
 
     Ventana &ventana(int n) { return v_[n - 1]; }
-    Ventana &activa() { return ventana(Opventa::VentaActiva); }
+    Ventana &activa() { return ventana(Operacion.ventaActiva); }
 
     // Handlers, in the order a cashier meets them.
     void IngCodigoKeyDown(Ventana &v);  // Enter in the code box
@@ -98,6 +99,8 @@ public:
     QTimer *Timer4 = nullptr;
     // How the showing in course ends; the way in resets it.
     SalidaIngreso Salida;
+    // The operation screen's state while it shows the entry (and as the last showing left it).
+    TratoOperacion Operacion;
     // The totals the lines are added to: the operation screen's while it shows the entry.
     TotalesVentas *Totales = &totalesPropios_;
 
@@ -136,7 +139,8 @@ private:
 
 extern TIngresoProductoVenta *IngresoProductoVenta;
 
-// The operation screen's way in: chooses the sale (Opventa::VentaElegida, else the first sale
+// The operation screen's way in: chooses the sale (`trato.ventaElegida`, else the first sale
 // with lines of this cash box, else sale 1), resets the unit flags and shows the entry modally,
-// its lines added to `totales`. Returns whether the sale Opventa::VentaActiva goes on and how.
-SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales);
+// its lines added to `totales`. Returns whether the sale `trato.ventaActiva` goes on and how;
+// `trato` holds what the entry left of the operation screen's state.
+SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales, TratoOperacion &trato);

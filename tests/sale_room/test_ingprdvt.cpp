@@ -40,8 +40,6 @@ protected:
         Ajustes::Actual().tienda.FamiliasRecargo.clear();
         Ajustes::Actual().tienda.RecargoNocturno = 0;
         Ajustes::Actual().tienda.InicioRecargo = Ajustes::Actual().tienda.FinRecargo = QTime();
-        Opventa::VentaElegida = 0;
-        Opventa::NotaVentaAutomatica = false;
         Sesion::Actual().PrivilegioActual = 3;
         dm->Guardar([](bd::Transaccion &t) {
             AgregaProducto(t, "0042", "LECHE", 500, "Unidad", "7801");
@@ -89,6 +87,7 @@ protected:
     std::unique_ptr<TInicio> inicio;
     // What the operation screen hands the entry and gets back from it.
     TotalesVentas totales{};
+    TratoOperacion trato;
     SalidaIngreso salida;
 };
 } // namespace
@@ -112,7 +111,7 @@ TEST_F(PantallaVenta, TeclasDePagina) {
         SCOPED_TRACE(c.inicio);
         Ajustes::Actual().equipo.TresVentas = c.tres;
         Ajustes::Actual().equipo.TerminalNotaVenta = c.nota;
-        Opventa::VentaElegida = c.inicio;
+        trato.ventaElegida = c.inicio;
         int visible = 0;
         Pantallas::encolarGuion([&](QDialog *d) {
             auto *s = S(d);
@@ -123,20 +122,20 @@ TEST_F(PantallaVenta, TeclasDePagina) {
                     visible = visible ? -1 : n;
             salir(d);
         });
-        salida = AbrirTIngresoProductoVenta(totales);
+        salida = AbrirTIngresoProductoVenta(totales, trato);
         EXPECT_EQ(visible, c.final);
-        EXPECT_EQ(Opventa::VentaActiva, c.final);
+        EXPECT_EQ(trato.ventaActiva, c.final);
     }
     // F12 does nothing with "Tres Ventas" off, and toggles the automatic note dialog with it on.
     for (bool tres : {false, true}) {
         Ajustes::Actual().equipo.TresVentas = tres;
-        Opventa::NotaVentaAutomatica = false;
+        trato.notaVentaAutomatica = false;
         Pantallas::encolarGuion([&](QDialog *d) {
             QTest::keyClick(S(d)->activa().IngCodigo, Qt::Key_F12);
             salir(d);
         });
-        salida = AbrirTIngresoProductoVenta(totales);
-        EXPECT_EQ(Opventa::NotaVentaAutomatica, tres);
+        salida = AbrirTIngresoProductoVenta(totales, trato);
+        EXPECT_EQ(trato.notaVentaAutomatica, tres);
     }
 }
 
@@ -145,7 +144,7 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
         t.ejecutar("INSERT INTO TMPVENT3 (CODIDBASICO, CANTIDAD, TOTAL, CAJA) "
                    "VALUES ('0043', 1, 990, 'CAJA2')");
     });
-    Opventa::VentaElegida = 1;
+    trato.ventaElegida = 1;
     RespondedorGuion r;
     Pantallas::encolarGuion([&](QDialog *d) {
         Ventana &v = S(d)->ventana(1);
@@ -158,15 +157,15 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
         EXPECT_EQ(d->focusWidget(), v.Totalizar);
         QTest::keyClick(v.Totalizar, Qt::Key_Return);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_TRUE(salida.continua);
     EXPECT_TRUE(salida.revisarLineas);
-    EXPECT_EQ(Opventa::VentaElegida, 1);
+    EXPECT_EQ(trato.ventaElegida, 1);
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 4);
     EXPECT_DOUBLE_EQ(totales[0].total, 2000);
     EXPECT_DOUBLE_EQ(totales[0].afecto, 2000);
     EXPECT_DOUBLE_EQ(totales[0].exento, 0);
-    EXPECT_FALSE(Opventa::VentaPendiente); // another cash box's parked sale is not ours
+    EXPECT_FALSE(trato.ventaPendiente); // another cash box's parked sale is not ours
 
     // A sale parked in window 2 makes the operation screen's pending label blink.
     dm->Guardar([](bd::Transaccion &t) {
@@ -174,14 +173,14 @@ TEST_F(PantallaVenta, VentaPorUnidadesYTotalizar) {
                    "VALUES ('0043', 1, 990, 'CAJA1')");
     });
     Pantallas::encolarGuion([&](QDialog *d) { S(d)->ventana(1).Totalizar->click(); });
-    salida = AbrirTIngresoProductoVenta(totales);
-    EXPECT_TRUE(Opventa::VentaPendiente);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
+    EXPECT_TRUE(trato.ventaPendiente);
 }
 
 // The entry lives as long as the program and empties its code field at every scan: the field
 // keeps no undo list of the codes typed before (it grew with every scan of the day).
 TEST_F(PantallaVenta, CadaEscaneoDejaElCodigoSinHistoria) {
-    Opventa::VentaElegida = 1;
+    trato.ventaElegida = 1;
     RespondedorGuion r;
     Pantallas::encolarGuion([&](QDialog *d) {
         Ventana &v = S(d)->ventana(1);
@@ -192,7 +191,7 @@ TEST_F(PantallaVenta, CadaEscaneoDejaElCodigoSinHistoria) {
         }
         salir(d);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
 }
 
 TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
@@ -215,7 +214,7 @@ TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
         EXPECT_EQ(v.SubTotal->text(), "387"); // 0.355 x 1090 = 386.95
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_TRUE(salida.continua);
     EXPECT_FALSE(salida.revisarLineas);
     EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.355, 1e-9);
@@ -223,7 +222,7 @@ TEST_F(PantallaVenta, PesableConRecargoNocturnoYEsperaDeCantidad) {
 }
 
 TEST_F(PantallaVenta, EtiquetaDeBalanzaEnLaSegundaVenta) {
-    Opventa::VentaElegida = 2;
+    trato.ventaElegida = 2;
     Pantallas::encolarGuion([&](QDialog *d) {
         Ventana &v = S(d)->ventana(2);
         teclea(v.IngCodigo, "2090043015007");
@@ -232,10 +231,10 @@ TEST_F(PantallaVenta, EtiquetaDeBalanzaEnLaSegundaVenta) {
         EXPECT_TRUE(v.LineaPendiente);
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier); // registers it first
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_NEAR(cantidad("TMPVENT2", "0043").value_or(-1), 1.5, 1e-9);
     EXPECT_DOUBLE_EQ(totales[1].total, 1485);
-    EXPECT_EQ(Opventa::VentaActiva, 2);
+    EXPECT_EQ(trato.ventaActiva, 2);
 }
 
 TEST_F(PantallaVenta, MensajesDelCuadroDeCodigo) {
@@ -278,7 +277,7 @@ TEST_F(PantallaVenta, MensajesDelCuadroDeCodigo) {
         v.Totalizar->click();
         QTest::keyClick(v.IngCodigo, Qt::Key_Escape);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_FALSE(salida.continua);
     EXPECT_EQ(sonidos, QStringList{Rutas::En(Rutas::Sonidos(), "Cotizar.wav")});
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 1);
@@ -308,7 +307,7 @@ TEST_F(PantallaVenta, BusquedaYFilasDeOtraCaja) {
         EXPECT_EQ(v.LblCantidad->text(), "1  Productos en esta Venta");
         QTest::keyClick(v.Totalizar, Qt::Key_Return);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_DOUBLE_EQ(totales[0].afecto, 500);
     Ajustes::Actual().tienda.VisorProductos = false;
 }
@@ -323,7 +322,7 @@ TEST_F(PantallaVenta, LaGrillaSigueALaTablaSinReleerla) {
         t.ejecutar("INSERT INTO TMPVENT2 (CODIDBASICO, DESCRIPCION, PRECIO, CANTIDAD, SUBTOTAL, "
                    "DESCUENTO, TOTAL, CAJA) VALUES ('0043', 'PAN', 990, 1, 990, 0, 990, 'CAJA1')");
     });
-    Opventa::VentaElegida = 2;
+    trato.ventaElegida = 2;
     struct Paso {
         const char *entrada;
         int filas;
@@ -361,7 +360,7 @@ TEST_F(PantallaVenta, LaGrillaSigueALaTablaSinReleerla) {
         EXPECT_FALSE(cantidad("TMPVENT2", "0045"));
         salir(d);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
 }
 
 // Each write tells the grid of its one row (put in, changed, taken away) and never resets it,
@@ -371,7 +370,7 @@ TEST_F(PantallaVenta, CadaLineaAvisaSoloSuFilaALaGrilla) {
         AgregaProducto(t, "0041", "CAFE", 1500);
         AgregaProducto(t, "0045", "TE", 800);
     });
-    Opventa::VentaElegida = 1;
+    trato.ventaElegida = 1;
     struct Paso {
         const char *entrada;
         int puestas, cambiadas, quitadas;
@@ -403,7 +402,7 @@ TEST_F(PantallaVenta, CadaLineaAvisaSoloSuFilaALaGrilla) {
         EXPECT_EQ(m->rowCount(), 1);
         salir(d);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
 }
 
 // On opening, each of the three sales' grids shows its own table's rows of this cash box, in
@@ -423,7 +422,7 @@ TEST_F(PantallaVenta, AlAbrirCadaGrillaMuestraSusFilas) {
                        {f.codigo, f.caja});
     });
     const QStringList esperado[] = {{"0042", "0044"}, {"0043"}, {"0041", "0043"}};
-    Opventa::VentaElegida = 1;
+    trato.ventaElegida = 1;
     RespondedorGuion r;
     Pantallas::encolarGuion([&](QDialog *d) {
         for (int n = 1; n <= 3; ++n) {
@@ -438,12 +437,12 @@ TEST_F(PantallaVenta, AlAbrirCadaGrillaMuestraSusFilas) {
         }
         salir(d);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
 }
 
 TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
     Ajustes::Actual().equipo.ImprimeBoleta = true; // Imp = "S": the three boxes start checked
-    Opventa::VentaElegida = 2;
+    trato.ventaElegida = 2;
     Pantallas::encolarGuion([&](QDialog *d) {
         auto *s = S(d);
         for (int n = 1; n <= 3; ++n) {
@@ -458,10 +457,10 @@ TEST_F(PantallaVenta, ImprimirBoletaEnLasTresVentanas) {
         }
         salir(d);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_FALSE(Ajustes::Actual().equipo.ImprimeBoleta);
     EXPECT_EQ(ArchivoIni(Rutas::ConfigIni()).leer("Imagen", "Imp"), "N");
-    EXPECT_FALSE(Opventa::BoletaPorImprimir);
+    EXPECT_FALSE(trato.boletaPorImprimir);
 }
 
 TEST_F(PantallaVenta, CerrarSinProductosPregunta) {
@@ -474,7 +473,7 @@ TEST_F(PantallaVenta, CerrarSinProductosPregunta) {
         EXPECT_TRUE(d->isVisible());
         QTest::keyClick(v.Totalizar, Qt::Key_Plus, Qt::KeypadModifier);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_FALSE(salida.continua);
 }
 
@@ -518,7 +517,7 @@ TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
         EXPECT_EQ(v.Precio->text(), "1990"); // 1990.5 rounded to even
         salir(d);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_EQ(revisados, QStringList{"7809999999999"});
     auto p = T().primera("SELECT * FROM MAESPRDT WHERE CODIDBASICO = '0002'");
     ASSERT_TRUE(p);
@@ -538,7 +537,7 @@ TEST_F(PantallaVenta, ImportaDelCatalogoAuxiliar) {
 }
 
 TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
-    Opventa::Boleta = "123";
+    trato.boleta = "123";
     QStringList abiertas;
     Enlaces::Ganchos g;
     g.cancelaCredCli = [&] { abiertas << "TCancelaCredCli"; };
@@ -552,7 +551,7 @@ TEST_F(PantallaVenta, TeclasDeFuncionAbrenPantallasAjenas) {
         EXPECT_EQ(s->ventana(3).lblBoleta->text(), "Nro:123");
         salir(d);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_EQ(abiertas, QStringList({"TCancelaCredCli", "TForm_CambiaBoleta"}));
 }
 
@@ -580,7 +579,7 @@ TEST_F(PantallaVenta, VentaPorValorYCodigoDeVendedor) {
         EXPECT_EQ(v.SubTotal->text(), "500");
         v.Totalizar->click();
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_NEAR(cantidad("TMPVENTA", "0050").value_or(-1), 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(totales[0].total, 500);
     EXPECT_EQ(IngresoProductoVenta->ventana(1).Vendedor->text(), "2");
@@ -606,7 +605,7 @@ TEST_F(PantallaVenta, AlertaDeStockQueNoSeEscribeNoDejaNadaEnMano) {
         EXPECT_EQ(v.Cantidad->text(), "");
         v.Totalizar->click();
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     Ajustes::Actual().tienda.ExportaArchivos = false;
     Ajustes::Actual().equipo.DirExportacion.clear();
     EXPECT_EQ(cantidad("TMPVENTA", "0042").value_or(-1), 3);
@@ -627,9 +626,9 @@ TEST_F(PantallaVenta, SinImpNoSeMarcaImprimirBoleta) {
         teclea(s->ventana(1).IngCodigo, "0042");
         s->ventana(1).Totalizar->click();
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_TRUE(salida.continua);
-    EXPECT_FALSE(Opventa::BoletaPorImprimir);
+    EXPECT_FALSE(trato.boletaPorImprimir);
 }
 
 TEST_F(PantallaVenta, CantidadConComaComoConPunto) {
@@ -642,7 +641,7 @@ TEST_F(PantallaVenta, CantidadConComaComoConPunto) {
         teclea(v.IngCodigo, "0.145");
         v.Totalizar->click();
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_NEAR(cantidad("TMPVENTA", "0043").value_or(-1), 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(totales[0].total, 351 + 144); // 143.55 -> 144
 }
@@ -694,7 +693,7 @@ TEST_F(PantallaVenta, F5CobraLaLibretaYVuelveALaVenta) {
         vuelve = d->isVisible();
         salir(d);
     });
-    salida = AbrirTIngresoProductoVenta(totales);
+    salida = AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_TRUE(oculta);
     EXPECT_TRUE(vuelve);
     T().asegurarActiva();

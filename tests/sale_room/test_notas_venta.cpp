@@ -159,7 +159,8 @@ TEST_F(NotaVentaCaja, SeSumaALaVentaSinTocarOtraCaja) {
 TEST_F(NotaVentaCaja, TicketsEnElIngresoPorTeclas) {
     Ajustes::Actual().equipo.CajaNotaVenta = true;
     Ajustes::Actual().tienda.PrefijoBalanza = "20";
-    Opventa::VentaElegida = 1;
+    TratoOperacion trato;
+    trato.ventaElegida = 1;
     Ajustes::Actual().equipo.TresVentas = true;
     nota(101, 0, {{"0001", 2, 1000, 0}});
     nota(102, 0, {{"0003", 1, 2000, 0}});
@@ -199,7 +200,7 @@ TEST_F(NotaVentaCaja, TicketsEnElIngresoPorTeclas) {
         d->reject();
     });
     TotalesVentas totales{};
-    AbrirTIngresoProductoVenta(totales);
+    AbrirTIngresoProductoVenta(totales, trato);
     EXPECT_TRUE(registradaAntes);
     EXPECT_EQ(lista, QStringList{"101"});
     const auto f = filas();
