@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <ibase.h>
 
 #include <algorithm>
 #include <functional>
@@ -330,6 +331,10 @@ inline int Principal(int argc, char **argv, Aplicacion a,
     cerrar();
     if (a == Aplicacion::Pantallas)
         Dialogos::instalar(nullptr);
+    // The engine stops here, with the run's databases closed: left to the process's exit, its
+    // threads could still hold a lock its own clean-up destroys, and the program aborted after
+    // printing its results.
+    fb_shutdown(0, fb_shutrsn_app_stopped);
     return 0;
 }
 
