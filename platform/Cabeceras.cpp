@@ -1,0 +1,1 @@
+// Empty: its target only compiles the precompiled headers that other targets reuse.
