@@ -226,11 +226,12 @@ std::string CorrerCaja(bool servidor, bool visor, const std::function<bool()> &o
         quieto.restart();
         ++ventas;
         pintura.olvidar();
-        Opventa::VentaElegida = venta;
+        TratoOperacion trato;
+        trato.ventaElegida = venta;
         Pantallas::encolarGuion(vender);
-        const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales);
-        opr->VentaActiva = Opventa::VentaActiva;
-        opr->VentaElegida = Opventa::VentaElegida;
+        const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales, trato);
+        opr->VentaActiva = trato.ventaActiva;
+        opr->VentaElegida = trato.ventaElegida;
         return salida;
     };
     Pantallas::encolarGuion([&](QDialog *) {

@@ -136,11 +136,12 @@ void Caja(benchmark::State &state) {
             }
             ++hechas;
             quieto.restart();
-            Opventa::VentaElegida = venta;
+            TratoOperacion trato;
+            trato.ventaElegida = venta;
             unaVenta(venta, escaneo);
-            const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales);
-            opr->VentaActiva = Opventa::VentaActiva;
-            opr->VentaElegida = Opventa::VentaElegida;
+            const SalidaIngreso salida = AbrirTIngresoProductoVenta(totales, trato);
+            opr->VentaActiva = trato.ventaActiva;
+            opr->VentaElegida = trato.ventaElegida;
             return salida;
         };
         Pantallas::encolarGuion([&](QDialog *) {
