@@ -126,7 +126,8 @@ begin
     values (:boleta, current_timestamp, @TOTAL, :oper, :caja);
   update TOTOPERC set NRODOC = :boleta where NROOPERACION = :oper;
   ini = null;
-  update MAESTCJ set TOTALCAJA = coalesce(TOTALCAJA, 0) + @TOTAL where ID = 1
+  update MAESTCJ set TOTALCAJA = coalesce(TOTALCAJA, 0) + @TOTAL, FECHA = current_timestamp
+    where ID = 1
     returning coalesce(old.TOTALCAJA, 0) into :ini;
   if (ini is null) then
   begin

@@ -356,7 +356,7 @@ private:
     bool medibleCelda() {
         const QModelIndex raiz = g_->rootIndex();
         const int filas = g_->model()->rowCount(raiz);
-        const int precision = g_->verticalHeader()->resizeContentsPrecision();
+        const int precision = g_->horizontalHeader()->resizeContentsPrecision();
         if (precision >= 0 && filas > precision)
             return false;
         g_->ensurePolished();

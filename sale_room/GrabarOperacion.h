@@ -7,6 +7,7 @@
 #include "platform/BaseDatos.h"
 #include "sale_room/Puntos.h"
 #include "sale_room/ReglasOperacion.h"
+#include "sale_room/ReglasVenta.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,10 +33,7 @@ struct CreditoVenta {
 };
 
 // The taxable and exempt parts of a sale's lines.
-struct PartesVenta {
-    double afecto = 0;
-    double exento = 0;
-};
+using PartesVenta = ReglasVenta::AfectoExento;
 
 struct DatosOperacion {
     int tipo = 0; // a TipoOperacion

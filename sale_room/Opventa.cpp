@@ -344,8 +344,9 @@ void TOprVenta::Prepara_Nueva_Operacion() {
     if (!std::exchange(lineasBorradas_, false)) // a save may have taken them already
         MainDataModule->Guardar([&](bd::Transaccion &t) { LineasVenta::Borrar(t, VentaActiva); });
     const int i = EstadoVenta::Indice(VentaActiva);
-    totalesVenta_[i].total = 0;
-    totalesVenta_[i].subtotal = 0;
+    // Every figure of the sale goes, so a non-sale movement saved next cannot store the taxable
+    // part of the sale before.
+    totalesVenta_[i] = {};
 
     VentaElegida = 0;
     mostrarLineas({}); // its lines were just deleted

@@ -27,14 +27,6 @@ void Olvidar(bd::Transaccion &t, const QString &caja) {
     t.ejecutar(QStringLiteral("delete from VENTAPROMO where CAJA = ?"), {caja});
 }
 
-double CantidadPromocionada(bd::Transaccion &t, const QString &producto, int venta) {
-    return t
-        .escalar(QStringLiteral("select coalesce(sum(CANTIDAD), 0) from VENTAPROMO "
-                                "where CAJA = ? and VENTA = ? and CODIDBASICO = ?"),
-                 {Ajustes::Actual().caja.NombreCaja, venta, producto.trimmed()})
-        .toDouble();
-}
-
 namespace {
 
 struct LineaPromo {

@@ -25,9 +25,6 @@ QString Mensaje(Rechazo r);
 // Forgets every promotion applied at this cash box (a new operation starts).
 void Olvidar(bd::Transaccion &t, const QString &caja);
 
-// Units of `producto` already taken by promotions in sale `venta` of this cash box.
-double CantidadPromocionada(bd::Transaccion &t, const QString &producto, int venta);
-
 struct Aplicacion {
     bool aplicada = false;
     Rechazo rechazo = Rechazo::Ninguno;

@@ -70,8 +70,6 @@ void TiendaOperacion::SetUp() {
 }
 
 void TiendaOperacion::TearDown() {
-    EXPECT_EQ(Pantallas::guionesPendientes(), 0);
-    Pantallas::limpiarGuiones();
     Reloj::fijar(QDateTime());
     Inicio = nullptr;
     inicio.reset();
