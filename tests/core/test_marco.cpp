@@ -539,3 +539,31 @@ TEST(ColumnasDeGrilla, CadaCambioMideSusCeldasYDaLoMismoQueMedirTodo) {
         EXPECT_EQ(columnas, columnasMidiendoTodo(grilla));
     }
 }
+
+// A grid whose columns fit the rows in view (the search dialog's: its column header's
+// precision is 0) keeps fitting them after a change: a wide row far below the view does not
+// widen its column.
+TEST(ColumnasDeGrilla, LaPrecisionDelEncabezadoDeColumnasSeRespeta) {
+    QDialog f;
+    auto *grilla = new QTableView(&f);
+    grilla->setGeometry(0, 0, 260, 200);
+    auto *modelo = new ModeloTabla(&f);
+    auto nombres = std::make_shared<const QStringList>(QStringList{"CODIDBASICO", "DESCRIPCION"});
+    QVector<bd::Fila> filas;
+    for (int i = 0; i < 60; ++i)
+        filas << bd::Fila(nombres, {QString::number(i), i == 55 ? QString(60, 'W') : "Pan"});
+    modelo->poner(*nombres, filas);
+    grilla->setModel(modelo);
+    grilla->horizontalHeader()->setResizeContentsPrecision(0);
+    Marco::Vestir(&f);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QApplication::processEvents();
+    modelo->insertarFila(0, bd::Fila(nombres, {"X", "Te"}));
+    QApplication::processEvents();
+    QVector<int> columnas;
+    for (int i = 0; i < modelo->columnCount(); ++i)
+        columnas << grilla->horizontalHeader()->sectionSize(i);
+    EXPECT_EQ(columnas, columnasMidiendoTodo(grilla));
+    EXPECT_LT(columnas[1], grilla->fontMetrics().horizontalAdvance(QString(60, 'W')));
+}
