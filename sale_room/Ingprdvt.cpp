@@ -9,6 +9,7 @@
 #include "core/ModeloTabla.h"
 #include "core/Rutas.h"
 #include "core/Sesion.h"
+#include "platform/CeldaTexto.h"
 #include "platform/Dialogos.h"
 #include "platform/Ini.h"
 #include "platform/Pantallas.h"
@@ -136,6 +137,10 @@ TIngresoProductoVenta::TIngresoProductoVenta(QWidget *parent)
         v.Modelo = new ModeloTabla(this);
         v.Grilla->setModel(v.Modelo);
         v.Grilla->verticalHeader()->hide();
+        // One line per cell, as the till's grid shows it, drawn from layouts kept per text:
+        // the grid repaints its rows on every scan.
+        v.Grilla->setWordWrap(false);
+        v.Grilla->setItemDelegate(new CeldaTexto(v.Grilla));
         v.Timer = new QTimer(this);
         v.Timer->setInterval(1000);
         QLabel *saldo = v.Saldo;

@@ -1,4 +1,5 @@
 #include "platform/CampoTexto.h"
+#include "platform/CeldaTexto.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,7 +9,9 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QShortcut>
+#include <QStandardItemModel>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -181,6 +184,64 @@ TEST(Estilo, MarcoCopiadoIgualAlDibujado) {
         EXPECT_LE(diferencia(pintar(programa), esperado), 1);
         EXPECT_LE(diferencia(pintar(programa), esperado), 1);
     }
+}
+
+// A grid drawn with kept text layouts shows what the style draws: texts that fit and texts cut
+// to their column, left and right aligned, plain and selected, in a second font, and again
+// from what it kept. Cells it leaves to the style (wrapped or multi-line text) are the same too.
+TEST(CeldaTexto, GrillaIgualALaDelEstilo) {
+    QStandardItemModel m(0, 3);
+    const QStringList filas[] = {
+        {"0001", "ARROZ GRADO 1 TUCAPEL 1 KG", "1.000"},
+        {"0042", "ACEITE VEGETAL MARAVILLA BELMONT BOTELLA DE UN LITRO Y MEDIO", "12.500"},
+        {"7802", "PAN", "0"},
+        {"", "LECHE\nENTERA", "3"},
+    };
+    for (const QStringList &f : filas) {
+        QList<QStandardItem *> items;
+        for (const QString &t : f)
+            items << new QStandardItem(t);
+        items[2]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m.appendRow(items);
+    }
+    auto preparar = [&](QTableView &g, bool conservada, const QFont &fuente, int seleccion) {
+        g.setModel(&m);
+        g.setFont(fuente);
+        g.setWordWrap(false);
+        if (conservada)
+            g.setItemDelegate(new CeldaTexto(&g));
+        g.setColumnWidth(1, 180);
+        g.resize(420, 200);
+        if (seleccion >= 0)
+            g.selectRow(seleccion);
+    };
+    auto imagen = [](QTableView &g) {
+        QImage img(g.size(), QImage::Format_ARGB32_Premultiplied);
+        g.render(&img);
+        return img;
+    };
+    auto pintar = [&](bool conservada, const QFont &fuente, int seleccion) {
+        QTableView g;
+        preparar(g, conservada, fuente, seleccion);
+        return imagen(g);
+    };
+    QFont grande = QApplication::font();
+    grande.setPointSize(grande.pointSize() + 5);
+    for (const QFont &f : {QApplication::font(), grande})
+        for (int seleccion : {-1, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 pt, fila %2").arg(f.pointSize()).arg(seleccion).toStdString());
+            EXPECT_EQ(diferencia(pintar(true, f, seleccion), pintar(false, f, seleccion)), 0);
+        }
+    // One grid painted again, after its font changed, and back: from what it kept, or laid out
+    // anew in the font it now has.
+    QTableView g;
+    preparar(g, true, QApplication::font(), -1);
+    const QImage primera = imagen(g);
+    EXPECT_EQ(diferencia(imagen(g), primera), 0);
+    g.setFont(grande);
+    EXPECT_EQ(diferencia(imagen(g), pintar(false, grande, -1)), 0);
+    g.setFont(QApplication::font());
+    EXPECT_EQ(diferencia(imagen(g), primera), 0);
 }
 
 } // namespace
