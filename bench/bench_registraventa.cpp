@@ -7,6 +7,8 @@
 
 #include "bench/Comun.h"
 
+#include <tuple>
+
 namespace {
 
 const int Tamanos[] = {1, 10, 50, 200};
@@ -34,16 +36,20 @@ struct Tienda : bench::Base {
     }
 };
 
-bench::Tiendas<Tienda, std::pair<bool, int>> tiendas;
+// The program and the floor each save into a shop of their own: every sale adds its rows to
+// the journals it writes, so on one shared shop each side's repetitions would run on the other's
+// history too, more of it the later they come in the interleaved order.
+enum class Lado { Programa, Piso };
+bench::Tiendas<Tienda, std::tuple<bool, int, Lado>> tiendas;
 
-Tienda &tienda(bool servidor, int lineas) {
-    return tiendas.de({servidor, lineas}, servidor, lineas);
+Tienda &tienda(bool servidor, int lineas, Lado lado) {
+    return tiendas.de({servidor, lineas, lado}, servidor, lineas);
 }
 
 void procedimiento(benchmark::State &state, bd::Transaccion &t, double total);
 
 void ConProcedimiento(benchmark::State &state, bool servidor, int lineas) {
-    bd::Transaccion t(tienda(servidor, lineas).con);
+    bd::Transaccion t(tienda(servidor, lineas, Lado::Programa).con);
     try {
         procedimiento(state, t, 1000.0 * lineas);
     } catch (const std::exception &e) {
@@ -141,7 +147,7 @@ begin
 end)";
 
 void ConSentencias(benchmark::State &state, bool servidor, int lineas) {
-    bd::Transaccion t(tienda(servidor, lineas).con);
+    bd::Transaccion t(tienda(servidor, lineas, Lado::Piso).con);
     try {
         sentencias(state, t,
                    QString::fromLatin1(Bloque).replace("@TOTAL", QString::number(1000 * lineas)));
