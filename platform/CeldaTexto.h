@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPointer>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -17,8 +18,9 @@ public:
                const QModelIndex &indice) const override;
 
 private:
+    struct Texto;
     // The text as shown in `ancho` pixels (elided if it does not fit), laid out in `fuente`.
-    const QStaticText &texto(const QString &s, int ancho, Qt::TextElideMode corte,
+    const Texto &texto(const QString &s, int ancho, Qt::TextElideMode corte,
                              const QFont &fuente) const;
     // A text whole, with its width; a cut one by the width and the mode it was cut to.
     struct Clave {
@@ -34,10 +36,16 @@ private:
     }
     struct Texto {
         QStaticText t;
-        qreal ancho;
+        qreal ancho; // its advance, which the style aligns and cuts by
     };
     const Texto &hecho(const Clave &c, const QString &mostrado) const;
     mutable QHash<Clave, Texto> textos_;
     mutable QFont fuente_;
-    mutable int alto_ = 0; // a line's height in that font
+    mutable int alto_ = 0;       // a line's height in that font, as the style's layout gives it
+    mutable qreal interlinea_ = 0; // the leading a static text puts above its first line
+    // Whether the widget's style draws cells as Qt's common style does (Fusion, Windows), which
+    // is what this draws; any other style draws every cell itself.
+    bool comun(const QStyle *estilo) const;
+    mutable QPointer<QStyle> estiloVisto_;
+    mutable bool estiloComun_ = false;
 };

@@ -204,10 +204,11 @@ TEST(CeldaTexto, GrillaIgualALaDelEstilo) {
         items[2]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m.appendRow(items);
     }
-    auto preparar = [&](QTableView &g, bool conservada, const QFont &fuente, int seleccion) {
+    auto preparar = [&](QTableView &g, bool conservada, const QFont &fuente, int seleccion,
+                        bool partir = false) {
         g.setModel(&m);
         g.setFont(fuente);
-        g.setWordWrap(false);
+        g.setWordWrap(partir);
         if (conservada)
             g.setItemDelegate(new CeldaTexto(&g));
         g.setColumnWidth(1, 180);
@@ -220,23 +221,33 @@ TEST(CeldaTexto, GrillaIgualALaDelEstilo) {
         g.render(&img);
         return img;
     };
-    auto pintar = [&](bool conservada, const QFont &fuente, int seleccion) {
+    auto pintar = [&](bool conservada, const QFont &fuente, int seleccion, bool partir = false) {
         QTableView g;
-        preparar(g, conservada, fuente, seleccion);
+        preparar(g, conservada, fuente, seleccion, partir);
         return imagen(g);
     };
-    QFont grande = QApplication::font();
+    QFont grande = QApplication::font(), cursiva = QApplication::font();
     grande.setPointSize(grande.pointSize() + 5);
-    for (const QFont &f : {QApplication::font(), grande})
-        for (int seleccion : {-1, 1}) {
-            SCOPED_TRACE(QStringLiteral("%1 pt, fila %2").arg(f.pointSize()).arg(seleccion).toStdString());
-            EXPECT_EQ(diferencia(pintar(true, f, seleccion), pintar(false, f, seleccion)), 0);
-        }
+    cursiva.setItalic(true);
+    for (const QFont &f : {QApplication::font(), grande, cursiva})
+        for (int seleccion : {-1, 1})
+            for (bool partir : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 pt%2, fila %3%4")
+                                 .arg(f.pointSize())
+                                 .arg(f.italic() ? " cursiva" : "")
+                                 .arg(seleccion)
+                                 .arg(partir ? ", texto partido" : "")
+                                 .toStdString());
+                EXPECT_EQ(diferencia(pintar(true, f, seleccion, partir),
+                                     pintar(false, f, seleccion, partir)),
+                          0);
+            }
     // One grid painted again, after its font changed, and back: from what it kept, or laid out
     // anew in the font it now has.
     QTableView g;
     preparar(g, true, QApplication::font(), -1);
     const QImage primera = imagen(g);
+    EXPECT_EQ(diferencia(primera, pintar(false, QApplication::font(), -1)), 0);
     EXPECT_EQ(diferencia(imagen(g), primera), 0);
     g.setFont(grande);
     EXPECT_EQ(diferencia(imagen(g), pintar(false, grande, -1)), 0);
