@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -931,9 +932,14 @@ SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales, TratoOperacion 
     trato.ventaActiva = venta;
     IngresoProductoVenta->Operacion = trato;
     IngresoProductoVenta->Salida = {};
-    TotalesVentas *antes = std::exchange(IngresoProductoVenta->Totales, &totales);
+    // The entry lives on after this showing: it never keeps the caller's figures, even when
+    // the showing throws.
+    const auto volver = qScopeGuard(
+        [antes = std::exchange(IngresoProductoVenta->Totales, &totales)] {
+            if (IngresoProductoVenta)
+                IngresoProductoVenta->Totales = antes;
+        });
     Pantallas::MostrarModal(IngresoProductoVenta);
-    IngresoProductoVenta->Totales = antes;
     trato = IngresoProductoVenta->Operacion;
     return IngresoProductoVenta->Salida;
 }

@@ -208,6 +208,16 @@ TEST_F(DatosInforme_, Tipo51SinCajaYConHora) {
     });
 }
 
+// The options taken: those dates, every hour of the day, and box 2.
+static void esperarDiaEnteroDeCaja2(const EleccionInforme &e, const char *desde, const char *hasta) {
+    EXPECT_TRUE(e.continua);
+    EXPECT_EQ(e.fechaDesde, desde);
+    EXPECT_EQ(e.fechaHasta, hasta);
+    EXPECT_EQ(e.horaDesde, "00:00");
+    EXPECT_EQ(e.horaHasta, "23:59");
+    EXPECT_EQ(e.caja, "CAJA 2");
+}
+
 TEST_F(DatosInforme_, RecorridoConEnterLlenaLasOpciones) {
     const EleccionInforme e = mostrar(20, [&](TDatosInforme &d) {
         d.FechDe->setText("1/12/26");
@@ -226,12 +236,7 @@ TEST_F(DatosInforme_, RecorridoConEnterLlenaLasOpciones) {
         QTest::keyClick(d.OK, Qt::Key_Return);
         EXPECT_FALSE(d.isVisible());
     });
-    EXPECT_TRUE(e.continua);
-    EXPECT_EQ(e.fechaDesde, "1/12/26");
-    EXPECT_EQ(e.fechaHasta, "4/12/2026");
-    EXPECT_EQ(e.horaDesde, "00:00");
-    EXPECT_EQ(e.horaHasta, "23:59");
-    EXPECT_EQ(e.caja, "CAJA 2");
+    esperarDiaEnteroDeCaja2(e, "1/12/26", "4/12/2026");
 }
 
 // "OK" takes what the fields show without Enter; a shown value that is no date or hour keeps
@@ -269,12 +274,7 @@ TEST_F(DatosInforme_, OKTomaLoQueMuestranLosCampos) {
         });
         EXPECT_EQ(r.vistos.size(), c.malo ? 1 : 0);
         r.vistos.clear();
-        EXPECT_TRUE(e.continua);
-        EXPECT_EQ(e.fechaDesde, "4/12/2026");
-        EXPECT_EQ(e.fechaHasta, "4/12/2026");
-        EXPECT_EQ(e.horaDesde, "00:00");
-        EXPECT_EQ(e.horaHasta, "23:59");
-        EXPECT_EQ(e.caja, "CAJA 2");
+        esperarDiaEnteroDeCaja2(e, "4/12/2026", "4/12/2026");
     }
 }
 
