@@ -27,8 +27,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -184,10 +187,17 @@ inline benchmark::internal::Benchmark *Aplicar(benchmark::internal::Benchmark *b
     return b;
 }
 
+// The rows registered, in their order.
+inline std::vector<std::string> &Registradas() {
+    static std::vector<std::string> v;
+    return v;
+}
+
 // Registers one row of that length, in milliseconds.
 inline benchmark::internal::Benchmark *Fila(const std::string &nombre,
                                             const std::function<void(benchmark::State &)> &f,
                                             const Largo &largo = {}) {
+    Registradas().push_back(nombre);
     return Aplicar(benchmark::RegisterBenchmark(nombre.c_str(), f)->Unit(benchmark::kMillisecond),
                    largo);
 }
@@ -212,9 +222,9 @@ EnAmbos(const std::string &nombre, const std::function<void(benchmark::State &, 
 // embedded database, where the disk's commit cost swamps wall time); "(sin meta)" for a pair
 // shown without a target (meta 0). With repetitions the
 // times are each benchmark's median and the ratio is the median of the repetitions' ratios
-// (the k-th repetition of the benchmark over the k-th of its floor, which random interleaving
-// runs at unrelated moments), and a second line "<where>[ cpu] repeticiones: <name>/<floor>
-// r1 r2 ..." gives each repetition's ratio, so a reader sees the spread.
+// (the k-th repetition of the benchmark over the k-th of its floor), and a second line
+// "<where>[ cpu] repeticiones: <name>/<floor> r1 r2 ..." gives each repetition's ratio, so a
+// reader sees the spread. In rounds (`ronda`, see Principal) a run's repetition is its round.
 class Razones : public benchmark::ConsoleReporter {
 public:
     struct Par {
@@ -226,6 +236,20 @@ public:
         bool soloEmbebida = false;
     };
     explicit Razones(std::vector<Par> pares) : pares_(std::move(pares)) {}
+    const std::vector<Par> &pares() const { return pares_; }
+
+    // Run by rounds: the runs that follow are that round's repetition, the table's heading is
+    // printed once and the ratios when `terminar` says the last round ran.
+    void ronda(int r) { ronda_ = r; }
+    bool ReportContext(const Context &c) override {
+        if (ronda_ >= 0 && std::exchange(contexto_, true))
+            return true;
+        return ConsoleReporter::ReportContext(c);
+    }
+    void terminar() {
+        ronda_ = -1;
+        Finalize();
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
@@ -242,13 +266,26 @@ public:
                     medianas_.insert(n);
             }
             if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                repeticiones_[n][r.repetition_index] = {r.GetAdjustedRealTime(),
-                                                        r.GetAdjustedCPUTime()};
+                repeticiones_[n][ronda_ >= 0 ? ronda_ : r.repetition_index] = {
+                    r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
+        if (ronda_ >= 0)
+            return;
         ConsoleReporter::Finalize();
+        // By rounds no run gives a median: each row's time is the median of its rounds'.
+        for (const auto &[n, rs] : repeticiones_)
+            if (rs.size() > 1 && !medianas_.count(n)) {
+                std::vector<double> pared, cpu;
+                for (const auto &[k, c] : rs) {
+                    pared.push_back(c.pared);
+                    cpu.push_back(c.cpu);
+                }
+                tiempos_[n] = Mediana(pared);
+                cpu_[n] = Mediana(cpu);
+            }
         for (const char *donde : {"embebida", "servidor"})
             for (const Par &p : pares_) {
                 const std::string m = p.medido + "/" + donde, s = p.piso + "/" + donde;
@@ -267,9 +304,8 @@ public:
                         razones.push_back((p.cpu ? a.cpu : a.pared) / piso);
                 }
                 const std::string que = std::string(donde) + (p.cpu ? " cpu" : "");
-                std::cout << que << ": " << p.medido << " " << t[m] << ", " << p.piso << " "
-                          << t[s] << ", razón "
-                          << (razones.size() > 1 ? Mediana(razones) : t[m] / t[s]);
+                std::cout << que << ": " << p.medido << " " << t[m] << ", " << p.piso << " " << t[s]
+                          << ", razón " << (razones.size() > 1 ? Mediana(razones) : t[m] / t[s]);
                 if (p.meta > 0)
                     std::cout << " (meta " << p.meta << ")\n";
                 else
@@ -293,10 +329,126 @@ private:
         double pared, cpu;
     };
     std::vector<Par> pares_;
+    int ronda_ = -1;
+    bool contexto_ = false; // the heading printed, in rounds
     std::map<std::string, double> tiempos_, cpu_;
     std::set<std::string> medianas_;
     std::map<std::string, std::map<int64_t, Cifra>> repeticiones_;
 };
+
+// Interleaved repetitions (--benchmark_repetitions=N with
+// --benchmark_enable_random_interleaving=true) run here in N rounds instead of the library's
+// one shuffle of every repetition: each round runs every chosen row once, pairs in a random
+// order, and a row next to its floor (a floor shared by several rows between them), so the
+// two sides of a ratio meet the same moment of the machine. Those two options are taken off
+// the command line; --benchmark_filter chooses the rows as it would. A row that sets its own
+// repetitions runs in a pass without interleaving (as bench_anio's clean-up rows do).
+struct Rondas {
+    int n = 0;
+    std::string filtro;
+};
+inline Rondas QuitarRondas(int &argc, char **argv) {
+    Rondas r;
+    int repeticiones = 0;
+    bool mezcla = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto valor = [&](const char *opcion) {
+            const std::string o = std::string(opcion) + "=";
+            return a.rfind(o, 0) == 0 ? std::optional<std::string>(a.substr(o.size()))
+                                      : std::nullopt;
+        };
+        if (auto v = valor("--benchmark_repetitions"))
+            repeticiones = std::atoi(v->c_str());
+        else if (auto v = valor("--benchmark_enable_random_interleaving"))
+            mezcla = *v == "true" || *v == "1" || *v == "yes";
+        else if (auto v = valor("--benchmark_filter"))
+            r.filtro = *v;
+    }
+    if (!mezcla || repeticiones < 2)
+        return r;
+    r.n = repeticiones;
+    int k = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--benchmark_repetitions=", 0) != 0 &&
+            a.rfind("--benchmark_enable_random_interleaving=", 0) != 0)
+            argv[k++] = argv[i];
+    }
+    argc = k;
+    return r;
+}
+
+// A round's order: groups of a floor and the rows measured against it (in a random order, the
+// floor in the middle), then the rows in no pair, every group placed at random.
+inline std::vector<std::string> OrdenRonda(const std::vector<std::string> &filas,
+                                           const std::vector<Razones::Par> &pares,
+                                           std::mt19937 &azar) {
+    const std::set<std::string> hay(filas.begin(), filas.end());
+    std::set<std::string> puestas;
+    std::vector<std::vector<std::string>> grupos;
+    std::map<std::string, std::vector<std::string>> porPiso;
+    std::vector<std::string> pisos;
+    for (const char *donde : {"/embebida", "/servidor"})
+        for (const Razones::Par &p : pares) {
+            const std::string m = p.medido + donde, s = p.piso + donde;
+            if (!hay.count(m) || !hay.count(s))
+                continue;
+            auto &g = porPiso[s];
+            if (g.empty())
+                pisos.push_back(s);
+            if (std::find(g.begin(), g.end(), m) == g.end())
+                g.push_back(m);
+        }
+    for (const std::string &s : pisos) {
+        std::vector<std::string> g;
+        for (const std::string &m : porPiso[s])
+            if (!puestas.count(m))
+                g.push_back(m);
+        if (puestas.count(s) || g.empty())
+            continue;
+        std::shuffle(g.begin(), g.end(), azar);
+        // With one row the floor goes first or second at random.
+        const std::size_t medio = g.size() == 1 ? azar() % 2 : g.size() / 2;
+        g.insert(g.begin() + medio, s);
+        puestas.insert(g.begin(), g.end());
+        grupos.push_back(std::move(g));
+    }
+    for (const std::string &f : filas)
+        if (!puestas.count(f))
+            grupos.push_back({f});
+    std::shuffle(grupos.begin(), grupos.end(), azar);
+    std::vector<std::string> orden;
+    for (const auto &g : grupos)
+        orden.insert(orden.end(), g.begin(), g.end());
+    return orden;
+}
+
+inline void CorrerRondas(Razones &razones, const Rondas &rondas) {
+    // The rows the filter chooses, as the library reads it: an extended regular expression,
+    // one that begins with "-" choosing the rows it does not match.
+    const bool negado = !rondas.filtro.empty() && rondas.filtro[0] == '-';
+    const std::string patron = negado ? rondas.filtro.substr(1) : rondas.filtro;
+    const std::regex filtro(patron.empty() || patron == "all" ? "." : patron, std::regex::extended);
+    std::vector<std::string> filas;
+    for (const std::string &f : Registradas())
+        if (std::regex_search(f, filtro) != negado)
+            filas.push_back(f);
+    std::mt19937 azar(std::random_device{}());
+    for (int r = 0; r < rondas.n; ++r) {
+        razones.ronda(r);
+        for (const std::string &f : OrdenRonda(filas, razones.pares(), azar)) {
+            std::string exacto = "^";
+            for (char c : f) {
+                if (std::string(".[]{}()\\*+?|^$").find(c) != std::string::npos)
+                    exacto += '\\';
+                exacto += c;
+            }
+            benchmark::RunSpecifiedBenchmarks(&razones, exacto + "(/|$)");
+        }
+    }
+    razones.terminar();
+}
 
 // What a benchmark program needs of Qt: the core alone, painting (reports to PDF) or the
 // screens, drawn offscreen with every question answered `respuesta`.
@@ -325,9 +477,13 @@ inline int Principal(int argc, char **argv, Aplicacion a,
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0)
             LargoDado() = true;
+    const Rondas rondas = QuitarRondas(argc, argv);
     benchmark::Initialize(&argc, argv);
     Razones razones(registrar());
-    benchmark::RunSpecifiedBenchmarks(&razones);
+    if (rondas.n > 1)
+        CorrerRondas(razones, rondas);
+    else
+        benchmark::RunSpecifiedBenchmarks(&razones);
     cerrar();
     if (a == Aplicacion::Pantallas)
         Dialogos::instalar(nullptr);

@@ -8,10 +8,11 @@
 // as a new shop has it (CajaSinVisor), against a floor program built here (PisoCaja, below);
 // target within 1.3x in wall and CPU time. The same rows by the fewest statements alone
 // (PisoFilas) is shown beside, without a target.
-// Two latencies with the grid shown, each over a run of 201 sales (2,010 scans, 200 payments),
-// p50 and p99 as rows of their own: a scan's Enter to its line painted (EscaneoPintado), a
-// sale's last payment Enter to the next sale's entry ready (EntradaLista); target within 1.5x of
-// the floor's at p99.
+// Two latencies with the grid shown, p50 and p99 as rows of their own: a scan's Enter to its line
+// painted (EscaneoPintado), a sale's last payment Enter to the next sale's entry ready
+// (EntradaLista); target within 1.5x of the floor's at p99. Each repetition counts 200 sales of
+// each side (2,000 scans, at least 200 payments), made in ten turns that alternate the program
+// and the floor, so that a busy moment of the machine falls on both alike.
 // 9,999 products; embedded, and on the private server when the MORVANTA_TEST_FB_* variables
 // name one (scripts/servidor). Build with -DMORVANTA_BENCH=ON; run build/bench/bench_caja.
 
@@ -53,7 +54,10 @@ namespace {
 
 const int Lineas = 10;
 const int Productos = 9999;
-const int VentasMuestra = 201; // 2,010 scans; 200 payments followed by a next sale
+// A repetition's latencies: turns of each side, every turn's first sale not counted (it makes
+// the turn's screens and warms them).
+const int Turnos = 10;
+const int VentasPorTurno = 21;
 
 QString barra(int i) {
     return QString::number(7800000000000LL + 1 + (i * 37) % Productos);
@@ -434,27 +438,38 @@ void PisoFilas(benchmark::State &state, bool servidor) {
     }
 }
 
-// A run's latencies (the program's with the grid shown, or the floor's), shared by the rows of
-// its p50 and p99: the k-th repetition of each of them reads the k-th run, so each repetition
-// of a row reads a run of its own and a run is made once per repetition, whatever order the
-// interleaving gives the rows.
+// A repetition's latencies of both sides, shared by the rows of its p50 and p99: the k-th
+// repetition of each of them reads the k-th, so each repetition of a row reads latencies of its
+// own and they are made once per repetition, whatever order the interleaving gives the rows.
 struct Muestra {
     Latencias l;
     std::string error;
 };
 const Muestra &muestra(bool programa, bool servidor, const std::string &fila) {
     static std::map<std::tuple<bool, bool, std::string>, int> leidas;
-    static std::map<std::tuple<bool, bool, int>, Muestra> muestras;
+    static std::map<std::pair<bool, int>, std::pair<Muestra, Muestra>> muestras;
     const int k = leidas[{programa, servidor, fila}]++;
-    auto [i, nueva] = muestras.try_emplace({programa, servidor, k});
-    Muestra &m = i->second;
-    if (nueva) {
-        int n = 0;
-        auto otra = [&] { return n++ < VentasMuestra; };
-        m.error =
-            programa ? CorrerCaja(servidor, true, otra, &m.l) : CorrerPiso(servidor, otra, &m.l);
+    auto [i, nueva] = muestras.try_emplace({servidor, k});
+    auto &[dePrograma, dePiso] = i->second;
+    for (int turno = 0; nueva && turno < Turnos; ++turno) {
+        // Each side goes first in every other turn.
+        for (bool lado : {turno % 2 == 0, turno % 2 != 0}) {
+            Muestra &m = lado ? dePrograma : dePiso;
+            if (!m.error.empty())
+                continue;
+            Latencias l;
+            int n = 0;
+            auto otra = [&] { return n++ < VentasPorTurno; };
+            m.error = lado ? CorrerCaja(servidor, true, otra, &l) : CorrerPiso(servidor, otra, &l);
+            // The first sale's scans; its entry has no payment before it in the program's turn,
+            // and the floor's first entry follows the turn's first payment.
+            l.escaneo.erase(l.escaneo.begin(),
+                            l.escaneo.begin() + std::min<std::size_t>(Lineas, l.escaneo.size()));
+            m.l.escaneo.insert(m.l.escaneo.end(), l.escaneo.begin(), l.escaneo.end());
+            m.l.entrada.insert(m.l.entrada.end(), l.entrada.begin(), l.entrada.end());
+        }
     }
-    return m;
+    return programa ? dePrograma : dePiso;
 }
 
 // The q-th quantile by nearest rank.
