@@ -477,9 +477,11 @@ inline int Principal(int argc, char **argv, Aplicacion a,
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0)
             LargoDado() = true;
-    const Rondas rondas = QuitarRondas(argc, argv);
+    std::vector<Razones::Par> pares = registrar();
+    // Rounds know the rows registered through Fila; a program with none runs as the library does.
+    const Rondas rondas = Registradas().empty() ? Rondas{} : QuitarRondas(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Razones razones(registrar());
+    Razones razones(std::move(pares));
     if (rondas.n > 1)
         CorrerRondas(razones, rondas);
     else

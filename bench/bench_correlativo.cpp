@@ -58,12 +58,6 @@ void Pantalla(benchmark::State &state) {
     }
     state.counters["filas"] = filas;
 }
-// A year's receipts take a quarter of a second: three per repetition.
-BENCHMARK(Pantalla)
-    ->Name("Pantalla/embebida")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
 
 void Piso(benchmark::State &state) {
     Tienda &s = tienda();
@@ -79,7 +73,6 @@ void Piso(benchmark::State &state) {
     }
     state.counters["filas"] = filas;
 }
-BENCHMARK(Piso)->Name("Piso/embebida")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -87,6 +80,9 @@ int main(int argc, char **argv) {
     return bench::Principal(
         argc, argv, bench::Aplicacion::Pantallas,
         [] {
+            // A year's receipts take a quarter of a second: three per repetition.
+            bench::Fila("Pantalla/embebida", Pantalla, {.iteraciones = 3});
+            bench::Fila("Piso/embebida", Piso, {.iteraciones = 3});
             return std::vector<bench::Razones::Par>{{"Pantalla", "Piso", 1.5}};
         },
         [] {});
