@@ -486,6 +486,9 @@ inline int Principal(int argc, char **argv, Aplicacion a,
         CorrerRondas(razones, rondas);
     else
         benchmark::RunSpecifiedBenchmarks(&razones);
+    // The figures are out before the shops close: the engine has aborted the process while
+    // closing them (Firebird::system_call_failed), and a buffered table went with it.
+    std::cout << std::flush;
     cerrar();
     if (a == Aplicacion::Pantallas)
         Dialogos::instalar(nullptr);
