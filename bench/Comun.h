@@ -46,6 +46,14 @@ struct Lugar {
     bd::ParametrosConexion p;
     QString archivo;
 };
+// The embedded engine's lock files, one folder for the whole run, removed at exit after the
+// engine stopped: the engine keeps the folder it first used, and a shop's own folder, removed
+// with that shop, left the shops still open without it (their close then aborted the process).
+inline QString CarpetaBloqueos() {
+    static QTemporaryDir carpeta;
+    return carpeta.path();
+}
+
 inline Lugar LugarNuevo(const QTemporaryDir &dir, bool servidor) {
     Lugar l;
     if (servidor) {
@@ -56,8 +64,7 @@ inline Lugar LugarNuevo(const QTemporaryDir &dir, bool servidor) {
                             .arg(qEnvironmentVariable("MORVANTA_TEST_FB_PORT"), l.archivo);
         l.p.clave = qEnvironmentVariable("MORVANTA_TEST_FB_PASSWORD");
     } else {
-        QDir().mkpath(dir.path() + "/lock");
-        bd::fijarCarpetaBloqueos(dir.path() + "/lock");
+        bd::fijarCarpetaBloqueos(CarpetaBloqueos());
         l.archivo = l.p.baseDatos = dir.path() + "/bench.fdb";
     }
     return l;
