@@ -37,7 +37,7 @@ const CeldaTexto::Texto &CeldaTexto::hecho(const Clave &c, const QString &mostra
 }
 
 const CeldaTexto::Texto &CeldaTexto::texto(const QString &s, int ancho, Qt::TextElideMode corte,
-                                            const QFont &fuente) const {
+                                           const QFont &fuente) const {
     if (alto_ == 0 || (!fuente.isCopyOf(fuente_) && fuente != fuente_) ||
         textos_.size() >= MaximoTextos) {
         textos_.clear();

@@ -21,7 +21,7 @@ private:
     struct Texto;
     // The text as shown in `ancho` pixels (elided if it does not fit), laid out in `fuente`.
     const Texto &texto(const QString &s, int ancho, Qt::TextElideMode corte,
-                             const QFont &fuente) const;
+                       const QFont &fuente) const;
     // A text whole, with its width; a cut one by the width and the mode it was cut to.
     struct Clave {
         QString texto;
@@ -41,7 +41,7 @@ private:
     const Texto &hecho(const Clave &c, const QString &mostrado) const;
     mutable QHash<Clave, Texto> textos_;
     mutable QFont fuente_;
-    mutable int alto_ = 0;       // a line's height in that font, as the style's layout gives it
+    mutable int alto_ = 0;         // a line's height in that font, as the style's layout gives it
     mutable qreal interlinea_ = 0; // the leading a static text puts above its first line
     // Whether the widget's style draws cells as Qt's common style does (Fusion, Windows), which
     // is what this draws; any other style draws every cell itself.

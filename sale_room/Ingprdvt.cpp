@@ -934,8 +934,8 @@ SalidaIngreso AbrirTIngresoProductoVenta(TotalesVentas &totales, TratoOperacion 
     IngresoProductoVenta->Salida = {};
     // The entry lives on after this showing: it never keeps the caller's figures, even when
     // the showing throws.
-    const auto volver = qScopeGuard(
-        [antes = std::exchange(IngresoProductoVenta->Totales, &totales)] {
+    const auto volver =
+        qScopeGuard([antes = std::exchange(IngresoProductoVenta->Totales, &totales)] {
             if (IngresoProductoVenta)
                 IngresoProductoVenta->Totales = antes;
         });

@@ -209,7 +209,8 @@ TEST_F(DatosInforme_, Tipo51SinCajaYConHora) {
 }
 
 // The options taken: those dates, every hour of the day, and box 2.
-static void esperarDiaEnteroDeCaja2(const EleccionInforme &e, const char *desde, const char *hasta) {
+static void esperarDiaEnteroDeCaja2(const EleccionInforme &e, const char *desde,
+                                    const char *hasta) {
     EXPECT_TRUE(e.continua);
     EXPECT_EQ(e.fechaDesde, desde);
     EXPECT_EQ(e.fechaHasta, hasta);
